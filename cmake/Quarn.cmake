@@ -1,0 +1,63 @@
+# Shared helpers: one library per folder, one test binary per library.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(quarn_warnings INTERFACE)
+target_compile_options(quarn_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
+  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
+if(QUARN_WERROR)
+  target_compile_options(quarn_warnings INTERFACE -Werror)
+endif()
+
+if(QUARN_SANITIZE)
+  add_compile_options(-fsanitize=${QUARN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${QUARN_SANITIZE})
+endif()
+
+# quarn_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <private deps>...])
+# Compiles every .cpp of the calling folder; headers are included from the project root.
+function(quarn_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE quarn_warnings ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# quarn_test(<target> DEPS <libs>... [LABELS <labels>...])
+# One GoogleTest binary from every .cpp of the calling tests folder.
+function(quarn_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} quarn_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+endfunction()
+
+# quarn_fuzzer(<target> SOURCE <file> DEPS <libs>... [CORPUS <dirs>...])
+# With QUARN_FUZZ (clang) a libFuzzer binary; otherwise the same entry point linked to a small
+# driver that replays the seed corpus, registered as a test so every build keeps it working.
+function(quarn_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS;CORPUS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} quarn_warnings)
+  if(QUARN_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUARN_FUZZERS "${name}")
+  set_property(TARGET ${name} PROPERTY QUARN_CORPUS "${ARG_CORPUS}")
+endfunction()

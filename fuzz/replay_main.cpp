@@ -1,0 +1,36 @@
+// Replays fuzz inputs (files or folders of files) through the fuzz entry point without libFuzzer.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+static void RunFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+int main(int argc, char** argv) {
+    int runs = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::filesystem::path p(argv[i]);
+        if (std::filesystem::is_directory(p)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(p)) {
+                if (entry.is_regular_file()) {
+                    RunFile(entry.path());
+                    ++runs;
+                }
+            }
+        } else if (std::filesystem::exists(p)) {
+            RunFile(p);
+            ++runs;
+        }
+    }
+    LLVMFuzzerTestOneInput(nullptr, 0);
+    std::printf("replayed %d inputs\n", runs);
+    return 0;
+}

@@ -1,0 +1,42 @@
+// The root of "any object" values that cross the host: log messages, argument arrays, boxed
+// numbers and texts. A null runtime::Object is the null reference. Shared ownership; immutable
+// unless a subclass says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runtime {
+
+class CultureInfo;
+
+class IObject {
+public:
+    virtual ~IObject() = default;
+    // The object's own text form.
+    virtual std::string ToString() const = 0;
+    // Runtime type name, namespace included ("System.Int32").
+    virtual std::string TypeName() const = 0;
+    // Culture-aware text for values that support it; nullopt when the object does not.
+    virtual std::optional<std::string> ToStringIn(const CultureInfo& culture) const;
+};
+
+using Object = std::shared_ptr<const IObject>;
+
+// Boxes of the common primitive values. Numbers format through the given culture.
+Object Box(std::string text);
+Object Box(const char* text);
+Object Box(bool value);
+Object Box(int32_t value);
+Object Box(int64_t value);
+Object Box(uint64_t value);
+Object Box(float value);
+Object Box(double value);
+
+// Text form of an object the way string concatenation does it: "" for null.
+std::string TextOf(const Object& o);
+
+}  // namespace runtime
