@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bundles/VersionLogs.h"
+#include "platform/engine/event.h"
 
 namespace Tarqo {
 
@@ -60,32 +61,6 @@ public:
 private:
     std::vector<value_type> items_;
     std::map<K, std::size_t> index_;
-};
-
-// A multicast event: subscribers are called in the order they were added; a subscriber added or
-// removed while the event runs takes effect from the next raise.
-template <class... Args>
-class UpdateEvent {
-public:
-    using Handler = std::function<void(Args...)>;
-    // Answers a token for Remove.
-    uint64_t Add(Handler handler) {
-        handlers_.emplace_back(++lastToken_, std::move(handler));
-        return lastToken_;
-    }
-    void Remove(uint64_t token) {
-        std::erase_if(handlers_, [&](const auto& h) { return h.first == token; });
-    }
-    void Clear() { handlers_.clear(); }
-    bool empty() const { return handlers_.empty(); }
-    void Invoke(Args... args) const {
-        auto snapshot = handlers_;
-        for (const auto& h : snapshot) h.second(args...);
-    }
-
-private:
-    std::vector<std::pair<uint64_t, Handler>> handlers_;
-    uint64_t lastToken_ = 0;
 };
 
 // A package's "CRCLog.txt" opened for appending; lines are flushed only when asked.
@@ -131,10 +106,10 @@ public:
 
     // Events: ProgressCallback (percent), DownLoadFinishCallback, DownLoadSpeedCallback (bytes
     // per second), ErrorCancelCallback. Subscribe with Add, unsubscribe with Remove.
-    UpdateEvent<float> ProgressCallback;
-    UpdateEvent<> DownLoadFinishCallback;
-    UpdateEvent<int32_t> DownLoadSpeedCallback;
-    UpdateEvent<> ErrorCancelCallback;
+    engine::Event<float> ProgressCallback;
+    engine::Event<> DownLoadFinishCallback;
+    engine::Event<int32_t> DownLoadSpeedCallback;
+    engine::Event<> ErrorCancelCallback;
 
     // Raw progress in percent, within 0..100. With nothing to count by size (only empty files)
     // it counts files.
