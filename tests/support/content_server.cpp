@@ -84,6 +84,8 @@ const char* FaultKindName(FaultKind kind) {
             return "short-body";
         case FaultKind::Slow:
             return "slow";
+        case FaultKind::Redirect:
+            return "redirect";
     }
     return "?";
 }
@@ -134,6 +136,12 @@ ContentServer::ContentServer(std::filesystem::path root)
                 res.status = 503;
                 return;
             }
+            case FaultKind::Redirect:
+                record.status = 302;
+                Record(record);
+                Leave();
+                res.set_redirect(fault.location);
+                return;
             case FaultKind::Status404:
                 found = false;
                 break;

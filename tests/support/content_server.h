@@ -31,16 +31,20 @@ enum class FaultKind {
     WrongBody,    // status 200, the full length, but every byte flipped
     ShortBody,    // status 200 with only the first half of the body (and its length announced)
     Slow,         // the right body in small chunks with a pause before each
+    Redirect,     // 302 to `location`
 };
 const char* FaultKindName(FaultKind kind);
 
 // One step of a path's script: the next `times` requests of the path get `kind`.
 struct Fault {
+    Fault() = default;
+    Fault(FaultKind k, int n = 1) : kind(k), times(n) {}  // NOLINT: a kind reads as a fault
     FaultKind kind = FaultKind::None;
     int times = 1;
     // Slow transfer: bytes per chunk and the pause before each chunk.
     std::size_t chunkBytes = 4096;
     std::chrono::milliseconds chunkDelay{5};
+    std::string location;  // Redirect target
 };
 
 // What one request got.

@@ -77,10 +77,14 @@ TEST_F(ContentServerTest, EachFaultAsTheClientSeesIt) {
         {FaultKind::WrongBody, true, 200, 100000, false},
         {FaultKind::ShortBody, true, 200, 50000, false},
         {FaultKind::Slow, true, 200, 100000, true},
+        {FaultKind::Redirect, true, 302, 0, false},
         {FaultKind::None, true, 200, 100000, true},
     };
     for (const auto& c : cases) {
-        Fault f{c.kind, 1, 20000, std::chrono::milliseconds(1)};
+        Fault f(c.kind);
+        f.chunkBytes = 20000;
+        f.chunkDelay = std::chrono::milliseconds(1);
+        f.location = "file:///etc/passwd";
         server_->AddFault(kPath, f);
         auto res = client_->Get(kTarget);
         ASSERT_EQ(static_cast<bool>(res), c.answered) << FaultKindName(c.kind);
