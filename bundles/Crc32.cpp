@@ -2,6 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QUARN_CRC_CLMUL 1
+#endif
 
 namespace Tarqo {
 namespace {
@@ -40,6 +46,79 @@ inline uint32_t LoadBigEndian32(const uint8_t* p) {
 
 }  // namespace
 
+uint32_t Crc32Bytewise(uint32_t crc, const uint8_t* data, size_t size);
+
+namespace {
+
+// x^k mod P, for the folding constants.
+uint32_t XPowMod(unsigned k) {
+    uint64_t r = 1;
+    for (unsigned i = 0; i < k; ++i) {
+        r <<= 1;
+        if (r & 0x100000000ull) r ^= 0x100000000ull | kPolynomial;
+    }
+    return static_cast<uint32_t>(r);
+}
+
+#if QUARN_CRC_CLMUL
+// Carry-less folding of 64-byte strides. The bytes of each 16-byte block are reversed so that the
+// register holds the block as one big-endian 128-bit polynomial; folding by d bits multiplies the
+// high and low halves by x^(d+64) and x^d mod P. The 128-bit remainder is then reduced with the
+// table loop, which computes (R * x^32) mod P from a zero register.
+#define QUARN_CLMUL_TARGET __attribute__((target("pclmul,ssse3,sse4.1")))
+
+QUARN_CLMUL_TARGET inline __m128i LoadSwapped(const uint8_t* p, __m128i swap) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), swap);
+}
+
+QUARN_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+QUARN_CLMUL_TARGET uint32_t Crc32Clmul(uint32_t crc, const uint8_t* data, size_t size) {
+    static const uint32_t k512hi = XPowMod(512 + 64), k512lo = XPowMod(512);
+    static const uint32_t k128hi = XPowMod(128 + 64), k128lo = XPowMod(128);
+    const __m128i swap = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m128i k512 = _mm_set_epi64x(k512hi, k512lo);
+    const __m128i k128 = _mm_set_epi64x(k128hi, k128lo);
+    __m128i x0 = LoadSwapped(data, swap), x1 = LoadSwapped(data + 16, swap),
+            x2 = LoadSwapped(data + 32, swap), x3 = LoadSwapped(data + 48, swap);
+    // The running register enters as the first 32 bits of the message.
+    x0 = _mm_xor_si128(x0, _mm_set_epi32(static_cast<int>(crc), 0, 0, 0));
+    data += 64;
+    size -= 64;
+    while (size >= 64) {
+        x0 = Fold(x0, k512, LoadSwapped(data, swap));
+        x1 = Fold(x1, k512, LoadSwapped(data + 16, swap));
+        x2 = Fold(x2, k512, LoadSwapped(data + 32, swap));
+        x3 = Fold(x3, k512, LoadSwapped(data + 48, swap));
+        data += 64;
+        size -= 64;
+    }
+    x1 = Fold(x0, k128, x1);
+    x2 = Fold(x1, k128, x2);
+    x3 = Fold(x2, k128, x3);
+    while (size >= 16) {
+        x3 = Fold(x3, k128, LoadSwapped(data, swap));
+        data += 16;
+        size -= 16;
+    }
+    alignas(16) uint8_t rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(rest), _mm_shuffle_epi8(x3, swap));
+    crc = Crc32Bytewise(0, rest, 16);
+    return Crc32Bytewise(crc, data, size);
+}
+
+bool HaveClmul() {
+    static const bool have = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3") &&
+                             __builtin_cpu_supports("sse4.1");
+    return have;
+}
+#endif
+
+}  // namespace
+
 const std::array<uint32_t, 256>& CRCTable() {
     return GetTables().base;
 }
@@ -51,6 +130,13 @@ uint32_t Crc32Bytewise(uint32_t crc, const uint8_t* data, size_t size) {
 }
 
 uint32_t Crc32Update(uint32_t crc, const uint8_t* data, size_t size) {
+#if QUARN_CRC_CLMUL
+    if (size >= 128 && HaveClmul()) return Crc32Clmul(crc, data, size);
+#endif
+    return Crc32Sliced(crc, data, size);
+}
+
+uint32_t Crc32Sliced(uint32_t crc, const uint8_t* data, size_t size) {
     const Tables& tb = GetTables();
     const auto& t = tb.t;
     while (size >= kSlices) {
@@ -69,28 +155,31 @@ uint32_t Crc32Update(uint32_t crc, const uint8_t* data, size_t size) {
 void XorScramble(std::span<uint8_t> data, std::u16string_view key, size_t offset) {
     const size_t m = key.size();
     if (m == 0 || data.empty()) return;
-    // Expand the key's low bytes into a pattern of a whole number of key periods at least 64 bytes
-    // long, then XOR word-wise; the compiler vectorises the inner loop.
-    const size_t reps = (64 + m - 1) / m;
+    // A pattern of whole key periods, 8-byte aligned in length and at least 256 bytes, XORed in
+    // 64-bit words; the word loop vectorises.
+    size_t reps = 1;
+    while ((reps * m) % 8 != 0 || reps * m < 256) ++reps;
     const size_t period = reps * m;
-    uint8_t stackBuf[4096];
-    std::unique_ptr<uint8_t[]> heapBuf;
-    uint8_t* pattern = stackBuf;
-    if (period > sizeof(stackBuf)) {
-        heapBuf = std::make_unique<uint8_t[]>(period);
-        pattern = heapBuf.get();
-    }
+    const size_t words = period / 8;
+    std::vector<uint64_t> pattern(words);
+    auto* pb = reinterpret_cast<uint8_t*>(pattern.data());
     const size_t start = offset % m;
-    for (size_t i = 0; i < period; ++i) pattern[i] = static_cast<uint8_t>(key[(start + i) % m]);
+    for (size_t i = 0; i < period; ++i) pb[i] = static_cast<uint8_t>(key[(start + i) % m]);
 
     uint8_t* p = data.data();
     size_t n = data.size();
+    const uint64_t* __restrict pw = pattern.data();
     while (n >= period) {
-        for (size_t i = 0; i < period; ++i) p[i] ^= pattern[i];
+        for (size_t w = 0; w < words; ++w) {
+            uint64_t v;
+            std::memcpy(&v, p + 8 * w, 8);
+            v ^= pw[w];
+            std::memcpy(p + 8 * w, &v, 8);
+        }
         p += period;
         n -= period;
     }
-    for (size_t i = 0; i < n; ++i) p[i] ^= pattern[i];
+    for (size_t i = 0; i < n; ++i) p[i] ^= pb[i];
 }
 
 }  // namespace Tarqo

@@ -16,6 +16,9 @@ const std::array<uint32_t, 256>& CRCTable();
 // Continues a CRC over more bytes: Crc32Update(Crc32Update(0xFFFFFFFF, a), b) is the CRC of a+b.
 uint32_t Crc32Update(uint32_t crc, const uint8_t* data, size_t size);
 
+// The table form without carry-less multiplication, 16 bytes per step.
+uint32_t Crc32Sliced(uint32_t crc, const uint8_t* data, size_t size);
+
 // The reference byte-at-a-time loop over CRCTable (kept for tests and the bench).
 uint32_t Crc32Bytewise(uint32_t crc, const uint8_t* data, size_t size);
 

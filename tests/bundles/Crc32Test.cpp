@@ -26,21 +26,25 @@ TEST(Crc32, TableEntriesAreThoseOfThePolynomial) {
     EXPECT_EQ(CRCTable()[255], 0xB1F740B4u);
 }
 
-// The sliced form must agree with the byte loop for every length and alignment around the
-// 16-byte block, and when a CRC is continued over split input.
-TEST(Crc32, SlicedFormMatchesTheByteLoop) {
+// The folded and sliced forms must agree with the byte loop for every length and alignment around
+// the 16- and 64-byte blocks, and when a CRC is continued over split input.
+TEST(Crc32, FastFormsMatchTheByteLoop) {
     std::mt19937 rng(7);
-    std::vector<uint8_t> data(1000);
+    std::vector<uint8_t> data(3000);
     for (auto& b : data) b = static_cast<uint8_t>(rng());
     for (size_t start : {0u, 1u, 3u, 7u}) {
-        for (size_t len = 0; len + start <= 200; ++len) {
+        for (size_t len = 0; len + start <= 700; ++len) {
+            ASSERT_EQ(Crc32Update(0x12345678u, data.data() + start, len),
+                      Crc32Bytewise(0x12345678u, data.data() + start, len));
+            ASSERT_EQ(Crc32Sliced(0xFFFFFFFFu, data.data() + start, len),
+                      Crc32Bytewise(0xFFFFFFFFu, data.data() + start, len));
             ASSERT_EQ(Crc32Update(0xFFFFFFFFu, data.data() + start, len),
                       Crc32Bytewise(0xFFFFFFFFu, data.data() + start, len))
                 << start << "/" << len;
         }
     }
     uint32_t split =
-        Crc32Update(Crc32Update(0xFFFFFFFFu, data.data(), 333), data.data() + 333, 667);
+        Crc32Update(Crc32Update(0xFFFFFFFFu, data.data(), 1333), data.data() + 1333, 1667);
     EXPECT_EQ(split, Crc32Bytewise(0xFFFFFFFFu, data.data(), data.size()));
 }
 
