@@ -1,0 +1,17 @@
+#include "bundles/AssetComponentConfig.h"
+
+#include "platform/engine/application.h"
+
+namespace Tarqo {
+
+std::string& AssetComponentConfig::HotfixPath() {
+    static std::string path = engine::Application::persistentDataPath();
+    return path;
+}
+
+std::string& AssetComponentConfig::LocalBundlePath() {
+    static std::string path = engine::Application::streamingAssetsPath();
+    return path;
+}
+
+}  // namespace Tarqo
