@@ -1,16 +1,15 @@
 #include "bundles/AssetComponentConfig.h"
 
-#include "platform/engine/application.h"
 
 namespace Tarqo {
 
 std::string& AssetComponentConfig::HotfixPath() {
-    static std::string path = engine::Application::persistentDataPath();
+    static std::string path = std::string();
     return path;
 }
 
 std::string& AssetComponentConfig::LocalBundlePath() {
-    static std::string path = engine::Application::streamingAssetsPath();
+    static std::string path = std::string();
     return path;
 }
 

@@ -3,7 +3,7 @@
 namespace Tarqo {
 
 void TimerAwait::Init(float time, task::CompletionSource<void> task) {
-    tcs = std::move(task);
+    tcs.assign(1, std::move(task));
     remainingTime = time;
 }
 
@@ -11,11 +11,11 @@ bool TimerAwait::CalcSubTime(float time) {
     remainingTime -= time;
     if (remainingTime > 0.0f) return false;
     auto done = std::move(tcs);
-    tcs.reset();
+    tcs.clear();
     remainingTime = 0.0f;
     // Idle before the continuation runs, so code that continues here can reuse this timer.
     TimeAwaitHelper::TimerFactoryQueue.push_back(shared_from_this());
-    if (done) done->TrySetResult();
+    for (auto& d : done) d.TrySetResult();
     return true;
 }
 

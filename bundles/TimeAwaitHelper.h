@@ -4,7 +4,7 @@
 
 #include <deque>
 #include <memory>
-#include <optional>
+#include <vector>
 
 #include "platform/task/task.h"
 
@@ -13,7 +13,8 @@ namespace Tarqo {
 class TimerAwait : public std::enable_shared_from_this<TimerAwait> {
 public:
     float remainingTime = 0.0f;
-    std::optional<task::CompletionSource<void>> tcs;
+    // The task that completes when the time has passed; empty while the timer is idle.
+    std::vector<task::CompletionSource<void>> tcs;
 
     void Init(float time, task::CompletionSource<void> task);
     // Subtracts one frame; true when the timer finished (its task is then completed).

@@ -154,6 +154,7 @@ public:
     AssetBundle(const Private&, std::vector<BundleAssetEntry> entries);
 
 private:
+    friend class AssetBundleCreateRequest;
     static std::shared_ptr<AssetBundle> Create(const std::vector<uint8_t>& bytes);
     const BundleAssetEntry* Find(const std::string& name) const;
 

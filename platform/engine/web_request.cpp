@@ -1,6 +1,8 @@
 // The only file that includes curl.
 #include "platform/engine/web_request.h"
 
+#include "platform/engine/engine.h"
+
 #include <curl/curl.h>
 
 #include <condition_variable>
@@ -32,24 +34,9 @@ bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t size) {
 
 namespace {
 
-// TEMP until the engine's main-thread queue lands.
-std::mutex g_postLock;
-std::vector<std::function<void()>> g_posted;
-void PostWebRequestCompletion(std::function<void()> fn) {
-    std::lock_guard<std::mutex> g(g_postLock);
-    g_posted.push_back(std::move(fn));
-}
+void PostWebRequestCompletion(std::function<void()> fn) { Engine::Post(std::move(fn)); }
 
 }  // namespace
-
-void DrainWebRequestCompletionsForNow() {
-    std::vector<std::function<void()>> fns;
-    {
-        std::lock_guard<std::mutex> g(g_postLock);
-        fns.swap(g_posted);
-    }
-    for (auto& f : fns) f();
-}
 
 namespace {
 
