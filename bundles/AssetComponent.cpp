@@ -18,11 +18,13 @@ std::string JoinPath(const std::string& a, const std::string& b) {
 }
 
 const char* const kManifestNames[3] = {"FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"};
-const char* const kManifestMissing[3] = {"初始化分包未找到FileLogs 分包名: ", "初始化分包未找到DependLogs 分包名: ",
-                                         "初始化分包未找到GroupLogs 分包名: "};
+const char* const kManifestMissing[3] = {
+    "初始化分包未找到FileLogs 分包名: ", "初始化分包未找到DependLogs 分包名: ",
+    "初始化分包未找到GroupLogs 分包名: "};
 
 bool IsPackageName(const std::string& name) {
-    return NameValidator::IsSafeRelativeName(name) && name.find_first_of("/\\") == std::string::npos;
+    return NameValidator::IsSafeRelativeName(name) &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 // Enters the records of one manifest text; false (with a log line) for a malformed manifest.
@@ -33,8 +35,8 @@ bool EnterRecords(BundleRuntimeInfo& info, int which, std::string_view text) {
         if (!ok) return;
         auto fields = ManifestReader::SplitFields(record);
         auto fail = [&](const std::string& why) {
-            AssetLogHelper::LogError(file + " of package " + info.BundlePackageName + ": " + why + ": <" +
-                                     std::string(record) + ">");
+            AssetLogHelper::LogError(file + " of package " + info.BundlePackageName + ": " + why +
+                                     ": <" + std::string(record) + ">");
             ok = false;
         };
         if (fields.size() < 2) return fail("record with fewer than two fields");
@@ -108,7 +110,8 @@ std::string AssetComponent::BundleFileExistPath(const std::string& bundlePackage
     return local;
 }
 
-std::shared_ptr<BundleRuntimeInfo> AssetComponent::GetBundleRuntimeInfo(const PackageName& bundlePackageName) {
+std::shared_ptr<BundleRuntimeInfo> AssetComponent::GetBundleRuntimeInfo(
+    const PackageName& bundlePackageName) {
     if (AssetComponentConfig::AssetLoadMode == AssetLoadMode::Develop)
         AssetLogHelper::LogError("资源加载Develop模式只能在编辑器下运行");
     const std::string name = bundlePackageName.value_or("");
@@ -121,7 +124,8 @@ std::shared_ptr<BundleRuntimeInfo> AssetComponent::GetBundleRuntimeInfo(const Pa
 }
 
 task::Task<bool> AssetComponent::ReadManifest(std::shared_ptr<BundleRuntimeInfo> info, int which) {
-    auto request = engine::WebRequest::Get(BundleFileExistPath(info->BundlePackageName, kManifestNames[which]));
+    auto request = engine::WebRequest::Get(
+        BundleFileExistPath(info->BundlePackageName, kManifestNames[which]));
     co_await AwaitWebRequest(request->SendWebRequest());
     bool ok = request->result() == engine::WebRequestResult::Success;
     if (!ok) {
@@ -147,7 +151,8 @@ task::Task<void> AssetComponent::LoadShaderBundle(std::shared_ptr<BundleRuntimeI
     info->Shader = request->assetBundle();
 }
 
-task::Task<bool> AssetComponent::Initialize(PackageName bundlePackageName, std::optional<std::string> secretKey) {
+task::Task<bool> AssetComponent::Initialize(PackageName bundlePackageName,
+                                            std::optional<std::string> secretKey) {
     if (AssetComponentConfig::AssetLoadMode == AssetLoadMode::Develop) {
         AssetLogHelper::Log("AssetLoadMode = Develop 不需要初始化Bundle配置文件");
         co_return false;

@@ -37,7 +37,8 @@ public:
     // unregistered and can be retried. Never throws.
     static task::Task<bool> Initialize(PackageName bundlePackageName,
                                        std::optional<std::string> secretKey = std::nullopt);
-    static std::shared_ptr<BundleRuntimeInfo> GetBundleRuntimeInfo(const PackageName& bundlePackageName);
+    static std::shared_ptr<BundleRuntimeInfo> GetBundleRuntimeInfo(
+        const PackageName& bundlePackageName);
     // Where a package file is read from: the downloaded copy ("file://" + path) in Build mode
     // when it exists, else the shipped copy. Empty for a package or file name that could leave
     // the package folder.
@@ -47,7 +48,8 @@ public:
     static std::string ShaderBundleName(const std::string& bundlePackageName);
 
     // ---- loads (cached: one shared handler per path; per-call: the caller's own handler)
-    static AssetPtr Load(const std::string& assetPath, const PackageName& bundlePackageName = std::nullopt);
+    static AssetPtr Load(const std::string& assetPath,
+                         const PackageName& bundlePackageName = std::nullopt);
     static task::Task<AssetPtr> LoadAsync(const std::string& assetPath,
                                           const PackageName& bundlePackageName = std::nullopt);
     static AssetPtr Load(LoadHandlerRef& handler, const std::string& assetPath, bool isPool,
@@ -57,7 +59,8 @@ public:
         return Load(handler, assetPath, false, bundlePackageName);
     }
     static task::Task<AssetPtr> LoadAsync(LoadHandlerRef& handler, const std::string& assetPath,
-                                          bool isPool, const PackageName& bundlePackageName = std::nullopt);
+                                          bool isPool,
+                                          const PackageName& bundlePackageName = std::nullopt);
     static task::Task<AssetPtr> LoadAsync(LoadHandlerRef& handler, const std::string& assetPath,
                                           const PackageName& bundlePackageName = std::nullopt) {
         return LoadAsync(handler, assetPath, false, bundlePackageName);
@@ -66,16 +69,18 @@ public:
     // Typed twins: the asset loaded as a T. A cached load whose asset was first loaded as
     // something else throws System.InvalidCastException.
     template <class T>
-    static std::shared_ptr<T> Load(const std::string& assetPath, const PackageName& package = std::nullopt) {
+    static std::shared_ptr<T> Load(const std::string& assetPath,
+                                   const PackageName& package = std::nullopt) {
         return CastAsset<T>(LoadCached(assetPath, package, &typeid(T)));
     }
     template <class T>
-    static task::Task<std::shared_ptr<T>> LoadAsync(std::string assetPath, PackageName package = std::nullopt) {
+    static task::Task<std::shared_ptr<T>> LoadAsync(std::string assetPath,
+                                                    PackageName package = std::nullopt) {
         co_return CastAsset<T>(co_await LoadCachedAsync(assetPath, package, &typeid(T)));
     }
     template <class T>
-    static std::shared_ptr<T> Load(LoadHandlerRef& handler, const std::string& assetPath, bool isPool,
-                                   const PackageName& package = std::nullopt) {
+    static std::shared_ptr<T> Load(LoadHandlerRef& handler, const std::string& assetPath,
+                                   bool isPool, const PackageName& package = std::nullopt) {
         return CastAsset<T>(LoadPerCall(handler, assetPath, isPool, package, &typeid(T)));
     }
     template <class T>
@@ -84,28 +89,30 @@ public:
         return Load<T>(handler, assetPath, false, package);
     }
     template <class T>
-    static task::Task<std::shared_ptr<T>> LoadAsync(LoadHandlerRef& handler, const std::string& assetPath,
-                                                    bool isPool, const PackageName& package = std::nullopt) {
+    static task::Task<std::shared_ptr<T>> LoadAsync(LoadHandlerRef& handler,
+                                                    const std::string& assetPath, bool isPool,
+                                                    const PackageName& package = std::nullopt) {
         return CastTask<T>(LoadPerCallAsync(handler, assetPath, isPool, package, &typeid(T)));
     }
     template <class T>
-    static task::Task<std::shared_ptr<T>> LoadAsync(LoadHandlerRef& handler, const std::string& assetPath,
+    static task::Task<std::shared_ptr<T>> LoadAsync(LoadHandlerRef& handler,
+                                                    const std::string& assetPath,
                                                     const PackageName& package = std::nullopt) {
         return LoadAsync<T>(handler, assetPath, false, package);
     }
 
     // Scenes: these make the scene's bundles available; the caller then opens the scene through
     // the engine's scene loading by its path.
-    static std::shared_ptr<LoadSceneHandler> LoadScene(const std::string& scenePath,
-                                                       const PackageName& bundlePackageName = std::nullopt);
+    static std::shared_ptr<LoadSceneHandler> LoadScene(
+        const std::string& scenePath, const PackageName& bundlePackageName = std::nullopt);
     static task::Task<std::shared_ptr<LoadSceneHandler>> LoadSceneAsync(
         std::string scenePath, PackageName bundlePackageName = std::nullopt);
     static task::Task<void> LoadSceneAsync(std::shared_ptr<LoadSceneHandler>& loadSceneHandler,
                                            const std::string& scenePath,
                                            const PackageName& bundlePackageName = std::nullopt);
 
-    static std::shared_ptr<engine::Shader> LoadShader(const std::string& shaderPath,
-                                                      const PackageName& bundlePackageName = std::nullopt);
+    static std::shared_ptr<engine::Shader> LoadShader(
+        const std::string& shaderPath, const PackageName& bundlePackageName = std::nullopt);
     static task::Task<std::shared_ptr<engine::Shader>> LoadShaderAsync(
         std::string shaderPath, PackageName bundlePackageName = std::nullopt);
 
@@ -123,7 +130,8 @@ public:
     static void Update();
     static void ForceUnLoadAll();
 
-    static void UnLoadByPath(const std::string& assetPath, const PackageName& bundlePackageName = std::nullopt);
+    static void UnLoadByPath(const std::string& assetPath,
+                             const PackageName& bundlePackageName = std::nullopt);
     // Releases a handed-out handler; a ref to a handler reused since only logs.
     static void UnLoad(const LoadHandlerRef& loadHandler);
     static void UnLoad(const std::shared_ptr<LoadSceneHandler>& loadSceneHandler);
@@ -146,8 +154,9 @@ public:
                                                 const std::type_info* type);
     static AssetPtr LoadPerCall(LoadHandlerRef& handler, const std::string& assetPath, bool isPool,
                                 const PackageName& package, const std::type_info* type);
-    static task::Task<AssetPtr> LoadPerCallAsync(LoadHandlerRef& handler, const std::string& assetPath,
-                                                 bool isPool, const PackageName& package,
+    static task::Task<AssetPtr> LoadPerCallAsync(LoadHandlerRef& handler,
+                                                 const std::string& assetPath, bool isPool,
+                                                 const PackageName& package,
                                                  const std::type_info* type);
 
     template <class T>

@@ -1,6 +1,5 @@
 #include "bundles/AssetComponentConfig.h"
 
-
 namespace Tarqo {
 
 std::string& AssetComponentConfig::HotfixPath() {

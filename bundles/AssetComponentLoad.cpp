@@ -5,7 +5,9 @@
 namespace Tarqo {
 namespace {
 
-bool IsDevelop() { return AssetComponentConfig::AssetLoadMode == AssetLoadMode::Develop; }
+bool IsDevelop() {
+    return AssetComponentConfig::AssetLoadMode == AssetLoadMode::Develop;
+}
 
 void LogDevelopAsset(const std::string& path) {
     AssetLogHelper::LogError("加载资源: " + path + " 失败(资源加载Develop模式只能在编辑器下运行)");
@@ -48,7 +50,8 @@ AssetPtr AssetComponent::Load(const std::string& assetPath, const PackageName& b
     return LoadCached(assetPath, bundlePackageName, nullptr);
 }
 
-task::Task<AssetPtr> AssetComponent::LoadAsync(const std::string& assetPath, const PackageName& bundlePackageName) {
+task::Task<AssetPtr> AssetComponent::LoadAsync(const std::string& assetPath,
+                                               const PackageName& bundlePackageName) {
     return LoadCachedAsync(assetPath, bundlePackageName, nullptr);
 }
 
@@ -57,8 +60,9 @@ AssetPtr AssetComponent::Load(LoadHandlerRef& handler, const std::string& assetP
     return LoadPerCall(handler, assetPath, isPool, bundlePackageName, nullptr);
 }
 
-task::Task<AssetPtr> AssetComponent::LoadAsync(LoadHandlerRef& handler, const std::string& assetPath,
-                                               bool isPool, const PackageName& bundlePackageName) {
+task::Task<AssetPtr> AssetComponent::LoadAsync(LoadHandlerRef& handler,
+                                               const std::string& assetPath, bool isPool,
+                                               const PackageName& bundlePackageName) {
     return LoadPerCallAsync(handler, assetPath, isPool, bundlePackageName, nullptr);
 }
 
@@ -128,8 +132,9 @@ task::Task<AssetPtr> AssetComponent::LoadCachedAsync(std::string assetPath, Pack
     co_return co_await own.GetTask();
 }
 
-AssetPtr AssetComponent::LoadPerCall(LoadHandlerRef& handlerOut, const std::string& assetPath, bool isPool,
-                                     const PackageName& package, const std::type_info* type) {
+AssetPtr AssetComponent::LoadPerCall(LoadHandlerRef& handlerOut, const std::string& assetPath,
+                                     bool isPool, const PackageName& package,
+                                     const std::type_info* type) {
     const std::string name = PackageOrDefault(package);
     std::shared_ptr<LoadHandler> handler;
     if (IsDevelop()) {
@@ -152,8 +157,9 @@ AssetPtr AssetComponent::LoadPerCall(LoadHandlerRef& handlerOut, const std::stri
     return handler->Asset;
 }
 
-task::Task<AssetPtr> AssetComponent::LoadPerCallAsync(LoadHandlerRef& handlerOut, const std::string& assetPath,
-                                                      bool isPool, const PackageName& package,
+task::Task<AssetPtr> AssetComponent::LoadPerCallAsync(LoadHandlerRef& handlerOut,
+                                                      const std::string& assetPath, bool isPool,
+                                                      const PackageName& package,
                                                       const std::type_info* type) {
     const std::string name = PackageOrDefault(package);
     task::CompletionSource<AssetPtr> finishTcs;
@@ -181,7 +187,8 @@ task::Task<AssetPtr> AssetComponent::LoadPerCallAsync(LoadHandlerRef& handlerOut
 }
 
 task::Task<void> AssetComponent::LoadAsyncTcs(std::shared_ptr<LoadHandler> handler, uint32_t id,
-                                              std::string assetPath, task::CompletionSource<AssetPtr> finishTcs,
+                                              std::string assetPath,
+                                              task::CompletionSource<AssetPtr> finishTcs,
                                               const std::type_info* type) {
     co_await handler->LoadAsync();
     if (handler->UniqueId != id || handler->UnloadFinish) co_return;
@@ -211,8 +218,8 @@ std::shared_ptr<LoadSceneHandler> AssetComponent::LoadScene(const std::string& s
     return handler;
 }
 
-task::Task<std::shared_ptr<LoadSceneHandler>> AssetComponent::LoadSceneAsync(std::string scenePath,
-                                                                             PackageName bundlePackageName) {
+task::Task<std::shared_ptr<LoadSceneHandler>> AssetComponent::LoadSceneAsync(
+    std::string scenePath, PackageName bundlePackageName) {
     const std::string name = PackageOrDefault(bundlePackageName);
     if (IsDevelop()) co_return std::make_shared<LoadSceneHandler>(scenePath, name);
     auto info = Registered(name);
@@ -264,8 +271,8 @@ std::shared_ptr<engine::Shader> AssetComponent::LoadShader(const std::string& sh
     return it->second->Shader->LoadAsset<engine::Shader>(shaderPath);
 }
 
-task::Task<std::shared_ptr<engine::Shader>> AssetComponent::LoadShaderAsync(std::string shaderPath,
-                                                                           PackageName bundlePackageName) {
+task::Task<std::shared_ptr<engine::Shader>> AssetComponent::LoadShaderAsync(
+    std::string shaderPath, PackageName bundlePackageName) {
     if (IsDevelop()) {
         AssetLogHelper::LogError("资源加载Develop模式只能在编辑器下运行");
         co_return nullptr;

@@ -7,7 +7,9 @@
 namespace Tarqo {
 namespace {
 
-bool IsDevelop() { return AssetComponentConfig::AssetLoadMode == AssetLoadMode::Develop; }
+bool IsDevelop() {
+    return AssetComponentConfig::AssetLoadMode == AssetLoadMode::Develop;
+}
 
 // Every package's live handlers, copied first: releasing one removes it from the tables.
 template <class Pred>
@@ -79,7 +81,8 @@ void AssetComponent::ForceUnLoadAll() {
     for (auto& [id, record] : waiting) record->UnLoad();
 }
 
-void AssetComponent::UnLoadByPath(const std::string& assetPath, const PackageName& bundlePackageName) {
+void AssetComponent::UnLoadByPath(const std::string& assetPath,
+                                  const PackageName& bundlePackageName) {
     if (IsDevelop()) {
         AssetLogHelper::Log("AssetLoadMode = Develop 不需要卸载");
         return;

@@ -4,9 +4,13 @@
 
 namespace Tarqo {
 
-void AssetLogHelper::Log(std::string_view message) { engine::Debug::Log(message); }
+void AssetLogHelper::Log(std::string_view message) {
+    engine::Debug::Log(message);
+}
 
-void AssetLogHelper::LogError(std::string_view message) { engine::Debug::LogError(message); }
+void AssetLogHelper::LogError(std::string_view message) {
+    engine::Debug::LogError(message);
+}
 
 void AssetLogHelper::LogError(const runtime::ExceptionPtr& exception) {
     if (!exception) {

@@ -24,13 +24,13 @@ std::shared_ptr<engine::Object> BundleRuntimeInfo::Load(LoadHandlerRef& loadHand
     return AssetComponent::Load(loadHandler, assetPath, isPool, BundlePackageName);
 }
 
-task::Task<std::shared_ptr<engine::Object>> BundleRuntimeInfo::LoadAsync(const std::string& assetPath) {
+task::Task<std::shared_ptr<engine::Object>> BundleRuntimeInfo::LoadAsync(
+    const std::string& assetPath) {
     return AssetComponent::LoadAsync(assetPath, BundlePackageName);
 }
 
-task::Task<std::shared_ptr<engine::Object>> BundleRuntimeInfo::LoadAsync(LoadHandlerRef& loadHandler,
-                                                                         const std::string& assetPath,
-                                                                         bool isPool) {
+task::Task<std::shared_ptr<engine::Object>> BundleRuntimeInfo::LoadAsync(
+    LoadHandlerRef& loadHandler, const std::string& assetPath, bool isPool) {
     return AssetComponent::LoadAsync(loadHandler, assetPath, isPool, BundlePackageName);
 }
 
@@ -38,12 +38,13 @@ std::shared_ptr<LoadSceneHandler> BundleRuntimeInfo::LoadScene(const std::string
     return AssetComponent::LoadScene(scenePath, BundlePackageName);
 }
 
-task::Task<std::shared_ptr<LoadSceneHandler>> BundleRuntimeInfo::LoadSceneAsync(const std::string& scenePath) {
+task::Task<std::shared_ptr<LoadSceneHandler>> BundleRuntimeInfo::LoadSceneAsync(
+    const std::string& scenePath) {
     return AssetComponent::LoadSceneAsync(scenePath, BundlePackageName);
 }
 
-task::Task<void> BundleRuntimeInfo::LoadSceneAsync(std::shared_ptr<LoadSceneHandler>& loadSceneHandler,
-                                                   const std::string& scenePath) {
+task::Task<void> BundleRuntimeInfo::LoadSceneAsync(
+    std::shared_ptr<LoadSceneHandler>& loadSceneHandler, const std::string& scenePath) {
     return AssetComponent::LoadSceneAsync(loadSceneHandler, scenePath, BundlePackageName);
 }
 

@@ -48,7 +48,8 @@ public:
                                          bool isPool);
     task::Task<std::shared_ptr<engine::Object>> LoadAsync(const std::string& assetPath);
     task::Task<std::shared_ptr<engine::Object>> LoadAsync(LoadHandlerRef& loadHandler,
-                                                          const std::string& assetPath, bool isPool);
+                                                          const std::string& assetPath,
+                                                          bool isPool);
     std::shared_ptr<LoadSceneHandler> LoadScene(const std::string& scenePath);
     task::Task<std::shared_ptr<LoadSceneHandler>> LoadSceneAsync(const std::string& scenePath);
     task::Task<void> LoadSceneAsync(std::shared_ptr<LoadSceneHandler>& loadSceneHandler,

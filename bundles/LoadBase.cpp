@@ -16,7 +16,8 @@ uint64_t NextSerial() {
 // The package's key characters when it is scrambled; none when plain or no longer registered.
 std::optional<std::u16string> KeyOf(const std::string& bundlePackageName) {
     auto it = AssetComponent::BundleNameToRuntimeInfo.find(bundlePackageName);
-    if (it == AssetComponent::BundleNameToRuntimeInfo.end() || !it->second->Key()) return std::nullopt;
+    if (it == AssetComponent::BundleNameToRuntimeInfo.end() || !it->second->Key())
+        return std::nullopt;
     return *it->second->Key();
 }
 
@@ -27,7 +28,8 @@ LoadBase::LoadBase(Tarqo::LoadType type) : LoadType(type), serial_(NextSerial())
 void LoadBase::AddRefCount() {
     const int32_t before = _refCount;
     ++_refCount;
-    if (before == 0 && _loadState == Tarqo::LoadState::Finish) AssetComponent::SubPreUnLoadPool(*this);
+    if (before == 0 && _loadState == Tarqo::LoadState::Finish)
+        AssetComponent::SubPreUnLoadPool(*this);
 }
 
 void LoadBase::SubRefCount() {
@@ -76,7 +78,8 @@ void LoadBase::Failed() {
 }
 
 bool LoadBase::LoadNow(const std::string& bundlePackageName) {
-    const std::string location = AssetComponent::BundleFileExistPath(bundlePackageName, AssetBundleName);
+    const std::string location =
+        AssetComponent::BundleFileExistPath(bundlePackageName, AssetBundleName);
     auto key = KeyOf(bundlePackageName);
     auto bytes = VerifyHelper::GetDecryptData(location, key ? &*key : nullptr);
     if (!bytes) return false;
@@ -89,7 +92,8 @@ void LoadBase::LoadAssetBundle(const std::string& bundlePackageName) {
     if (_loadState == Tarqo::LoadState::Finish) return;
     if (_loadState == Tarqo::LoadState::Loading) {
         AssetLogHelper::LogError(
-            "同步加载了正在异步加载的资源, 打断异步加载资源会导致所有异步加载的资源都立刻同步加载出来。资源名: " +
+            "同步加载了正在异步加载的资源, "
+            "打断异步加载资源会导致所有异步加载的资源都立刻同步加载出来。资源名: " +
             FilePath + "\nAssetBundle包名: " + AssetBundleName);
         if (_assetBundleCreateRequest) {
             // The creation finishes at once; its completion event finishes the record later.
@@ -106,7 +110,8 @@ void LoadBase::LoadAssetBundle(const std::string& bundlePackageName) {
     CompleteWaiters();
 }
 
-void LoadBase::LoadAssetBundleAsync(task::CompletionSource<void> tcs, const std::string& bundlePackageName) {
+void LoadBase::LoadAssetBundleAsync(task::CompletionSource<void> tcs,
+                                    const std::string& bundlePackageName) {
     AddRefCount();
     if (_loadState == Tarqo::LoadState::Finish) {
         tcs.TrySetResult();
@@ -162,8 +167,8 @@ void LoadBase::ForceLoadFinish(const std::string& bundlePackageName) {
     if (_loadState == Tarqo::LoadState::Finish) return;
     if (_assetBundleCreateRequest) {
         AssetLogHelper::LogError(
-            "触发强制加载, 打断异步加载资源会导致所有异步加载的资源都立刻同步加载出来。资源名: " + FilePath +
-            "\nAssetBundle包名: " + AssetBundleName);
+            "触发强制加载, 打断异步加载资源会导致所有异步加载的资源都立刻同步加载出来。资源名: " +
+            FilePath + "\nAssetBundle包名: " + AssetBundleName);
         AssetBundle = _assetBundleCreateRequest->assetBundle();
         return;
     }
@@ -177,7 +182,9 @@ void LoadBase::ForceLoadFinish(const std::string& bundlePackageName) {
     if (_refCount <= 0) AssetComponent::AddPreUnLoadPool(shared_from_this());
 }
 
-void LoadBase::OpenProgress() { _loadProgress = std::make_shared<WebLoadProgress>(); }
+void LoadBase::OpenProgress() {
+    _loadProgress = std::make_shared<WebLoadProgress>();
+}
 
 float LoadBase::GetProgress() const {
     if (!_loadProgress) {
@@ -190,7 +197,8 @@ float LoadBase::GetProgress() const {
         case Tarqo::LoadState::Finish:
             return 1.0f;
         case Tarqo::LoadState::Loading:
-            if (_assetBundleCreateRequest) return (_assetBundleCreateRequest->progress() + 1.0f) * 0.5f;
+            if (_assetBundleCreateRequest)
+                return (_assetBundleCreateRequest->progress() + 1.0f) * 0.5f;
             return _loadProgress->GetWebProgress() * 0.5f;
     }
     return 0.0f;

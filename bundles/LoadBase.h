@@ -37,7 +37,8 @@ public:
     void LoadAssetBundle(const std::string& bundlePackageName);
     // Counts a holder and completes tcs once the bundle is loaded, or once its read has failed
     // (the record is then back at NoLoad with no bundle).
-    void LoadAssetBundleAsync(task::CompletionSource<void> tcs, const std::string& bundlePackageName);
+    void LoadAssetBundleAsync(task::CompletionSource<void> tcs,
+                              const std::string& bundlePackageName);
     // Starts the bundle creation from the bytes read (nullopt: the read failed).
     void LoadDataFinish(std::optional<Bytes> bytes);
     // Finishes a load in flight at once, without counting a holder.

@@ -5,7 +5,9 @@
 
 namespace Tarqo {
 
-uint32_t HandlerIdHelper::GetUniqueId() { return ++_handlerIdCounter; }
+uint32_t HandlerIdHelper::GetUniqueId() {
+    return ++_handlerIdCounter;
+}
 
 const std::string* GroupAssetHelper::IsGroupAsset(const std::string& assetPath,
                                                   const std::vector<std::string>& groupKeys) {
@@ -124,7 +126,8 @@ void LoadHandlerBase::UnLoad() {
     }
     auto self = shared_from_this();  // the tables may hold the last reference
     auto it = AssetComponent::BundleNameToRuntimeInfo.find(BundlePackageName);
-    if (it != AssetComponent::BundleNameToRuntimeInfo.end()) it->second->UnLoadHandler.erase(UniqueId);
+    if (it != AssetComponent::BundleNameToRuntimeInfo.end())
+        it->second->UnLoadHandler.erase(UniqueId);
     std::vector<std::function<void()>> after;
     ClearAsset(after);
     UnloadFinish = true;
@@ -135,7 +138,8 @@ void LoadHandlerBase::UnLoad() {
 
 LoadHandler::LoadHandler(bool pooled) : LoadHandlerBase(true), isPool(pooled) {}
 
-void LoadHandler::Init(const std::string& assetPath, const std::string& bundlePackageName, bool haveHandler) {
+void LoadHandler::Init(const std::string& assetPath, const std::string& bundlePackageName,
+                       bool haveHandler) {
     BaseSetUp(assetPath, bundlePackageName);
     LoadState = Tarqo::LoadState::NoLoad;
     HaveHandler = haveHandler;
@@ -217,10 +221,12 @@ void LoadHandler::ClearAsset(std::vector<std::function<void()>>& after) {
         cache.erase(c);
     }
     CompleteCallback.clear();
-    if (isPool) LoadHandlerFactory::EnterPool(std::static_pointer_cast<LoadHandler>(shared_from_this()));
+    if (isPool)
+        LoadHandlerFactory::EnterPool(std::static_pointer_cast<LoadHandler>(shared_from_this()));
 }
 
-LoadSceneHandler::LoadSceneHandler(const std::string& scenePath, const std::string& bundlePackageName) {
+LoadSceneHandler::LoadSceneHandler(const std::string& scenePath,
+                                   const std::string& bundlePackageName) {
     BaseSetUp(scenePath, bundlePackageName);
     if (AssetComponentConfig::AssetLoadMode == AssetLoadMode::Develop) return;
     Resolve("场景依赖的资源没有找到对应的类: ");
@@ -257,9 +263,9 @@ void LoadSceneHandler::ClearAsset(std::vector<std::function<void()>>& after) {
     SubAllRefCounts();
 }
 
-std::shared_ptr<LoadHandler> LoadHandlerFactory::GetLoadHandler(const std::string& assetPath,
-                                                                const std::string& bundlePackageName,
-                                                                bool haveHandler, bool isPool) {
+std::shared_ptr<LoadHandler> LoadHandlerFactory::GetLoadHandler(
+    const std::string& assetPath, const std::string& bundlePackageName, bool haveHandler,
+    bool isPool) {
     if (isPool && !_loadHandlerPool.empty()) {
         auto handler = std::move(_loadHandlerPool.front());
         _loadHandlerPool.pop_front();
@@ -269,9 +275,9 @@ std::shared_ptr<LoadHandler> LoadHandlerFactory::GetLoadHandler(const std::strin
     return CreateLoadHandler(assetPath, bundlePackageName, haveHandler, isPool);
 }
 
-std::shared_ptr<LoadHandler> LoadHandlerFactory::CreateLoadHandler(const std::string& assetPath,
-                                                                   const std::string& bundlePackageName,
-                                                                   bool haveHandler, bool isPool) {
+std::shared_ptr<LoadHandler> LoadHandlerFactory::CreateLoadHandler(
+    const std::string& assetPath, const std::string& bundlePackageName, bool haveHandler,
+    bool isPool) {
     auto handler = std::make_shared<LoadHandler>(isPool);
     handler->Init(assetPath, bundlePackageName, haveHandler);
     return handler;

@@ -67,7 +67,9 @@ public:
 
     const std::shared_ptr<LoadBase>& MainRecord() const { return _loadBase; }
     const std::vector<std::shared_ptr<LoadDepend>>& DependRecords() const { return _loadDepends; }
-    const std::vector<std::shared_ptr<LoadFile>>& DependFileRecords() const { return _loadDependFiles; }
+    const std::vector<std::shared_ptr<LoadFile>>& DependFileRecords() const {
+        return _loadDependFiles;
+    }
     const std::vector<std::shared_ptr<LoadGroup>>& DependGroupRecords() const {
         return _loadDependGroups;
     }

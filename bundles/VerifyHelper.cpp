@@ -9,7 +9,9 @@
 
 namespace Tarqo {
 
-float WebLoadProgress::GetWebProgress() const { return WeqOperation ? WeqOperation->progress() : 1.0f; }
+float WebLoadProgress::GetWebProgress() const {
+    return WeqOperation ? WeqOperation->progress() : 1.0f;
+}
 
 uint32_t VerifyHelper::GetCRC32(std::span<const uint8_t> bytes) {
     return Crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size());
@@ -17,7 +19,8 @@ uint32_t VerifyHelper::GetCRC32(std::span<const uint8_t> bytes) {
 
 task::Task<void> AwaitWebRequest(std::shared_ptr<engine::WebRequestAsyncOperation> operation) {
     task::CompletionSource<void> done;
-    operation->completed([done](engine::WebRequestAsyncOperation&) mutable { done.TrySetResult(); });
+    operation->completed(
+        [done](engine::WebRequestAsyncOperation&) mutable { done.TrySetResult(); });
     return done.GetTask();
 }
 
@@ -64,7 +67,9 @@ task::Task<std::optional<Bytes>> VerifyHelper::GetDecryptDataAsync(
 
 Bytes VerifyHelper::CreateEncryptData(const std::string& filePath, const std::string& secretKey) {
     std::ifstream in(filePath, std::ios::binary);
-    if (!in) runtime::Throw("System.IO.FileNotFoundException", "Could not find file '" + filePath + "'.");
+    if (!in)
+        runtime::Throw("System.IO.FileNotFoundException",
+                       "Could not find file '" + filePath + "'.");
     Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     XorScramble(data, KeyCharacters(secretKey));
     return data;
@@ -73,7 +78,9 @@ Bytes VerifyHelper::CreateEncryptData(const std::string& filePath, const std::st
 int64_t VerifyHelper::GetFileLength(const std::string& filePath) {
     std::error_code ec;
     auto size = std::filesystem::file_size(filePath, ec);
-    if (ec) runtime::Throw("System.IO.FileNotFoundException", "Could not find file '" + filePath + "'.");
+    if (ec)
+        runtime::Throw("System.IO.FileNotFoundException",
+                       "Could not find file '" + filePath + "'.");
     return static_cast<int64_t>(size);
 }
 

@@ -9,6 +9,7 @@
 #include "bundles/Crc32.h"
 #include "bundles/ManifestReader.h"
 #include "bundles/NameValidator.h"
+#include "bundles/VerifyHelper.h"
 #include "platform/engine/asset_bundle_format.h"
 
 namespace pack {
@@ -87,33 +88,6 @@ fs::path LocalPath(const fs::path& folder, const std::string& name) {
     for (char& c : s)
         if (c == '\\') c = '/';
     return folder / s;
-}
-
-std::u16string KeyChars(const std::string& utf8) {
-    // The runtime scrambles with the key's UTF-16 characters (low 8 bits of each).
-    std::u16string out;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp = c;
-        size_t len = 1;
-        if (c >= 0xF0)
-            cp = c & 0x07, len = 4;
-        else if (c >= 0xE0)
-            cp = c & 0x0F, len = 3;
-        else if (c >= 0xC0)
-            cp = c & 0x1F, len = 2;
-        for (size_t k = 1; k < len && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
 }
 
 std::string Parse(const fs::path& descPath, const fs::path& source, Description& d) {
@@ -213,7 +187,7 @@ std::string BuildPackage(const fs::path& description, const fs::path& sourceFold
     Description d;
     if (std::string err = Parse(description, sourceFolder, d); !err.empty()) return err;
     const fs::path pkg = outFolder / d.package;
-    const std::u16string key = KeyChars(d.key);
+    const std::u16string key = Tarqo::VerifyHelper::KeyCharacters(d.key);
     std::ostringstream version;
     version << d.time << "|" << d.version << "|" << d.type << "\n";
     for (const auto& b : d.bundles) {

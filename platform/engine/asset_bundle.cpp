@@ -71,9 +71,12 @@ TextAsset::TextAsset(std::string name, std::vector<uint8_t> bytes) : bytes_(std:
     this->name(std::move(name));
 }
 
-std::string TextAsset::text() const { return Utf8(bytes_); }
+std::string TextAsset::text() const {
+    return Utf8(bytes_);
+}
 
-Texture2D::Texture2D(std::string name, std::vector<uint8_t> encoded) : encoded_(std::move(encoded)) {
+Texture2D::Texture2D(std::string name, std::vector<uint8_t> encoded)
+    : encoded_(std::move(encoded)) {
     this->name(std::move(name));
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (encoded_.size() >= 24 && std::equal(kPng, kPng + 8, encoded_.begin())) {
@@ -135,12 +138,15 @@ const BundleAssetEntry* AssetBundle::Find(const std::string& name) const {
     for (const auto& e : entries_)
         if (LowerAscii(e.name) == lower) return &e;
     for (const auto& e : entries_)
-        if (LowerAscii(FileName(e.name, true)) == lower || LowerAscii(FileName(e.name, false)) == lower)
+        if (LowerAscii(FileName(e.name, true)) == lower ||
+            LowerAscii(FileName(e.name, false)) == lower)
             return &e;
     return nullptr;
 }
 
-bool AssetBundle::Contains(const std::string& name) const { return loaded_ && Find(name) != nullptr; }
+bool AssetBundle::Contains(const std::string& name) const {
+    return loaded_ && Find(name) != nullptr;
+}
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> out;
@@ -165,7 +171,8 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name) {
     return LoadAsset(name, nullptr);
 }
 
-std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name, const std::type_info* type) {
+std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name,
+                                               const std::type_info* type) {
     if (!loaded_) {
         Debug::LogError("The AssetBundle was unloaded; cannot load " + name);
         return nullptr;

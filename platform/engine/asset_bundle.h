@@ -16,8 +16,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/engine/async_operation.h"
 #include "platform/engine/asset_bundle_format.h"
+#include "platform/engine/async_operation.h"
 #include "platform/engine/object.h"
 
 namespace engine {
@@ -37,7 +37,9 @@ private:
 
 class Shader : public Object {
 public:
-    Shader(std::string name, std::string source) : source_(std::move(source)) { this->name(std::move(name)); }
+    Shader(std::string name, std::string source) : source_(std::move(source)) {
+        this->name(std::move(name));
+    }
     std::string TypeName() const override { return "Shader"; }
     const std::string& source() const { return source_; }
 
@@ -63,7 +65,9 @@ private:
 // A scene-object template: the JSON document of one object tree in the scene format.
 class Prefab : public Object {
 public:
-    Prefab(std::string name, std::string json) : json_(std::move(json)) { this->name(std::move(name)); }
+    Prefab(std::string name, std::string json) : json_(std::move(json)) {
+        this->name(std::move(name));
+    }
     std::string TypeName() const override { return "GameObject"; }
     const std::string& json() const { return json_; }
 
@@ -113,7 +117,8 @@ public:
 
     // Null (with an error log) when the bytes are not a valid bundle.
     static std::shared_ptr<AssetBundle> LoadFromMemory(const std::vector<uint8_t>& bytes);
-    static std::shared_ptr<AssetBundleCreateRequest> LoadFromMemoryAsync(std::vector<uint8_t> bytes);
+    static std::shared_ptr<AssetBundleCreateRequest> LoadFromMemoryAsync(
+        std::vector<uint8_t> bytes);
 
     // Assets are found by full path, by path ignoring ASCII case, or by file name with or without
     // extension (ignoring case). Loading one asset twice gives the same object. Scenes are not

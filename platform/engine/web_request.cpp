@@ -34,7 +34,9 @@ bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t size) {
 
 namespace {
 
-void PostWebRequestCompletion(std::function<void()> fn) { Engine::Post(std::move(fn)); }
+void PostWebRequestCompletion(std::function<void()> fn) {
+    Engine::Post(std::move(fn));
+}
 
 }  // namespace
 
