@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -330,7 +331,8 @@ float WebRequest::downloadProgress() const {
     if (total == 0) return 0.0f;
     float p =
         static_cast<float>(received_.load(std::memory_order_relaxed)) / static_cast<float>(total);
-    return p < 1.0f ? p : 0.999f;
+    // Below 1 until done, and monotonic.
+    return std::min(p, 0.999f);
 }
 
 void WebRequest::Finish(WebRequestResult result, std::string error, long status) {
