@@ -7,7 +7,9 @@
 
 namespace runtime {
 
-std::optional<std::string> IObject::ToStringIn(const CultureInfo&) const { return std::nullopt; }
+std::optional<std::string> IObject::ToStringIn(const CultureInfo&) const {
+    return std::nullopt;
+}
 
 namespace {
 
@@ -35,7 +37,9 @@ template <typename T>
 class NumberBox final : public IObject {
 public:
     NumberBox(T v, const char* type) : value_(v), type_(type) {}
-    std::string ToString() const override { return ToStringIn(CultureInfo::CurrentCulture()).value(); }
+    std::string ToString() const override {
+        return ToStringIn(CultureInfo::CurrentCulture()).value();
+    }
     std::string TypeName() const override { return type_; }
     std::optional<std::string> ToStringIn(const CultureInfo& culture) const override {
         if constexpr (std::is_floating_point_v<T>) {
@@ -53,15 +57,33 @@ private:
 
 }  // namespace
 
-Object Box(std::string text) { return std::make_shared<StringBox>(std::move(text)); }
-Object Box(const char* text) { return text ? Box(std::string(text)) : nullptr; }
-Object Box(bool value) { return std::make_shared<BoolBox>(value); }
-Object Box(int32_t value) { return std::make_shared<NumberBox<int32_t>>(value, "System.Int32"); }
-Object Box(int64_t value) { return std::make_shared<NumberBox<int64_t>>(value, "System.Int64"); }
-Object Box(uint64_t value) { return std::make_shared<NumberBox<uint64_t>>(value, "System.UInt64"); }
-Object Box(float value) { return std::make_shared<NumberBox<float>>(value, "System.Single"); }
-Object Box(double value) { return std::make_shared<NumberBox<double>>(value, "System.Double"); }
+Object Box(std::string text) {
+    return std::make_shared<StringBox>(std::move(text));
+}
+Object Box(const char* text) {
+    return text ? Box(std::string(text)) : nullptr;
+}
+Object Box(bool value) {
+    return std::make_shared<BoolBox>(value);
+}
+Object Box(int32_t value) {
+    return std::make_shared<NumberBox<int32_t>>(value, "System.Int32");
+}
+Object Box(int64_t value) {
+    return std::make_shared<NumberBox<int64_t>>(value, "System.Int64");
+}
+Object Box(uint64_t value) {
+    return std::make_shared<NumberBox<uint64_t>>(value, "System.UInt64");
+}
+Object Box(float value) {
+    return std::make_shared<NumberBox<float>>(value, "System.Single");
+}
+Object Box(double value) {
+    return std::make_shared<NumberBox<double>>(value, "System.Double");
+}
 
-std::string TextOf(const Object& o) { return o ? o->ToString() : std::string(); }
+std::string TextOf(const Object& o) {
+    return o ? o->ToString() : std::string();
+}
 
 }  // namespace runtime
