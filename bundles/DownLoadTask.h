@@ -30,7 +30,7 @@ public:
     // Bodies above this size are written off the main thread.
     static constexpr std::size_t kSyncWriteLimit = 2 * 1024 * 1024;
 
-    std::shared_ptr<UpdateBundleDataInfo> UpdateBundleDataInfo;
+    std::shared_ptr<Tarqo::UpdateBundleDataInfo> UpdateBundleDataInfo;
     std::shared_ptr<DownLoadShared> PackageDownLoadTask;  // the queues and the signal
     std::string PackegName;
     std::string DownLoadPackagePath;  // HotfixPath/package

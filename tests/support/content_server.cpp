@@ -99,7 +99,7 @@ ContentServer::ContentServer(std::filesystem::path root)
     auto& server = impl_->server;
     // Enough workers for every connection a client keeps open, plus stalled ones.
     server.new_task_queue = [] { return new httplib::ThreadPool(96); };
-    server.set_keep_alive_timeout(2);
+    server.set_keep_alive_timeout(1);
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         Enter();
         ServedRequest record;
@@ -129,9 +129,9 @@ ContentServer::ContentServer(std::filesystem::path root)
                     std::lock_guard lock(lock_);
                     limit = stallLimit_;
                 }
-                WaitStop(limit);
-                record.status = 503;
+                // Recorded when it arrives (status 0: no answer), since it may never end.
                 Record(record);
+                WaitStop(limit);
                 Leave();
                 res.status = 503;
                 return;
@@ -196,6 +196,8 @@ ContentServer::ContentServer(std::filesystem::path root)
     port_ = server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("content server: cannot listen on 127.0.0.1");
     thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost (and the destructor would wait for ever).
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ContentServer::~ContentServer() {
