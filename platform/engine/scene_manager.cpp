@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/engine/asset_bundle.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/serialization.h"
 #include "platform/engine/world.h"
@@ -74,6 +75,10 @@ std::optional<Found> Resolve(std::string_view pathOrName, std::string& error) {
     }
     for (const auto& r : reg.scenes) {
         if (NameOf(r.path) == pathOrName) return readRegistered(r);
+    }
+    std::string bundlePath;
+    if (auto text = AssetBundle::FindLoadedScene(std::string(pathOrName), &bundlePath)) {
+        return Found{bundlePath.empty() ? std::string(pathOrName) : bundlePath, std::move(*text)};
     }
     auto sources = reg.sources;
     for (auto& s : sources) {
