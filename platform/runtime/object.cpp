@@ -7,7 +7,12 @@
 
 namespace runtime {
 
-std::optional<std::string> IObject::ToStringIn(const CultureInfo&) const { return std::nullopt; }
+std::optional<std::string> IObject::ToStringIn(const CultureInfo&) const {
+    return std::nullopt;
+}
+bool IObject::Equals(const IObject& other) const {
+    return this == &other;
+}
 
 namespace {
 
@@ -16,6 +21,11 @@ public:
     explicit StringBox(std::string v) : value_(std::move(v)) {}
     std::string ToString() const override { return value_; }
     std::string TypeName() const override { return "System.String"; }
+    bool Equals(const IObject& other) const override {
+        auto* o = dynamic_cast<const StringBox*>(&other);
+        return o && o->value_ == value_;
+    }
+    const std::string& Value() const { return value_; }
 
 private:
     std::string value_;
@@ -26,6 +36,11 @@ public:
     explicit BoolBox(bool v) : value_(v) {}
     std::string ToString() const override { return value_ ? "True" : "False"; }
     std::string TypeName() const override { return "System.Boolean"; }
+    bool Equals(const IObject& other) const override {
+        auto* o = dynamic_cast<const BoolBox*>(&other);
+        return o && o->value_ == value_;
+    }
+    bool Value() const { return value_; }
 
 private:
     bool value_;
@@ -35,7 +50,9 @@ template <typename T>
 class NumberBox final : public IObject {
 public:
     NumberBox(T v, const char* type) : value_(v), type_(type) {}
-    std::string ToString() const override { return ToStringIn(CultureInfo::CurrentCulture()).value(); }
+    std::string ToString() const override {
+        return ToStringIn(CultureInfo::CurrentCulture()).value();
+    }
     std::string TypeName() const override { return type_; }
     std::optional<std::string> ToStringIn(const CultureInfo& culture) const override {
         if constexpr (std::is_floating_point_v<T>) {
@@ -45,6 +62,16 @@ public:
             return FormatInteger(value_, culture);
         }
     }
+    // Same box type only, as the runtime's boxed numbers compare; NaN equals NaN.
+    bool Equals(const IObject& other) const override {
+        auto* o = dynamic_cast<const NumberBox*>(&other);
+        if (!o) return false;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::isnan(value_) && std::isnan(o->value_)) return true;
+        }
+        return o->value_ == value_;
+    }
+    T Value() const { return value_; }
 
 private:
     T value_;
@@ -53,15 +80,58 @@ private:
 
 }  // namespace
 
-Object Box(std::string text) { return std::make_shared<StringBox>(std::move(text)); }
-Object Box(const char* text) { return text ? Box(std::string(text)) : nullptr; }
-Object Box(bool value) { return std::make_shared<BoolBox>(value); }
-Object Box(int32_t value) { return std::make_shared<NumberBox<int32_t>>(value, "System.Int32"); }
-Object Box(int64_t value) { return std::make_shared<NumberBox<int64_t>>(value, "System.Int64"); }
-Object Box(uint64_t value) { return std::make_shared<NumberBox<uint64_t>>(value, "System.UInt64"); }
-Object Box(float value) { return std::make_shared<NumberBox<float>>(value, "System.Single"); }
-Object Box(double value) { return std::make_shared<NumberBox<double>>(value, "System.Double"); }
+Object Box(std::string text) {
+    return std::make_shared<StringBox>(std::move(text));
+}
+Object Box(const char* text) {
+    return text ? Box(std::string(text)) : nullptr;
+}
+Object Box(bool value) {
+    return std::make_shared<BoolBox>(value);
+}
+Object Box(int32_t value) {
+    return std::make_shared<NumberBox<int32_t>>(value, "System.Int32");
+}
+Object Box(int64_t value) {
+    return std::make_shared<NumberBox<int64_t>>(value, "System.Int64");
+}
+Object Box(uint64_t value) {
+    return std::make_shared<NumberBox<uint64_t>>(value, "System.UInt64");
+}
+Object Box(float value) {
+    return std::make_shared<NumberBox<float>>(value, "System.Single");
+}
+Object Box(double value) {
+    return std::make_shared<NumberBox<double>>(value, "System.Double");
+}
 
-std::string TextOf(const Object& o) { return o ? o->ToString() : std::string(); }
+std::string TextOf(const Object& o) {
+    return o ? o->ToString() : std::string();
+}
+
+bool Equals(const Object& a, const Object& b) {
+    if (!a || !b) return !a && !b;
+    return a->Equals(*b);
+}
+
+template <typename T>
+std::optional<T> Unbox(const Object& o) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (auto* b = dynamic_cast<const StringBox*>(o.get())) return b->Value();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (auto* b = dynamic_cast<const BoolBox*>(o.get())) return b->Value();
+    } else {
+        if (auto* b = dynamic_cast<const NumberBox<T>*>(o.get())) return b->Value();
+    }
+    return std::nullopt;
+}
+
+template std::optional<bool> Unbox<bool>(const Object&);
+template std::optional<int32_t> Unbox<int32_t>(const Object&);
+template std::optional<int64_t> Unbox<int64_t>(const Object&);
+template std::optional<uint64_t> Unbox<uint64_t>(const Object&);
+template std::optional<float> Unbox<float>(const Object&);
+template std::optional<double> Unbox<double>(const Object&);
+template std::optional<std::string> Unbox<std::string>(const Object&);
 
 }  // namespace runtime
