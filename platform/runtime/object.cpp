@@ -115,23 +115,23 @@ bool Equals(const Object& a, const Object& b) {
 }
 
 template <typename T>
-std::optional<T> Unbox(const Object& o) {
+std::optional<T> Unbox(const IObject* o) {
     if constexpr (std::is_same_v<T, std::string>) {
-        if (auto* b = dynamic_cast<const StringBox*>(o.get())) return b->Value();
+        if (auto* b = dynamic_cast<const StringBox*>(o)) return b->Value();
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (auto* b = dynamic_cast<const BoolBox*>(o.get())) return b->Value();
+        if (auto* b = dynamic_cast<const BoolBox*>(o)) return b->Value();
     } else {
-        if (auto* b = dynamic_cast<const NumberBox<T>*>(o.get())) return b->Value();
+        if (auto* b = dynamic_cast<const NumberBox<T>*>(o)) return b->Value();
     }
     return std::nullopt;
 }
 
-template std::optional<bool> Unbox<bool>(const Object&);
-template std::optional<int32_t> Unbox<int32_t>(const Object&);
-template std::optional<int64_t> Unbox<int64_t>(const Object&);
-template std::optional<uint64_t> Unbox<uint64_t>(const Object&);
-template std::optional<float> Unbox<float>(const Object&);
-template std::optional<double> Unbox<double>(const Object&);
-template std::optional<std::string> Unbox<std::string>(const Object&);
+template std::optional<bool> Unbox<bool>(const IObject*);
+template std::optional<int32_t> Unbox<int32_t>(const IObject*);
+template std::optional<int64_t> Unbox<int64_t>(const IObject*);
+template std::optional<uint64_t> Unbox<uint64_t>(const IObject*);
+template std::optional<float> Unbox<float>(const IObject*);
+template std::optional<double> Unbox<double>(const IObject*);
+template std::optional<std::string> Unbox<std::string>(const IObject*);
 
 }  // namespace runtime

@@ -48,6 +48,10 @@ bool Equals(const Object& a, const Object& b);
 // The value of a box made by Box() above when it holds exactly T (bool, int32_t, int64_t,
 // uint64_t, float, double, std::string); nullopt otherwise.
 template <typename T>
-std::optional<T> Unbox(const Object& o);
+std::optional<T> Unbox(const IObject* o);
+template <typename T>
+std::optional<T> Unbox(const Object& o) {
+    return Unbox<T>(o.get());
+}
 
 }  // namespace runtime
