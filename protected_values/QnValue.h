@@ -66,11 +66,11 @@ constexpr uint32_t Digest(uint32_t key, const std::array<uint32_t, N>& words) {
     return RawDigest(key, words) ^ RawDigest(0, std::array<uint32_t, N>{});
 }
 
+// One draw per store; spread over all 32 bits, never 0.
 template <typename Bound>
 uint32_t DrawKey() {
-    auto a = static_cast<uint32_t>(QnRandom::RandomNum(std::numeric_limits<Bound>::max()));
-    auto b = static_cast<uint32_t>(QnRandom::RandomNum(std::numeric_limits<Bound>::max()));
-    uint32_t key = (a << 1) ^ (b * 0x9E3779B1u);
+    auto r = static_cast<uint32_t>(QnRandom::RandomNum(std::numeric_limits<Bound>::max()));
+    uint32_t key = Mix(r + 0x9E3779B9u);
     return key ? key : 0x5BD1E995u;
 }
 
