@@ -66,7 +66,8 @@ public:
         return LoadAsync(handler, assetPath, false, bundlePackageName);
     }
     // A package name given as a literal must not turn into the isPool flag.
-    static AssetPtr Load(LoadHandlerRef& handler, const std::string& assetPath, const char* package) {
+    static AssetPtr Load(LoadHandlerRef& handler, const std::string& assetPath,
+                         const char* package) {
         return Load(handler, assetPath, false, PackageName(package));
     }
     static task::Task<AssetPtr> LoadAsync(LoadHandlerRef& handler, const std::string& assetPath,

@@ -45,12 +45,15 @@ protected:
         fs::remove_all(tmp_);
     }
 
-    static fs::path Built(const std::string& package) { return fs::path(QUARN_BUNDLE_FIXTURES) / package; }
+    static fs::path Built(const std::string& package) {
+        return fs::path(QUARN_BUNDLE_FIXTURES) / package;
+    }
     // Puts a built package into the downloaded copy ("hotfix") or the shipped copy ("local").
     fs::path Install(const std::string& package, const std::string& where = "hotfix") {
         fs::path to = tmp_ / where / package;
         fs::create_directories(to);
-        fs::copy(Built(package), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(Built(package), to,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         return to;
     }
 
@@ -85,7 +88,8 @@ protected:
         auto info = Info(package);
         if (!info) return nullptr;
         if (auto f = info->LoadFileDic.find(key); f != info->LoadFileDic.end()) return f->second;
-        if (auto d = info->LoadDependDic.find(key); d != info->LoadDependDic.end()) return d->second;
+        if (auto d = info->LoadDependDic.find(key); d != info->LoadDependDic.end())
+            return d->second;
         if (auto g = info->LoadGroupDic.find(key); g != info->LoadGroupDic.end()) return g->second;
         return nullptr;
     }

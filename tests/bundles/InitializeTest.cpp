@@ -1,8 +1,8 @@
 // Package registration from the manifests, file locations and the shader bundle.
 #include <fstream>
 
-#include "tests/bundles/BundleTestFixture.h"
 #include "platform/engine/debug.h"
+#include "tests/bundles/BundleTestFixture.h"
 
 namespace Tarqo::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Asset and scene loads by path: cached and per-call, synchronous and asynchronous, with
 // dependencies, groups and typed twins.
-#include "tests/bundles/BundleTestFixture.h"
 #include "platform/engine/debug.h"
+#include "tests/bundles/BundleTestFixture.h"
 
 namespace Tarqo::testing {
 namespace {
@@ -122,7 +122,8 @@ TEST_F(LoadTest, TypedLoadsAndTheTypeMismatchOfACachedLoad) {
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->text(), "title text");
     EXPECT_FALSE(AssetComponent::Load<engine::Shader>(h, "Assets/Res/UI/Title.txt"));
-    auto viaTask = Await(AssetComponent::LoadAsync<engine::TextAsset>(h, "Assets/Res/Common/Shared.txt"));
+    auto viaTask =
+        Await(AssetComponent::LoadAsync<engine::TextAsset>(h, "Assets/Res/Common/Shared.txt"));
     ASSERT_TRUE(viaTask);
     EXPECT_EQ(viaTask->text(), "shared text");
 
@@ -177,7 +178,8 @@ TEST_F(LoadTest, DevelopModeRefusesAssetLoadsButHandsOutAHandler) {
     EXPECT_TRUE(t.IsCompleted());
     EXPECT_FALSE(t.GetResult());
     EXPECT_TRUE(h);
-    EXPECT_TRUE(log->Contains("加载资源: Assets/Res/UI/Title.txt 失败(资源加载Develop模式只能在编辑器下运行)"));
+    EXPECT_TRUE(log->Contains(
+        "加载资源: Assets/Res/UI/Title.txt 失败(资源加载Develop模式只能在编辑器下运行)"));
     EXPECT_TRUE(AssetComponent::LoadShaderAsync("Unlit").IsCompleted());
     EXPECT_FALSE(AssetComponent::LoadShader("Unlit"));
     AssetComponent::UnLoad(h);  // does nothing in Develop mode
