@@ -1,6 +1,8 @@
 // Asset and scene loads by path: cached and per-call, synchronous and asynchronous, with
 // dependencies, groups and typed twins.
 #include "platform/engine/debug.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_manager.h"
 #include "tests/bundles/BundleTestFixture.h"
 
 namespace Tarqo::testing {
@@ -157,9 +159,32 @@ TEST_F(LoadTest, ScenesLoadTheirBundlesForTheEngineSceneLoader) {
     ASSERT_TRUE(viaAwait);
     EXPECT_TRUE(viaAwait->FileAssetBundle);
     EXPECT_EQ(Record("Main", "Assets/Scenes/Level.unity")->RefCount(), 2);
-    auto doc = engine::AssetBundle::FindLoadedScene("Level");
-    ASSERT_TRUE(doc);
-    EXPECT_NE(doc->find("\"Level\""), std::string::npos);
+}
+
+TEST_F(LoadTest, ABundledSceneOpensThroughTheEngineSceneLoadingSyncAndAsync) {
+    AssetComponent::LoadScene("Assets/Scenes/Level.unity");
+    auto scene = engine::SceneManager::LoadScene("Assets/Scenes/Level.unity");
+    ASSERT_TRUE(scene.IsValid());
+    ASSERT_EQ(scene.rootCount(), 1);
+    EXPECT_EQ(scene.GetRootGameObjects()[0]->name(), "LevelRoot");
+
+    AssetComponent::UnLoadAllAssets();
+    AssetComponent::ForceUnLoadAll();
+    engine::ScopedLogCapture log;
+    EXPECT_FALSE(engine::SceneManager::LoadSceneAsync("Level"));  // its bundle is gone
+
+    std::shared_ptr<LoadSceneHandler> handler;
+    Await(AssetComponent::LoadSceneAsync(handler, "Assets/Scenes/Level.unity"));
+    auto op = engine::SceneManager::LoadSceneAsync("Level");
+    ASSERT_TRUE(op);
+    int loaded = 0;
+    engine::SceneManager::sceneLoaded().Add([&](engine::Scene s, engine::LoadSceneMode) {
+        ++loaded;
+        EXPECT_EQ(s.GetRootGameObjects()[0]->name(), "LevelRoot");
+    });
+    for (int i = 0; i < 20 && !op->isDone(); ++i) Frame(0.016f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(loaded, 1);
 }
 
 TEST_F(LoadTest, ShadersLoadFromThePackagesShaderBundle) {

@@ -176,7 +176,8 @@ TEST_F(UnloadCycleTest, AStaleHolderCannotReleaseAPooledHandlerReusedForAnotherL
     EXPECT_TRUE(old->UnloadFinish);  // released: the pool holds it now
     LoadHandlerRef current;
     AssetComponent::Load(current, "Assets/Res/UI/Title.txt", true);
-    EXPECT_EQ(current.get(), old.stale() ? current.get() : nullptr);  // the same object, reused
+    EXPECT_TRUE(old.stale());  // the same object, reused for the new request
+    EXPECT_FALSE(old);
     EXPECT_NE(current.id(), oldId);
     engine::ScopedLogCapture log;
     AssetComponent::UnLoad(old);
