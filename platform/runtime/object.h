@@ -36,6 +36,25 @@ Object Box(uint64_t value);
 Object Box(float value);
 Object Box(double value);
 
+// The value inside a box made by Box() of exactly that type; nullopt for null and for any other
+// object. Defined for the types Box() takes.
+template <typename T>
+std::optional<T> Unbox(const Object& o);
+template <>
+std::optional<std::string> Unbox<std::string>(const Object& o);
+template <>
+std::optional<bool> Unbox<bool>(const Object& o);
+template <>
+std::optional<int32_t> Unbox<int32_t>(const Object& o);
+template <>
+std::optional<int64_t> Unbox<int64_t>(const Object& o);
+template <>
+std::optional<uint64_t> Unbox<uint64_t>(const Object& o);
+template <>
+std::optional<float> Unbox<float>(const Object& o);
+template <>
+std::optional<double> Unbox<double>(const Object& o);
+
 // Text form of an object the way string concatenation does it: "" for null.
 std::string TextOf(const Object& o);
 
