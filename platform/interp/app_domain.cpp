@@ -19,14 +19,17 @@ std::vector<uint8_t> ReadAll(runtime::Stream& stream) {
         int32_t n = stream.Read(chunk, 0, static_cast<int32_t>(chunk.size()));
         if (n <= 0) break;
         if (out.size() + static_cast<size_t>(n) > kMaxImageBytes) {
-            runtime::Throw("System.BadImageFormatException", "Invalid CIL image: larger than 512 MB");
+            runtime::Throw("System.BadImageFormatException",
+                           "Invalid CIL image: larger than 512 MB");
         }
         out.insert(out.end(), chunk.begin(), chunk.begin() + n);
     }
     return out;
 }
 
-bool IsCtorName(const std::string& n) { return n == ".ctor" || n == ".cctor"; }
+bool IsCtorName(const std::string& n) {
+    return n == ".ctor" || n == ".cctor";
+}
 
 std::vector<CustomAttribute> Attributes(const std::vector<metadata::CustomAttributeInfo>& in) {
     std::vector<CustomAttribute> out;
@@ -39,7 +42,8 @@ class FrameGuard {
 public:
     FrameGuard(std::vector<const IMethod*>& frames, const IMethod& m) : frames_(frames) {
         if (frames_.size() >= kMaxCallDepth) {
-            runtime::Throw("System.InsufficientExecutionStackException", "interpreted calls nest too deep");
+            runtime::Throw("System.InsufficientExecutionStackException",
+                           "interpreted calls nest too deep");
         }
         frames_.push_back(&m);
     }
@@ -52,7 +56,8 @@ private:
 };
 
 void AttachStackTrace(const runtime::ExceptionPtr& e, const Interpreter& intp) {
-    if (e && !e->Data().count("StackTrace")) e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
+    if (e && !e->Data().count("StackTrace"))
+        e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
 }
 
 // Saves and restores the interpreter's stack around a call from host code.
@@ -99,29 +104,35 @@ std::shared_ptr<IMethodBody> MakeBody(std::function<runtime::Object(Invocation&)
 }
 
 const runtime::Object& Invocation::Arg(size_t i) const {
-    if (i >= args_.size()) runtime::Throw("System.ArgumentOutOfRangeException", "argument index out of range");
+    if (i >= args_.size())
+        runtime::Throw("System.ArgumentOutOfRangeException", "argument index out of range");
     return args_[i];
 }
 
 int32_t Invocation::IntArg(size_t i) const {
     Slot s;
-    if (!UnboxToSlot(ValueKind::Int32, Arg(i), s)) runtime::Throw("System.InvalidCastException", "argument is not a number");
+    if (!UnboxToSlot(ValueKind::Int32, Arg(i), s))
+        runtime::Throw("System.InvalidCastException", "argument is not a number");
     return s.value;
 }
 
 float Invocation::FloatArg(size_t i) const {
     Slot s;
-    if (!UnboxToSlot(ValueKind::Single, Arg(i), s)) runtime::Throw("System.InvalidCastException", "argument is not a number");
+    if (!UnboxToSlot(ValueKind::Single, Arg(i), s))
+        runtime::Throw("System.InvalidCastException", "argument is not a number");
     return s.AsFloat();
 }
 
 bool Invocation::BoolArg(size_t i) const {
     Slot s;
-    if (!UnboxToSlot(ValueKind::Boolean, Arg(i), s)) runtime::Throw("System.InvalidCastException", "argument is not a bool");
+    if (!UnboxToSlot(ValueKind::Boolean, Arg(i), s))
+        runtime::Throw("System.InvalidCastException", "argument is not a bool");
     return s.value != 0;
 }
 
-std::string Invocation::StringArg(size_t i) const { return runtime::TextOf(Arg(i)); }
+std::string Invocation::StringArg(size_t i) const {
+    return runtime::TextOf(Arg(i));
+}
 
 InstancePtr HotInstanceOf(const runtime::Object& obj) {
     if (auto* a = dynamic_cast<const IAdaptor*>(obj.get())) return a->HotInstance();
@@ -149,12 +160,15 @@ bool OverrideInvoker::Invoke(AppDomain& domain, const InstancePtr& instance,
     return true;
 }
 
-int ValueTypeBinder::FieldCount() const { return type_ ? type_->InstanceFieldCount() : 0; }
+int ValueTypeBinder::FieldCount() const {
+    return type_ ? type_->InstanceFieldCount() : 0;
+}
 
 // --- delegates -----------------------------------------------------------------------------------
 
 bool DelegateSignature::operator<(const DelegateSignature& o) const {
-    return std::tie(isFunction, parameterTypes, resultType) < std::tie(o.isFunction, o.parameterTypes, o.resultType);
+    return std::tie(isFunction, parameterTypes, resultType) <
+           std::tie(o.isFunction, o.parameterTypes, o.resultType);
 }
 
 std::string DelegateSignature::TypeName() const {
@@ -172,13 +186,17 @@ std::string DelegateSignature::TypeName() const {
 
 Delegate::Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain, IMethodPtr method,
                    runtime::Object target)
-    : signature_(std::move(signature)), domain_(std::move(domain)), method_(std::move(method)), target_(std::move(target)) {}
+    : signature_(std::move(signature)),
+      domain_(std::move(domain)),
+      method_(std::move(method)),
+      target_(std::move(target)) {}
 
 runtime::Object Delegate::Invoke(const std::vector<runtime::Object>& args) const {
     auto domain = domain_.lock();
     if (!domain) runtime::Throw("System.ObjectDisposedException", "the delegate's domain is gone");
     if (args.size() != signature_.parameterTypes.size()) {
-        runtime::Throw("System.ArgumentException", "wrong number of arguments for " + signature_.TypeName());
+        runtime::Throw("System.ArgumentException",
+                       "wrong number of arguments for " + signature_.TypeName());
     }
     return domain->Invoke(*method_, target_, args);
 }
@@ -190,14 +208,16 @@ bool DelegateManager::RegisterMethodDelegate(std::vector<std::string> parameterT
     return true;
 }
 
-bool DelegateManager::RegisterFunctionDelegate(std::vector<std::string> parameterTypes, std::string resultType) {
+bool DelegateManager::RegisterFunctionDelegate(std::vector<std::string> parameterTypes,
+                                               std::string resultType) {
     DelegateSignature s{true, std::move(parameterTypes), std::move(resultType)};
     if (HasSignature(s)) return false;
     signatures_.push_back(std::move(s));
     return true;
 }
 
-void DelegateManager::RegisterDelegateConvertor(std::string delegateTypeName, DelegateConverter converter) {
+void DelegateManager::RegisterDelegateConvertor(std::string delegateTypeName,
+                                                DelegateConverter converter) {
     converters_[std::move(delegateTypeName)] = std::move(converter);
 }
 
@@ -211,7 +231,8 @@ const DelegateConverter* DelegateManager::FindConvertor(std::string_view delegat
     return it == converters_.end() ? nullptr : &it->second;
 }
 
-runtime::Object DelegateManager::CreateDelegate(std::string_view delegateTypeName, const IMethodPtr& method,
+runtime::Object DelegateManager::CreateDelegate(std::string_view delegateTypeName,
+                                                const IMethodPtr& method,
                                                 const runtime::Object& target) const {
     if (!method) runtime::Throw("System.ArgumentNullException", "method is null");
     DelegateSignature sig;
@@ -220,7 +241,8 @@ runtime::Object DelegateManager::CreateDelegate(std::string_view delegateTypeNam
     if (sig.isFunction) sig.resultType = method->ReturnTypeName();
     if (!HasSignature(sig)) {
         runtime::Throw("System.Collections.Generic.KeyNotFoundException",
-                       "no delegate signature is registered for " + sig.TypeName() + " (" + method->ToString() + ")");
+                       "no delegate signature is registered for " + sig.TypeName() + " (" +
+                           method->ToString() + ")");
     }
     auto dele = std::make_shared<Delegate>(sig, domain_, method, target);
     if (delegateTypeName.empty() || delegateTypeName == sig.TypeName()) return dele;
@@ -244,7 +266,8 @@ void MdbSymbolReader::Read(const metadata::ModuleInfo& module, runtime::Stream& 
         runtime::Throw("System.BadImageFormatException", "unsupported Mono symbol file version");
     }
     if (std::memcmp(b.data() + 16, module.mvid.data(), 16) != 0) {
-        runtime::Throw("System.BadImageFormatException", "the symbol file does not belong to " + module.moduleName);
+        runtime::Throw("System.BadImageFormatException",
+                       "the symbol file does not belong to " + module.moduleName);
     }
 }
 
@@ -252,7 +275,8 @@ void PdbSymbolReader::Read(const metadata::ModuleInfo& module, runtime::Stream& 
     std::vector<uint8_t> b = ReadAll(symbols);
     auto names = metadata::ReadMetadataStreamNames(b);
     if (std::find(names.begin(), names.end(), "#Pdb") == names.end()) {
-        runtime::Throw("System.BadImageFormatException", "not a portable symbol file for " + module.moduleName);
+        runtime::Throw("System.BadImageFormatException",
+                       "not a portable symbol file for " + module.moduleName);
     }
 }
 
@@ -276,7 +300,9 @@ TypeBuilder& TypeBuilder::Interface(std::string fullName) {
     return *this;
 }
 
-TypeBuilder& TypeBuilder::ValueType() { return Base("System.ValueType"); }
+TypeBuilder& TypeBuilder::ValueType() {
+    return Base("System.ValueType");
+}
 
 TypeBuilder& TypeBuilder::NestedIn(std::string outerFullName) {
     outer_ = std::move(outerFullName);
@@ -294,11 +320,13 @@ TypeBuilder& TypeBuilder::Field(std::string name, std::string typeName, bool isS
     return *this;
 }
 
-TypeBuilder& TypeBuilder::Method(std::string name, std::vector<std::string> parameterTypes, std::string returnType,
-                                 bool isStatic, std::shared_ptr<IMethodBody> body, bool isVirtual) {
+TypeBuilder& TypeBuilder::Method(std::string name, std::vector<std::string> parameterTypes,
+                                 std::string returnType, bool isStatic,
+                                 std::shared_ptr<IMethodBody> body, bool isVirtual) {
     metadata::MethodInfo m;
     m.name = std::move(name);
-    m.flags = static_cast<uint16_t>(metadata::flags::kMethodPublic | (isStatic ? metadata::flags::kMethodStatic : 0) |
+    m.flags = static_cast<uint16_t>(metadata::flags::kMethodPublic |
+                                    (isStatic ? metadata::flags::kMethodStatic : 0) |
                                     (isVirtual ? metadata::flags::kMethodVirtual : 0));
     m.signature.hasThis = !isStatic;
     m.signature.returnType = SigOf(returnType);
@@ -313,7 +341,8 @@ TypeBuilder& TypeBuilder::Method(std::string name, std::vector<std::string> para
     return *this;
 }
 
-TypeBuilder& TypeBuilder::Constructor(std::vector<std::string> parameterTypes, std::shared_ptr<IMethodBody> body) {
+TypeBuilder& TypeBuilder::Constructor(std::vector<std::string> parameterTypes,
+                                      std::shared_ptr<IMethodBody> body) {
     return Method(".ctor", std::move(parameterTypes), "System.Void", false, std::move(body));
 }
 
@@ -382,7 +411,9 @@ ITypePtr AppDomain::GetTypeByIndex(int index) const {
     return byIndex_[static_cast<size_t>(index)];
 }
 
-bool AppDomain::HasType(std::string_view fullName) const { return loaded_.count(std::string(fullName)) > 0; }
+bool AppDomain::HasType(std::string_view fullName) const {
+    return loaded_.count(std::string(fullName)) > 0;
+}
 
 ITypePtr AppDomain::GetType(std::string_view fullName) {
     std::string name(fullName);
@@ -478,8 +509,11 @@ ITypePtr AppDomain::ResolveSig(const metadata::SigType& sig, LoadScope& scope) {
     if (sig.element == ElementType::GenericInst) {
         // An interpreted definition stands for its instances; host generic types are named with
         // interpreted arguments replaced by the instance type.
-        if (auto d = scope.byName.find(sig.definitionName); d != scope.byName.end()) return d->second;
-        if (auto d = loaded_.find(sig.definitionName); d != loaded_.end() && d->second->IsInterpreted()) return d->second;
+        if (auto d = scope.byName.find(sig.definitionName); d != scope.byName.end())
+            return d->second;
+        if (auto d = loaded_.find(sig.definitionName);
+            d != loaded_.end() && d->second->IsInterpreted())
+            return d->second;
         name = sig.definitionName + "<";
         for (size_t i = 0; i < sig.genericArguments.size(); ++i) {
             const auto& a = sig.genericArguments[i];
@@ -501,17 +535,21 @@ ITypePtr AppDomain::ResolveSig(const metadata::SigType& sig, LoadScope& scope) {
     return p;
 }
 
-void AppDomain::LoadAssembly(runtime::Stream& stream, runtime::Stream* symbols, ISymbolReader* symbolReader) {
-    if (!stream.CanRead()) runtime::Throw("System.ArgumentException", "the assembly stream cannot be read");
+void AppDomain::LoadAssembly(runtime::Stream& stream, runtime::Stream* symbols,
+                             ISymbolReader* symbolReader) {
+    if (!stream.CanRead())
+        runtime::Throw("System.ArgumentException", "the assembly stream cannot be read");
     auto module = std::make_shared<metadata::ModuleInfo>(metadata::ReadModule(ReadAll(stream)));
     if (symbols) {
-        if (!symbols->CanRead()) runtime::Throw("System.ArgumentException", "the symbol stream cannot be read");
+        if (!symbols->CanRead())
+            runtime::Throw("System.ArgumentException", "the symbol stream cannot be read");
         if (symbolReader) {
             symbolReader->Read(*module, *symbols);
         } else {
             std::vector<uint8_t> bytes = ReadAll(*symbols);
             runtime::MemoryStream copy(bytes, false);
-            if (bytes.size() >= 4 && bytes[0] == 'B' && bytes[1] == 'S' && bytes[2] == 'J' && bytes[3] == 'B') {
+            if (bytes.size() >= 4 && bytes[0] == 'B' && bytes[1] == 'S' && bytes[2] == 'J' &&
+                bytes[3] == 'B') {
                 PdbSymbolReader().Read(*module, copy);
             } else {
                 MdbSymbolReader().Read(*module, copy);
@@ -539,13 +577,15 @@ void AppDomain::DefineTypes(std::string assemblyName, std::vector<TypeBuilder> t
     for (size_t i = 0; i < types.size(); ++i) {
         if (types[i].outer_.empty()) continue;
         auto it = index.find(types[i].outer_);
-        if (it == index.end()) runtime::Throw("System.ArgumentException", "unknown enclosing type " + types[i].outer_);
+        if (it == index.end())
+            runtime::Throw("System.ArgumentException", "unknown enclosing type " + types[i].outer_);
         module->types[i + 1].enclosingType = it->second;
     }
     Register(module, &bodies);
 }
 
-void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module, const BodyTable* bodies) {
+void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
+                         const BodyTable* bodies) {
     const metadata::ModuleInfo& m = *module;
     LoadScope scope;
     scope.local.resize(m.types.size());
@@ -554,7 +594,8 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module, con
         const metadata::TypeInfo& ti = m.types[i];
         if (ti.fullName == "<Module>" || ti.fullName.empty()) continue;
         if (loaded_.count(ti.fullName) || scope.byName.count(ti.fullName)) {
-            runtime::Throw("System.ArgumentException", "a type named " + ti.fullName + " is already loaded");
+            runtime::Throw("System.ArgumentException",
+                           "a type named " + ti.fullName + " is already loaded");
         }
         auto t = std::make_shared<ILType>();
         t->name_ = ti.name;
@@ -563,7 +604,8 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module, con
         t->token_ = ti.token;
         t->assemblyName_ = m.assemblyName;
         t->isInterface_ = ti.flags & metadata::flags::kTypeInterface;
-        t->isAbstract_ = ti.flags & (metadata::flags::kTypeAbstract | metadata::flags::kTypeInterface);
+        t->isAbstract_ =
+            ti.flags & (metadata::flags::kTypeAbstract | metadata::flags::kTypeInterface);
         t->genericParameters_ = ti.genericParameters;
         t->attributes_ = Attributes(ti.attributes);
         t->domain_ = weak_from_this();
@@ -590,7 +632,10 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module, con
         if (!t) continue;
         const IType* cur = t.get();
         for (int depth = 0; cur; ++depth) {
-            if (depth > 256) runtime::Throw("System.BadImageFormatException", "Invalid CIL image: the base types of " + t->FullName() + " form a cycle");
+            if (depth > 256)
+                runtime::Throw(
+                    "System.BadImageFormatException",
+                    "Invalid CIL image: the base types of " + t->FullName() + " form a cycle");
             cur = cur->BaseType().get();
         }
         const ITypePtr& base = t->baseType_;
@@ -620,13 +665,16 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module, con
             f.name = fi.name;
             f.typeName = fi.type.fullName;
             f.isStatic = fi.flags & metadata::flags::kFieldStatic;
-            f.isPublic = (fi.flags & metadata::flags::kFieldAccessMask) == metadata::flags::kFieldPublic;
+            f.isPublic =
+                (fi.flags & metadata::flags::kFieldAccessMask) == metadata::flags::kFieldPublic;
             f.declaringType = &t;
             f.attributes = Attributes(fi.attributes);
             ITypePtr ft = ResolveSig(fi.type, scope);
             f.type = ft;
-            f.kind = ft ? (ft->IsEnum() && ft->IsInterpreted() ? ValueKind::Int32 : ft->Kind()) : ValueKind::Object;
-            if (fi.type.element != metadata::ElementType::ValueType && fi.type.element != metadata::ElementType::Class &&
+            f.kind = ft ? (ft->IsEnum() && ft->IsInterpreted() ? ValueKind::Int32 : ft->Kind())
+                        : ValueKind::Object;
+            if (fi.type.element != metadata::ElementType::ValueType &&
+                fi.type.element != metadata::ElementType::Class &&
                 fi.type.element != metadata::ElementType::GenericInst) {
                 f.kind = ValueKindOf(fi.type.fullName);
                 if (f.kind == ValueKind::Void) f.kind = ValueKind::Object;
@@ -653,9 +701,12 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module, con
             meth->isStatic_ = mi.flags & metadata::flags::kMethodStatic;
             meth->isVirtual_ = mi.flags & metadata::flags::kMethodVirtual;
             meth->isAbstract_ = mi.flags & metadata::flags::kMethodAbstract;
-            meth->isPublic_ = (mi.flags & metadata::flags::kMethodAccessMask) == metadata::flags::kMethodPublic;
+            meth->isPublic_ =
+                (mi.flags & metadata::flags::kMethodAccessMask) == metadata::flags::kMethodPublic;
             meth->isConstructor_ = IsCtorName(mi.name);
-            meth->returnTypeName_ = mi.signature.returnType.fullName.empty() ? "System.Void" : mi.signature.returnType.fullName;
+            meth->returnTypeName_ = mi.signature.returnType.fullName.empty()
+                                        ? "System.Void"
+                                        : mi.signature.returnType.fullName;
             for (const auto& p : mi.signature.parameters) {
                 meth->parameters_.push_back(Parameter{p.name, p.type.fullName, p.byRef});
             }
@@ -665,7 +716,8 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module, con
             meth->rva_ = mi.rva;
             meth->attributes_ = Attributes(mi.attributes);
             meth->module_ = module;
-            if (bodies && i < bodies->size() && k < (*bodies)[i].size()) meth->body_ = (*bodies)[i][k];
+            if (bodies && i < bodies->size() && k < (*bodies)[i].size())
+                meth->body_ = (*bodies)[i][k];
             t->AddMethodOwned(std::move(meth));
         }
         for (const auto& pi : ti.properties) {
@@ -706,7 +758,8 @@ InstancePtr AppDomain::NewInstance(const ILType& type) {
     return inst;
 }
 
-InstancePtr AppDomain::Instantiate(std::string_view typeName, const std::vector<runtime::Object>& args) {
+InstancePtr AppDomain::Instantiate(std::string_view typeName,
+                                   const std::vector<runtime::Object>& args) {
     ITypePtr t = GetType(typeName);
     if (!t || !t->IsInterpreted()) return nullptr;
     return Instantiate(static_cast<const ILType&>(*t), args);
@@ -718,7 +771,8 @@ InstancePtr AppDomain::Instantiate(const ILType& type, const std::vector<runtime
     if (!ctor) {
         if (!args.empty()) {
             runtime::Throw("System.MissingMethodException",
-                           type.FullName() + " has no constructor with " + std::to_string(args.size()) + " parameters");
+                           type.FullName() + " has no constructor with " +
+                               std::to_string(args.size()) + " parameters");
         }
         return inst;
     }
@@ -745,17 +799,19 @@ std::shared_ptr<IMethodBody> AppDomain::BodyOf(const IMethod& method) const {
 }
 
 void AppDomain::SetMethodBody(const IMethod& method, std::shared_ptr<IMethodBody> body) {
-    if (!method.IsInterpreted()) runtime::Throw("System.ArgumentException", method.ToString() + " is a host method");
+    if (!method.IsInterpreted())
+        runtime::Throw("System.ArgumentException", method.ToString() + " is a host method");
     const_cast<ILMethod&>(static_cast<const ILMethod&>(method)).SetBody(std::move(body));
 }
 
-void AppDomain::SetMethodBody(std::string_view typeName, std::string_view methodName, int parameterCount,
-                              std::shared_ptr<IMethodBody> body) {
+void AppDomain::SetMethodBody(std::string_view typeName, std::string_view methodName,
+                              int parameterCount, std::shared_ptr<IMethodBody> body) {
     ITypePtr t = GetType(typeName);
     IMethodPtr m = t ? t->GetMethod(methodName, parameterCount, true) : nullptr;
     if (!m) {
         runtime::Throw("System.MissingMethodException",
-                       std::string(typeName) + "." + std::string(methodName) + " with " + std::to_string(parameterCount) + " parameters");
+                       std::string(typeName) + "." + std::string(methodName) + " with " +
+                           std::to_string(parameterCount) + " parameters");
     }
     SetMethodBody(*m, std::move(body));
 }
@@ -768,7 +824,8 @@ runtime::Object AppDomain::Invoke(const IMethod& method, const runtime::Object& 
 }
 
 runtime::Object AppDomain::Invoke(std::string_view typeName, std::string_view methodName,
-                                  const runtime::Object& instance, const std::vector<runtime::Object>& args) {
+                                  const runtime::Object& instance,
+                                  const std::vector<runtime::Object>& args) {
     ITypePtr t = GetType(typeName);
     if (!t) return nullptr;
     IMethodPtr m = t->GetMethod(methodName, static_cast<int>(args.size()));
@@ -776,22 +833,28 @@ runtime::Object AppDomain::Invoke(std::string_view typeName, std::string_view me
     return Invoke(*m, instance, args);
 }
 
-runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& method, const runtime::Object& self,
+runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& method,
+                                             const runtime::Object& self,
                                              const std::vector<runtime::Object>& args) {
     if (args.size() != static_cast<size_t>(method.ParameterCount())) {
         runtime::Throw("System.Reflection.TargetParameterCountException",
-                       method.ToString() + " takes " + std::to_string(method.ParameterCount()) + " arguments, not " +
-                           std::to_string(args.size()));
+                       method.ToString() + " takes " + std::to_string(method.ParameterCount()) +
+                           " arguments, not " + std::to_string(args.size()));
     }
     std::shared_ptr<IMethodBody> body = BodyOf(method);
-    if (!body && method.IsConstructor()) return nullptr;  // field defaults are all a bodiless constructor sets
+    if (!body && method.IsConstructor())
+        return nullptr;  // field defaults are all a bodiless constructor sets
     runtime::Object receiver = self;
     if (InstancePtr hot = HotInstanceOf(self)) receiver = hot;  // an adaptor passes its instance
     StackMark mark(intp);
     FrameGuard frame(intp.frames_, method);
     try {
-        if (!body) runtime::Throw("System.NotImplementedException", "no body is bound to " + method.ToString());
-        if (method.HasThis() && !receiver) runtime::Throw("System.NullReferenceException", "instance method " + method.ToString() + " called without an instance");
+        if (!body)
+            runtime::Throw("System.NotImplementedException",
+                           "no body is bound to " + method.ToString());
+        if (method.HasThis() && !receiver)
+            runtime::Throw("System.NullReferenceException",
+                           "instance method " + method.ToString() + " called without an instance");
         Invocation call(*this, intp, method, receiver, args);
         return body->Invoke(call);
     } catch (const runtime::ManagedError& e) {
@@ -804,11 +867,13 @@ runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& m
     }
 }
 
-runtime::Object AppDomain::InvokeHost(Interpreter& intp, const IMethod& method, const runtime::Object& self,
+runtime::Object AppDomain::InvokeHost(Interpreter& intp, const IMethod& method,
+                                      const runtime::Object& self,
                                       const std::vector<runtime::Object>& args, bool isNewObj) {
     if (args.size() != static_cast<size_t>(method.ParameterCount())) {
-        runtime::Throw("System.Reflection.TargetParameterCountException",
-                       method.ToString() + " takes " + std::to_string(method.ParameterCount()) + " arguments");
+        runtime::Throw(
+            "System.Reflection.TargetParameterCountException",
+            method.ToString() + " takes " + std::to_string(method.ParameterCount()) + " arguments");
     }
     StackMark mark(intp);
     Slot* base = intp.Esp();
@@ -826,7 +891,8 @@ runtime::Object AppDomain::InvokeHost(Interpreter& intp, const IMethod& method, 
     }
     intp.SetEsp(esp);
     Slot* ret = intp.Call(method, esp, isNewObj);
-    if ((method.HasReturn() || isNewObj) && ret > base) return intp.ToObject(base, ValueKindOf(method.ReturnTypeName()));
+    if ((method.HasReturn() || isNewObj) && ret > base)
+        return intp.ToObject(base, ValueKindOf(method.ReturnTypeName()));
     return nullptr;
 }
 
@@ -839,13 +905,16 @@ bool AppDomain::RegisterCLRMethodRedirection(const IMethodPtr& method, Redirecti
 
 const RedirectionHandler* AppDomain::FindRedirection(const IMethod& method) const {
     if (const IMethod* def = method.GenericDefinition()) {
-        if (auto it = redirections_.find(def); it != redirections_.end()) return &it->second.handler;
+        if (auto it = redirections_.find(def); it != redirections_.end())
+            return &it->second.handler;
     }
-    if (auto it = redirections_.find(&method); it != redirections_.end()) return &it->second.handler;
+    if (auto it = redirections_.find(&method); it != redirections_.end())
+        return &it->second.handler;
     return nullptr;
 }
 
-bool AppDomain::RegisterCLRCreateDefaultInstance(const ITypePtr& type, std::function<runtime::Object()> factory) {
+bool AppDomain::RegisterCLRCreateDefaultInstance(const ITypePtr& type,
+                                                 std::function<runtime::Object()> factory) {
     if (!type || !factory) return false;
     return factories_.emplace(type->FullName(), std::move(factory)).second;
 }
@@ -860,10 +929,12 @@ void AppDomain::RegisterCrossBindingAdaptor(const std::shared_ptr<CrossBindingAd
             if (b2) bases.push_back(b2);
         }
     }
-    if (bases.empty()) runtime::Throw("System.ArgumentException", "the adaptor names no host base type");
+    if (bases.empty())
+        runtime::Throw("System.ArgumentException", "the adaptor names no host base type");
     for (const auto& b : bases) {
         if (adaptorByBase_.count(b->FullName())) {
-            runtime::Throw("System.Exception", "a cross-binding adaptor for " + b->FullName() + " is already registered");
+            runtime::Throw("System.Exception", "a cross-binding adaptor for " + b->FullName() +
+                                                   " is already registered");
         }
     }
     adaptors_.push_back(adaptor);
@@ -898,7 +969,8 @@ const CrossBindingAdaptor* AppDomain::AdaptorFor(const ILType& type) const {
     return nullptr;
 }
 
-bool AppDomain::RegisterValueTypeBinder(const ITypePtr& type, std::shared_ptr<ValueTypeBinder> binder) {
+bool AppDomain::RegisterValueTypeBinder(const ITypePtr& type,
+                                        std::shared_ptr<ValueTypeBinder> binder) {
     if (!type || !binder) return false;
     if (binderByName_.count(type->FullName())) return false;
     binder->domain_ = this;

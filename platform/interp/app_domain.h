@@ -94,7 +94,8 @@ public:
     virtual ITypePtr BaseHostType() const { return nullptr; }
     virtual std::vector<ITypePtr> BaseHostTypes() const { return {}; }
     virtual ITypePtr AdaptorType() const = 0;
-    virtual runtime::Object CreateHostInstance(AppDomain& domain, const InstancePtr& instance) const = 0;
+    virtual runtime::Object CreateHostInstance(AppDomain& domain,
+                                               const InstancePtr& instance) const = 0;
 };
 
 // Calls an interpreted override of a host virtual method: finds "name" with paramCount
@@ -104,8 +105,8 @@ class OverrideInvoker {
 public:
     OverrideInvoker(std::string name, int parameterCount)
         : name_(std::move(name)), parameterCount_(parameterCount) {}
-    bool Invoke(AppDomain& domain, const InstancePtr& instance, const std::vector<runtime::Object>& args,
-                runtime::Object* result = nullptr);
+    bool Invoke(AppDomain& domain, const InstancePtr& instance,
+                const std::vector<runtime::Object>& args, runtime::Object* result = nullptr);
 
 private:
     std::string name_;
@@ -129,7 +130,8 @@ public:
     // Installs the binder's member redirections.
     virtual void RegisterCLRRedirection(AppDomain& domain) { (void)domain; }
     // Boxed value <-> field slots below a header.
-    virtual void CopyBoxedToSlots(const runtime::Object& boxed, Slot* header, ManagedObjects& mStack) = 0;
+    virtual void CopyBoxedToSlots(const runtime::Object& boxed, Slot* header,
+                                  ManagedObjects& mStack) = 0;
     virtual runtime::Object BoxFromSlots(const Slot* header, ManagedObjects& mStack) = 0;
     // Whether a boxed object is a value of the bound type.
     virtual bool Accepts(const runtime::Object& boxed) const = 0;
@@ -148,7 +150,8 @@ public:
     virtual void CopyValueTypeToStack(const T& value, Slot* header, ManagedObjects& mStack) = 0;
     virtual void AssignFromStack(T& value, const Slot* header, ManagedObjects& mStack) = 0;
 
-    void CopyBoxedToSlots(const runtime::Object& boxed, Slot* header, ManagedObjects& mStack) override {
+    void CopyBoxedToSlots(const runtime::Object& boxed, Slot* header,
+                          ManagedObjects& mStack) override {
         if (const T* v = UnboxValue<T>(boxed)) CopyValueTypeToStack(*v, header, mStack);
     }
     runtime::Object BoxFromSlots(const Slot* header, ManagedObjects& mStack) override {
@@ -156,7 +159,9 @@ public:
         AssignFromStack(v, header, mStack);
         return BoxValue<T>(v, CLRType()->FullName());
     }
-    bool Accepts(const runtime::Object& boxed) const override { return UnboxValue<T>(boxed) != nullptr; }
+    bool Accepts(const runtime::Object& boxed) const override {
+        return UnboxValue<T>(boxed) != nullptr;
+    }
 };
 
 // --- delegates -----------------------------------------------------------------------------------
@@ -299,7 +304,9 @@ public:
                       ISymbolReader* symbolReader = nullptr);
     // Registers types described in C++ as one more assembly.
     void DefineTypes(std::string assemblyName, std::vector<TypeBuilder> types);
-    const std::vector<std::shared_ptr<const metadata::ModuleInfo>>& Modules() const { return modules_; }
+    const std::vector<std::shared_ptr<const metadata::ModuleInfo>>& Modules() const {
+        return modules_;
+    }
 
     // --- types ---------------------------------------------------------------------------------
     // Loaded types by full name: interpreted types and the host types in use (a registered host
@@ -321,7 +328,8 @@ public:
     // A new instance of an interpreted type: the adaptor of its host base makes its host object
     // (when one is registered), then the constructor with args runs (when it exists). Null for an
     // unknown type.
-    InstancePtr Instantiate(std::string_view typeName, const std::vector<runtime::Object>& args = {});
+    InstancePtr Instantiate(std::string_view typeName,
+                            const std::vector<runtime::Object>& args = {});
     InstancePtr Instantiate(const ILType& type, const std::vector<runtime::Object>& args = {});
     // The default value of a variable of the type: a registered factory's result, a zeroed
     // interpreted struct, a zero primitive, else null.
@@ -336,7 +344,8 @@ public:
     // By type and method name (the method with as many parameters as args): null when the type
     // or the method is absent.
     runtime::Object Invoke(std::string_view typeName, std::string_view methodName,
-                           const runtime::Object& instance, const std::vector<runtime::Object>& args);
+                           const runtime::Object& instance,
+                           const std::vector<runtime::Object>& args);
     void SetMethodBody(const IMethod& method, std::shared_ptr<IMethodBody> body);
     void SetMethodBody(std::string_view typeName, std::string_view methodName, int parameterCount,
                        std::shared_ptr<IMethodBody> body);
@@ -357,7 +366,8 @@ public:
     // when there is one, else its own; null when none is registered.
     const RedirectionHandler* FindRedirection(const IMethod& method) const;
     // Default-instance factories for host types; the first for a type is kept.
-    bool RegisterCLRCreateDefaultInstance(const ITypePtr& type, std::function<runtime::Object()> factory);
+    bool RegisterCLRCreateDefaultInstance(const ITypePtr& type,
+                                          std::function<runtime::Object()> factory);
     DelegateManager& GetDelegateManager() { return delegates_; }
     // A second adaptor for a base type that already has one is refused with System.Exception;
     // an adaptor without base type: System.ArgumentException.
@@ -392,8 +402,10 @@ private:
     void ReplacePlaceholder(const std::shared_ptr<HostType>& real);
     InstancePtr NewInstance(const ILType& type);
     runtime::Object InvokeInterpreted(Interpreter& intp, const IMethod& method,
-                                      const runtime::Object& self, const std::vector<runtime::Object>& args);
-    runtime::Object InvokeHost(Interpreter& intp, const IMethod& method, const runtime::Object& self,
+                                      const runtime::Object& self,
+                                      const std::vector<runtime::Object>& args);
+    runtime::Object InvokeHost(Interpreter& intp, const IMethod& method,
+                               const runtime::Object& self,
                                const std::vector<runtime::Object>& args, bool isNewObj);
 
     int jitFlags_;

@@ -24,12 +24,14 @@ void Interpreter::SetEsp(Slot* esp) {
 }
 
 Slot* Interpreter::SlotAt(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= stack_.size()) BadStack("slot index out of range");
+    if (index < 0 || static_cast<size_t>(index) >= stack_.size())
+        BadStack("slot index out of range");
     return stack_.data() + index;
 }
 
 int32_t Interpreter::IndexOf(const Slot* slot) const {
-    if (slot < stack_.data() || slot > stack_.data() + stack_.size()) BadStack("slot outside the stack");
+    if (slot < stack_.data() || slot > stack_.data() + stack_.size())
+        BadStack("slot outside the stack");
     return static_cast<int32_t>(slot - stack_.data());
 }
 
@@ -44,7 +46,8 @@ Slot* Interpreter::Follow(Slot* slot) {
 namespace {
 void CheckPushTarget(Interpreter& intp, Slot* esp, size_t valueTop) {
     int32_t i = intp.IndexOf(esp);
-    if (static_cast<size_t>(i) >= valueTop) runtime::Throw("System.StackOverflowException", "interpreter stack overflow");
+    if (static_cast<size_t>(i) >= valueTop)
+        runtime::Throw("System.StackOverflowException", "interpreter stack overflow");
 }
 }  // namespace
 
@@ -139,9 +142,13 @@ Slot* Interpreter::PushObject(Slot* esp, const runtime::Object& obj, bool isBox)
     return esp + 1;
 }
 
-runtime::Object Interpreter::ToObject(Slot* slot) { return ToObject(slot, ValueKind::Object); }
+runtime::Object Interpreter::ToObject(Slot* slot) {
+    return ToObject(slot, ValueKind::Object);
+}
 
-runtime::Object Interpreter::ToObject(Slot* slot, const IType& type) { return ToObject(slot, type.Kind()); }
+runtime::Object Interpreter::ToObject(Slot* slot, const IType& type) {
+    return ToObject(slot, type.Kind());
+}
 
 namespace {
 const runtime::Object& ObjectAt(ManagedObjects& objects, int32_t index) {
@@ -160,22 +167,28 @@ const ManagedArray* ArrayOf(const runtime::Object& o) {
 
 runtime::Object Interpreter::ToObject(Slot* slot, ValueKind kind) {
     switch (slot->kind) {
-        case SlotKind::Null: return nullptr;
+        case SlotKind::Null:
+            return nullptr;
         case SlotKind::Integer:
         case SlotKind::Long:
         case SlotKind::Float:
-        case SlotKind::Double: return BoxSlot(kind, *slot);
-        case SlotKind::Object: return ObjectAt(objects_, slot->value);
-        case SlotKind::ValueTypeObjectReference: return BoxUnboxed(slot);
+        case SlotKind::Double:
+            return BoxSlot(kind, *slot);
+        case SlotKind::Object:
+            return ObjectAt(objects_, slot->value);
+        case SlotKind::ValueTypeObjectReference:
+            return BoxUnboxed(slot);
         case SlotKind::ValueTypeDescriptor: {
             Slot ref{SlotKind::ValueTypeObjectReference, IndexOf(slot), 0};
             return BoxUnboxed(&ref);
         }
-        case SlotKind::StackObjectReference: return ToObject(Follow(slot), kind);
+        case SlotKind::StackObjectReference:
+            return ToObject(Follow(slot), kind);
         case SlotKind::StaticFieldReference: {
             ITypePtr t = domain_->GetTypeByIndex(slot->value);
             if (!t) BadStack("static-field reference to an unknown type");
-            if (t->IsInterpreted()) return static_cast<const ILType&>(*t).StaticInstance()->GetField(slot->value2);
+            if (t->IsInterpreted())
+                return static_cast<const ILType&>(*t).StaticInstance()->GetField(slot->value2);
             const Field* f = t->StaticField(slot->value2);
             return f && f->get ? f->get(nullptr) : nullptr;
         }
@@ -189,7 +202,8 @@ runtime::Object Interpreter::ToObject(Slot* slot, ValueKind kind) {
         }
         case SlotKind::ArrayReference: {
             const runtime::Object& arr = ObjectAt(objects_, slot->value);
-            if (slot->value2 < 0) runtime::Throw("System.IndexOutOfRangeException", "negative array index");
+            if (slot->value2 < 0)
+                runtime::Throw("System.IndexOutOfRangeException", "negative array index");
             return ArrayOf(arr)->Get(static_cast<size_t>(slot->value2));
         }
     }
@@ -198,7 +212,8 @@ runtime::Object Interpreter::ToObject(Slot* slot, ValueKind kind) {
 
 runtime::Object Interpreter::BoxUnboxed(Slot* ref) {
     Slot* header = SlotAt(ref->value);
-    if (header->kind != SlotKind::ValueTypeDescriptor) BadStack("value-type reference without header");
+    if (header->kind != SlotKind::ValueTypeDescriptor)
+        BadStack("value-type reference without header");
     if (header->value2 < 0 || header->value2 > ref->value) BadStack("bad value-type header");
     ITypePtr t = domain_->GetTypeByIndex(header->value);
     if (!t) BadStack("value of an unknown type");
@@ -215,7 +230,9 @@ runtime::Object Interpreter::BoxUnboxed(Slot* ref) {
             case SlotKind::Integer:
             case SlotKind::Long:
             case SlotKind::Float:
-            case SlotKind::Double: v.slot = *field; break;
+            case SlotKind::Double:
+                v.slot = *field;
+                break;
             default:
                 v.slot.kind = SlotKind::Object;
                 v.obj = ToObject(field);
@@ -241,7 +258,9 @@ runtime::Object Interpreter::CoerceToHostType(const runtime::Object& obj, const 
 
 void Interpreter::Free(Slot* slot) {
     switch (slot->kind) {
-        case SlotKind::ValueTypeObjectReference: FreeValueType(slot); break;
+        case SlotKind::ValueTypeObjectReference:
+            FreeValueType(slot);
+            break;
         case SlotKind::Object:
         case SlotKind::FieldReference:
         case SlotKind::ArrayReference:
@@ -249,7 +268,8 @@ void Interpreter::Free(Slot* slot) {
                 objects_.pop_back();
             }
             break;
-        default: return;  // primitives and other references need no release
+        default:
+            return;  // primitives and other references need no release
     }
     *slot = Slot{};
 }
@@ -260,7 +280,8 @@ void Interpreter::AllocValueType(Slot* slot, const IType& type) {
     int n = binder ? binder->FieldCount() : type.InstanceFieldCount();
     if (n < 0) n = 0;
     size_t need = static_cast<size_t>(n) + 1;
-    if (valueTop_ < need || valueTop_ - need <= esp_ || valueTop_ - need <= static_cast<size_t>(IndexOf(slot))) {
+    if (valueTop_ < need || valueTop_ - need <= esp_ ||
+        valueTop_ - need <= static_cast<size_t>(IndexOf(slot))) {
         runtime::Throw("System.StackOverflowException", "interpreter value-type area overflow");
     }
     size_t header = valueTop_ - 1;
@@ -314,15 +335,18 @@ void Interpreter::WriteBack(Slot* slot, const runtime::Object& value) {
             }
             if (!owner) runtime::Throw("System.NullReferenceException", "field of a null object");
             ITypePtr t = domain_->GetType(owner->TypeName());
-            if (const Field* f = t ? t->InstanceField(s->value2) : nullptr; f && f->set) f->set(owner, value);
+            if (const Field* f = t ? t->InstanceField(s->value2) : nullptr; f && f->set)
+                f->set(owner, value);
             return;
         }
         case SlotKind::ArrayReference: {
-            if (s->value2 < 0) runtime::Throw("System.IndexOutOfRangeException", "negative array index");
+            if (s->value2 < 0)
+                runtime::Throw("System.IndexOutOfRangeException", "negative array index");
             ArrayOf(ObjectAt(objects_, s->value))->Set(static_cast<size_t>(s->value2), value);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -333,7 +357,8 @@ Slot* Interpreter::Call(const IMethod& method, Slot* esp, bool isNewObj) {
         if (!handler) {
             const auto& impl = static_cast<const HostMethod&>(method).Implementation();
             if (!impl) {
-                runtime::Throw("System.NotSupportedException", "no implementation of " + method.ToString());
+                runtime::Throw("System.NotSupportedException",
+                               "no implementation of " + method.ToString());
             }
             handler = &impl;
         }
@@ -354,7 +379,8 @@ Slot* Interpreter::Call(const IMethod& method, Slot* esp, bool isNewObj) {
     std::vector<runtime::Object> args(static_cast<size_t>(method.ParameterCount()));
     for (int i = method.ParameterCount() - 1; i >= 0; --i) {
         Slot* s = base + (receiverOnStack ? 1 : 0) + i;
-        args[static_cast<size_t>(i)] = ToObject(s, ValueKindOf(method.Parameters()[static_cast<size_t>(i)].typeName));
+        args[static_cast<size_t>(i)] =
+            ToObject(s, ValueKindOf(method.Parameters()[static_cast<size_t>(i)].typeName));
         Free(s);
     }
     runtime::Object self;
@@ -362,8 +388,10 @@ Slot* Interpreter::Call(const IMethod& method, Slot* esp, bool isNewObj) {
         self = ToObject(base);
         Free(base);
     }
-    if (isNewObj && method.IsConstructor() && method.DeclaringType() && method.DeclaringType()->IsInterpreted()) {
-        InstancePtr inst = domain_->NewInstance(static_cast<const ILType&>(*method.DeclaringType()));
+    if (isNewObj && method.IsConstructor() && method.DeclaringType() &&
+        method.DeclaringType()->IsInterpreted()) {
+        InstancePtr inst =
+            domain_->NewInstance(static_cast<const ILType&>(*method.DeclaringType()));
         domain_->InvokeInterpreted(*this, method, inst, args);
         return PushObject(base, inst);
     }

@@ -44,7 +44,8 @@ public:
     }
     uint32_t U32() {
         Need(4);
-        uint32_t v = static_cast<uint32_t>(data_[pos_]) | (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
+        uint32_t v = static_cast<uint32_t>(data_[pos_]) |
+                     (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
                      (static_cast<uint32_t>(data_[pos_ + 2]) << 16) |
                      (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
         pos_ += 4;
@@ -58,9 +59,12 @@ public:
     // A little-endian unsigned of 1, 2 or 4 bytes.
     uint32_t UN(size_t n) {
         switch (n) {
-            case 1: return U8();
-            case 2: return U16();
-            default: return U32();
+            case 1:
+                return U8();
+            case 2:
+                return U16();
+            default:
+                return U32();
         }
     }
     // ECMA-335 compressed unsigned integer.
@@ -172,11 +176,14 @@ const CodedInfo& CodedTables(Coded c) {
     static const std::vector<CodedInfo> table = {
         {2, {kTypeDef, kTypeRef, kTypeSpec}},
         {2, {kField, kParam, kProperty}},
-        {5,
-         {kMethodDef, kField, kTypeRef, kTypeDef, kParam, kInterfaceImpl, kMemberRef, kModule,
-          kDeclSecurity, kProperty, kEvent, kStandAloneSig, kModuleRef, kTypeSpec, kAssembly,
-          kAssemblyRef, kFile, kExportedType, kManifestResource, kGenericParam,
-          kGenericParamConstraint, kMethodSpec}},
+        {5, {kMethodDef,        kField,        kTypeRef,
+             kTypeDef,          kParam,        kInterfaceImpl,
+             kMemberRef,        kModule,       kDeclSecurity,
+             kProperty,         kEvent,        kStandAloneSig,
+             kModuleRef,        kTypeSpec,     kAssembly,
+             kAssemblyRef,      kFile,         kExportedType,
+             kManifestResource, kGenericParam, kGenericParamConstraint,
+             kMethodSpec}},
         {1, {kField, kParam}},
         {2, {kTypeDef, kMethodDef, kAssembly}},
         {3, {kTypeDef, kTypeRef, kModuleRef, kMethodDef, kTypeSpec}},
@@ -202,8 +209,12 @@ constexpr Col U32{Col::U32};
 constexpr Col Str{Col::Str};
 constexpr Col Gd{Col::Guid};
 constexpr Col Bl{Col::Blob};
-constexpr Col Ix(uint8_t t) { return Col{Col::Index, t}; }
-constexpr Col Cd(Coded c) { return Col{Col::CodedIndex, static_cast<uint8_t>(c)}; }
+constexpr Col Ix(uint8_t t) {
+    return Col{Col::Index, t};
+}
+constexpr Col Cd(Coded c) {
+    return Col{Col::CodedIndex, static_cast<uint8_t>(c)};
+}
 
 const std::vector<std::vector<Col>>& Schemas() {
     static const std::vector<std::vector<Col>> s = {
@@ -490,12 +501,18 @@ private:
 
     size_t ColumnSize(const Col& col) const {
         switch (col.kind) {
-            case Col::U16: return 2;
-            case Col::U32: return 4;
-            case Col::Str: return stringSize_;
-            case Col::Guid: return guidSize_;
-            case Col::Blob: return blobSize_;
-            case Col::Index: return tables_[col.arg].rows < 0x10000 ? 2 : 4;
+            case Col::U16:
+                return 2;
+            case Col::U32:
+                return 4;
+            case Col::Str:
+                return stringSize_;
+            case Col::Guid:
+                return guidSize_;
+            case Col::Blob:
+                return blobSize_;
+            case Col::Index:
+                return tables_[col.arg].rows < 0x10000 ? 2 : 4;
             case Col::CodedIndex: {
                 const CodedInfo& ci = CodedTables(static_cast<Coded>(col.arg));
                 uint32_t maxRows = 0;
@@ -544,8 +561,8 @@ private:
     std::pair<uint32_t, uint32_t> ListRange(uint8_t table, uint32_t row, size_t col,
                                             uint8_t target) const {
         uint32_t first = ListStart(table, row, col, target);
-        uint32_t last = row + 1 < Rows(table) ? ListStart(table, row + 1, col, target)
-                                              : Rows(target) + 1;
+        uint32_t last =
+            row + 1 < Rows(table) ? ListStart(table, row + 1, col, target) : Rows(target) + 1;
         if (last < first) Bad("child lists out of order");
         return {first - 1, last - 1};
     }
@@ -561,25 +578,44 @@ private:
 
     static const char* PrimitiveName(ElementType e) {
         switch (e) {
-            case ElementType::Void: return "System.Void";
-            case ElementType::Boolean: return "System.Boolean";
-            case ElementType::Char: return "System.Char";
-            case ElementType::I1: return "System.SByte";
-            case ElementType::U1: return "System.Byte";
-            case ElementType::I2: return "System.Int16";
-            case ElementType::U2: return "System.UInt16";
-            case ElementType::I4: return "System.Int32";
-            case ElementType::U4: return "System.UInt32";
-            case ElementType::I8: return "System.Int64";
-            case ElementType::U8: return "System.UInt64";
-            case ElementType::R4: return "System.Single";
-            case ElementType::R8: return "System.Double";
-            case ElementType::String: return "System.String";
-            case ElementType::TypedByRef: return "System.TypedReference";
-            case ElementType::I: return "System.IntPtr";
-            case ElementType::U: return "System.UIntPtr";
-            case ElementType::Object: return "System.Object";
-            default: return nullptr;
+            case ElementType::Void:
+                return "System.Void";
+            case ElementType::Boolean:
+                return "System.Boolean";
+            case ElementType::Char:
+                return "System.Char";
+            case ElementType::I1:
+                return "System.SByte";
+            case ElementType::U1:
+                return "System.Byte";
+            case ElementType::I2:
+                return "System.Int16";
+            case ElementType::U2:
+                return "System.UInt16";
+            case ElementType::I4:
+                return "System.Int32";
+            case ElementType::U4:
+                return "System.UInt32";
+            case ElementType::I8:
+                return "System.Int64";
+            case ElementType::U8:
+                return "System.UInt64";
+            case ElementType::R4:
+                return "System.Single";
+            case ElementType::R8:
+                return "System.Double";
+            case ElementType::String:
+                return "System.String";
+            case ElementType::TypedByRef:
+                return "System.TypedReference";
+            case ElementType::I:
+                return "System.IntPtr";
+            case ElementType::U:
+                return "System.UIntPtr";
+            case ElementType::Object:
+                return "System.Object";
+            default:
+                return nullptr;
         }
     }
 
@@ -599,8 +635,10 @@ private:
             case ElementType::R8:
             case ElementType::I:
             case ElementType::U:
-            case ElementType::TypedByRef: return true;
-            default: return false;
+            case ElementType::TypedByRef:
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -627,7 +665,8 @@ private:
             case 2:
                 if (row > Rows(kTypeSpec)) Bad("type specification out of range");
                 return TypeSpecSig(row - 1, depth + 1);
-            default: Bad("bad type-def-or-ref tag");
+            default:
+                Bad("bad type-def-or-ref tag");
         }
     }
 
@@ -743,8 +782,8 @@ private:
             case ElementType::Var:
             case ElementType::MVar: {
                 t.genericParameterNumber = c.Compressed();
-                t.fullName = (e == ElementType::Var ? "!" : "!!") +
-                             std::to_string(t.genericParameterNumber);
+                t.fullName =
+                    (e == ElementType::Var ? "!" : "!!") + std::to_string(t.genericParameterNumber);
                 t.definitionName = t.fullName;
                 return t;
             }
@@ -755,7 +794,8 @@ private:
                 t.definitionName = t.fullName;
                 return t;
             }
-            default: Bad("unknown element type in a signature");
+            default:
+                Bad("unknown element type in a signature");
         }
     }
 
@@ -832,10 +872,17 @@ private:
                 t.fullName = s + ">";
                 break;
             }
-            case ElementType::SzArray: t.fullName = t.genericArguments[0].fullName + "[]"; break;
-            case ElementType::Ptr: t.fullName = t.genericArguments[0].fullName + "*"; break;
-            case ElementType::ByRef: t.fullName = t.genericArguments[0].fullName + "&"; break;
-            default: break;
+            case ElementType::SzArray:
+                t.fullName = t.genericArguments[0].fullName + "[]";
+                break;
+            case ElementType::Ptr:
+                t.fullName = t.genericArguments[0].fullName + "*";
+                break;
+            case ElementType::ByRef:
+                t.fullName = t.genericArguments[0].fullName + "&";
+                break;
+            default:
+                break;
         }
     }
 
@@ -876,18 +923,31 @@ private:
                     args.push_back(runtime::Box(c.U8() != 0));
                     break;
                 case ElementType::Char:
-                case ElementType::U2: args.push_back(runtime::Box(static_cast<int32_t>(c.U16()))); break;
+                case ElementType::U2:
+                    args.push_back(runtime::Box(static_cast<int32_t>(c.U16())));
+                    break;
                 case ElementType::I2:
-                    args.push_back(runtime::Box(static_cast<int32_t>(static_cast<int16_t>(c.U16()))));
+                    args.push_back(
+                        runtime::Box(static_cast<int32_t>(static_cast<int16_t>(c.U16()))));
                     break;
                 case ElementType::I1:
                     args.push_back(runtime::Box(static_cast<int32_t>(static_cast<int8_t>(c.U8()))));
                     break;
-                case ElementType::U1: args.push_back(runtime::Box(static_cast<int32_t>(c.U8()))); break;
-                case ElementType::I4: args.push_back(runtime::Box(static_cast<int32_t>(c.U32()))); break;
-                case ElementType::U4: args.push_back(runtime::Box(static_cast<int64_t>(c.U32()))); break;
-                case ElementType::I8: args.push_back(runtime::Box(static_cast<int64_t>(c.U64()))); break;
-                case ElementType::U8: args.push_back(runtime::Box(c.U64())); break;
+                case ElementType::U1:
+                    args.push_back(runtime::Box(static_cast<int32_t>(c.U8())));
+                    break;
+                case ElementType::I4:
+                    args.push_back(runtime::Box(static_cast<int32_t>(c.U32())));
+                    break;
+                case ElementType::U4:
+                    args.push_back(runtime::Box(static_cast<int64_t>(c.U32())));
+                    break;
+                case ElementType::I8:
+                    args.push_back(runtime::Box(static_cast<int64_t>(c.U64())));
+                    break;
+                case ElementType::U8:
+                    args.push_back(runtime::Box(c.U64()));
+                    break;
                 case ElementType::R4: {
                     uint32_t bits = c.U32();
                     float f;
@@ -915,7 +975,8 @@ private:
                     c.Skip(len);
                     break;
                 }
-                default: return;
+                default:
+                    return;
             }
         }
         a.arguments = std::move(args);
@@ -969,8 +1030,8 @@ private:
             for (uint32_t guard = 0;; ++guard) {
                 if (guard > typeCount || guard > 64) Bad("nested classes form a cycle");
                 const TypeInfo& ct = module_.types[static_cast<size_t>(cur)];
-                std::string part = ct.enclosingType < 0 && !ct.ns.empty() ? ct.ns + "." + ct.name
-                                                                           : ct.name;
+                std::string part =
+                    ct.enclosingType < 0 && !ct.ns.empty() ? ct.ns + "." + ct.name : ct.name;
                 full = full.empty() ? part : part + "/" + full;
                 if (ct.enclosingType < 0) break;
                 cur = ct.enclosingType;
@@ -1017,9 +1078,15 @@ private:
             m.name = String(Get(kMemberRef, i, 1));
             if (parent.row != 0) {
                 switch (parent.table) {
-                    case kTypeDef: m.parent = TypeDefSig(parent.row - 1); break;
-                    case kTypeRef: m.parent = TypeRefSig(parent.row - 1, 0); break;
-                    case kTypeSpec: m.parent = TypeSpecSig(parent.row - 1, 0); break;
+                    case kTypeDef:
+                        m.parent = TypeDefSig(parent.row - 1);
+                        break;
+                    case kTypeRef:
+                        m.parent = TypeRefSig(parent.row - 1, 0);
+                        break;
+                    case kTypeSpec:
+                        m.parent = TypeSpecSig(parent.row - 1, 0);
+                        break;
                     case kModuleRef:
                         m.parent.fullName = "<Module>";
                         m.parent.definitionName = m.parent.fullName;
@@ -1123,30 +1190,38 @@ private:
             if (parent.row == 0) continue;
             std::vector<CustomAttributeInfo>* target = nullptr;
             switch (parent.table) {
-                case kTypeDef: target = &module_.types[parent.row - 1].attributes; break;
+                case kTypeDef:
+                    target = &module_.types[parent.row - 1].attributes;
+                    break;
                 case kMethodDef: {
                     auto it = methodIndex_.find(parent.row - 1);
                     if (it != methodIndex_.end()) {
-                        target = &module_.types[it->second.first].methods[it->second.second].attributes;
+                        target =
+                            &module_.types[it->second.first].methods[it->second.second].attributes;
                     }
                     break;
                 }
                 case kField: {
                     auto it = fieldIndex_.find(parent.row - 1);
                     if (it != fieldIndex_.end()) {
-                        target = &module_.types[it->second.first].fields[it->second.second].attributes;
+                        target =
+                            &module_.types[it->second.first].fields[it->second.second].attributes;
                     }
                     break;
                 }
-                case kAssembly: target = &module_.assemblyAttributes; break;
-                default: break;
+                case kAssembly:
+                    target = &module_.assemblyAttributes;
+                    break;
+                default:
+                    break;
             }
             if (target) target->push_back(ReadAttribute(i));
         }
     }
 
     void BuildProperties() {
-        std::map<uint32_t, std::pair<uint32_t, uint32_t>> propertyOwner;  // property row -> type, index
+        std::map<uint32_t, std::pair<uint32_t, uint32_t>>
+            propertyOwner;  // property row -> type, index
         for (uint32_t i = 0; i < Rows(kPropertyMap); ++i) {
             uint32_t parent = Get(kPropertyMap, i, 0);
             if (parent == 0 || parent > Rows(kTypeDef)) Bad("property map out of range");
@@ -1268,7 +1343,8 @@ std::vector<uint8_t> ModuleInfo::MethodBody(uint32_t rva) const {
         if (rva >= va && rva - va < std::max(vsize, rawSize)) {
             uint64_t off = static_cast<uint64_t>(rawPtr) + (rva - va);
             if (off >= image.size() || rva - va >= rawSize) Bad("method body outside its section");
-            Cursor b(image.data() + off, std::min<uint64_t>(image.size() - off, rawSize - (rva - va)));
+            Cursor b(image.data() + off,
+                     std::min<uint64_t>(image.size() - off, rawSize - (rva - va)));
             uint8_t head = b.U8();
             uint32_t codeSize = 0;
             if ((head & 0x3) == 0x2) {
@@ -1290,7 +1366,9 @@ std::vector<uint8_t> ModuleInfo::MethodBody(uint32_t rva) const {
     Bad("method body address outside every section");
 }
 
-ModuleInfo ReadModule(std::vector<uint8_t> image) { return Reader(std::move(image)).Read(); }
+ModuleInfo ReadModule(std::vector<uint8_t> image) {
+    return Reader(std::move(image)).Read();
+}
 
 std::vector<std::string> ReadMetadataStreamNames(const std::vector<uint8_t>& blob) {
     return Reader(blob).StreamNames(0, blob.size());

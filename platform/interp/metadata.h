@@ -51,8 +51,9 @@ enum class ElementType : uint8_t {
 // A type as a signature or a type reference names it.
 struct SigType {
     ElementType element = ElementType::Object;
-    // Full name: "System.Int32", "NS.Outer/Inner", "System.Collections.Generic.List`1<System.Int32>",
-    // "System.Int32[]", "T" for a generic parameter (its name when known, else "!0" / "!!0").
+    // Full name: "System.Int32", "NS.Outer/Inner",
+    // "System.Collections.Generic.List`1<System.Int32>", "System.Int32[]", "T" for a generic
+    // parameter (its name when known, else "!0" / "!!0").
     std::string fullName;
     // The definition's name for a generic instance ("System.Collections.Generic.List`1"), the
     // element's for arrays and by-refs; else the same as fullName.
@@ -122,8 +123,8 @@ struct TypeInfo {
     uint32_t flags = 0;
     std::string name;
     std::string ns;
-    std::string fullName;         // "NS.Outer/Inner"
-    int32_t enclosingType = -1;   // index of the enclosing TypeDef, -1 for top-level types
+    std::string fullName;        // "NS.Outer/Inner"
+    int32_t enclosingType = -1;  // index of the enclosing TypeDef, -1 for top-level types
     std::optional<SigType> extends;
     std::vector<SigType> interfaces;
     std::vector<FieldInfo> fields;

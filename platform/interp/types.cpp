@@ -37,15 +37,20 @@ SlotKind SlotKindOf(ValueKind kind) {
         case ValueKind::Int16:
         case ValueKind::UInt16:
         case ValueKind::Int32:
-        case ValueKind::UInt32: return SlotKind::Integer;
+        case ValueKind::UInt32:
+            return SlotKind::Integer;
         case ValueKind::Int64:
         case ValueKind::UInt64:
         case ValueKind::IntPtr:
-        case ValueKind::UIntPtr: return SlotKind::Long;
-        case ValueKind::Single: return SlotKind::Float;
-        case ValueKind::Double: return SlotKind::Double;
+        case ValueKind::UIntPtr:
+            return SlotKind::Long;
+        case ValueKind::Single:
+            return SlotKind::Float;
+        case ValueKind::Double:
+            return SlotKind::Double;
         case ValueKind::Object:
-        case ValueKind::Void: return SlotKind::Object;
+        case ValueKind::Void:
+            return SlotKind::Object;
     }
     return SlotKind::Object;
 }
@@ -63,11 +68,26 @@ struct Numeric {
 Numeric NumericOf(const Slot& s) {
     Numeric n;
     switch (s.kind) {
-        case SlotKind::Integer: n.i = s.value; n.d = s.value; n.u = static_cast<uint64_t>(n.i); break;
-        case SlotKind::Long: n.i = s.AsLong(); n.d = static_cast<double>(n.i); n.u = static_cast<uint64_t>(n.i); break;
-        case SlotKind::Float: n.d = s.AsFloat(); n.isFloat = true; break;
-        case SlotKind::Double: n.d = s.AsDouble(); n.isFloat = true; break;
-        default: break;
+        case SlotKind::Integer:
+            n.i = s.value;
+            n.d = s.value;
+            n.u = static_cast<uint64_t>(n.i);
+            break;
+        case SlotKind::Long:
+            n.i = s.AsLong();
+            n.d = static_cast<double>(n.i);
+            n.u = static_cast<uint64_t>(n.i);
+            break;
+        case SlotKind::Float:
+            n.d = s.AsFloat();
+            n.isFloat = true;
+            break;
+        case SlotKind::Double:
+            n.d = s.AsDouble();
+            n.isFloat = true;
+            break;
+        default:
+            break;
     }
     if (n.isFloat) {
         n.i = std::isfinite(n.d) && std::fabs(n.d) < 9.2e18 ? static_cast<int64_t>(n.d) : 0;
@@ -78,22 +98,32 @@ Numeric NumericOf(const Slot& s) {
 
 Slot SlotFromNumeric(ValueKind kind, const Numeric& n) {
     switch (kind) {
-        case ValueKind::Boolean: return Slot::Int(n.isFloat ? n.d != 0 : n.i != 0);
+        case ValueKind::Boolean:
+            return Slot::Int(n.isFloat ? n.d != 0 : n.i != 0);
         case ValueKind::Char:
-        case ValueKind::UInt16: return Slot::Int(static_cast<uint16_t>(n.i));
-        case ValueKind::SByte: return Slot::Int(static_cast<int8_t>(n.i));
-        case ValueKind::Byte: return Slot::Int(static_cast<uint8_t>(n.i));
-        case ValueKind::Int16: return Slot::Int(static_cast<int16_t>(n.i));
+        case ValueKind::UInt16:
+            return Slot::Int(static_cast<uint16_t>(n.i));
+        case ValueKind::SByte:
+            return Slot::Int(static_cast<int8_t>(n.i));
+        case ValueKind::Byte:
+            return Slot::Int(static_cast<uint8_t>(n.i));
+        case ValueKind::Int16:
+            return Slot::Int(static_cast<int16_t>(n.i));
         case ValueKind::Int32:
-        case ValueKind::UInt32: return Slot::Int(static_cast<int32_t>(static_cast<uint32_t>(n.u)));
+        case ValueKind::UInt32:
+            return Slot::Int(static_cast<int32_t>(static_cast<uint32_t>(n.u)));
         case ValueKind::Int64:
         case ValueKind::UInt64:
         case ValueKind::IntPtr:
-        case ValueKind::UIntPtr: return Slot::Long(n.i);
-        case ValueKind::Single: return Slot::Float(static_cast<float>(n.isFloat ? n.d : static_cast<double>(n.i)));
-        case ValueKind::Double: return Slot::Double(n.isFloat ? n.d : static_cast<double>(n.i));
+        case ValueKind::UIntPtr:
+            return Slot::Long(n.i);
+        case ValueKind::Single:
+            return Slot::Float(static_cast<float>(n.isFloat ? n.d : static_cast<double>(n.i)));
+        case ValueKind::Double:
+            return Slot::Double(n.isFloat ? n.d : static_cast<double>(n.i));
         case ValueKind::Object:
-        case ValueKind::Void: break;
+        case ValueKind::Void:
+            break;
     }
     return Slot{};
 }
@@ -104,30 +134,44 @@ runtime::Object BoxSlot(ValueKind kind, const Slot& slot) {
     if (slot.kind == SlotKind::Null) return nullptr;
     Numeric n = NumericOf(slot);
     switch (kind) {
-        case ValueKind::Boolean: return runtime::Box(slot.kind == SlotKind::Integer ? slot.value != 0 : n.d != 0);
+        case ValueKind::Boolean:
+            return runtime::Box(slot.kind == SlotKind::Integer ? slot.value != 0 : n.d != 0);
         case ValueKind::Char:
         case ValueKind::SByte:
         case ValueKind::Byte:
         case ValueKind::Int16:
         case ValueKind::UInt16:
-        case ValueKind::Int32: return runtime::Box(static_cast<int32_t>(SlotFromNumeric(kind, n).value));
-        case ValueKind::UInt32: return runtime::Box(static_cast<int64_t>(static_cast<uint32_t>(SlotFromNumeric(kind, n).value)));
+        case ValueKind::Int32:
+            return runtime::Box(static_cast<int32_t>(SlotFromNumeric(kind, n).value));
+        case ValueKind::UInt32:
+            return runtime::Box(
+                static_cast<int64_t>(static_cast<uint32_t>(SlotFromNumeric(kind, n).value)));
         case ValueKind::Int64:
         case ValueKind::IntPtr:
-        case ValueKind::UIntPtr: return runtime::Box(SlotFromNumeric(kind, n).AsLong());
-        case ValueKind::UInt64: return runtime::Box(static_cast<uint64_t>(SlotFromNumeric(kind, n).AsLong()));
-        case ValueKind::Single: return runtime::Box(SlotFromNumeric(kind, n).AsFloat());
-        case ValueKind::Double: return runtime::Box(SlotFromNumeric(kind, n).AsDouble());
+        case ValueKind::UIntPtr:
+            return runtime::Box(SlotFromNumeric(kind, n).AsLong());
+        case ValueKind::UInt64:
+            return runtime::Box(static_cast<uint64_t>(SlotFromNumeric(kind, n).AsLong()));
+        case ValueKind::Single:
+            return runtime::Box(SlotFromNumeric(kind, n).AsFloat());
+        case ValueKind::Double:
+            return runtime::Box(SlotFromNumeric(kind, n).AsDouble());
         case ValueKind::Object:
-        case ValueKind::Void: break;
+        case ValueKind::Void:
+            break;
     }
     // No declared kind: box by the slot's own kind.
     switch (slot.kind) {
-        case SlotKind::Integer: return runtime::Box(slot.value);
-        case SlotKind::Long: return runtime::Box(slot.AsLong());
-        case SlotKind::Float: return runtime::Box(slot.AsFloat());
-        case SlotKind::Double: return runtime::Box(slot.AsDouble());
-        default: return nullptr;
+        case SlotKind::Integer:
+            return runtime::Box(slot.value);
+        case SlotKind::Long:
+            return runtime::Box(slot.AsLong());
+        case SlotKind::Float:
+            return runtime::Box(slot.AsFloat());
+        case SlotKind::Double:
+            return runtime::Box(slot.AsDouble());
+        default:
+            return nullptr;
     }
 }
 
@@ -165,10 +209,12 @@ bool UnboxToSlot(ValueKind kind, const runtime::Object& obj, Slot& slot) {
 
 IMethodPtr IMethod::MakeGenericMethod(const std::vector<ITypePtr>& arguments) const {
     if (!IsGenericDefinition()) {
-        runtime::Throw("System.InvalidOperationException", ToString() + " is not a generic method definition");
+        runtime::Throw("System.InvalidOperationException",
+                       ToString() + " is not a generic method definition");
     }
     if (static_cast<int>(arguments.size()) != genericParameterCount_) {
-        runtime::Throw("System.ArgumentException", "wrong number of type arguments for " + ToString());
+        runtime::Throw("System.ArgumentException",
+                       "wrong number of type arguments for " + ToString());
     }
     std::string key;
     for (const auto& a : arguments) {
@@ -229,7 +275,8 @@ IMethodPtr IType::GetMethod(std::string_view name, int parameterCount, bool decl
     const IType* t = this;
     for (int depth = 0; t && depth < kMaxHierarchyDepth; ++depth) {
         for (const auto& m : t->methods_) {
-            if (m->Name() == name && (parameterCount < 0 || m->ParameterCount() == parameterCount)) {
+            if (m->Name() == name &&
+                (parameterCount < 0 || m->ParameterCount() == parameterCount)) {
                 return t->Handle(m.get());
             }
         }
@@ -241,11 +288,14 @@ IMethodPtr IType::GetMethod(std::string_view name, int parameterCount, bool decl
     return nullptr;
 }
 
-IMethodPtr IType::GetDeclaredMethod(std::string_view name, const std::vector<std::string>& paramTypes,
+IMethodPtr IType::GetDeclaredMethod(std::string_view name,
+                                    const std::vector<std::string>& paramTypes,
                                     int genericParameterCount) const {
     for (const auto& m : methods_) {
-        if (m->Name() != name || m->ParameterCount() != static_cast<int>(paramTypes.size())) continue;
-        if (genericParameterCount >= 0 && m->GenericParameterCount() != genericParameterCount) continue;
+        if (m->Name() != name || m->ParameterCount() != static_cast<int>(paramTypes.size()))
+            continue;
+        if (genericParameterCount >= 0 && m->GenericParameterCount() != genericParameterCount)
+            continue;
         bool same = true;
         for (size_t i = 0; i < paramTypes.size() && same; ++i) {
             same = m->Parameters()[i].typeName == paramTypes[i];
@@ -428,7 +478,8 @@ InstancePtr ILType::Instantiate() const {
     auto inst = std::make_shared<Instance>(self, instanceFieldCount_);
     auto domain = Domain();
     for (int i = 0; i < instanceFieldCount_; ++i) {
-        if (const Field* f = InstanceField(i)) inst->SetRawField(i, DefaultFieldValue(*f, domain.get()));
+        if (const Field* f = InstanceField(i))
+            inst->SetRawField(i, DefaultFieldValue(*f, domain.get()));
     }
     return inst;
 }
@@ -439,7 +490,8 @@ const InstancePtr& ILType::StaticInstance() const {
         auto inst = std::make_shared<Instance>(self, staticFieldCount_, true);
         auto domain = Domain();
         for (int i = 0; i < staticFieldCount_; ++i) {
-            if (const Field* f = StaticField(i)) inst->SetRawField(i, DefaultFieldValue(*f, domain.get()));
+            if (const Field* f = StaticField(i))
+                inst->SetRawField(i, DefaultFieldValue(*f, domain.get()));
         }
         statics_ = inst;
     }
@@ -528,12 +580,15 @@ void HostType::AddInterface(ITypePtr itf) {
 // --- instances -----------------------------------------------------------------------------------
 
 Instance::Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isStatics)
-    : type_(std::move(type)), fields_(static_cast<size_t>(std::max(fieldCount, 0))), isStatics_(isStatics) {}
+    : type_(std::move(type)),
+      fields_(static_cast<size_t>(std::max(fieldCount, 0))),
+      isStatics_(isStatics) {}
 
 void Instance::CheckIndex(int index) const {
     if (index < 0 || index >= FieldCount()) {
-        runtime::Throw("System.IndexOutOfRangeException",
-                       "field index " + std::to_string(index) + " out of range for " + type_->FullName());
+        runtime::Throw(
+            "System.IndexOutOfRangeException",
+            "field index " + std::to_string(index) + " out of range for " + type_->FullName());
     }
 }
 
@@ -564,7 +619,9 @@ runtime::Object Instance::GetField(int index) const {
 
 runtime::Object Instance::GetField(std::string_view name) const {
     int i = FieldIndexByName(*type_, name, isStatics_);
-    if (i < 0) runtime::Throw("System.MissingFieldException", std::string(name) + " is not a field of " + type_->FullName());
+    if (i < 0)
+        runtime::Throw("System.MissingFieldException",
+                       std::string(name) + " is not a field of " + type_->FullName());
     return GetField(i);
 }
 
@@ -576,8 +633,9 @@ void Instance::SetField(int index, const runtime::Object& value) {
         if (!value) {
             v.slot = SlotFromNumeric(f->kind, Numeric{});
         } else if (!UnboxToSlot(f->kind, value, v.slot)) {
-            runtime::Throw("System.InvalidCastException",
-                           "cannot store " + value->TypeName() + " in " + f->typeName + " field " + f->name);
+            runtime::Throw(
+                "System.InvalidCastException",
+                "cannot store " + value->TypeName() + " in " + f->typeName + " field " + f->name);
         }
     } else {
         v.slot.kind = SlotKind::Object;
@@ -588,7 +646,9 @@ void Instance::SetField(int index, const runtime::Object& value) {
 
 void Instance::SetField(std::string_view name, const runtime::Object& value) {
     int i = FieldIndexByName(*type_, name, isStatics_);
-    if (i < 0) runtime::Throw("System.MissingFieldException", std::string(name) + " is not a field of " + type_->FullName());
+    if (i < 0)
+        runtime::Throw("System.MissingFieldException",
+                       std::string(name) + " is not a field of " + type_->FullName());
     SetField(i, value);
 }
 
@@ -606,7 +666,8 @@ InstancePtr Instance::Clone() const {
     auto copy = std::make_shared<Instance>(type_, FieldCount(), isStatics_);
     for (size_t i = 0; i < fields_.size(); ++i) {
         FieldValue v = fields_[i];
-        if (auto inner = AsInstance(v.obj); inner && inner->Type()->IsValueType()) v.obj = inner->Clone();
+        if (auto inner = AsInstance(v.obj); inner && inner->Type()->IsValueType())
+            v.obj = inner->Clone();
         copy->fields_[i] = std::move(v);
     }
     return copy;
@@ -667,9 +728,12 @@ int32_t Instance::GetHashCode() const {
     }
     uint32_t h = 17;
     for (const FieldValue& v : fields_) {
-        uint32_t part = static_cast<uint32_t>(v.slot.value) * 31u + static_cast<uint32_t>(v.slot.value2);
-        if (auto inner = AsInstance(v.obj)) part = static_cast<uint32_t>(inner->GetHashCode());
-        else if (v.obj) part = static_cast<uint32_t>(std::hash<const void*>()(v.obj.get()));
+        uint32_t part =
+            static_cast<uint32_t>(v.slot.value) * 31u + static_cast<uint32_t>(v.slot.value2);
+        if (auto inner = AsInstance(v.obj))
+            part = static_cast<uint32_t>(inner->GetHashCode());
+        else if (v.obj)
+            part = static_cast<uint32_t>(std::hash<const void*>()(v.obj.get()));
         h = h * 31u + part;
     }
     return static_cast<int32_t>(h);
@@ -701,13 +765,17 @@ size_t ManagedArray::Length() const {
 
 runtime::Object ManagedArray::Get(size_t index) const {
     std::lock_guard lock(mutex_);
-    if (index >= elements_.size()) runtime::Throw("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    if (index >= elements_.size())
+        runtime::Throw("System.IndexOutOfRangeException",
+                       "Index was outside the bounds of the array.");
     return elements_[index];
 }
 
 void ManagedArray::Set(size_t index, runtime::Object value) const {
     std::lock_guard lock(mutex_);
-    if (index >= elements_.size()) runtime::Throw("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    if (index >= elements_.size())
+        runtime::Throw("System.IndexOutOfRangeException",
+                       "Index was outside the bounds of the array.");
     elements_[index] = std::move(value);
 }
 

@@ -39,9 +39,8 @@ using InstancePtr = std::shared_ptr<Instance>;
 // The redirection calling shape: the interpreter, the stack pointer (the slot just above the
 // topmost operand), the managed-object list, the called method (with the call's generic
 // arguments) and whether the call creates an object. Returns the new stack pointer.
-using RedirectionHandler = std::function<Slot*(Interpreter& intp, Slot* esp,
-                                               ManagedObjects& mStack, const IMethod& method,
-                                               bool isNewObj)>;
+using RedirectionHandler = std::function<Slot*(Interpreter& intp, Slot* esp, ManagedObjects& mStack,
+                                               const IMethod& method, bool isNewObj)>;
 
 // How a value of a type lives in a slot or a field.
 enum class ValueKind : uint8_t {
@@ -361,7 +360,9 @@ public:
     };
     // fullName "NS.Name", nested "NS.Outer/Inner", generic instances "NS.Name`1<Arg>".
     static std::shared_ptr<HostType> Create(std::string fullName, Options options);
-    static std::shared_ptr<HostType> Create(std::string fullName) { return Create(std::move(fullName), Options{}); }
+    static std::shared_ptr<HostType> Create(std::string fullName) {
+        return Create(std::move(fullName), Options{});
+    }
 
     bool IsInterpreted() const override { return false; }
     // A descriptor made up for a name that no one registered (its members are unknown).
@@ -438,7 +439,8 @@ InstancePtr AsInstance(const runtime::Object& obj);
 template <typename T>
 class ValueBox final : public runtime::IObject {
 public:
-    ValueBox(T value, std::string typeName) : value_(std::move(value)), typeName_(std::move(typeName)) {}
+    ValueBox(T value, std::string typeName)
+        : value_(std::move(value)), typeName_(std::move(typeName)) {}
     const T& Value() const { return value_; }
     std::string ToString() const override { return typeName_; }
     std::string TypeName() const override { return typeName_; }

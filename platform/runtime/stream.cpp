@@ -79,10 +79,17 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
     CheckOpen();
     int64_t base = 0;
     switch (origin) {
-        case SeekOrigin::Begin: base = 0; break;
-        case SeekOrigin::Current: base = position_; break;
-        case SeekOrigin::End: base = static_cast<int64_t>(bytes_.size()); break;
-        default: Throw("System.ArgumentException", "Invalid seek origin.");
+        case SeekOrigin::Begin:
+            base = 0;
+            break;
+        case SeekOrigin::Current:
+            base = position_;
+            break;
+        case SeekOrigin::End:
+            base = static_cast<int64_t>(bytes_.size());
+            break;
+        default:
+            Throw("System.ArgumentException", "Invalid seek origin.");
     }
     if ((offset > 0 && base > std::numeric_limits<int32_t>::max() - offset) ||
         base + offset > std::numeric_limits<int32_t>::max()) {
@@ -90,7 +97,8 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
     }
     int64_t target = base + offset;
     if (target < 0) {
-        Throw("System.IO.IOException", "An attempt was made to move the position before the beginning of the stream.");
+        Throw("System.IO.IOException",
+              "An attempt was made to move the position before the beginning of the stream.");
     }
     position_ = target;
     return position_;
@@ -103,7 +111,8 @@ void MemoryStream::SetLength(int64_t value) {
         Throw("System.NotSupportedException", "Memory stream is not expandable.");
     }
     if (value < 0 || value > std::numeric_limits<int32_t>::max()) {
-        Throw("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31.");
+        Throw("System.ArgumentOutOfRangeException",
+              "Stream length must be non-negative and less than 2^31.");
     }
     bytes_.resize(static_cast<size_t>(value));
     if (position_ > value) position_ = value;
@@ -125,7 +134,9 @@ void MemoryStream::Write(const std::vector<uint8_t>& buffer, int32_t offset, int
     position_ = end;
 }
 
-std::vector<uint8_t> MemoryStream::ToArray() const { return bytes_; }
+std::vector<uint8_t> MemoryStream::ToArray() const {
+    return bytes_;
+}
 
 void MemoryStream::Dispose(bool disposing) {
     if (disposing) {

@@ -32,7 +32,8 @@ public:
     virtual void Write(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) = 0;
     virtual void Flush() = 0;
 
-    // Releases what the stream holds; a second call does nothing.
+    // Releases what the stream holds; a second call does nothing. (A subclass that overrides
+    // Dispose(bool) adds `using Stream::Dispose;` to keep this one visible.)
     void Dispose();
     bool IsDisposed() const { return disposed_; }
 
@@ -54,6 +55,7 @@ class MemoryStream final : public Stream {
 public:
     MemoryStream();
     explicit MemoryStream(std::vector<uint8_t> bytes, bool writable = true);
+    using Stream::Dispose;
 
     bool CanRead() const override { return open_; }
     bool CanSeek() const override { return open_; }
