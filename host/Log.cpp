@@ -14,11 +14,19 @@ runtime::Object Prefixed(std::string_view prefix, std::string_view text) {
 }
 }  // namespace
 
-void Log::Print(const runtime::Object& message) { Print(runtime::TextOf(message)); }
-void Log::PrintWarning(const runtime::Object& message) { PrintWarning(runtime::TextOf(message)); }
-void Log::PrintError(const runtime::Object& message) { PrintError(runtime::TextOf(message)); }
+void Log::Print(const runtime::Object& message) {
+    Print(runtime::TextOf(message));
+}
+void Log::PrintWarning(const runtime::Object& message) {
+    PrintWarning(runtime::TextOf(message));
+}
+void Log::PrintError(const runtime::Object& message) {
+    PrintError(runtime::TextOf(message));
+}
 
-void Log::Print(std::string_view message) { engine::Debug::Log(Prefixed(kPrintPrefix, message)); }
+void Log::Print(std::string_view message) {
+    engine::Debug::Log(Prefixed(kPrintPrefix, message));
+}
 void Log::PrintWarning(std::string_view message) {
     engine::Debug::LogWarning(Prefixed(kWarningPrefix, message));
 }

@@ -9,11 +9,16 @@ namespace engine {
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -103,7 +108,8 @@ private:
     void ForwardTagged(LogType t, const Object* c, std::string_view tag, const runtime::Object& m) {
         if (!IsLogTypeAllowed(t)) return;
         if (auto h = logHandler()) {
-            h->LogFormat(t, c, "{0}: {1}", {runtime::Box(std::string(tag)), runtime::Box(TextOfMessage(m))});
+            h->LogFormat(t, c, "{0}: {1}",
+                         {runtime::Box(std::string(tag)), runtime::Box(TextOfMessage(m))});
         }
     }
 
@@ -127,8 +133,7 @@ void ConsoleLogHandler::LogException(const runtime::ExceptionPtr& exception, con
     std::fprintf(stderr, "Exception: %s\n", text.c_str());
 }
 
-void CapturingLogHandler::LogFormat(LogType logType, const Object* context,
-                                    std::string_view format,
+void CapturingLogHandler::LogFormat(LogType logType, const Object* context, std::string_view format,
                                     const std::vector<runtime::Object>& args) {
     std::string text = SafeFormat(format, args);
     std::lock_guard lock(lock_);
@@ -181,14 +186,24 @@ ILogger& Debug::unityLogger() {
     return *logger;
 }
 
-void Debug::Log(const runtime::Object& message) { unityLogger().Log(LogType::Log, message); }
-void Debug::Log(std::string_view message) { Log(runtime::Box(std::string(message))); }
+void Debug::Log(const runtime::Object& message) {
+    unityLogger().Log(LogType::Log, message);
+}
+void Debug::Log(std::string_view message) {
+    Log(runtime::Box(std::string(message)));
+}
 void Debug::LogWarning(const runtime::Object& message) {
     unityLogger().Log(LogType::Warning, message);
 }
-void Debug::LogWarning(std::string_view message) { LogWarning(runtime::Box(std::string(message))); }
-void Debug::LogError(const runtime::Object& message) { unityLogger().Log(LogType::Error, message); }
-void Debug::LogError(std::string_view message) { LogError(runtime::Box(std::string(message))); }
+void Debug::LogWarning(std::string_view message) {
+    LogWarning(runtime::Box(std::string(message)));
+}
+void Debug::LogError(const runtime::Object& message) {
+    unityLogger().Log(LogType::Error, message);
+}
+void Debug::LogError(std::string_view message) {
+    LogError(runtime::Box(std::string(message)));
+}
 void Debug::LogException(const runtime::ExceptionPtr& exception) {
     unityLogger().LogException(exception, nullptr);
 }
@@ -203,6 +218,8 @@ ScopedLogCapture::ScopedLogCapture()
     Debug::unityLogger().logHandler(handler_);
 }
 
-ScopedLogCapture::~ScopedLogCapture() { Debug::unityLogger().logHandler(previous_); }
+ScopedLogCapture::~ScopedLogCapture() {
+    Debug::unityLogger().logHandler(previous_);
+}
 
 }  // namespace engine

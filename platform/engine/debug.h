@@ -75,8 +75,8 @@ class CapturingLogHandler final : public ILogHandler {
 public:
     struct Entry {
         LogType type;
-        std::string text;                  // formatted text (the exception's text for exceptions)
-        runtime::ExceptionPtr exception;   // set for exceptions
+        std::string text;                 // formatted text (the exception's text for exceptions)
+        runtime::ExceptionPtr exception;  // set for exceptions
         const Object* context;
     };
     void LogFormat(LogType logType, const Object* context, std::string_view format,

@@ -316,8 +316,8 @@ private:
 
 // What a host method is built from.
 struct HostMethodSpec {
-    std::string name;
-    std::vector<Parameter> parameters;
+    std::string name{};
+    std::vector<Parameter> parameters{};
     std::string returnType = "System.Void";
     bool isStatic = false;
     bool isVirtual = false;
@@ -326,16 +326,16 @@ struct HostMethodSpec {
     int genericParameterCount = 0;
     // The method's own implementation in the calling shape; null for a method that only a
     // registered redirection can run.
-    RedirectionHandler implementation;
+    RedirectionHandler implementation{};
 };
 
 struct HostFieldSpec {
-    std::string name;
-    std::string typeName;
+    std::string name{};
+    std::string typeName{};
     bool isStatic = false;
     bool isPublic = true;
-    std::function<runtime::Object(const runtime::Object& owner)> get;
-    std::function<void(const runtime::Object& owner, const runtime::Object& value)> set;
+    std::function<runtime::Object(const runtime::Object& owner)> get{};
+    std::function<void(const runtime::Object& owner, const runtime::Object& value)> set{};
 };
 
 class HostMethod final : public IMethod {
@@ -352,7 +352,7 @@ private:
 class HostType final : public IType {
 public:
     struct Options {
-        std::shared_ptr<IType> baseType;
+        std::shared_ptr<IType> baseType{};
         bool isValueType = false;
         bool isInterface = false;
         bool isAbstract = false;

@@ -21,19 +21,20 @@ std::shared_ptr<const CultureInfo> Make(std::string name, std::string dec, std::
 }
 
 const std::map<std::string, std::shared_ptr<const CultureInfo>, std::less<>>& Known() {
-    static const auto* table = new std::map<std::string, std::shared_ptr<const CultureInfo>, std::less<>>{
-        {"", Make("", ".", ",")},
-        {"en-US", Make("en-US", ".", ",")},
-        {"en-GB", Make("en-GB", ".", ",")},
-        {"zh-CN", Make("zh-CN", ".", ",")},
-        {"ja-JP", Make("ja-JP", ".", ",")},
-        {"de-DE", Make("de-DE", ",", ".")},
-        {"fr-FR", Make("fr-FR", ",", "\u202f")},
-        {"ru-RU", Make("ru-RU", ",", "\u00a0")},
-        {"es-ES", Make("es-ES", ",", ".")},
-        {"it-IT", Make("it-IT", ",", ".")},
-        {"pt-BR", Make("pt-BR", ",", ".")},
-    };
+    static const auto* table =
+        new std::map<std::string, std::shared_ptr<const CultureInfo>, std::less<>>{
+            {"", Make("", ".", ",")},
+            {"en-US", Make("en-US", ".", ",")},
+            {"en-GB", Make("en-GB", ".", ",")},
+            {"zh-CN", Make("zh-CN", ".", ",")},
+            {"ja-JP", Make("ja-JP", ".", ",")},
+            {"de-DE", Make("de-DE", ",", ".")},
+            {"fr-FR", Make("fr-FR", ",", "\u202f")},
+            {"ru-RU", Make("ru-RU", ",", "\u00a0")},
+            {"es-ES", Make("es-ES", ",", ".")},
+            {"it-IT", Make("it-IT", ",", ".")},
+            {"pt-BR", Make("pt-BR", ",", ".")},
+        };
     return *table;
 }
 
@@ -44,7 +45,9 @@ std::shared_ptr<const CultureInfo>& CurrentSlot() {
 
 }  // namespace
 
-const CultureInfo& CultureInfo::InvariantCulture() { return *Known().at(""); }
+const CultureInfo& CultureInfo::InvariantCulture() {
+    return *Known().at("");
+}
 
 const CultureInfo& CultureInfo::CurrentCulture() {
     // Cultures are never freed (the table and replaced cultures live for the process), so the
@@ -117,6 +120,8 @@ std::string FormatInteger(int64_t value, const CultureInfo& culture) {
     return culture.negativeSign + std::to_string(0 - static_cast<uint64_t>(value));
 }
 
-std::string FormatInteger(uint64_t value, const CultureInfo&) { return std::to_string(value); }
+std::string FormatInteger(uint64_t value, const CultureInfo&) {
+    return std::to_string(value);
+}
 
 }  // namespace runtime

@@ -81,7 +81,9 @@ void Throw(std::string typeName, std::string message, ExceptionPtr inner) {
     throw ManagedError(MakeException(std::move(typeName), std::move(message), std::move(inner)));
 }
 
-void Throw(ExceptionPtr e) { throw ManagedError(std::move(e)); }
+void Throw(ExceptionPtr e) {
+    throw ManagedError(std::move(e));
+}
 
 ExceptionPtr FromCurrentException() {
     try {

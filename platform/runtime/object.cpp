@@ -7,7 +7,9 @@
 
 namespace runtime {
 
-std::optional<std::string> IObject::ToStringIn(const CultureInfo&) const { return std::nullopt; }
+std::optional<std::string> IObject::ToStringIn(const CultureInfo&) const {
+    return std::nullopt;
+}
 
 namespace {
 
@@ -37,7 +39,9 @@ template <typename T>
 class NumberBox final : public IObject {
 public:
     NumberBox(T v, const char* type) : value_(v), type_(type) {}
-    std::string ToString() const override { return ToStringIn(CultureInfo::CurrentCulture()).value(); }
+    std::string ToString() const override {
+        return ToStringIn(CultureInfo::CurrentCulture()).value();
+    }
     std::string TypeName() const override { return type_; }
     T Value() const { return value_; }
     std::optional<std::string> ToStringIn(const CultureInfo& culture) const override {
@@ -56,14 +60,30 @@ private:
 
 }  // namespace
 
-Object Box(std::string text) { return std::make_shared<StringBox>(std::move(text)); }
-Object Box(const char* text) { return text ? Box(std::string(text)) : nullptr; }
-Object Box(bool value) { return std::make_shared<BoolBox>(value); }
-Object Box(int32_t value) { return std::make_shared<NumberBox<int32_t>>(value, "System.Int32"); }
-Object Box(int64_t value) { return std::make_shared<NumberBox<int64_t>>(value, "System.Int64"); }
-Object Box(uint64_t value) { return std::make_shared<NumberBox<uint64_t>>(value, "System.UInt64"); }
-Object Box(float value) { return std::make_shared<NumberBox<float>>(value, "System.Single"); }
-Object Box(double value) { return std::make_shared<NumberBox<double>>(value, "System.Double"); }
+Object Box(std::string text) {
+    return std::make_shared<StringBox>(std::move(text));
+}
+Object Box(const char* text) {
+    return text ? Box(std::string(text)) : nullptr;
+}
+Object Box(bool value) {
+    return std::make_shared<BoolBox>(value);
+}
+Object Box(int32_t value) {
+    return std::make_shared<NumberBox<int32_t>>(value, "System.Int32");
+}
+Object Box(int64_t value) {
+    return std::make_shared<NumberBox<int64_t>>(value, "System.Int64");
+}
+Object Box(uint64_t value) {
+    return std::make_shared<NumberBox<uint64_t>>(value, "System.UInt64");
+}
+Object Box(float value) {
+    return std::make_shared<NumberBox<float>>(value, "System.Single");
+}
+Object Box(double value) {
+    return std::make_shared<NumberBox<double>>(value, "System.Double");
+}
 
 template <>
 std::optional<std::string> Unbox<std::string>(const Object& o) {
@@ -86,16 +106,28 @@ std::optional<T> UnboxNumber(const Object& o) {
 }  // namespace
 
 template <>
-std::optional<int32_t> Unbox<int32_t>(const Object& o) { return UnboxNumber<int32_t>(o); }
+std::optional<int32_t> Unbox<int32_t>(const Object& o) {
+    return UnboxNumber<int32_t>(o);
+}
 template <>
-std::optional<int64_t> Unbox<int64_t>(const Object& o) { return UnboxNumber<int64_t>(o); }
+std::optional<int64_t> Unbox<int64_t>(const Object& o) {
+    return UnboxNumber<int64_t>(o);
+}
 template <>
-std::optional<uint64_t> Unbox<uint64_t>(const Object& o) { return UnboxNumber<uint64_t>(o); }
+std::optional<uint64_t> Unbox<uint64_t>(const Object& o) {
+    return UnboxNumber<uint64_t>(o);
+}
 template <>
-std::optional<float> Unbox<float>(const Object& o) { return UnboxNumber<float>(o); }
+std::optional<float> Unbox<float>(const Object& o) {
+    return UnboxNumber<float>(o);
+}
 template <>
-std::optional<double> Unbox<double>(const Object& o) { return UnboxNumber<double>(o); }
+std::optional<double> Unbox<double>(const Object& o) {
+    return UnboxNumber<double>(o);
+}
 
-std::string TextOf(const Object& o) { return o ? o->ToString() : std::string(); }
+std::string TextOf(const Object& o) {
+    return o ? o->ToString() : std::string();
+}
 
 }  // namespace runtime

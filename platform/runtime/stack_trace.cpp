@@ -15,8 +15,12 @@ std::function<ExceptionPtr(const ExceptionPtr&)>& Demystifier() {
 }
 }  // namespace
 
-bool HasStackTraceField() { return g_hasField.load(); }
-void SetHasStackTraceField(bool value) { g_hasField.store(value); }
+bool HasStackTraceField() {
+    return g_hasField.load();
+}
+void SetHasStackTraceField(bool value) {
+    g_hasField.store(value);
+}
 
 ExceptionPtr Demystify(const ExceptionPtr& e) {
     std::function<ExceptionPtr(const ExceptionPtr&)> fn;

@@ -1,0 +1,81 @@
+#include "host/FileMgr.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/debug.h"
+#include "platform/runtime/exception.h"
+
+namespace Quarn::Core {
+
+namespace fs = std::filesystem;
+
+namespace {
+void LogFailure() {
+    engine::Debug::LogException(runtime::FromCurrentException());
+}
+}  // namespace
+
+bool FileMgr::HasFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+void FileMgr::Delete(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) || fs::is_symlink(path, ec)) fs::remove(path, ec);
+    if (fs::is_directory(path, ec)) fs::remove_all(path, ec);
+}
+
+std::optional<std::vector<uint8_t>> FileMgr::FileToByte(const std::string& fileUrl) {
+    try {
+        std::ifstream in(fileUrl, std::ios::binary | std::ios::ate);
+        if (!in) {
+            runtime::Throw(
+                HasFile(fileUrl) ? "System.IO.IOException" : "System.IO.FileNotFoundException",
+                "Could not find file \"" + fileUrl + "\"");
+        }
+        auto size = static_cast<std::streamoff>(in.tellg());
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+            runtime::Throw("System.IO.IOException", "Could not read file \"" + fileUrl + "\"");
+        }
+        return bytes;
+    } catch (...) {
+        LogFailure();
+        return std::nullopt;
+    }
+}
+
+bool FileMgr::ByteToFile(std::span<const uint8_t> byteArray, const std::string& fileName) {
+    fs::path target(fileName);
+    fs::path temp = target;
+    temp += ".tmp";
+    try {
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) {
+                runtime::Throw("System.IO.IOException", "Could not write file \"" + fileName +
+                                                            "\": " + std::strerror(errno));
+            }
+            out.write(reinterpret_cast<const char*>(byteArray.data()),
+                      static_cast<std::streamsize>(byteArray.size()));
+            out.flush();
+            if (!out)
+                runtime::Throw("System.IO.IOException",
+                               "Could not write file \"" + fileName + "\"");
+        }
+        fs::rename(temp, target);
+        return true;
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        LogFailure();
+        return false;
+    }
+}
+
+}  // namespace Quarn::Core

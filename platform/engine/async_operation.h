@@ -1,0 +1,45 @@
+// Asynchronous engine operations (scene loads; other engine work may derive from it). An
+// operation is stepped once per frame in step 4 of Engine::Tick until it finishes; its
+// completion event runs on the main thread inside that step. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/event.h"
+
+namespace engine {
+
+class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
+public:
+    virtual ~AsyncOperation() = default;
+
+    bool isDone() const { return isDone_; }
+    // 0 to 1; a scene load whose activation is held stops at 0.9.
+    float progress() const { return progress_; }
+    bool allowSceneActivation() const { return allowSceneActivation_; }
+    void allowSceneActivation(bool value) { allowSceneActivation_ = value; }
+    int priority = 0;
+
+    // Subscribes to completion. A handler added after completion runs at once.
+    Event<AsyncOperation&>::Id completed(std::function<void(AsyncOperation&)> handler);
+    void removeCompleted(Event<AsyncOperation&>::Id id) { completed_.Remove(id); }
+
+    // Lets the frame loop step op until it finishes.
+    static void Schedule(std::shared_ptr<AsyncOperation> op);
+
+protected:
+    // One frame of work; call Finish when done.
+    virtual void Step() {}
+    void SetProgress(float p) { progress_ = p; }
+    // Marks the operation done (progress 1) and raises the completion event (guarded).
+    void Finish();
+
+private:
+    friend class World;
+    bool isDone_ = false;
+    float progress_ = 0.0f;
+    bool allowSceneActivation_ = true;
+    Event<AsyncOperation&> completed_;
+};
+
+}  // namespace engine

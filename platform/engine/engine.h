@@ -1,0 +1,60 @@
+// The frame loop and the main thread.
+//
+// Engine::Tick(dt) runs exactly one frame, in this order:
+//  1. time: frameCount + 1; deltaTime = dt * timeScale; time and unscaled time advance.
+//  2. the main-thread queue: work posted before this step runs (Engine::Post, the main
+//     SynchronizationContext, task::Delay completions).
+//  3. next-frame yields (task::NextFrame) registered before this step resume.
+//  4. asynchronous operations advance: scene loads report progress, activate when allowed
+//     (scene-loaded events, completion events).
+//  5. start phase: Start for every behaviour enabled and active and not yet started.
+//  6. fixed steps: the accumulator gains deltaTime; one FixedUpdate pass per whole
+//     fixedDeltaTime in it (none when timeScale is 0).
+//  7. Update pass.
+//  8. LateUpdate pass.
+//  9. end of frame: objects destroyed with Destroy are destroyed (OnDisable, OnDestroy); delayed
+//     destroys whose time has come too.
+// Each pass calls the behaviours in the order they were added, over a snapshot taken when the
+// pass begins; behaviours added during a pass wait for the next frame, and ones destroyed or
+// disabled meanwhile are skipped.
+//
+// The main thread is the thread that first used the engine (or last called Reset).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/engine/time.h"
+#include "platform/task/sync_context.h"
+
+namespace engine {
+
+class Engine {
+public:
+    // Main thread: one frame of dt real seconds (negative counts as 0).
+    static void Tick(float dt);
+
+    // Any thread: queues work for step 2 of the next frame (or of this frame, when posted before
+    // that step).
+    static void Post(std::function<void()> work);
+    static std::shared_ptr<task::QueueSynchronizationContext> mainThreadContext();
+    static bool IsMainThread();
+
+    // Installs a real-time clock; realtimeSinceStartup restarts from 0. Null: the steady clock.
+    static void SetClock(std::shared_ptr<Clock> clock);
+
+    // Application events: OnApplicationPause / OnApplicationFocus to every enabled behaviour of
+    // an active object.
+    static void SetApplicationPause(bool paused);
+    static void SetApplicationFocus(bool focused);
+    // Orderly end: OnApplicationQuit to every enabled behaviour, then every object is destroyed
+    // with its OnDisable and OnDestroy calls.
+    static void Shutdown();
+
+    // Drops the whole world without calling any behaviour: objects, scenes, queues, yields,
+    // resources, events, time and application state; the caller becomes the main thread. The
+    // component registry and registered scene sources survive. For tests.
+    static void Reset();
+};
+
+}  // namespace engine

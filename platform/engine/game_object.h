@@ -1,0 +1,325 @@
+// Scene objects and their components: GameObject, Component, Transform, Behaviour and
+// MonoBehaviour with the life-cycle calls.
+//
+// Ownership: a scene owns its root objects, an object owns its children and its components.
+// Components and objects refer upwards weakly. Hold them as shared_ptr or Ref; IsAlive tells a
+// destroyed one.
+//
+// Life cycle of a MonoBehaviour (all on the main thread, each call guarded: an exception is
+// written to the exception log and the engine goes on):
+// - Awake: once, when the behaviour is on an object active in the hierarchy (when added, or when
+//   the object first becomes active), whether or not the behaviour is enabled. Objects built by a
+//   scene load or Instantiate wake after the whole tree exists.
+// - OnEnable: right after Awake and each later time it becomes enabled and active.
+// - Start: once, in the start phase of the first frame that begins while it is enabled and
+//   active (see Engine::Tick); FixedUpdate, Update and LateUpdate only after Start.
+// - OnDisable: each time it stops being enabled and active, and before OnDestroy.
+// - OnDestroy: when destroyed, for behaviours that were woken.
+// Engine messages (kEngineMessages) and SendMessage reach behaviours through ReceiveMessage.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/messages.h"
+#include "platform/engine/object.h"
+#include "platform/engine/scene.h"
+
+namespace engine {
+
+class Component;
+class Transform;
+class MonoBehaviour;
+
+class GameObject final : public Object {
+public:
+    // Use Create or CreateTemplate.
+    explicit GameObject(std::string name);
+
+    // A new active root object in the active scene, with its Transform.
+    static std::shared_ptr<GameObject> Create(std::string name = "New Game Object");
+    // An object outside every scene (a template for Instantiate, a prefab): never active in the
+    // hierarchy, so its behaviours do not wake.
+    static std::shared_ptr<GameObject> CreateTemplate(std::string name);
+
+    std::string TypeName() const override { return "GameObject"; }
+    std::shared_ptr<GameObject> shared() {
+        return std::static_pointer_cast<GameObject>(shared_from_this());
+    }
+    std::shared_ptr<const GameObject> shared() const {
+        return std::static_pointer_cast<const GameObject>(shared_from_this());
+    }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+
+    std::shared_ptr<Transform> transform() const;
+    Scene scene() const { return Scene(sceneHandle_); }
+    bool isTemplate() const { return sceneHandle_ == 0; }
+
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Adds a new T (constructed with args). Adding a Transform-derived type replaces the
+    // object's Transform (a RectTransform, say).
+    template <class T, class... Args>
+    std::shared_ptr<T> AddComponent(Args&&... args);
+    // Adds a component made elsewhere (not yet on any object). Null when it is on one already.
+    std::shared_ptr<Component> AddComponent(std::shared_ptr<Component> component);
+
+    template <class T>
+    std::shared_ptr<T> GetComponent() const;
+    template <class T>
+    std::vector<std::shared_ptr<T>> GetComponents() const;
+    // Depth first over this object and its descendants; inactive objects only when asked.
+    template <class T>
+    std::shared_ptr<T> GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<std::shared_ptr<T>> GetComponentsInChildren(bool includeInactive = false) const;
+    // This object, then its ancestors.
+    template <class T>
+    std::shared_ptr<T> GetComponentInParent() const;
+    // First live component whose TypeName is typeName.
+    std::shared_ptr<Component> GetComponent(std::string_view typeName) const;
+    // The live components in order (the Transform first).
+    std::vector<std::shared_ptr<Component>> GetComponents() const;
+
+    std::shared_ptr<GameObject> parent() const { return parent_.lock(); }
+    std::vector<std::shared_ptr<GameObject>> children() const { return children_; }
+
+    // An active object by name in any loaded scene; a name with "/" is a path from a root
+    // ("/Canvas/Button" must start at a root).
+    static std::shared_ptr<GameObject> Find(std::string_view nameOrPath);
+    // Every live object of a loaded scene with that tag, active ones only.
+    static std::vector<std::shared_ptr<GameObject>> FindGameObjectsWithTag(std::string_view tag);
+
+    // Calls the message on every behaviour of this object (enabled or not); an inactive object
+    // receives nothing. With RequireReceiver, no receiver is an error in the log.
+    void SendMessage(std::string_view methodName, MessageArg value = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    // This object, then each ancestor.
+    void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    // This object and every active descendant.
+    void BroadcastMessage(std::string_view methodName, MessageArg value = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+
+    std::vector<std::shared_ptr<Component>> components_;
+    std::weak_ptr<GameObject> parent_;
+    std::vector<std::shared_ptr<GameObject>> children_;
+    bool activeSelf_ = true;
+    bool destroying_ = false;
+    int sceneHandle_ = 0;
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    // A copy belongs to no object until added.
+    Component(const Component& other) : Object(other) {}
+
+    // Null once the object is gone.
+    std::shared_ptr<GameObject> gameObject() const { return gameObject_.lock(); }
+    std::shared_ptr<Transform> transform() const;
+    // The object's name.
+    std::string name() const override;
+    void name(std::string value) override;
+    std::string tag() const;
+    bool CompareTag(std::string_view t) const;
+
+    template <class T>
+    std::shared_ptr<T> GetComponent() const {
+        auto go = gameObject();
+        return go ? go->GetComponent<T>() : nullptr;
+    }
+    std::shared_ptr<Component> GetComponent(std::string_view typeName) const {
+        auto go = gameObject();
+        return go ? go->GetComponent(typeName) : nullptr;
+    }
+    void SendMessage(std::string_view methodName, MessageArg value = {},
+                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
+                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+    void BroadcastMessage(std::string_view methodName, MessageArg value = {},
+                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+
+    // The engine's copy hook for Instantiate: a new component of the same type copied from this
+    // one (through its copy constructor), or null when the type cannot be copied.
+    using Copier = std::shared_ptr<Component> (*)(const Component&);
+    Copier copier() const { return copier_; }
+    void copier(Copier c) { copier_ = c; }
+    template <class T>
+    static std::shared_ptr<Component> CopyAs(const Component& c) {
+        if constexpr (std::is_copy_constructible_v<T>) {
+            return std::make_shared<T>(static_cast<const T&>(c));
+        } else {
+            return nullptr;
+        }
+    }
+
+private:
+    friend class World;
+    friend class GameObject;
+    std::weak_ptr<GameObject> gameObject_;
+    Copier copier_ = nullptr;
+    bool destroying_ = false;
+};
+
+class Transform : public Component {
+public:
+    std::string TypeName() const override { return "Transform"; }
+
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale = Vector3::one();
+
+    Vector3 position() const;
+    void position(const Vector3& world);
+    Quaternion rotation() const;
+    void rotation(const Quaternion& world);
+    Vector3 lossyScale() const;
+
+    std::shared_ptr<Transform> parent() const;
+    // Moves the object under parent (null: to the root of its scene). worldPositionStays keeps
+    // the world position. Refused (logged) for a parent inside the object's own subtree.
+    void SetParent(const std::shared_ptr<Transform>& parent, bool worldPositionStays = true);
+    std::shared_ptr<Transform> root() const;
+    int childCount() const;
+    std::shared_ptr<Transform> GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetAsLastSibling();
+    // A descendant by name or "a/b" path below this transform.
+    std::shared_ptr<Transform> Find(std::string_view path) const;
+    bool IsChildOf(const std::shared_ptr<Transform>& parent) const;
+};
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    virtual void enabled(bool value);
+    bool isActiveAndEnabled() const;
+
+protected:
+    bool enabled_ = true;
+};
+
+class MonoBehaviour : public Behaviour {
+public:
+    MonoBehaviour() = default;
+    // A copy starts un-woken.
+    MonoBehaviour(const MonoBehaviour& other) : Behaviour(other) {}
+
+    void enabled(bool value) override;
+    using Behaviour::enabled;
+
+    // Receives a message by name. Answers whether this behaviour has a receiver for it. The
+    // default answers OnApplicationPause/Focus/Quit through the virtuals below and false for
+    // everything else.
+    virtual bool ReceiveMessage(std::string_view name, const MessageArgs& args);
+
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnApplicationFocus(bool) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class World;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+};
+
+// ---- templates ----
+
+namespace detail {
+void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c);
+void ReplaceTransform(GameObject& go, const std::shared_ptr<Transform>& t);
+}  // namespace detail
+
+template <class T, class... Args>
+std::shared_ptr<T> GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    c->copier(&Component::CopyAs<T>);
+    if constexpr (std::is_base_of_v<Transform, T>) {
+        detail::ReplaceTransform(*this, c);
+    } else {
+        detail::AttachComponent(*this, c);
+    }
+    return c;
+}
+
+template <class T>
+std::shared_ptr<T> GameObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (!Object::IsAlive(c.get())) continue;
+        if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<std::shared_ptr<T>> GameObject::GetComponents() const {
+    std::vector<std::shared_ptr<T>> out;
+    for (const auto& c : components_) {
+        if (!Object::IsAlive(c.get())) continue;
+        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(std::move(t));
+    }
+    return out;
+}
+
+template <class T>
+std::shared_ptr<T> GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto t = GetComponent<T>()) return t;
+    for (const auto& child : children_) {
+        if (!Object::IsAlive(child.get())) continue;
+        if (auto t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<std::shared_ptr<T>> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<std::shared_ptr<T>> out;
+    if (!includeInactive && !activeInHierarchy()) return out;
+    for (auto& t : GetComponents<T>()) out.push_back(std::move(t));
+    for (const auto& child : children_) {
+        if (!Object::IsAlive(child.get())) continue;
+        for (auto& t : child->GetComponentsInChildren<T>(includeInactive))
+            out.push_back(std::move(t));
+    }
+    return out;
+}
+
+template <class T>
+std::shared_ptr<T> GameObject::GetComponentInParent() const {
+    for (auto go = std::const_pointer_cast<GameObject>(shared()); go; go = go->parent()) {
+        if (auto t = go->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// Internal to the engine: the one world behind the static engine API (objects, scenes, time,
+// queues). Not for use outside platform/engine. Main thread only unless said.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/async_operation.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+
+namespace engine {
+
+class World {
+public:
+    static World& Get();
+
+    struct SceneData {
+        int handle = 0;
+        std::string name;
+        std::string path;
+        int buildIndex = -1;
+        bool loaded = true;
+        std::vector<std::shared_ptr<GameObject>> roots;
+    };
+
+    // threads and time
+    std::thread::id mainThread;
+    std::shared_ptr<task::QueueSynchronizationContext> context;
+    std::shared_ptr<Clock> clock;
+    double startReal = 0;
+    double time = 0, unscaledTime = 0, fixedTime = 0;
+    double deltaTime = 0, unscaledDeltaTime = 0;
+    double timeScale = 1, fixedDeltaTime = 0.02, accumulator = 0;
+    int frameCount = 0;
+    bool inFixedStep = false;
+
+    // scenes
+    std::vector<SceneData> scenes;  // loaded scenes, the keep-across-loads scene included
+    int nextSceneHandle = 1;
+    int activeScene = 0;
+    int dontDestroyScene = 0;
+    SceneData* FindScene(int handle);
+    SceneData& NewScene(std::string name, std::string path, int buildIndex);
+    int DontDestroySceneHandle();
+
+    // behaviours in the order they were added
+    std::vector<std::weak_ptr<MonoBehaviour>> behaviours;
+    std::vector<std::shared_ptr<MonoBehaviour>> LiveBehaviours();
+
+    struct PendingDestroy {
+        std::weak_ptr<Object> object;
+        double at;
+    };
+    std::vector<PendingDestroy> destroyQueue;
+    std::vector<std::shared_ptr<AsyncOperation>> operations;
+    int suspendWake = 0;  // > 0 while a tree is being built
+
+    // Hooks of other engine parts cleared by Engine::Reset.
+    std::vector<std::function<void()>> resetHooks;
+
+    // life cycle
+    static void Guard(const std::function<void()>& call);
+    void Activate(MonoBehaviour& b);
+    void Deactivate(MonoBehaviour& b);
+    void WakeTree(GameObject& go);
+    void SleepTree(GameObject& go);
+    void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c);
+    void ReplaceTransform(GameObject& go, const std::shared_ptr<Transform>& t);
+    void DestroyNow(Object* o);
+    void DestroyTree(GameObject& go);
+    void DestroyComponent(Component& c);
+    void Reparent(GameObject& go, const std::shared_ptr<GameObject>& parent);
+    void AddRoot(int sceneHandle, const std::shared_ptr<GameObject>& go);
+    void Detach(GameObject& go);  // from its parent or scene roots
+    static void SetSceneRecursive(GameObject& go, int handle);
+
+    // messages
+    bool Deliver(GameObject& go, std::string_view name, const MessageArgs& args);
+    static void ReportNoReceiver(std::string_view name, SendMessageOptions options, bool received);
+    void SendToAll(std::string_view name, const MessageArgs& args);
+
+    // frame
+    void Tick(float dt);
+    void Reset();
+    void Shutdown();
+    void Init();
+
+    static void MarkDead(Object& o) { o.MarkDestroyed(); }
+    static void StepOperation(AsyncOperation& op) { op.Step(); }
+};
+
+}  // namespace engine

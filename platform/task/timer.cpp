@@ -1,0 +1,145 @@
+#include "platform/task/timer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/task/sync_context.h"
+
+namespace task {
+
+using Clock = std::chrono::steady_clock;
+
+struct OneShotTimer::Shared {
+    std::function<void()> callback;
+    uint64_t armed = 0;  // key in the schedule while armed, 0 when not
+};
+
+namespace {
+
+// The timer thread: a schedule ordered by due time; fires one callback at a time outside the lock.
+class TimerThread {
+public:
+    static TimerThread& Get() {
+        static TimerThread* t = new TimerThread();  // lives until exit; its thread is detached
+        return *t;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::condition_variable fired;
+    std::multimap<Clock::time_point, std::pair<uint64_t, std::weak_ptr<OneShotTimer::Shared>>>
+        schedule;
+    uint64_t nextKey = 1;
+    const OneShotTimer::Shared* running = nullptr;
+
+    void Arm(const std::shared_ptr<OneShotTimer::Shared>& s, int64_t dueMs) {
+        std::lock_guard l(lock);
+        RemoveLocked(s.get());
+        auto due = Clock::now() + std::chrono::milliseconds(dueMs < 0 ? 0 : dueMs);
+        s->armed = nextKey++;
+        schedule.emplace(due, std::make_pair(s->armed, s));
+        changed.notify_one();
+    }
+
+    void Disarm(OneShotTimer::Shared* s, bool waitRunning) {
+        std::unique_lock l(lock);
+        RemoveLocked(s);
+        if (waitRunning && std::this_thread::get_id() != threadId) {
+            fired.wait(l, [&] { return running != s; });
+        }
+    }
+
+private:
+    TimerThread() {
+        std::thread t([this] { Run(); });
+        threadId = t.get_id();
+        t.detach();
+    }
+
+    void RemoveLocked(OneShotTimer::Shared* s) {
+        if (s->armed == 0) return;
+        for (auto it = schedule.begin(); it != schedule.end(); ++it) {
+            if (it->second.first == s->armed) {
+                schedule.erase(it);
+                break;
+            }
+        }
+        s->armed = 0;
+    }
+
+    void Run() {
+        std::unique_lock l(lock);
+        for (;;) {
+            if (schedule.empty()) {
+                changed.wait(l);
+                continue;
+            }
+            auto it = schedule.begin();
+            if (it->first > Clock::now()) {
+                changed.wait_until(l, it->first);
+                continue;
+            }
+            auto target = it->second.second.lock();
+            schedule.erase(it);
+            if (!target) continue;
+            target->armed = 0;
+            running = target.get();
+            auto callback = target->callback;
+            l.unlock();
+            try {
+                if (callback) callback();
+            } catch (...) {
+                PublishUnobservedException(std::current_exception());
+            }
+            callback = nullptr;
+            l.lock();
+            running = nullptr;
+            target.reset();
+            fired.notify_all();
+        }
+    }
+
+    std::thread::id threadId;
+};
+
+}  // namespace
+
+OneShotTimer::OneShotTimer(std::function<void()> callback) : shared_(std::make_shared<Shared>()) {
+    shared_->callback = std::move(callback);
+}
+
+OneShotTimer::~OneShotTimer() {
+    TimerThread::Get().Disarm(shared_.get(), true);
+}
+
+void OneShotTimer::Change(int64_t dueMs) {
+    TimerThread::Get().Arm(shared_, dueMs);
+}
+
+void OneShotTimer::Disarm() {
+    TimerThread::Get().Disarm(shared_.get(), false);
+}
+
+Task<void> Delay(int64_t delayMs) {
+    auto source = CompletionSource<void>::Pooled();
+    auto context = SynchronizationContext::Current();
+    // A shot with no owner: the schedule holds it weakly, so it keeps itself alive through a
+    // keeper that its callback empties when it runs.
+    auto shot = std::make_shared<OneShotTimer::Shared>();
+    auto keeper = std::make_shared<std::shared_ptr<OneShotTimer::Shared>>(shot);
+    shot->callback = [source, context, keeper]() mutable {
+        auto self = std::move(*keeper);
+        if (context) {
+            context->Post([source]() mutable { source.TrySetResult(); });
+        } else {
+            source.TrySetResult();
+        }
+    };
+    TimerThread::Get().Arm(shot, delayMs);
+    return source.GetTask();
+}
+
+}  // namespace task

@@ -1,0 +1,41 @@
+// Real-time waits: one-shot timers served by one background timer thread, and Delay, the
+// awaitable wait that completes on the synchronisation context of the thread that began it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/task/task.h"
+
+namespace task {
+
+// A re-armable one-shot timer. Its callback runs on the timer thread; a callback that blocks
+// (for example in SynchronizationContext::Send) delays the other timers until it returns.
+// The destructor disarms the timer and waits for a running callback, so do not destroy a timer
+// from the context its callback is sending to.
+class OneShotTimer {
+public:
+    explicit OneShotTimer(std::function<void()> callback);
+    ~OneShotTimer();
+    OneShotTimer(const OneShotTimer&) = delete;
+    OneShotTimer& operator=(const OneShotTimer&) = delete;
+
+    // Arms the timer to fire once, dueMs milliseconds from now (0 and less: as soon as possible);
+    // re-arming replaces an earlier pending shot.
+    void Change(int64_t dueMs);
+    void Disarm();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+// Completes delayMs milliseconds of real time after the call (negative counts as 0). The
+// completion is posted to the calling thread's current SynchronizationContext and runs there;
+// a thread without a context gets the completion on the timer thread. The task comes from the
+// pool of completion sources.
+Task<void> Delay(int64_t delayMs);
+
+}  // namespace task

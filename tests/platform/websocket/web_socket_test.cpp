@@ -1,0 +1,306 @@
+#include "platform/websocket/web_socket.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+
+#include "platform/runtime/exception.h"
+#include "tests/platform/websocket/node_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testpeer::NodePeer;
+using websocket::WebSocket;
+
+// Everything the client raised, and on which threads.
+struct Recorder {
+    explicit Recorder(WebSocket& ws) {
+        ws.OnOpen([this] { Add("open"); });
+        ws.OnError([this](const websocket::ErrorEventArgs& e) { Add("error:" + e.Message); });
+        ws.OnClose([this](const websocket::CloseEventArgs& e) {
+            Add("close:" + std::to_string(e.Code) + (e.WasClean ? ":clean" : ":lost"));
+        });
+        ws.OnMessage([this](const websocket::MessageEventArgs& m) {
+            Add(std::string(m.IsText ? "text:" : "binary:") + m.Data);
+        });
+    }
+    void Add(std::string e) {
+        std::lock_guard<std::mutex> hold(lock);
+        events.push_back(std::move(e));
+        threads.insert(std::this_thread::get_id());
+        changed.notify_all();
+    }
+    // Waits until an event starting with prefix was recorded.
+    bool WaitFor(const std::string& prefix, std::chrono::milliseconds timeout = 5s) {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, timeout, [&] {
+            for (const auto& e : events) {
+                if (e.rfind(prefix, 0) == 0) return true;
+            }
+            return false;
+        });
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> hold(lock);
+        return events;
+    }
+    std::set<std::thread::id> Threads() {
+        std::lock_guard<std::mutex> hold(lock);
+        return threads;
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+    std::set<std::thread::id> threads;
+};
+
+bool HasFrame(NodePeer& peer, const std::string& data) {
+    return peer
+        .WaitFor([&](const json::JSONObject& l) {
+            return l.Member("ev")->str() == "frame" && l.Member("data")->str() == data;
+        })
+        .has_value();
+}
+
+// A loopback port where nothing listens.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST(WebSocket, OpensSendsReceivesAndClosesOnItsOwnThread) {
+    NodePeer peer({"raw", "--on-connect", "hello", "--reply", "ping=pong"});
+    WebSocket ws(peer.url("/socket.io/?EIO=3&transport=websocket"));
+    Recorder rec(ws);
+    ws.SetHeader("X-Quarn-Test", "one");
+    ws.SetHeader("x-quarn-test", "two");  // replaces, names compare without case
+
+    ASSERT_TRUE(ws.Connect());
+    EXPECT_TRUE(ws.IsConnected());
+    ASSERT_TRUE(rec.WaitFor("text:hello"));
+    auto conn = peer.WaitForEvent("connection");
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(conn->Member("url")->str(), "/socket.io/?EIO=3&transport=websocket");
+    EXPECT_EQ(conn->Member("headers")->Member("x-quarn-test")->str(), "two");
+
+    EXPECT_TRUE(ws.Send("ping"));
+    ASSERT_TRUE(rec.WaitFor("text:pong"));
+    std::promise<std::thread::id> completedOn;
+    ws.SendAsync("\"quoted\" \xE4\xB8\xAD", [&](bool ok) {
+        EXPECT_TRUE(ok);
+        completedOn.set_value(std::this_thread::get_id());
+    });
+    auto completion = completedOn.get_future();
+    ASSERT_EQ(completion.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(HasFrame(peer, "\"quoted\" \xE4\xB8\xAD"));
+
+    ws.Close();
+    EXPECT_FALSE(ws.IsConnected());
+    ASSERT_TRUE(rec.WaitFor("close:"));
+    auto closed = peer.WaitForEvent("close");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->Member("code")->i(), 1000);
+
+    EXPECT_EQ(rec.Events(),
+              (std::vector<std::string>{"open", "text:hello", "text:pong", "close:1000:clean"}));
+    auto threads = rec.Threads();
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+    EXPECT_EQ(completion.get(), *threads.begin());
+}
+
+TEST(WebSocket, ServerSideEndsAreReportedAsCloses) {
+    struct Case {
+        const char* name;
+        bool kill;  // the server process dies instead of closing
+        const char* expected;
+    } cases[] = {{"close handshake", false, "close:1000:clean"}, {"lost", true, "close:1006:lost"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodePeer peer({"raw"});
+        WebSocket ws(peer.url());
+        Recorder rec(ws);
+        ASSERT_TRUE(ws.Connect());
+        ASSERT_TRUE(peer.WaitForEvent("connection"));
+        if (c.kill) {
+            peer.Kill();
+        } else {
+            peer.Command(R"({"cmd":"disconnect"})");
+        }
+        ASSERT_TRUE(rec.WaitFor("close:"));
+        EXPECT_FALSE(ws.IsConnected());
+        auto events = rec.Events();
+        EXPECT_EQ(events.back(), c.expected);
+        if (c.kill) {
+            EXPECT_EQ(events[1].rfind("error:read: ", 0), 0u) << events[1];
+        }
+    }
+}
+
+TEST(WebSocket, ConnectsAgainAfterAClose) {
+    NodePeer peer({"raw"});
+    WebSocket ws(peer.url());
+    Recorder rec(ws);
+    ASSERT_TRUE(ws.Connect());
+    ws.Close();
+    ASSERT_TRUE(ws.Connect());
+    EXPECT_TRUE(ws.Send("second"));
+    EXPECT_TRUE(HasFrame(peer, "second"));
+    EXPECT_EQ(peer.Count("connection"), 2u);
+}
+
+TEST(WebSocket, RefusedConnectionIsAnErrorWithoutOpenOrClose) {
+    WebSocket ws("ws://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+    Recorder rec(ws);
+    EXPECT_FALSE(ws.Connect());
+    ASSERT_TRUE(rec.WaitFor("error:"));
+    EXPECT_EQ(rec.Events(), (std::vector<std::string>{"error:connect: Connection refused"}));
+    EXPECT_EQ(ws.readyState(), websocket::ReadyState::Closed);
+}
+
+TEST(WebSocket, SendWithoutAConnectionFails) {
+    WebSocket ws("ws://127.0.0.1:1/");
+    Recorder rec(ws);
+    EXPECT_FALSE(ws.Send("x"));
+    std::promise<bool> result;
+    ws.SendAsync("y", [&](bool ok) { result.set_value(ok); });
+    EXPECT_FALSE(result.get_future().get());
+    ASSERT_TRUE(rec.WaitFor("error:send: the connection is not open"));
+}
+
+TEST(WebSocket, ConnectingToASilentServerTimesOut) {
+    // A listening socket that never accepts the upgrade: the upgrade phase has its deadline.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 4);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    websocket::Options o;
+    o.connectTimeout = 200ms;
+    WebSocket ws("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", o);
+    Recorder rec(ws);
+    EXPECT_FALSE(ws.Connect());
+    ASSERT_TRUE(rec.WaitFor("error:upgrade: "));
+    close(fd);
+}
+
+TEST(WebSocket, DestroyingAnOpenClientEndsItsConnection) {
+    NodePeer peer({"raw"});
+    {
+        WebSocket ws(peer.url());
+        ASSERT_TRUE(ws.Connect());
+        ASSERT_TRUE(peer.WaitForEvent("connection"));
+    }
+    EXPECT_TRUE(peer.WaitForEvent("close"));
+}
+
+TEST(WebSocket, RejectsBadUrlsAndHeaders) {
+    for (const char* url : {"http://h/", "ws://", "ws://h:0/", "ws://h:99999/", "ws://h:x/",
+                            "ws://u@h/", "ws://h /", "ws://[::1/"}) {
+        EXPECT_THROW(WebSocket{url}, runtime::ManagedError) << url;
+    }
+    WebSocket ws("WS://[::1]:8080?q=1");
+    EXPECT_THROW(ws.SetHeader("Bad Name", "v"), runtime::ManagedError);
+    EXPECT_THROW(ws.SetHeader("", "v"), runtime::ManagedError);
+    EXPECT_THROW(ws.SetHeader("X-A", "v\r\nInjected: 1"), runtime::ManagedError);
+}
+
+// A self-signed certificate for the given subject alternative name, written as PEM files.
+struct Certificate {
+    std::filesystem::path dir, cert, key;
+    explicit Certificate(const std::string& san) {
+        dir = std::filesystem::temp_directory_path() /
+              ("quarn-ws-tls-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(dir);
+        cert = dir / "cert.pem";
+        key = dir / "key.pem";
+        EVP_PKEY* pkey = EVP_EC_gen("P-256");
+        X509* x = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+        X509_set_pubkey(x, pkey);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("quarn test"), -1, -1, 0);
+        X509_set_issuer_name(x, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        for (auto [nid, value] : {std::pair{NID_subject_alt_name, san},
+                                  std::pair{NID_basic_constraints, std::string("CA:TRUE")}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+            X509_add_ext(x, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(x, pkey, EVP_sha256());
+        FILE* f = fopen(cert.c_str(), "w");
+        PEM_write_X509(f, x);
+        fclose(f);
+        f = fopen(key.c_str(), "w");
+        PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+        fclose(f);
+        X509_free(x);
+        EVP_PKEY_free(pkey);
+    }
+    ~Certificate() { std::filesystem::remove_all(dir); }
+    static inline int counter = 0;
+};
+
+TEST(WebSocket, SecureConnectionsVerifyTheChainAndTheHostName) {
+    Certificate forLoopback("IP:127.0.0.1");
+    Certificate forOtherName("DNS:example.invalid");
+    struct Case {
+        const char* name;
+        Certificate* served;
+        bool trusted;
+        bool opens;
+    } cases[] = {{"trusted, matching address", &forLoopback, true, true},
+                 {"unknown issuer", &forLoopback, false, false},
+                 {"trusted, other host name", &forOtherName, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodePeer peer({"raw", "--on-connect", "hi", "--tls", c.served->cert, c.served->key});
+        websocket::Options o;
+        if (c.trusted) o.caFile = c.served->cert;
+        WebSocket ws("wss://127.0.0.1:" + std::to_string(peer.port()) + "/", o);
+        Recorder rec(ws);
+        EXPECT_EQ(ws.Connect(), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(rec.WaitFor("text:hi"));
+            EXPECT_TRUE(ws.Send("over tls"));
+            EXPECT_TRUE(HasFrame(peer, "over tls"));
+            ws.Close();
+            EXPECT_TRUE(rec.WaitFor("close:1000:clean"));
+        } else {
+            ASSERT_TRUE(rec.WaitFor("error:"));
+            EXPECT_EQ(rec.Events()[0].rfind("error:tls handshake: certificate verify failed", 0),
+                      0u)
+                << rec.Events()[0];
+        }
+    }
+}
+
+}  // namespace
