@@ -22,6 +22,9 @@ public:
     virtual std::string TypeName() const = 0;
     // Culture-aware text for values that support it; nullopt when the object does not.
     virtual std::optional<std::string> ToStringIn(const CultureInfo& culture) const;
+    // The object's own equality; identity unless the type defines value equality (the boxes
+    // below compare values of the same box type).
+    virtual bool Equals(const IObject& other) const;
 };
 
 using Object = std::shared_ptr<const IObject>;
@@ -36,26 +39,19 @@ Object Box(uint64_t value);
 Object Box(float value);
 Object Box(double value);
 
-// The value inside a box made by Box() of exactly that type; nullopt for null and for any other
-// object. Defined for the types Box() takes.
-template <typename T>
-std::optional<T> Unbox(const Object& o);
-template <>
-std::optional<std::string> Unbox<std::string>(const Object& o);
-template <>
-std::optional<bool> Unbox<bool>(const Object& o);
-template <>
-std::optional<int32_t> Unbox<int32_t>(const Object& o);
-template <>
-std::optional<int64_t> Unbox<int64_t>(const Object& o);
-template <>
-std::optional<uint64_t> Unbox<uint64_t>(const Object& o);
-template <>
-std::optional<float> Unbox<float>(const Object& o);
-template <>
-std::optional<double> Unbox<double>(const Object& o);
-
 // Text form of an object the way string concatenation does it: "" for null.
 std::string TextOf(const Object& o);
+
+// Equality of two references: both null are equal, one null is not, else a's own Equals.
+bool Equals(const Object& a, const Object& b);
+
+// The value of a box made by Box() above when it holds exactly T (bool, int32_t, int64_t,
+// uint64_t, float, double, std::string); nullopt otherwise.
+template <typename T>
+std::optional<T> Unbox(const IObject* o);
+template <typename T>
+std::optional<T> Unbox(const Object& o) {
+    return Unbox<T>(o.get());
+}
 
 }  // namespace runtime
