@@ -717,6 +717,13 @@ bool Instance::Equals(const runtime::Object& other) const {
     return true;
 }
 
+bool Instance::Equals(const runtime::IObject& other) const {
+    if (auto* inst = dynamic_cast<const Instance*>(&other))
+        return Equals(runtime::Object(inst->shared_from_this()));
+    // Not shared here: a non-owning handle for the length of the call.
+    return Equals(runtime::Object(runtime::Object(), &other));
+}
+
 int32_t Instance::GetHashCode() const {
     if (IMethodPtr m = BoundOverride(*type_, "GetHashCode", 0)) {
         auto r = type_->Domain()->Invoke(*m, CLRInstanceSelf(), {});

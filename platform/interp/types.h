@@ -416,6 +416,7 @@ public:
 
     // The interpreted "Equals"/"GetHashCode" when bound; else identity (field-wise for structs).
     bool Equals(const runtime::Object& other) const;
+    bool Equals(const runtime::IObject& other) const override;
     int32_t GetHashCode() const;
 
     // The interpreted "ToString" when the type has one with a body; else the full type name.

@@ -31,10 +31,15 @@ std::string ExceptionType(const std::function<void()>& fn) {
 struct Fixture {
     std::shared_ptr<AppDomain> domain = AppDomain::Create();
     std::shared_ptr<HostType> host = HostType::Create("Test.Api");
-    IMethodPtr plain = host->AddMethod({.name = "Plain", .returnType = "System.String", .isStatic = true,
+    IMethodPtr plain = host->AddMethod({.name = "Plain",
+                                        .returnType = "System.String",
+                                        .isStatic = true,
                                         .implementation = Tagged("own", 0)});
-    IMethodPtr generic = host->AddMethod({.name = "Make", .returnType = "System.String", .isStatic = true,
-                                          .genericParameterCount = 1, .implementation = Tagged("own", 0)});
+    IMethodPtr generic = host->AddMethod({.name = "Make",
+                                          .returnType = "System.String",
+                                          .isStatic = true,
+                                          .genericParameterCount = 1,
+                                          .implementation = Tagged("own", 0)});
     ITypePtr intType = HostType::Create("System.Int32");
     ITypePtr strType = HostType::Create("System.String");
 };
@@ -47,8 +52,8 @@ TEST(Registration, MethodRedirections) {
         const char* runs;
     };
     const std::vector<Case> cases = {
-        {"none registered: the method's own implementation",
-         [](Fixture&) {}, [](Fixture& f) -> const IMethod& { return *f.plain; }, "own"},
+        {"none registered: the method's own implementation", [](Fixture&) {},
+         [](Fixture& f) -> const IMethod& { return *f.plain; }, "own"},
         {"first registration kept",
          [](Fixture& f) {
              EXPECT_TRUE(f.domain->RegisterCLRMethodRedirection(f.plain, Tagged("first", 0)));
@@ -56,23 +61,38 @@ TEST(Registration, MethodRedirections) {
          },
          [](Fixture& f) -> const IMethod& { return *f.plain; }, "first"},
         {"a null method is ignored",
-         [](Fixture& f) { EXPECT_FALSE(f.domain->RegisterCLRMethodRedirection(nullptr, Tagged("x", 0))); },
+         [](Fixture& f) {
+             EXPECT_FALSE(f.domain->RegisterCLRMethodRedirection(nullptr, Tagged("x", 0)));
+         },
          [](Fixture& f) -> const IMethod& { return *f.plain; }, "own"},
         {"constructed call takes the definition's handler first",
          [](Fixture& f) {
-             f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}), Tagged("constructed", 0));
+             f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}),
+                                                    Tagged("constructed", 0));
              f.domain->RegisterCLRMethodRedirection(f.generic, Tagged("definition", 0));
          },
-         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.intType}); }, "definition"},
+         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.intType}); },
+         "definition"},
         {"definition's handler serves every type argument",
-         [](Fixture& f) { f.domain->RegisterCLRMethodRedirection(f.generic, Tagged("definition", 0)); },
-         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.strType}); }, "definition"},
+         [](Fixture& f) {
+             f.domain->RegisterCLRMethodRedirection(f.generic, Tagged("definition", 0));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.strType}); },
+         "definition"},
         {"without a definition handler, the constructed method's own",
-         [](Fixture& f) { f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}), Tagged("constructed", 0)); },
-         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.intType}); }, "constructed"},
+         [](Fixture& f) {
+             f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}),
+                                                    Tagged("constructed", 0));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.intType}); },
+         "constructed"},
         {"a constructed handler does not serve other arguments",
-         [](Fixture& f) { f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}), Tagged("constructed", 0)); },
-         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.strType}); }, "own"},
+         [](Fixture& f) {
+             f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}),
+                                                    Tagged("constructed", 0));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.strType}); },
+         "own"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,13 +112,15 @@ TEST(Registration, ConstructedMethodsCarryTheirArguments) {
     EXPECT_EQ(a->GenericArguments()[0], f.intType);
     EXPECT_EQ(a->ToString(), "Test.Api.Make<System.Int32>()");
     std::string seen;
-    f.domain->RegisterCLRMethodRedirection(f.generic, [&](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod& m, bool) {
-        seen = m.GenericArguments().at(0)->FullName();
-        return intp.PushObject(esp, nullptr);
-    });
+    f.domain->RegisterCLRMethodRedirection(
+        f.generic, [&](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod& m, bool) {
+            seen = m.GenericArguments().at(0)->FullName();
+            return intp.PushObject(esp, nullptr);
+        });
     f.domain->Invoke(*a, nullptr, {});
     EXPECT_EQ(seen, "System.Int32");
-    EXPECT_EQ(ExceptionType([&] { a->MakeGenericMethod({f.intType}); }), "System.InvalidOperationException");
+    EXPECT_EQ(ExceptionType([&] { a->MakeGenericMethod({f.intType}); }),
+              "System.InvalidOperationException");
     EXPECT_EQ(ExceptionType([&] { f.generic->MakeGenericMethod({}); }), "System.ArgumentException");
 }
 
@@ -106,12 +128,15 @@ TEST(Registration, DefaultInstanceFactories) {
     Fixture f;
     auto nullable = HostType::Create("System.Nullable`1<System.Boolean>", {.isValueType = true});
     EXPECT_EQ(f.domain->CreateDefaultInstance(*nullable), nullptr);
-    EXPECT_TRUE(f.domain->RegisterCLRCreateDefaultInstance(nullable, [] { return runtime::Box("first"); }));
-    EXPECT_FALSE(f.domain->RegisterCLRCreateDefaultInstance(nullable, [] { return runtime::Box("second"); }));
+    EXPECT_TRUE(
+        f.domain->RegisterCLRCreateDefaultInstance(nullable, [] { return runtime::Box("first"); }));
+    EXPECT_FALSE(f.domain->RegisterCLRCreateDefaultInstance(nullable,
+                                                            [] { return runtime::Box("second"); }));
     EXPECT_EQ(runtime::TextOf(f.domain->CreateDefaultInstance(*nullable)), "first");
     EXPECT_EQ(runtime::Unbox<int32_t>(f.domain->CreateDefaultInstance(*f.intType)), 0);
     // An interpreted field of that type starts with the factory's value.
-    f.domain->DefineTypes("Defs", {TypeBuilder("Game", "Holder").Field("flag", "System.Nullable`1<System.Boolean>")});
+    f.domain->DefineTypes(
+        "Defs", {TypeBuilder("Game", "Holder").Field("flag", "System.Nullable`1<System.Boolean>")});
     f.domain->RegisterHostType(nullable);
     InstancePtr h = f.domain->Instantiate("Game.Holder");
     EXPECT_EQ(runtime::TextOf(h->GetField("flag")), "first");
@@ -124,14 +149,17 @@ TEST(Registration, DelegateSignaturesAndConverters) {
     EXPECT_FALSE(d.RegisterMethodDelegate({"System.String"}));  // again: nothing new
     EXPECT_TRUE(d.RegisterFunctionDelegate({"System.String"}, "System.Boolean"));
     EXPECT_FALSE(d.RegisterFunctionDelegate({"System.String"}, "System.Boolean"));
-    EXPECT_TRUE(d.RegisterFunctionDelegate({"System.String"}, "System.Int32"));  // another result: another shape
+    EXPECT_TRUE(d.RegisterFunctionDelegate({"System.String"},
+                                           "System.Int32"));  // another result: another shape
     EXPECT_EQ(d.SignatureCount(), 3u);
     EXPECT_TRUE(d.HasSignature({false, {}, {}}));  // the parameterless action is known by itself
 
     // An interpreted predicate handed to host code as a "Predicate<string>".
     f.domain->DefineTypes("Defs", {TypeBuilder("Game", "Rules")
                                        .Method("IsLong", {"System.String"}, "System.Boolean", true,
-                                               MakeBody([](Invocation& c) { return runtime::Box(c.StringArg(0).size() > 3); }))
+                                               MakeBody([](Invocation& c) {
+                                                   return runtime::Box(c.StringArg(0).size() > 3);
+                                               }))
                                        .Method("Count", {"System.Int64"}, "System.Void", true)});
     IMethodPtr isLong = f.domain->GetType("Game.Rules")->GetMethod("IsLong", 1);
     std::vector<std::string> used;
@@ -142,7 +170,8 @@ TEST(Registration, DelegateSignaturesAndConverters) {
         };
     };
     d.RegisterDelegateConvertor("System.Predicate`1<System.String>", converter("project"));
-    d.RegisterDelegateConvertor("System.Predicate`1<System.String>", converter("framework"));  // replaces
+    d.RegisterDelegateConvertor("System.Predicate`1<System.String>",
+                                converter("framework"));  // replaces
     runtime::Object pred = d.CreateDelegate("System.Predicate`1<System.String>", isLong, nullptr);
     EXPECT_EQ(used, std::vector<std::string>{"framework"});
     auto* dele = dynamic_cast<const Delegate*>(pred.get());
@@ -154,14 +183,18 @@ TEST(Registration, DelegateSignaturesAndConverters) {
     EXPECT_EQ(ExceptionType([&] { d.CreateDelegate("Other.Callback", isLong, nullptr); }),
               "System.Collections.Generic.KeyNotFoundException");
     IMethodPtr count = f.domain->GetType("Game.Rules")->GetMethod("Count", 1);
-    EXPECT_EQ(ExceptionType([&] { d.CreateDelegate("", count, nullptr); }), "System.Collections.Generic.KeyNotFoundException");
+    EXPECT_EQ(ExceptionType([&] { d.CreateDelegate("", count, nullptr); }),
+              "System.Collections.Generic.KeyNotFoundException");
 }
 
 class Adaptor final : public CrossBindingAdaptor {
 public:
-    Adaptor(std::vector<ITypePtr> bases, std::string tag) : bases_(std::move(bases)), tag_(std::move(tag)) {}
+    Adaptor(std::vector<ITypePtr> bases, std::string tag)
+        : bases_(std::move(bases)), tag_(std::move(tag)) {}
     ITypePtr BaseHostType() const override { return bases_.size() == 1 ? bases_[0] : nullptr; }
-    std::vector<ITypePtr> BaseHostTypes() const override { return bases_.size() == 1 ? std::vector<ITypePtr>{} : bases_; }
+    std::vector<ITypePtr> BaseHostTypes() const override {
+        return bases_.size() == 1 ? std::vector<ITypePtr>{} : bases_;
+    }
     ITypePtr AdaptorType() const override { return HostType::Create("Test.Adaptor"); }
     runtime::Object CreateHostInstance(AppDomain&, const InstancePtr& instance) const override;
 
@@ -172,7 +205,7 @@ private:
 
 class AdaptorObject final : public runtime::IObject, public IAdaptor {
 public:
-    AdaptorObject(std::string tag, const InstancePtr& i) : tag(std::move(tag)), instance(i) {}
+    AdaptorObject(std::string t, const InstancePtr& i) : tag(std::move(t)), instance(i) {}
     InstancePtr HotInstance() const override { return instance.lock(); }
     std::string ToString() const override { return tag; }
     std::string TypeName() const override { return "Test.Adaptor"; }
@@ -189,26 +222,33 @@ TEST(Registration, CrossBindingAdaptors) {
     auto behaviour = HostType::Create("Test.Behaviour");
     auto enumerator = HostType::Create("System.Collections.IEnumerator", {.isInterface = true});
     auto disposable = HostType::Create("System.IDisposable", {.isInterface = true});
-    f.domain->RegisterCrossBindingAdaptor(std::make_shared<Adaptor>(std::vector<ITypePtr>{behaviour}, "first"));
+    f.domain->RegisterCrossBindingAdaptor(
+        std::make_shared<Adaptor>(std::vector<ITypePtr>{behaviour}, "first"));
     // A second adaptor for the same base is refused; an adaptor after it still registers.
     EXPECT_EQ(ExceptionType([&] {
-                  f.domain->RegisterCrossBindingAdaptor(std::make_shared<Adaptor>(std::vector<ITypePtr>{behaviour}, "second"));
+                  f.domain->RegisterCrossBindingAdaptor(
+                      std::make_shared<Adaptor>(std::vector<ITypePtr>{behaviour}, "second"));
               }),
               "System.Exception");
-    f.domain->RegisterCrossBindingAdaptor(std::make_shared<Adaptor>(std::vector<ITypePtr>{enumerator, disposable}, "routine"));
-    EXPECT_EQ(ExceptionType([&] { f.domain->RegisterCrossBindingAdaptor(std::make_shared<Adaptor>(std::vector<ITypePtr>{}, "none")); }),
+    f.domain->RegisterCrossBindingAdaptor(
+        std::make_shared<Adaptor>(std::vector<ITypePtr>{enumerator, disposable}, "routine"));
+    EXPECT_EQ(ExceptionType([&] {
+                  f.domain->RegisterCrossBindingAdaptor(
+                      std::make_shared<Adaptor>(std::vector<ITypePtr>{}, "none"));
+              }),
               "System.ArgumentException");
     // Same name, other descriptor object: still the same base.
     EXPECT_EQ(ExceptionType([&] {
-                  f.domain->RegisterCrossBindingAdaptor(
-                      std::make_shared<Adaptor>(std::vector<ITypePtr>{HostType::Create("System.IDisposable")}, "again"));
+                  f.domain->RegisterCrossBindingAdaptor(std::make_shared<Adaptor>(
+                      std::vector<ITypePtr>{HostType::Create("System.IDisposable")}, "again"));
               }),
               "System.Exception");
 
-    f.domain->DefineTypes("Defs", {TypeBuilder("Game", "Hero").Base("Test.Behaviour"),
-                                   TypeBuilder("Game", "Boss").Base("Game.Hero"),
-                                   TypeBuilder("Game", "Walk").Interface("System.Collections.IEnumerator"),
-                                   TypeBuilder("Game", "Plain")});
+    f.domain->DefineTypes("Defs",
+                          {TypeBuilder("Game", "Hero").Base("Test.Behaviour"),
+                           TypeBuilder("Game", "Boss").Base("Game.Hero"),
+                           TypeBuilder("Game", "Walk").Interface("System.Collections.IEnumerator"),
+                           TypeBuilder("Game", "Plain")});
     InstancePtr boss = f.domain->Instantiate("Game.Boss");
     auto host = std::dynamic_pointer_cast<const AdaptorObject>(boss->CLRInstance());
     ASSERT_TRUE(host);
@@ -227,8 +267,12 @@ class CountingBinder final : public ValueTypeBinderOf<int> {
 public:
     explicit CountingBinder(int& installs) : installs_(installs) {}
     int FieldCount() const override { return 1; }
-    void CopyValueTypeToStack(const int& v, Slot* header, ManagedObjects&) override { header[-1] = Slot::Int(v); }
-    void AssignFromStack(int& v, const Slot* header, ManagedObjects&) override { v = header[-1].value; }
+    void CopyValueTypeToStack(const int& v, Slot* header, ManagedObjects&) override {
+        header[-1] = Slot::Int(v);
+    }
+    void AssignFromStack(int& v, const Slot* header, ManagedObjects&) override {
+        v = header[-1].value;
+    }
     void RegisterCLRRedirection(AppDomain&) override { ++installs_; }
 
 private:
@@ -241,7 +285,8 @@ TEST(Registration, ValueTypeBinders) {
     int firstInstalls = 0, secondInstalls = 0;
     auto first = std::make_shared<CountingBinder>(firstInstalls);
     EXPECT_TRUE(f.domain->RegisterValueTypeBinder(qn, first));
-    EXPECT_FALSE(f.domain->RegisterValueTypeBinder(qn, std::make_shared<CountingBinder>(secondInstalls)));
+    EXPECT_FALSE(
+        f.domain->RegisterValueTypeBinder(qn, std::make_shared<CountingBinder>(secondInstalls)));
     EXPECT_EQ(firstInstalls, 1);   // installs its redirections at once
     EXPECT_EQ(secondInstalls, 0);  // a refused binder installs nothing
     EXPECT_EQ(f.domain->FindValueTypeBinder(*qn), first.get());
@@ -258,19 +303,22 @@ TEST(Registration, GeneratedBindingsRunAfterRegistrarsAndLoseToThem) {
 
     // ...then the generated bindings class registers its own for the same method and another.
     auto bindings = HostType::Create(kGeneratedBindingsClass);
-    IMethodPtr other = f.host->AddMethod({.name = "Other", .returnType = "System.String", .isStatic = true});
+    IMethodPtr other =
+        f.host->AddMethod({.name = "Other", .returnType = "System.String", .isStatic = true});
     AppDomain* seenDomain = nullptr;
-    bindings->AddMethod({.name = "Initialize",
-                         .parameters = {{"app", "interp.AppDomain"}},
-                         .isStatic = true,
-                         .implementation = [&](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
-                             auto domain = std::dynamic_pointer_cast<const AppDomain>(intp.ToObject(esp - 1));
-                             seenDomain = const_cast<AppDomain*>(domain.get());
-                             intp.Free(esp - 1);
-                             seenDomain->RegisterCLRMethodRedirection(f.plain, Tagged("generated", 0));
-                             seenDomain->RegisterCLRMethodRedirection(other, Tagged("generated", 0));
-                             return esp - 1;
-                         }});
+    bindings->AddMethod(
+        {.name = "Initialize",
+         .parameters = {{"app", "interp.AppDomain"}},
+         .isStatic = true,
+         .implementation = [&](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&,
+                               bool) {
+             auto domain = std::dynamic_pointer_cast<const AppDomain>(intp.ToObject(esp - 1));
+             seenDomain = const_cast<AppDomain*>(domain.get());
+             intp.Free(esp - 1);
+             seenDomain->RegisterCLRMethodRedirection(f.plain, Tagged("generated", 0));
+             seenDomain->RegisterCLRMethodRedirection(other, Tagged("generated", 0));
+             return esp - 1;
+         }});
     f.domain->RegisterHostType(bindings);
     EXPECT_TRUE(f.domain->InitializeGeneratedBindings());
     EXPECT_EQ(seenDomain, f.domain.get());

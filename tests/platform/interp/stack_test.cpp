@@ -19,7 +19,9 @@ public:
     mutable float value;
 };
 
-const Thing* AsThing(const runtime::Object& o) { return dynamic_cast<const Thing*>(o.get()); }
+const Thing* AsThing(const runtime::Object& o) {
+    return dynamic_cast<const Thing*>(o.get());
+}
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -58,11 +60,12 @@ public:
     }
     void RegisterCLRRedirection(AppDomain& domain) override {
         auto add = CLRType()->GetDeclaredMethod("op_Addition", {"Test.Vec2", "Test.Vec2"});
-        domain.RegisterCLRMethodRedirection(add, [this](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
-            Vec2 b = Parse(intp, esp - 1);
-            Vec2 a = Parse(intp, esp - 2);
-            return Push(intp, esp - 2, Vec2{a.x + b.x, a.y + b.y});
-        });
+        domain.RegisterCLRMethodRedirection(
+            add, [this](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
+                Vec2 b = Parse(intp, esp - 1);
+                Vec2 a = Parse(intp, esp - 2);
+                return Push(intp, esp - 2, Vec2{a.x + b.x, a.y + b.y});
+            });
         installed = true;
     }
     bool installed = false;
@@ -73,21 +76,24 @@ protected:
     void SetUp() override {
         domain = AppDomain::Create();
         thingType = HostType::Create("Test.Thing");
-        concat = thingType->AddMethod({.name = "Concat",
-                                       .parameters = {{"a", "System.String"}, {"b", "System.String"}},
-                                       .returnType = "System.String",
-                                       .isStatic = true,
-                                       .implementation = [](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
-                                           std::string b = runtime::TextOf(intp.ToObject(esp - 1));
-                                           intp.Free(esp - 1);
-                                           std::string a = runtime::TextOf(intp.ToObject(esp - 2));
-                                           intp.Free(esp - 2);
-                                           return intp.PushObject(esp - 2, runtime::Box(a + b));
-                                       }});
+        concat =
+            thingType->AddMethod({.name = "Concat",
+                                  .parameters = {{"a", "System.String"}, {"b", "System.String"}},
+                                  .returnType = "System.String",
+                                  .isStatic = true,
+                                  .implementation = [](Interpreter& intp, Slot* esp,
+                                                       ManagedObjects&, const IMethod&, bool) {
+                                      std::string b = runtime::TextOf(intp.ToObject(esp - 1));
+                                      intp.Free(esp - 1);
+                                      std::string a = runtime::TextOf(intp.ToObject(esp - 2));
+                                      intp.Free(esp - 2);
+                                      return intp.PushObject(esp - 2, runtime::Box(a + b));
+                                  }});
         scale = thingType->AddMethod({.name = "Scale",
                                       .parameters = {{"factor", "System.Single"}},
                                       .returnType = "System.Single",
-                                      .implementation = [](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
+                                      .implementation = [](Interpreter& intp, Slot* esp,
+                                                           ManagedObjects&, const IMethod&, bool) {
                                           float f = esp[-1].AsFloat();  // primitive: no release
                                           runtime::Object self = intp.ToObject(esp - 2);
                                           intp.Free(esp - 2);
@@ -96,26 +102,30 @@ protected:
                                       }});
         rename = thingType->AddMethod({.name = "Rename",
                                        .parameters = {{"name", "System.String"}},
-                                       .implementation = [](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
+                                       .implementation = [](Interpreter& intp, Slot* esp,
+                                                            ManagedObjects&, const IMethod&, bool) {
                                            std::string n = runtime::TextOf(intp.ToObject(esp - 1));
                                            intp.Free(esp - 1);
                                            runtime::Object self = intp.ToObject(esp - 2);
                                            intp.Free(esp - 2);
-                                           if (!self) return esp - 2;  // ends early: operands still popped
+                                           if (!self)
+                                               return esp - 2;  // ends early: operands still popped
                                            AsThing(self)->name = n;
                                            return esp - 2;
                                        }});
-        isNamed = thingType->AddMethod({.name = "IsNamed",
-                                        .parameters = {{"name", "System.String"}},
-                                        .returnType = "System.Boolean",
-                                        .implementation = [](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
-                                            std::string n = runtime::TextOf(intp.ToObject(esp - 1));
-                                            intp.Free(esp - 1);
-                                            runtime::Object self = intp.ToObject(esp - 2);
-                                            intp.Free(esp - 2);
-                                            esp[-2] = Slot::Int(self && self->ToString() == n ? 1 : 0);
-                                            return esp - 1;
-                                        }});
+        isNamed =
+            thingType->AddMethod({.name = "IsNamed",
+                                  .parameters = {{"name", "System.String"}},
+                                  .returnType = "System.Boolean",
+                                  .implementation = [](Interpreter& intp, Slot* esp,
+                                                       ManagedObjects&, const IMethod&, bool) {
+                                      std::string n = runtime::TextOf(intp.ToObject(esp - 1));
+                                      intp.Free(esp - 1);
+                                      runtime::Object self = intp.ToObject(esp - 2);
+                                      intp.Free(esp - 2);
+                                      esp[-2] = Slot::Int(self && self->ToString() == n ? 1 : 0);
+                                      return esp - 1;
+                                  }});
         domain->RegisterHostType(thingType);
     }
 
@@ -136,7 +146,10 @@ TEST_F(StackTest, HandlersFollowTheConvention) {
     };
     const std::vector<Case> cases = {
         {"static, object result", &StackTest::concat,
-         [](Interpreter& i, Slot* sp) { return i.PushObject(i.PushObject(sp, runtime::Box("ab")), runtime::Box("cd")); }, 1,
+         [](Interpreter& i, Slot* sp) {
+             return i.PushObject(i.PushObject(sp, runtime::Box("ab")), runtime::Box("cd"));
+         },
+         1,
          [](Interpreter& i, Slot* base) { EXPECT_EQ(runtime::TextOf(i.ToObject(base)), "abcd"); }},
         {"instance, primitive operand and result", &StackTest::scale,
          [&](Interpreter& i, Slot* sp) { return i.PushFloat(i.PushObject(sp, thing), 1.5f); }, 1,
@@ -145,17 +158,22 @@ TEST_F(StackTest, HandlersFollowTheConvention) {
              EXPECT_FLOAT_EQ(base->AsFloat(), 3.0f);
          }},
         {"bool result as an integer slot", &StackTest::isNamed,
-         [&](Interpreter& i, Slot* sp) { return i.PushObject(i.PushObject(sp, thing), runtime::Box("box")); }, 1,
+         [&](Interpreter& i, Slot* sp) {
+             return i.PushObject(i.PushObject(sp, thing), runtime::Box("box"));
+         },
+         1,
          [](Interpreter&, Slot* base) {
              EXPECT_EQ(base->kind, SlotKind::Integer);
              EXPECT_EQ(base->value, 1);
          }},
         {"no result", &StackTest::rename,
-         [&](Interpreter& i, Slot* sp) { return i.PushObject(i.PushObject(sp, thing), runtime::Box("crate")); }, 0,
-         [&](Interpreter&, Slot*) { EXPECT_EQ(thing->name, "crate"); }},
+         [&](Interpreter& i, Slot* sp) {
+             return i.PushObject(i.PushObject(sp, thing), runtime::Box("crate"));
+         },
+         0, [&](Interpreter&, Slot*) { EXPECT_EQ(thing->name, "crate"); }},
         {"ends early on a null receiver", &StackTest::rename,
-         [](Interpreter& i, Slot* sp) { return i.PushObject(i.PushNull(sp), runtime::Box("x")); }, 0,
-         [](Interpreter&, Slot*) {}},
+         [](Interpreter& i, Slot* sp) { return i.PushObject(i.PushNull(sp), runtime::Box("x")); },
+         0, [](Interpreter&, Slot*) {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +188,8 @@ TEST_F(StackTest, HandlersFollowTheConvention) {
         c.check(intp, base);
         // Every object operand was released; an object result is the list's one new entry.
         size_t resultObjects = c.returnedOffset == 1 && base->kind == SlotKind::Object ? 1 : 0;
-        EXPECT_EQ(intp.Objects().size(), resultObjects) << "operands " << operands << ", before " << objectsBefore;
+        EXPECT_EQ(intp.Objects().size(), resultObjects)
+            << "operands " << operands << ", before " << objectsBefore;
         EXPECT_EQ(intp.StackBase()[0].value, 42);
     }
 }
@@ -249,7 +268,8 @@ TEST_F(StackTest, ValueTypesLiveUnboxedOneSlotPerField) {
     EXPECT_FLOAT_EQ(sum->y, 22.0f);
     // The operand's storage went back: the result took its place.
     EXPECT_EQ(intp.SlotAt(base->value), header);
-    EXPECT_EQ(local->kind, SlotKind::Object);  // a referred-to slot is not the operand: not released
+    EXPECT_EQ(local->kind,
+              SlotKind::Object);  // a referred-to slot is not the operand: not released
 
     // A null operand is a null-reference error.
     Slot* e2 = intp.PushNull(intp.PushNull(base));
@@ -262,7 +282,10 @@ TEST_F(StackTest, ValueTypesLiveUnboxedOneSlotPerField) {
 }
 
 TEST_F(StackTest, InterpretedStructsPushUnboxed) {
-    domain->DefineTypes("Defs", {TypeBuilder("Game", "Pt").ValueType().Field("x", "System.Int32").Field("tag", "System.String")});
+    domain->DefineTypes("Defs", {TypeBuilder("Game", "Pt")
+                                     .ValueType()
+                                     .Field("x", "System.Int32")
+                                     .Field("tag", "System.String")});
     auto pt = std::static_pointer_cast<ILType>(domain->GetType("Game.Pt"));
     InstancePtr v = pt->Instantiate();
     v->SetField("x", runtime::Box(int32_t{4}));
@@ -282,15 +305,19 @@ TEST_F(StackTest, InterpretedStructsPushUnboxed) {
 }
 
 TEST_F(StackTest, ReferenceKindsReadAndWriteThroughTheirPlaces) {
-    domain->DefineTypes("Defs", {TypeBuilder("Game", "Counter").Field("count", "System.Int32", true).Field("name", "System.String")});
+    domain->DefineTypes("Defs", {TypeBuilder("Game", "Counter")
+                                     .Field("count", "System.Int32", true)
+                                     .Field("name", "System.String")});
     auto counter = std::static_pointer_cast<ILType>(domain->GetType("Game.Counter"));
     InstancePtr inst = counter->Instantiate();
     auto arr = std::make_shared<ManagedArray>("System.String", 3);
     auto thing = std::make_shared<Thing>("t", 1);
-    thingType->AddField({.name = "value",
-                         .typeName = "System.Single",
-                         .get = [](const runtime::Object& o) { return runtime::Box(AsThing(o)->value); },
-                         .set = [](const runtime::Object& o, const runtime::Object& v) { AsThing(o)->value = *runtime::Unbox<float>(v); }});
+    thingType->AddField(
+        {.name = "value",
+         .typeName = "System.Single",
+         .get = [](const runtime::Object& o) { return runtime::Box(AsThing(o)->value); },
+         .set = [](const runtime::Object& o,
+                   const runtime::Object& v) { AsThing(o)->value = *runtime::Unbox<float>(v); }});
 
     Interpreter intp(*domain);
     ManagedObjects& objs = intp.Objects();
@@ -308,14 +335,17 @@ TEST_F(StackTest, ReferenceKindsReadAndWriteThroughTheirPlaces) {
         std::function<runtime::Object()> place;
     };
     const std::vector<Case> cases = {
-        {"static field of an interpreted type", Slot{SlotKind::StaticFieldReference, domain->TypeIndexOf(*counter), 0},
+        {"static field of an interpreted type",
+         Slot{SlotKind::StaticFieldReference, domain->TypeIndexOf(*counter), 0},
          runtime::Box(int32_t{9}), [&] { return counter->StaticInstance()->GetField("count"); }},
-        {"field of an interpreted instance", Slot{SlotKind::FieldReference, instIdx, 0}, runtime::Box("n"),
-         [&] { return inst->GetField("name"); }},
+        {"field of an interpreted instance", Slot{SlotKind::FieldReference, instIdx, 0},
+         runtime::Box("n"), [&] { return inst->GetField("name"); }},
         {"field of a host object", Slot{SlotKind::FieldReference, thingIdx, 0}, runtime::Box(2.5f),
          [&] { return runtime::Box(thing->value); }},
-        {"array element", Slot{SlotKind::ArrayReference, arrIdx, 2}, runtime::Box("e"), [&] { return arr->Get(2); }},
-        {"object slot", Slot{SlotKind::Object, s[3].value, 0}, runtime::Box("new"), [&] { return objs[static_cast<size_t>(s[3].value)]; }},
+        {"array element", Slot{SlotKind::ArrayReference, arrIdx, 2}, runtime::Box("e"),
+         [&] { return arr->Get(2); }},
+        {"object slot", Slot{SlotKind::Object, s[3].value, 0}, runtime::Box("new"),
+         [&] { return objs[static_cast<size_t>(s[3].value)]; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -340,12 +370,14 @@ TEST_F(StackTest, CoercionGivesTheHostObjectOfAnInstance) {
     InstancePtr hero = domain->Instantiate("Game.Hero");
     Interpreter intp(*domain);
     auto host = std::make_shared<Thing>("adaptor", 0);
-    EXPECT_EQ(intp.CoerceToHostType(hero, *thingType), runtime::Object(hero));  // its own host object
+    EXPECT_EQ(intp.CoerceToHostType(hero, *thingType),
+              runtime::Object(hero));  // its own host object
     hero->SetCLRInstance(host);
     EXPECT_EQ(intp.CoerceToHostType(hero, *thingType), runtime::Object(host));
     EXPECT_EQ(intp.CoerceToHostType(hero, *domain->GetType("Game.Hero")), runtime::Object(hero));
     auto single = HostType::Create("System.Single");
-    EXPECT_EQ(runtime::Unbox<float>(intp.CoerceToHostType(runtime::Box(int32_t{3}), *single)), 3.0f);
+    EXPECT_EQ(runtime::Unbox<float>(intp.CoerceToHostType(runtime::Box(int32_t{3}), *single)),
+              3.0f);
 }
 
 }  // namespace
