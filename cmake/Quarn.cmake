@@ -13,6 +13,10 @@ endif()
 if(QUARN_SANITIZE)
   add_compile_options(-fsanitize=${QUARN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${QUARN_SANITIZE})
+  # Asio uses std::atomic_thread_fence, which g++ flags under ThreadSanitizer.
+  if(QUARN_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()
 
 # quarn_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <private deps>...])
