@@ -124,7 +124,10 @@ void World::SleepTree(GameObject& go) {
     auto keep = go.shared();
     auto components = go.components_;
     for (auto& c : components) {
-        if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) Deactivate(*b);
+        if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+            StopRoutinesOf(b);
+            Deactivate(*b);
+        }
     }
     auto children = go.children_;
     for (auto& child : children) SleepTree(*child);
@@ -223,6 +226,8 @@ void World::DestroyTree(GameObject& go) {
     for (auto& c : components) {
         auto* b = dynamic_cast<MonoBehaviour*>(c.get());
         if (!b || b->IsDestroyed()) continue;
+        StopRoutinesOf(b);
+        CancelInvokesOf(b, {}, true);
         Deactivate(*b);
         if (b->awoken_) Guard([&] { b->OnDestroy(); });
     }
@@ -246,6 +251,8 @@ void World::DestroyComponent(Component& c) {
     c.destroying_ = true;
     auto keep = c.shared_from_this();
     if (auto* b = dynamic_cast<MonoBehaviour*>(&c)) {
+        StopRoutinesOf(b);
+        CancelInvokesOf(b, {}, true);
         Deactivate(*b);
         if (b->awoken_) Guard([&] { b->OnDestroy(); });
     }
@@ -339,6 +346,7 @@ void World::Tick(float dtIn) {
             if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
             Guard([&] { b->FixedUpdate(); });
         }
+        ResumeRoutines(CoroutineRun::Wait::Fixed);
         inFixedStep = false;
     }
     // 7. update
@@ -346,12 +354,16 @@ void World::Tick(float dtIn) {
         if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
         Guard([&] { b->Update(); });
     }
+    RunInvokes();
+    ResumeRoutines(CoroutineRun::Wait::NextFrame);
     // 8. late update
     for (auto& b : LiveBehaviours()) {
         if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
         Guard([&] { b->LateUpdate(); });
     }
-    // 9. end of frame: destroys that are due, including ones their OnDestroy asked for
+    // 9. end of frame: routines waiting for it, then the destroys that are due (including ones
+    // their OnDestroy asked for)
+    ResumeRoutines(CoroutineRun::Wait::EndOfFrame);
     for (int round = 0; round < 100 && !destroyQueue.empty(); ++round) {
         std::vector<std::shared_ptr<Object>> due;
         std::vector<PendingDestroy> later;
@@ -398,6 +410,9 @@ void World::Reset() {
     behaviours.clear();
     destroyQueue.clear();
     operations.clear();
+    for (auto& run : coroutines) EndRun(*run);
+    coroutines.clear();
+    invokes.clear();
     suspendWake = 0;
     nextSceneHandle = 1;
     dontDestroyScene = 0;
