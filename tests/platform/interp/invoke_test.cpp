@@ -14,8 +14,10 @@ namespace interp {
 namespace {
 
 std::shared_ptr<AppDomain> LoadHot() {
-    std::ifstream in(std::string(QUARN_FIXTURE_ASSEMBLIES) + "/HotUpdateScripts.dll", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(std::string(QUARN_FIXTURE_ASSEMBLIES) + "/HotUpdateScripts.dll",
+                     std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto domain = AppDomain::Create();
     runtime::MemoryStream s(bytes, false);
     domain->LoadAssembly(s);
@@ -36,12 +38,15 @@ TEST(Invoke, BoundBodiesRunWithTheirArguments) {
     domain->SetMethodBody("HotUpdateScripts.Program", "Add", 2, MakeBody([](Invocation& c) {
                               return runtime::Box(c.IntArg(0) + c.IntArg(1));
                           }));
-    EXPECT_EQ(runtime::Unbox<int32_t>(domain->Invoke("HotUpdateScripts.Program", "Add", nullptr,
-                                                     {runtime::Box(int32_t{2}), runtime::Box(int32_t{3})})),
+    EXPECT_EQ(runtime::Unbox<int32_t>(
+                  domain->Invoke("HotUpdateScripts.Program", "Add", nullptr,
+                                 {runtime::Box(int32_t{2}), runtime::Box(int32_t{3})})),
               5);
     // Absent type or method (by name and argument count): nothing happens, null comes back.
     EXPECT_EQ(domain->Invoke("HotUpdateScripts.Missing", "Add", nullptr, {}), nullptr);
-    EXPECT_EQ(domain->Invoke("HotUpdateScripts.Program", "Add", nullptr, {runtime::Box(int32_t{1})}), nullptr);
+    EXPECT_EQ(
+        domain->Invoke("HotUpdateScripts.Program", "Add", nullptr, {runtime::Box(int32_t{1})}),
+        nullptr);
     // A method without a body is a clear error, not a silent no-op.
     auto e = Caught([&] { domain->Invoke("HotUpdateScripts.Program", "RunGame", nullptr, {}); });
     ASSERT_TRUE(e);
@@ -49,11 +54,11 @@ TEST(Invoke, BoundBodiesRunWithTheirArguments) {
     // Static fields through the type's static instance.
     IMethodPtr setup = domain->GetType("HotUpdateScripts.Program")->GetMethod("SetupGame", 0);
     domain->SetMethodBody(*setup, MakeBody([](Invocation& c) {
-                              auto& t = static_cast<const ILType&>(*c.Method().DeclaringType());
-                              int n = *runtime::Unbox<int32_t>(t.StaticInstance()->GetField("StartCount"));
-                              t.StaticInstance()->SetField("StartCount", runtime::Box(n + 1));
-                              return runtime::Object();
-                          }));
+        auto& t = static_cast<const ILType&>(*c.Method().DeclaringType());
+        int n = *runtime::Unbox<int32_t>(t.StaticInstance()->GetField("StartCount"));
+        t.StaticInstance()->SetField("StartCount", runtime::Box(n + 1));
+        return runtime::Object();
+    }));
     domain->Invoke(*setup, nullptr, {});
     domain->Invoke(*setup, nullptr, {});
     auto& program = static_cast<const ILType&>(*domain->GetType("HotUpdateScripts.Program"));
@@ -99,17 +104,21 @@ TEST(Invoke, InstancesFieldsCloneAndHostObject) {
     EXPECT_EQ(p->TypeName(), kInstanceTypeName);
     // With a bound constructor body.
     domain->SetMethodBody(*playerType->GetConstructor(1), MakeBody([](Invocation& c) {
-                              c.ThisInstance()->SetField("speed", c.Arg(0));
-                              return runtime::Object();
-                          }));
+        c.ThisInstance()->SetField("speed", c.Arg(0));
+        return runtime::Object();
+    }));
     InstancePtr fast = domain->Instantiate("HotUpdateScripts.Player", {runtime::Box(4.5f)});
     EXPECT_EQ(runtime::Unbox<float>(fast->GetField("speed")), 4.5f);
-    EXPECT_TRUE(Caught([&] { domain->Instantiate("HotUpdateScripts.Player", {runtime::Box(1), runtime::Box(2)}); }));
+    EXPECT_TRUE(Caught([&] {
+        domain->Instantiate("HotUpdateScripts.Player", {runtime::Box(1), runtime::Box(2)});
+    }));
     // A number of another kind converts to the field's type; a text does not.
     fast->SetField("score", runtime::Box(int32_t{250}));
     EXPECT_EQ(runtime::Unbox<int64_t>(fast->GetField("score")), 250);
-    EXPECT_EQ(Caught([&] { fast->SetField("score", runtime::Box("x")); })->TypeName(), "System.InvalidCastException");
-    EXPECT_EQ(Caught([&] { fast->SetField("nope", nullptr); })->TypeName(), "System.MissingFieldException");
+    EXPECT_EQ(Caught([&] { fast->SetField("score", runtime::Box("x")); })->TypeName(),
+              "System.InvalidCastException");
+    EXPECT_EQ(Caught([&] { fast->SetField("nope", nullptr); })->TypeName(),
+              "System.MissingFieldException");
 
     fast->SetField("health", runtime::Box(int32_t{7}));
     fast->SetField("inventory", runtime::Box("bag"));
@@ -154,19 +163,24 @@ TEST(Invoke, StructsCompareFieldByFieldAndCloneDeep) {
 TEST(Invoke, InterpretedOverridesOfObjectMembers) {
     auto domain = AppDomain::Create();
     domain->DefineTypes(
-        "Defs", {TypeBuilder("Game", "Card")
-                     .Field("rank", "System.Int32")
-                     .Method("ToString", {}, "System.String", false,
-                             MakeBody([](Invocation& c) { return runtime::Box("card " + runtime::TextOf(c.ThisInstance()->GetField("rank"))); }),
-                             true)
-                     .Method("Equals", {"System.Object"}, "System.Boolean", false,
-                             MakeBody([](Invocation& c) {
-                                 auto other = AsInstance(c.Arg(0));
-                                 return runtime::Box(other && runtime::TextOf(other->GetField("rank")) ==
-                                                                  runtime::TextOf(c.ThisInstance()->GetField("rank")));
-                             }),
-                             true)
-                     .Method("GetHashCode", {}, "System.Int32", false, MakeBody([](Invocation&) { return runtime::Box(int32_t{77}); }), true)});
+        "Defs",
+        {TypeBuilder("Game", "Card")
+             .Field("rank", "System.Int32")
+             .Method("ToString", {}, "System.String", false, MakeBody([](Invocation& c) {
+                         return runtime::Box("card " +
+                                             runtime::TextOf(c.ThisInstance()->GetField("rank")));
+                     }),
+                     true)
+             .Method("Equals", {"System.Object"}, "System.Boolean", false,
+                     MakeBody([](Invocation& c) {
+                         auto other = AsInstance(c.Arg(0));
+                         return runtime::Box(
+                             other && runtime::TextOf(other->GetField("rank")) ==
+                                          runtime::TextOf(c.ThisInstance()->GetField("rank")));
+                     }),
+                     true)
+             .Method("GetHashCode", {}, "System.Int32", false,
+                     MakeBody([](Invocation&) { return runtime::Box(int32_t{77}); }), true)});
     InstancePtr a = domain->Instantiate("Game.Card");
     InstancePtr b = domain->Instantiate("Game.Card");
     a->SetField("rank", runtime::Box(int32_t{5}));
@@ -182,27 +196,33 @@ TEST(Invoke, ExceptionsCarryTheInterpretedStack) {
     auto domain = AppDomain::Create();
     std::string stackInside;
     domain->DefineTypes(
-        "Defs", {TypeBuilder("Game", "Flow")
-                     .Method("Outer", {"System.Int32"}, "System.Void", true, MakeBody([&](Invocation& c) {
-                                 return c.Domain().Invoke("Game.Flow", "Inner", nullptr, {c.Arg(0)});
-                             }))
-                     .Method("Inner", {"System.Int32"}, "System.Void", true, MakeBody([&](Invocation& c) -> runtime::Object {
-                                 stackInside = c.Domain().GetStackTrace(c.Intp());
-                                 if (c.IntArg(0) == 1) runtime::Throw("System.InvalidOperationException", "bad move");
-                                 if (c.IntArg(0) == 2) throw std::out_of_range("index");
-                                 return nullptr;
-                             }))});
+        "Defs",
+        {TypeBuilder("Game", "Flow")
+             .Method("Outer", {"System.Int32"}, "System.Void", true, MakeBody([&](Invocation& c) {
+                         return c.Domain().Invoke("Game.Flow", "Inner", nullptr, {c.Arg(0)});
+                     }))
+             .Method("Inner", {"System.Int32"}, "System.Void", true,
+                     MakeBody([&](Invocation& c) -> runtime::Object {
+                         stackInside = c.Domain().GetStackTrace(c.Intp());
+                         if (c.IntArg(0) == 1)
+                             runtime::Throw("System.InvalidOperationException", "bad move");
+                         if (c.IntArg(0) == 2) throw std::out_of_range("index");
+                         return nullptr;
+                     }))});
     domain->Invoke("Game.Flow", "Outer", nullptr, {runtime::Box(int32_t{0})});
     EXPECT_EQ(stackInside, "at Game.Flow.Inner(System.Int32)\nat Game.Flow.Outer(System.Int32)");
     EXPECT_EQ(domain->GetStackTrace(domain->CurrentInterpreter()), "");  // nothing runs now
 
-    auto managed = Caught([&] { domain->Invoke("Game.Flow", "Outer", nullptr, {runtime::Box(int32_t{1})}); });
+    auto managed =
+        Caught([&] { domain->Invoke("Game.Flow", "Outer", nullptr, {runtime::Box(int32_t{1})}); });
     ASSERT_TRUE(managed);
     EXPECT_EQ(managed->TypeName(), "System.InvalidOperationException");
     EXPECT_EQ(managed->Message(), "bad move");
-    EXPECT_EQ(runtime::TextOf(managed->Data().at("StackTrace")), "at Game.Flow.Inner(System.Int32)\nat Game.Flow.Outer(System.Int32)");
+    EXPECT_EQ(runtime::TextOf(managed->Data().at("StackTrace")),
+              "at Game.Flow.Inner(System.Int32)\nat Game.Flow.Outer(System.Int32)");
     // A C++ exception from a body reaches the caller as a managed one, stack included.
-    auto native = Caught([&] { domain->Invoke("Game.Flow", "Outer", nullptr, {runtime::Box(int32_t{2})}); });
+    auto native =
+        Caught([&] { domain->Invoke("Game.Flow", "Outer", nullptr, {runtime::Box(int32_t{2})}); });
     ASSERT_TRUE(native);
     EXPECT_EQ(native->Message(), "index");
     EXPECT_TRUE(native->Data().count("StackTrace"));
@@ -215,21 +235,26 @@ TEST(Invoke, HandlersSeeTheCallingStackAndCallBack) {
     auto domain = AppDomain::Create();
     auto log = HostType::Create("Test.Log");
     std::string logged;
-    IMethodPtr print = log->AddMethod({.name = "Print",
-                                       .parameters = {{"message", "System.Object"}},
-                                       .isStatic = true,
-                                       .implementation = [&](Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
-                                           logged = runtime::TextOf(intp.ToObject(esp - 1)) + "|" + intp.Domain().GetStackTrace(intp);
-                                           intp.Free(esp - 1);
-                                           return esp - 1;
-                                       }});
-    domain->DefineTypes("Defs", {TypeBuilder("Game", "Hero").Method("Awake", {}, "System.Void", false, MakeBody([&](Invocation& c) {
-                                                                   // The interpreted code calls a host method through the stack.
-                                                                   Interpreter& intp = c.Intp();
-                                                                   Slot* esp = intp.PushObject(intp.Esp(), runtime::Box("hi"));
-                                                                   intp.Call(*print, esp);
-                                                                   return runtime::Object();
-                                                               }))});
+    IMethodPtr print =
+        log->AddMethod({.name = "Print",
+                        .parameters = {{"message", "System.Object"}},
+                        .isStatic = true,
+                        .implementation = [&](Interpreter& intp, Slot* esp, ManagedObjects&,
+                                              const IMethod&, bool) {
+                            logged = runtime::TextOf(intp.ToObject(esp - 1)) + "|" +
+                                     intp.Domain().GetStackTrace(intp);
+                            intp.Free(esp - 1);
+                            return esp - 1;
+                        }});
+    domain->DefineTypes(
+        "Defs", {TypeBuilder("Game", "Hero")
+                     .Method("Awake", {}, "System.Void", false, MakeBody([&](Invocation& c) {
+                                 // The interpreted code calls a host method through the stack.
+                                 Interpreter& intp = c.Intp();
+                                 Slot* esp = intp.PushObject(intp.Esp(), runtime::Box("hi"));
+                                 intp.Call(*print, esp);
+                                 return runtime::Object();
+                             }))});
     InstancePtr hero = domain->Instantiate("Game.Hero");
     domain->Invoke(*hero->Type()->GetMethod("Awake", 0), hero, {});
     EXPECT_EQ(logged, "hi|at Game.Hero.Awake()");
@@ -241,10 +266,12 @@ TEST(Invoke, HandlersSeeTheCallingStackAndCallBack) {
 TEST(Invoke, AnAdaptorPassesItsInstanceToInterpretedMethods) {
     auto domain = AppDomain::Create();
     InstancePtr seen;
-    domain->DefineTypes("Defs", {TypeBuilder("Game", "Hero").Method("Awake", {}, "System.Void", false, MakeBody([&](Invocation& c) {
-                                                                   seen = c.ThisInstance();
-                                                                   return runtime::Object();
-                                                               }))});
+    domain->DefineTypes(
+        "Defs", {TypeBuilder("Game", "Hero")
+                     .Method("Awake", {}, "System.Void", false, MakeBody([&](Invocation& c) {
+                                 seen = c.ThisInstance();
+                                 return runtime::Object();
+                             }))});
     InstancePtr hero = domain->Instantiate("Game.Hero");
     struct Host final : runtime::IObject, IAdaptor {
         explicit Host(InstancePtr i) : instance(std::move(i)) {}
@@ -255,7 +282,9 @@ TEST(Invoke, AnAdaptorPassesItsInstanceToInterpretedMethods) {
     };
     domain->Invoke(*hero->Type()->GetMethod("Awake", 0), std::make_shared<Host>(hero), {});
     EXPECT_EQ(seen, hero);
-    EXPECT_EQ(Caught([&] { domain->Invoke(*hero->Type()->GetMethod("Awake", 0), nullptr, {}); })->TypeName(),
+    EXPECT_EQ(Caught([&] {
+                  domain->Invoke(*hero->Type()->GetMethod("Awake", 0), nullptr, {});
+              })->TypeName(),
               "System.NullReferenceException");
 }
 
@@ -263,15 +292,17 @@ TEST(Invoke, OverrideInvokerFallsBackToTheHostMethod) {
     auto domain = AppDomain::Create();
     int interpreted = 0;
     OverrideInvoker invoker("ExampleMethod", 0);
-    domain->DefineTypes("Defs", {TypeBuilder("Game", "Plain"),
-                                 TypeBuilder("Game", "Custom").Method("ExampleMethod", {}, "System.Void", false,
-                                                                      MakeBody([&](Invocation& c) {
-                                                                          ++interpreted;
-                                                                          // Calling the base from the override: the host's own method runs.
-                                                                          EXPECT_FALSE(invoker.Invoke(c.Domain(), c.ThisInstance(), {}));
-                                                                          return runtime::Object();
-                                                                      }),
-                                                                      true)});
+    domain->DefineTypes(
+        "Defs",
+        {TypeBuilder("Game", "Plain"),
+         TypeBuilder("Game", "Custom")
+             .Method("ExampleMethod", {}, "System.Void", false, MakeBody([&](Invocation& c) {
+                         ++interpreted;
+                         // Calling the base from the override: the host's own method runs.
+                         EXPECT_FALSE(invoker.Invoke(c.Domain(), c.ThisInstance(), {}));
+                         return runtime::Object();
+                     }),
+                     true)});
     EXPECT_TRUE(invoker.Invoke(*domain, domain->Instantiate("Game.Custom"), {}));
     EXPECT_EQ(interpreted, 1);
     OverrideInvoker plain("ExampleMethod", 0);
@@ -287,20 +318,24 @@ TEST(Invoke, DefaultBodyIsWhereAnExecutorPlugsIn) {
     }));
     EXPECT_EQ(domain->Invoke("HotUpdateScripts.Program", "SetupGame", nullptr, {}), nullptr);
     domain->Invoke("HotUpdateScripts.Program", "RunGame", nullptr, {});
-    EXPECT_EQ(ran, (std::vector<std::string>{"HotUpdateScripts.Program.SetupGame()", "HotUpdateScripts.Program.RunGame()"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"HotUpdateScripts.Program.SetupGame()",
+                                             "HotUpdateScripts.Program.RunGame()"}));
 }
 
 TEST(Invoke, EachThreadGetsItsOwnInterpreter) {
     auto domain = AppDomain::Create();
-    domain->DefineTypes("Defs", {TypeBuilder("Game", "Audio").Method(
-                                    "OnAudioFilterRead", {"System.Int32"}, "System.Int32", true,
-                                    MakeBody([](Invocation& c) { return runtime::Box(c.IntArg(0) * 2); }))});
+    domain->DefineTypes(
+        "Defs",
+        {TypeBuilder("Game", "Audio")
+             .Method("OnAudioFilterRead", {"System.Int32"}, "System.Int32", true,
+                     MakeBody([](Invocation& c) { return runtime::Box(c.IntArg(0) * 2); }))});
     Interpreter* mine = &domain->CurrentInterpreter();
     Interpreter* theirs = nullptr;
     int result = 0;
     std::thread t([&] {
         theirs = &domain->CurrentInterpreter();
-        result = *runtime::Unbox<int32_t>(domain->Invoke("Game.Audio", "OnAudioFilterRead", nullptr, {runtime::Box(int32_t{21})}));
+        result = *runtime::Unbox<int32_t>(domain->Invoke("Game.Audio", "OnAudioFilterRead", nullptr,
+                                                         {runtime::Box(int32_t{21})}));
     });
     t.join();
     EXPECT_NE(mine, theirs);
