@@ -34,6 +34,8 @@ namespace engine {
 class Component;
 class Transform;
 class MonoBehaviour;
+class Coroutine;
+class IEnumerator;
 
 class GameObject final : public Object {
 public:
@@ -72,6 +74,9 @@ public:
     std::shared_ptr<T> AddComponent(Args&&... args);
     // Adds a component made elsewhere (not yet on any object). Null when it is on one already.
     std::shared_ptr<Component> AddComponent(std::shared_ptr<Component> component);
+    // Adds a new component of a type registered with ComponentRegistry; null (and an error in
+    // the log) for an unknown type.
+    std::shared_ptr<Component> AddComponentOfType(std::string_view typeName);
 
     template <class T>
     std::shared_ptr<T> GetComponent() const;
@@ -230,6 +235,21 @@ public:
 
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
+
+    // Routines (see coroutine.h): the first step runs inside the call. Null, with an error in
+    // the log, when the object is inactive.
+    std::shared_ptr<Coroutine> StartCoroutine(std::shared_ptr<IEnumerator> routine);
+    void StopCoroutine(const std::shared_ptr<Coroutine>& routine);
+    void StopAllCoroutines();
+    // Delayed calls by name: the message methodName (through ReceiveMessage, no arguments) after
+    // time seconds of game time, checked after the Update pass; repeated every repeatRate
+    // seconds. A name without a receiver is an error in the log when it comes due.
+    void Invoke(std::string methodName, float time);
+    void InvokeRepeating(std::string methodName, float time, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view methodName);
+    bool IsInvoking() const;
+    bool IsInvoking(std::string_view methodName) const;
 
 protected:
     virtual void Awake() {}

@@ -237,3 +237,31 @@ TEST_F(SceneTest, InstantiateCopiesBehavioursThroughTheirCopyHook) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ComponentsAreAddedByRegisteredTypeName) {
+    auto go = GameObject::Create("Named");
+    auto screen = std::dynamic_pointer_cast<Screen>(go->AddComponentOfType("Screen"));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(go->GetComponent("Screen"), screen);
+    EXPECT_TRUE(go->AddComponentOfType("RectTransform"));
+    EXPECT_TRUE(go->GetComponent<RectTransform>());
+    EXPECT_EQ(go->transform(), go->GetComponent<RectTransform>());  // it replaced the Transform
+    ScopedLogCapture capture;
+    EXPECT_EQ(go->AddComponentOfType("Nope"), nullptr);
+    EXPECT_TRUE(capture->Contains("'Nope' is not known"));
+}
+
+TEST_F(SceneTest, DeeplyNestedDocumentsAreRefused) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < 500; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 500; ++i) text += "]}";
+    text += "]}";
+    SceneManager::AddScene("Deep.unity", text);
+    ScopedLogCapture capture;
+    EXPECT_FALSE(SceneManager::LoadScene("Deep").IsValid());
+    EXPECT_TRUE(capture->Contains("nested too deeply"));
+}
+
+}  // namespace
