@@ -306,6 +306,19 @@ void World::SendToAll(std::string_view name, const MessageArgs& args) {
 }
 
 void World::Tick(float dtIn) {
+    if (std::this_thread::get_id() != mainThread) {
+        Debug::LogError("Engine::Tick must be called on the main thread.");
+        return;
+    }
+    if (ticking) {
+        Debug::LogError("Engine::Tick was called from inside a frame; the call is ignored.");
+        return;
+    }
+    struct Ticking {
+        bool& flag;
+        explicit Ticking(bool& f) : flag(f) { flag = true; }
+        ~Ticking() { flag = false; }
+    } ticking_(ticking);
     double dt = (std::isfinite(dtIn) && dtIn > 0) ? dtIn : 0.0;
     // 1. time
     ++frameCount;
@@ -421,6 +434,7 @@ void World::Reset() {
     fixedDeltaTime = 0.02;
     frameCount = 0;
     inFixedStep = false;
+    ticking = false;
     Init();
 }
 

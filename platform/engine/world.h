@@ -47,6 +47,7 @@ public:
     double timeScale = 1, fixedDeltaTime = 0.02, accumulator = 0;
     int frameCount = 0;
     bool inFixedStep = false;
+    bool ticking = false;
 
     // scenes
     std::vector<SceneData> scenes;  // loaded scenes, the keep-across-loads scene included

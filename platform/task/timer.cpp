@@ -80,7 +80,8 @@ private:
             }
             auto it = schedule.begin();
             if (it->first > Clock::now()) {
-                changed.wait_until(l, it->first);
+                auto due = it->first;  // the entry may go while we wait
+                changed.wait_until(l, due);
                 continue;
             }
             auto target = it->second.second.lock();

@@ -205,3 +205,16 @@ TEST_F(LifeCycleTest, TransformHierarchyKeepsWorldPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifeCycleTest, ATickFromInsideAFrameIsRefused) {
+    engine::ScopedLogCapture capture;
+    auto p = GameObject::Create("Nested")->AddComponent<Probe>("N", log);
+    p->onUpdate = [] { Engine::Tick(0.02f); };
+    Engine::Tick(0.02f);
+    EXPECT_EQ(engine::Time::frameCount(), 1);
+    EXPECT_TRUE(capture->Contains("called from inside a frame"));
+}
+
+}  // namespace
