@@ -383,7 +383,12 @@ std::shared_ptr<AppDomain> AppDomain::Create(int jitFlags) {
 
 AppDomain::AppDomain(int jitFlags) : jitFlags_(jitFlags) {}
 
-AppDomain::~AppDomain() = default;
+AppDomain::~AppDomain() {
+    // Static fields hold instances that hold their types: drop them so that the types can go.
+    for (const auto& t : loadedOrder_) {
+        if (auto* il = dynamic_cast<ILType*>(t.get())) il->statics_.reset();
+    }
+}
 
 Interpreter& AppDomain::CurrentInterpreter() {
     std::lock_guard lock(interpretersMutex_);
@@ -589,6 +594,19 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
     const metadata::ModuleInfo& m = *module;
     LoadScope scope;
     scope.local.resize(m.types.size());
+    // A load that fails after linking its types unlinks them, so that no cycle keeps them.
+    struct Unlink {
+        LoadScope& scope;
+        bool committed = false;
+        ~Unlink() {
+            if (committed) return;
+            for (auto& t : scope.local) {
+                if (!t) continue;
+                t->baseType_.reset();
+                t->interfaces_.clear();
+            }
+        }
+    } unlink{scope};
     // Shells first, so that references between the module's types resolve.
     for (size_t i = 0; i < m.types.size(); ++i) {
         const metadata::TypeInfo& ti = m.types[i];
@@ -627,17 +645,33 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             if (ITypePtr r = ResolveSig(itf, scope)) t->interfaces_.push_back(r);
         }
     }
-    // Base chains must end; a cycle is a broken image.
-    for (auto& t : scope.local) {
-        if (!t) continue;
-        const IType* cur = t.get();
-        for (int depth = 0; cur; ++depth) {
-            if (depth > 256)
+    // Base types and interfaces must not lead back to a type: a cycle is a broken image (and
+    // would keep the types alive for ever).
+    {
+        std::unordered_map<const IType*, int> state;  // 1 visiting, 2 done
+        std::function<bool(const IType*, int)> cyclic = [&](const IType* t, int depth) {
+            if (!t->IsInterpreted() || depth > 512) return depth > 512;
+            int& st = state[t];
+            if (st == 1) return true;
+            if (st == 2) return false;
+            st = 1;
+            if (t->baseType_ && cyclic(t->baseType_.get(), depth + 1)) return true;
+            for (const auto& i : t->interfaces_) {
+                if (cyclic(i.get(), depth + 1)) return true;
+            }
+            state[t] = 2;
+            return false;
+        };
+        for (auto& t : scope.local) {
+            if (t && cyclic(t.get(), 0)) {
                 runtime::Throw(
                     "System.BadImageFormatException",
                     "Invalid CIL image: the base types of " + t->FullName() + " form a cycle");
-            cur = cur->BaseType().get();
+            }
         }
+    }
+    for (auto& t : scope.local) {
+        if (!t) continue;
         const ITypePtr& base = t->baseType_;
         if (base && (base->FullName() == "System.ValueType" || base->FullName() == "System.Enum") &&
             t->fullName_ != "System.Enum") {
@@ -725,15 +759,16 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             p.name = pi.name;
             p.typeName = pi.type.fullName;
             if (pi.getter >= 0 && static_cast<size_t>(pi.getter) < t->methods_.size()) {
-                p.getter = t->Handle(t->methods_[static_cast<size_t>(pi.getter)].get());
+                p.getter = t->methods_[static_cast<size_t>(pi.getter)].get();
             }
             if (pi.setter >= 0 && static_cast<size_t>(pi.setter) < t->methods_.size()) {
-                p.setter = t->Handle(t->methods_[static_cast<size_t>(pi.setter)].get());
+                p.setter = t->methods_[static_cast<size_t>(pi.setter)].get();
             }
             t->properties_.push_back(std::move(p));
         }
     }
     // Commit.
+    unlink.committed = true;
     for (auto& [name, p] : scope.placeholders) {
         if (!hostTypes_.count(name)) hostTypes_[name] = p;
     }

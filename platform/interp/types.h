@@ -279,8 +279,9 @@ private:
 struct Property {
     std::string name;
     std::string typeName;
-    IMethodPtr getter;
-    IMethodPtr setter;
+    // Accessors of the declaring type (which owns them); null when absent.
+    const IMethod* getter = nullptr;
+    const IMethod* setter = nullptr;
 };
 
 class ILType final : public IType {
@@ -299,7 +300,7 @@ public:
     // A new instance with default field values. Its host object is the instance itself; no
     // constructor runs. (AppDomain::Instantiate runs the constructor and the adaptor.)
     InstancePtr Instantiate() const;
-    // The instance that holds the static fields.
+    // The instance that holds the static fields (the domain drops it when it goes).
     const InstancePtr& StaticInstance() const;
 
 private:

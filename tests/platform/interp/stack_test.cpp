@@ -262,7 +262,8 @@ TEST_F(StackTest, ValueTypesLiveUnboxedOneSlotPerField) {
     ++esp;
     Slot* ret = intp.Call(*add, esp);
     EXPECT_EQ(ret, base + 1);
-    const Vec2* sum = UnboxValue<Vec2>(intp.ToObject(base));
+    runtime::Object boxed = intp.ToObject(base);
+    const Vec2* sum = UnboxValue<Vec2>(boxed);
     ASSERT_TRUE(sum);
     EXPECT_FLOAT_EQ(sum->x, 11.0f);
     EXPECT_FLOAT_EQ(sum->y, 22.0f);
