@@ -9,11 +9,20 @@
 #include <vector>
 
 #include "platform/engine/async_operation.h"
+#include "platform/engine/coroutine.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
 
 namespace engine {
+
+// Reset entry points of the other engine parts, called by Engine::Reset.
+namespace detail {
+void ResetScenes();
+void ResetResources();
+void ResetApplication();
+void ResetPlayerPrefs();
+}  // namespace detail
 
 class World {
 public:
@@ -38,6 +47,7 @@ public:
     double timeScale = 1, fixedDeltaTime = 0.02, accumulator = 0;
     int frameCount = 0;
     bool inFixedStep = false;
+    bool ticking = false;
 
     // scenes
     std::vector<SceneData> scenes;  // loaded scenes, the keep-across-loads scene included
@@ -60,9 +70,6 @@ public:
     std::vector<std::shared_ptr<AsyncOperation>> operations;
     int suspendWake = 0;  // > 0 while a tree is being built
 
-    // Hooks of other engine parts cleared by Engine::Reset.
-    std::vector<std::function<void()>> resetHooks;
-
     // life cycle
     static void Guard(const std::function<void()>& call);
     void Activate(MonoBehaviour& b);
@@ -75,6 +82,9 @@ public:
     void DestroyTree(GameObject& go);
     void DestroyComponent(Component& c);
     void Reparent(GameObject& go, const std::shared_ptr<GameObject>& parent);
+    // Template building: child (a template root) goes under parent, no messages, no wake.
+    static void AppendChild(GameObject& parent, const std::shared_ptr<GameObject>& child);
+    static void SetActiveSelfQuietly(GameObject& go, bool value) { go.activeSelf_ = value; }
     void AddRoot(int sceneHandle, const std::shared_ptr<GameObject>& go);
     void Detach(GameObject& go);  // from its parent or scene roots
     static void SetSceneRecursive(GameObject& go, int handle);
@@ -83,6 +93,37 @@ public:
     bool Deliver(GameObject& go, std::string_view name, const MessageArgs& args);
     static void ReportNoReceiver(std::string_view name, SendMessageOptions options, bool received);
     void SendToAll(std::string_view name, const MessageArgs& args);
+
+    // routines and delayed calls
+    struct CoroutineRun {
+        enum class Wait { NextFrame, Seconds, Realtime, Fixed, EndOfFrame, Operation, Routine };
+        std::weak_ptr<MonoBehaviour> owner;
+        const MonoBehaviour* ownerKey = nullptr;
+        std::shared_ptr<Coroutine> handle;
+        std::vector<std::shared_ptr<IEnumerator>> stack;
+        Wait wait = Wait::NextFrame;
+        int since = 0;       // frame in which the wait began
+        double until = 0;    // seconds (game or real) for the timed waits
+        runtime::Object on;  // the operation or routine waited for
+    };
+    std::vector<std::shared_ptr<CoroutineRun>> coroutines;
+    void Advance(CoroutineRun& run);
+    void EndRun(CoroutineRun& run);
+    // Resumes the routines whose wait of that kind is over (Fixed, EndOfFrame, or the rest).
+    void ResumeRoutines(CoroutineRun::Wait phase);
+    void StopRoutinesOf(const MonoBehaviour* owner);
+
+    struct InvokeEntry {
+        std::weak_ptr<MonoBehaviour> owner;
+        const MonoBehaviour* ownerKey = nullptr;
+        std::string name;
+        double at = 0;
+        double repeat = 0;  // 0: once
+        bool cancelled = false;
+    };
+    std::vector<std::shared_ptr<InvokeEntry>> invokes;
+    void RunInvokes();
+    void CancelInvokesOf(const MonoBehaviour* owner, std::string_view name, bool all);
 
     // frame
     void Tick(float dt);
