@@ -209,6 +209,12 @@ void World::Reparent(GameObject& go, const std::shared_ptr<GameObject>& parent) 
     if (parent) Deliver(*parent, "OnTransformChildrenChanged", {});
 }
 
+void World::AppendChild(GameObject& parent, const std::shared_ptr<GameObject>& child) {
+    child->parent_ = parent.shared();
+    parent.children_.push_back(child);
+    SetSceneRecursive(*child, parent.sceneHandle_);
+}
+
 void World::DestroyTree(GameObject& go) {
     if (go.destroying_ || go.IsDestroyed()) return;
     auto keep = go.shared();
@@ -384,8 +390,10 @@ void World::Reset() {
     }
     task::DropFrameYields();
     context->Close();
-    auto hooks = resetHooks;
-    for (auto& h : hooks) h();
+    detail::ResetScenes();
+    detail::ResetResources();
+    detail::ResetApplication();
+    detail::ResetPlayerPrefs();
     scenes.clear();
     behaviours.clear();
     destroyQueue.clear();

@@ -52,8 +52,9 @@ public:
     static void Shutdown();
 
     // Drops the whole world without calling any behaviour: objects, scenes, queues, yields,
-    // resources, events, time and application state; the caller becomes the main thread. The
-    // component registry and registered scene sources survive. For tests.
+    // resources, scene texts and sources, scene events, the settings store's cache, time and
+    // application state; the caller becomes the main thread. The component registry survives.
+    // For tests.
     static void Reset();
 };
 

@@ -127,7 +127,7 @@ class Component : public Object {
 public:
     Component() = default;
     // A copy belongs to no object until added.
-    Component(const Component& other) : Object(other) {}
+    Component(const Component& other) : Object(other), copier_(other.copier_) {}
 
     // Null once the object is gone.
     std::shared_ptr<GameObject> gameObject() const { return gameObject_.lock(); }
@@ -250,6 +250,29 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
 };
+
+// Copies an object tree with its components (each through its copy hook; components that
+// cannot be copied are left out with a warning). The copy of the root is named "<name>(Clone)",
+// goes under parent (or to the root of the active scene) and wakes like a loaded object.
+// References between components are copied as they are, not redirected into the copy.
+// instantiateInWorldSpace keeps the original's world position under the new parent.
+std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
+                                        const std::shared_ptr<Transform>& parent = nullptr,
+                                        bool instantiateInWorldSpace = false);
+std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
+                                        const Vector3& position, const Quaternion& rotation,
+                                        const std::shared_ptr<Transform>& parent = nullptr);
+namespace detail {
+// The copy of component c (at the same place) in a copy of its object.
+std::shared_ptr<Component> InstantiateComponent(const std::shared_ptr<Component>& c,
+                                                const std::shared_ptr<Transform>& parent);
+}  // namespace detail
+// Copies the component's object and answers the copy's matching component.
+template <class T>
+requires std::is_base_of_v<Component, T> std::shared_ptr<T> Instantiate(
+    const std::shared_ptr<T>& component, const std::shared_ptr<Transform>& parent = nullptr) {
+    return std::dynamic_pointer_cast<T>(detail::InstantiateComponent(component, parent));
+}
 
 // ---- templates ----
 

@@ -15,6 +15,14 @@
 
 namespace engine {
 
+// Reset entry points of the other engine parts, called by Engine::Reset.
+namespace detail {
+void ResetScenes();
+void ResetResources();
+void ResetApplication();
+void ResetPlayerPrefs();
+}  // namespace detail
+
 class World {
 public:
     static World& Get();
@@ -60,9 +68,6 @@ public:
     std::vector<std::shared_ptr<AsyncOperation>> operations;
     int suspendWake = 0;  // > 0 while a tree is being built
 
-    // Hooks of other engine parts cleared by Engine::Reset.
-    std::vector<std::function<void()>> resetHooks;
-
     // life cycle
     static void Guard(const std::function<void()>& call);
     void Activate(MonoBehaviour& b);
@@ -75,6 +80,9 @@ public:
     void DestroyTree(GameObject& go);
     void DestroyComponent(Component& c);
     void Reparent(GameObject& go, const std::shared_ptr<GameObject>& parent);
+    // Template building: child (a template root) goes under parent, no messages, no wake.
+    static void AppendChild(GameObject& parent, const std::shared_ptr<GameObject>& child);
+    static void SetActiveSelfQuietly(GameObject& go, bool value) { go.activeSelf_ = value; }
     void AddRoot(int sceneHandle, const std::shared_ptr<GameObject>& go);
     void Detach(GameObject& go);  // from its parent or scene roots
     static void SetSceneRecursive(GameObject& go, int handle);

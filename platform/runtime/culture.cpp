@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace runtime {
@@ -80,37 +81,59 @@ std::string FormatGeneral(double value, int precision, const CultureInfo& cultur
         return value > 0 ? culture.positiveInfinitySymbol : culture.negativeInfinitySymbol;
     }
     if (precision <= 0) precision = 15;
-    if (value == 0) return "0";
-    // Round to `precision` significant digits and read digits and exponent back.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-    std::string s(buf);
+    if (precision > 99) precision = 99;
+    if (value == 0) return "0";  // negative zero too
+    // Every significant digit of the exact binary value (at most 767), so that the rounding to
+    // `precision` digits below is half away from zero on the exact value, as the runtime rounds.
+    char buf[1100];
+    std::snprintf(buf, sizeof buf, "%.800e", value);
+    std::string_view s(buf);
     bool negative = s[0] == '-';
-    if (negative) s.erase(0, 1);
+    if (negative) s.remove_prefix(1);
     auto e = s.find('e');
-    int exponent = std::atoi(s.c_str() + e + 1);
+    int exponent = std::atoi(s.data() + e + 1);
     std::string digits;
+    digits.reserve(e);
     for (size_t i = 0; i < e; ++i) {
         if (s[i] != '.') digits += s[i];
+    }
+    bool roundUp = digits[static_cast<size_t>(precision)] >= '5';
+    digits.resize(static_cast<size_t>(precision));
+    if (roundUp) {
+        int i = precision - 1;
+        while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+            digits[static_cast<size_t>(i--)] = '0';
+        if (i >= 0) {
+            ++digits[static_cast<size_t>(i)];
+        } else {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        }
     }
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
     std::string out = negative ? culture.negativeSign : "";
-    if (exponent >= -5 && exponent < precision) {
+    // Fixed notation while the exponent is above -5 and below the precision.
+    if (exponent > -5 && exponent < precision) {
         if (exponent < 0) {
-            out += "0" + culture.numberDecimalSeparator + std::string(-exponent - 1, '0') + digits;
+            out += "0" + culture.numberDecimalSeparator +
+                   std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
         } else if (static_cast<int>(digits.size()) <= exponent + 1) {
-            out += digits + std::string(exponent + 1 - digits.size(), '0');
+            out += digits + std::string(static_cast<size_t>(exponent + 1) - digits.size(), '0');
         } else {
-            out += digits.substr(0, exponent + 1) + culture.numberDecimalSeparator +
-                   digits.substr(exponent + 1);
+            out += digits.substr(0, static_cast<size_t>(exponent + 1)) +
+                   culture.numberDecimalSeparator +
+                   digits.substr(static_cast<size_t>(exponent + 1));
         }
     } else {
         out += digits.substr(0, 1);
         if (digits.size() > 1) out += culture.numberDecimalSeparator + digits.substr(1);
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "E%s%02d", exponent < 0 ? "-" : "+", std::abs(exponent));
-        out += exp;
+        out += 'E';
+        out += exponent < 0 ? culture.negativeSign : culture.positiveSign;
+        int magnitude = std::abs(exponent);
+        if (magnitude < 10) out += '0';
+        out += std::to_string(magnitude);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace runtime {
 
@@ -29,7 +30,10 @@ public:
 };
 
 // The general format ("G<precision>") of a floating-point value: at most `precision` significant
-// digits, fixed notation when the exponent is in [-5, precision), else "d.ddE+XX".
+// digits (rounded half away from zero on the exact value, trailing zeros dropped), fixed notation
+// when the decimal exponent is above -5 and below the precision, else "d.ddE+XX" (at least two
+// exponent digits, the culture's signs). Zero and negative zero give "0"; NaN and the
+// infinities the culture's symbols. Precision 0 means 15.
 std::string FormatGeneral(double value, int precision, const CultureInfo& culture);
 std::string FormatInteger(int64_t value, const CultureInfo& culture);
 std::string FormatInteger(uint64_t value, const CultureInfo& culture);

@@ -10,6 +10,9 @@ namespace runtime {
 std::optional<std::string> IObject::ToStringIn(const CultureInfo&) const {
     return std::nullopt;
 }
+bool IObject::Equals(const IObject& other) const {
+    return this == &other;
+}
 
 namespace {
 
@@ -18,6 +21,11 @@ public:
     explicit StringBox(std::string v) : value_(std::move(v)) {}
     std::string ToString() const override { return value_; }
     std::string TypeName() const override { return "System.String"; }
+    bool Equals(const IObject& other) const override {
+        auto* o = dynamic_cast<const StringBox*>(&other);
+        return o && o->value_ == value_;
+    }
+    const std::string& Value() const { return value_; }
 
 private:
     std::string value_;
@@ -28,6 +36,11 @@ public:
     explicit BoolBox(bool v) : value_(v) {}
     std::string ToString() const override { return value_ ? "True" : "False"; }
     std::string TypeName() const override { return "System.Boolean"; }
+    bool Equals(const IObject& other) const override {
+        auto* o = dynamic_cast<const BoolBox*>(&other);
+        return o && o->value_ == value_;
+    }
+    bool Value() const { return value_; }
 
 private:
     bool value_;
@@ -49,6 +62,16 @@ public:
             return FormatInteger(value_, culture);
         }
     }
+    // Same box type only, as the runtime's boxed numbers compare; NaN equals NaN.
+    bool Equals(const IObject& other) const override {
+        auto* o = dynamic_cast<const NumberBox*>(&other);
+        if (!o) return false;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::isnan(value_) && std::isnan(o->value_)) return true;
+        }
+        return o->value_ == value_;
+    }
+    T Value() const { return value_; }
 
 private:
     T value_;
@@ -85,5 +108,30 @@ Object Box(double value) {
 std::string TextOf(const Object& o) {
     return o ? o->ToString() : std::string();
 }
+
+bool Equals(const Object& a, const Object& b) {
+    if (!a || !b) return !a && !b;
+    return a->Equals(*b);
+}
+
+template <typename T>
+std::optional<T> Unbox(const IObject* o) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (auto* b = dynamic_cast<const StringBox*>(o)) return b->Value();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (auto* b = dynamic_cast<const BoolBox*>(o)) return b->Value();
+    } else {
+        if (auto* b = dynamic_cast<const NumberBox<T>*>(o)) return b->Value();
+    }
+    return std::nullopt;
+}
+
+template std::optional<bool> Unbox<bool>(const IObject*);
+template std::optional<int32_t> Unbox<int32_t>(const IObject*);
+template std::optional<int64_t> Unbox<int64_t>(const IObject*);
+template std::optional<uint64_t> Unbox<uint64_t>(const IObject*);
+template std::optional<float> Unbox<float>(const IObject*);
+template std::optional<double> Unbox<double>(const IObject*);
+template std::optional<std::string> Unbox<std::string>(const IObject*);
 
 }  // namespace runtime

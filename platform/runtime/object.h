@@ -22,6 +22,9 @@ public:
     virtual std::string TypeName() const = 0;
     // Culture-aware text for values that support it; nullopt when the object does not.
     virtual std::optional<std::string> ToStringIn(const CultureInfo& culture) const;
+    // The object's own equality; identity unless the type defines value equality (the boxes
+    // below compare values of the same box type).
+    virtual bool Equals(const IObject& other) const;
 };
 
 using Object = std::shared_ptr<const IObject>;
@@ -38,5 +41,17 @@ Object Box(double value);
 
 // Text form of an object the way string concatenation does it: "" for null.
 std::string TextOf(const Object& o);
+
+// Equality of two references: both null are equal, one null is not, else a's own Equals.
+bool Equals(const Object& a, const Object& b);
+
+// The value of a box made by Box() above when it holds exactly T (bool, int32_t, int64_t,
+// uint64_t, float, double, std::string); nullopt otherwise.
+template <typename T>
+std::optional<T> Unbox(const IObject* o);
+template <typename T>
+std::optional<T> Unbox(const Object& o) {
+    return Unbox<T>(o.get());
+}
 
 }  // namespace runtime

@@ -1,0 +1,213 @@
+#include "apps/pack/PackageBuilder.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "bundles/Crc32.h"
+#include "bundles/ManifestReader.h"
+#include "bundles/NameValidator.h"
+#include "bundles/VerifyHelper.h"
+#include "platform/engine/asset_bundle_format.h"
+
+namespace pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Bundle {
+    std::string name;
+    std::vector<engine::BundleAssetEntry> assets;
+};
+
+struct Description {
+    std::string package;
+    std::string key;
+    int version = 1;
+    std::string time = "0";
+    std::string type;
+    std::vector<Bundle> bundles;  // the shader bundle, when declared, is among them
+    std::vector<std::string> fileLogs, dependLogs, groupLogs;
+};
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool KindFromName(const std::string& text, engine::BundleAssetKind& kind) {
+    static const std::map<std::string, engine::BundleAssetKind> kinds = {
+        {"text", engine::BundleAssetKind::Text},     {"bytes", engine::BundleAssetKind::Bytes},
+        {"scene", engine::BundleAssetKind::Scene},   {"prefab", engine::BundleAssetKind::Prefab},
+        {"shader", engine::BundleAssetKind::Shader}, {"texture", engine::BundleAssetKind::Texture}};
+    auto it = kinds.find(text);
+    if (it == kinds.end()) return false;
+    kind = it->second;
+    return true;
+}
+
+engine::BundleAssetKind KindFromExtension(const std::string& path) {
+    std::string ext = LowerAscii(fs::path(path).extension().string());
+    if (ext == ".txt" || ext == ".json" || ext == ".csv" || ext == ".xml")
+        return engine::BundleAssetKind::Text;
+    if (ext == ".unity" || ext == ".scene") return engine::BundleAssetKind::Scene;
+    if (ext == ".prefab") return engine::BundleAssetKind::Prefab;
+    if (ext == ".shader") return engine::BundleAssetKind::Shader;
+    if (ext == ".png" || ext == ".jpg") return engine::BundleAssetKind::Texture;
+    return engine::BundleAssetKind::Bytes;
+}
+
+bool ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteFile(const fs::path& p, const void* data, size_t size) {
+    fs::create_directories(p.parent_path());
+    // Written beside the target and renamed, so a failed run leaves no half file.
+    fs::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, p, ec);
+    return !ec;
+}
+
+fs::path LocalPath(const fs::path& folder, const std::string& name) {
+    std::string s = name;
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return folder / s;
+}
+
+std::string Parse(const fs::path& descPath, const fs::path& source, Description& d) {
+    std::ifstream in(descPath);
+    if (!in) return "cannot read the description " + descPath.string();
+    std::string line;
+    int lineNo = 0;
+    Bundle* current = nullptr;
+    std::set<std::string> bundleNames;
+    auto at = [&](const std::string& why) {
+        return descPath.string() + ":" + std::to_string(lineNo) + ": " + why;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        auto fv = Tarqo::ManifestReader::SplitFields(line);
+        std::vector<std::string> f(fv.begin(), fv.end());
+        const std::string& w = f[0];
+        auto need = [&](size_t n) { return f.size() >= n; };
+        if (w == "package" && need(2)) {
+            if (!Tarqo::NameValidator::IsSafeRelativeName(f[1]) ||
+                f[1].find_first_of("/\\") != std::string::npos)
+                return at("package name must be a plain folder name");
+            d.package = f[1];
+        } else if (w == "key" && need(2)) {
+            d.key = f[1];
+        } else if (w == "version" && need(2)) {
+            try {
+                d.version = std::stoi(f[1]);
+            } catch (...) {
+                return at("version is not an integer");
+            }
+        } else if (w == "time" && need(2)) {
+            d.time = f[1];
+        } else if (w == "type" && need(2)) {
+            d.type = f[1];
+        } else if (w == "bundle" && need(2)) {
+            if (!Tarqo::NameValidator::IsSafeRelativeName(f[1]))
+                return at("unsafe bundle name " + f[1]);
+            if (!bundleNames.insert(f[1]).second) return at("bundle declared twice: " + f[1]);
+            d.bundles.push_back({f[1], {}});
+            current = &d.bundles.back();
+        } else if (w == "shader" && f.size() == 1) {
+            if (d.package.empty()) return at("shader before package");
+            std::string name = "shader_" + LowerAscii(d.package);
+            if (!bundleNames.insert(name).second) return at("shader bundle declared twice");
+            d.bundles.push_back({name, {}});
+            current = &d.bundles.back();
+        } else if (w == "asset" && need(3)) {
+            if (!current) return at("asset outside a bundle");
+            if (!Tarqo::NameValidator::IsSafeRelativeName(f[2]))
+                return at("unsafe source file " + f[2]);
+            engine::BundleAssetEntry e;
+            e.name = f[1];
+            if (e.name.empty()) return at("empty asset path");
+            e.kind = KindFromExtension(f[1]);
+            if (f.size() >= 4 && !KindFromName(f[3], e.kind))
+                return at("unknown asset kind " + f[3]);
+            if (!ReadFile(source / f[2], e.data))
+                return at("cannot read " + (source / f[2]).string());
+            for (const auto& other : current->assets)
+                if (other.name == e.name) return at("asset listed twice in one bundle: " + e.name);
+            current->assets.push_back(std::move(e));
+        } else if ((w == "file" || w == "group") && need(3)) {
+            std::string rec = "<";
+            for (size_t i = 1; i < f.size(); ++i) rec += (i > 1 ? "|" : "") + f[i];
+            rec += ">";
+            (w == "file" ? d.fileLogs : d.groupLogs).push_back(rec);
+        } else if (w == "depend" && f.size() == 3) {
+            d.dependLogs.push_back("<" + f[1] + "|" + f[2] + ">");
+        } else {
+            return at("unknown or incomplete statement: " + line);
+        }
+        if (w == "file" || w == "group" || w == "depend") {
+            for (size_t i = 1; i < f.size(); ++i)
+                if (f[i].find_first_of("<>") != std::string::npos)
+                    return at("record fields may not hold < or >");
+            if (!bundleNames.count(f[2])) return at("record names an undeclared bundle: " + f[2]);
+        }
+    }
+    if (d.package.empty()) return "the description names no package";
+    if (d.type.empty()) d.type = d.key.empty() ? "false" : "true";
+    return {};
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+}  // namespace
+
+std::string BuildPackage(const fs::path& description, const fs::path& sourceFolder,
+                         const fs::path& outFolder) {
+    Description d;
+    if (std::string err = Parse(description, sourceFolder, d); !err.empty()) return err;
+    const fs::path pkg = outFolder / d.package;
+    const std::u16string key = Tarqo::VerifyHelper::KeyCharacters(d.key);
+    std::ostringstream version;
+    version << d.time << "|" << d.version << "|" << d.type << "\n";
+    for (const auto& b : d.bundles) {
+        std::vector<uint8_t> bytes = engine::BundleFormat::Write(b.assets);
+        Tarqo::XorScramble(bytes, key);
+        uint32_t crc = Tarqo::Crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size());
+        if (!WriteFile(LocalPath(pkg, b.name), bytes.data(), bytes.size()))
+            return "cannot write " + LocalPath(pkg, b.name).string();
+        version << b.name << "|" << bytes.size() << "|" << crc << "\n";
+    }
+    const std::pair<const char*, std::string> texts[] = {
+        {"FileLogs.txt", Join(d.fileLogs)},
+        {"DependLogs.txt", Join(d.dependLogs)},
+        {"GroupLogs.txt", Join(d.groupLogs)},
+        {"VersionLogs.txt", version.str()},
+    };
+    for (const auto& [name, text] : texts)
+        if (!WriteFile(pkg / name, text.data(), text.size()))
+            return "cannot write " + (pkg / name).string();
+    return {};
+}
+
+}  // namespace pack

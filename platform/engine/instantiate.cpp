@@ -1,0 +1,111 @@
+#include "platform/engine/debug.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+
+namespace engine {
+
+namespace {
+
+std::shared_ptr<GameObject> CloneObject(const GameObject& src, std::string name) {
+    auto go = std::make_shared<GameObject>(std::move(name));
+    World::SetActiveSelfQuietly(*go, src.activeSelf());
+    go->tag = src.tag;
+    go->layer = src.layer;
+    auto& w = World::Get();
+    for (const auto& c : src.GetComponents()) {
+        auto copy = c->copier() ? c->copier()(*c) : nullptr;
+        if (!copy) {
+            if (dynamic_cast<Transform*>(c.get())) {
+                copy = std::make_shared<Transform>(static_cast<const Transform&>(*c));
+                copy->copier(&Component::CopyAs<Transform>);
+            } else {
+                Debug::LogWarning("Instantiate: the component " + c->TypeName() + " on '" +
+                                  src.name() + "' cannot be copied and is left out.");
+                continue;
+            }
+        }
+        if (auto t = std::dynamic_pointer_cast<Transform>(copy)) {
+            w.ReplaceTransform(*go, t);
+        } else {
+            w.AttachComponent(*go, copy);
+        }
+    }
+    for (const auto& child : src.children()) {
+        if (!Object::IsAlive(child.get())) continue;
+        World::AppendChild(*go, CloneObject(*child, child->name()));
+    }
+    return go;
+}
+
+std::shared_ptr<GameObject> Place(const std::shared_ptr<GameObject>& original,
+                                  const std::shared_ptr<Transform>& parent, bool worldSpace) {
+    if (!Object::IsAlive(original.get())) {
+        Debug::LogError("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    auto& w = World::Get();
+    Vector3 worldPos = original->transform()->position();
+    Quaternion worldRot = original->transform()->rotation();
+    auto clone = CloneObject(*original, original->name() + "(Clone)");
+    auto parentObject = parent ? parent->gameObject() : nullptr;
+    if (parentObject && Object::IsAlive(parentObject.get())) {
+        World::AppendChild(*parentObject, clone);
+        if (worldSpace) {
+            clone->transform()->position(worldPos);
+            clone->transform()->rotation(worldRot);
+        }
+    } else {
+        w.AddRoot(w.activeScene, clone);
+    }
+    w.WakeTree(*clone);
+    return clone;
+}
+
+}  // namespace
+
+std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
+                                        const std::shared_ptr<Transform>& parent,
+                                        bool instantiateInWorldSpace) {
+    return Place(original, parent, instantiateInWorldSpace);
+}
+
+std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
+                                        const Vector3& position, const Quaternion& rotation,
+                                        const std::shared_ptr<Transform>& parent) {
+    if (!Object::IsAlive(original.get())) return Place(original, parent, false);
+    // Place before waking would need the pose first: build, pose, then wake.
+    auto& w = World::Get();
+    auto clone = CloneObject(*original, original->name() + "(Clone)");
+    auto parentObject = parent ? parent->gameObject() : nullptr;
+    if (parentObject && Object::IsAlive(parentObject.get())) {
+        World::AppendChild(*parentObject, clone);
+    } else {
+        w.AddRoot(w.activeScene, clone);
+    }
+    clone->transform()->position(position);
+    clone->transform()->rotation(rotation);
+    w.WakeTree(*clone);
+    return clone;
+}
+
+namespace detail {
+
+std::shared_ptr<Component> InstantiateComponent(const std::shared_ptr<Component>& c,
+                                                const std::shared_ptr<Transform>& parent) {
+    auto go = c ? c->gameObject() : nullptr;
+    if (!Object::IsAlive(c.get()) || !go) {
+        Debug::LogError("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    auto components = go->GetComponents();
+    std::size_t index = 0;
+    while (index < components.size() && components[index] != c) ++index;
+    auto clone = Place(go, parent, false);
+    if (!clone) return nullptr;
+    auto copies = clone->GetComponents();
+    return index < copies.size() ? copies[index] : nullptr;
+}
+
+}  // namespace detail
+
+}  // namespace engine

@@ -1,0 +1,350 @@
+// The only file that includes curl.
+#include "platform/engine/web_request.h"
+
+#include "platform/engine/engine.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+namespace engine {
+
+struct WebRequest::Private {};
+
+std::string DownloadHandler::text() const {
+    const auto& d = data();
+    size_t skip = (d.size() >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) ? 3 : 0;
+    return std::string(reinterpret_cast<const char*>(d.data()) + skip, d.size() - skip);
+}
+
+void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length) {
+    // A forged length must not reserve memory the body never fills.
+    if (length <= (64u << 20)) data_.reserve(length);
+}
+
+bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t size) {
+    data_.insert(data_.end(), data, data + size);
+    return true;
+}
+
+namespace {
+
+void PostWebRequestCompletion(std::function<void()> fn) {
+    Engine::Post(std::move(fn));
+}
+
+}  // namespace
+
+namespace {
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+std::string EscapePath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+// http(s) addresses pass unchanged; "file://" + path and plain paths are raw file-system paths
+// (as the bundle manager builds them) and are escaped for curl, which unescapes them again.
+std::optional<std::string> ToCurlUrl(const std::string& url) {
+    if (url.find('\0') != std::string::npos || url.empty()) return std::nullopt;
+    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return url;
+    std::string path;
+    if (StartsWithNoCase(url, "file://")) {
+        path = url.substr(7);
+        if (path.empty() || path[0] != '/') return std::nullopt;
+    } else if (url.find("://") != std::string::npos) {
+        return std::nullopt;
+    } else {
+        std::error_code ec;
+        auto abs = std::filesystem::absolute(url, ec);
+        if (ec) return std::nullopt;
+        path = abs.string();
+    }
+    return "file://" + EscapePath(path);
+}
+
+}  // namespace
+
+// One thread driving every transfer through a curl multi handle.
+class WebRequestWorker {
+public:
+    static WebRequestWorker& Instance() {
+        static WebRequestWorker worker;
+        return worker;
+    }
+
+    void Submit(std::shared_ptr<WebRequest> request) {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            pending_.push_back(std::move(request));
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void Wake() { curl_multi_wakeup(multi_); }
+
+private:
+    struct Transfer {
+        std::shared_ptr<WebRequest> request;
+        CURL* easy = nullptr;
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        bool isHttp = false;
+    };
+
+    WebRequestWorker() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    ~WebRequestWorker() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            stop_ = true;
+        }
+        curl_multi_wakeup(multi_);
+        thread_.join();
+        curl_multi_cleanup(multi_);
+        curl_global_cleanup();
+    }
+
+    static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (!t->request->handler_->ReceiveData(reinterpret_cast<const uint8_t*>(data), n))
+            return CURL_WRITEFUNC_ERROR;
+        t->request->received_.fetch_add(n, std::memory_order_relaxed);
+        return n;
+    }
+
+    static int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(user);
+        if (dltotal > 0) {
+            uint64_t prev = t->request->expected_.exchange(static_cast<uint64_t>(dltotal));
+            if (prev == 0)
+                t->request->handler_->ReceiveContentLength(static_cast<uint64_t>(dltotal));
+        }
+        return t->request->abortRequested_.load() ? 1 : 0;
+    }
+
+    void Start(std::shared_ptr<WebRequest> request) {
+        if (request->abortRequested_.load()) {
+            request->Finish(WebRequestResult::ConnectionError, "Request aborted", 0);
+            return;
+        }
+        auto url = ToCurlUrl(request->url_);
+        if (!url) {
+            request->Finish(WebRequestResult::ConnectionError, "Malformed URL: " + request->url_,
+                            0);
+            return;
+        }
+        auto t = std::make_unique<Transfer>();
+        t->request = std::move(request);
+        t->isHttp = StartsWithNoCase(*url, "http");
+        CURL* e = curl_easy_init();
+        t->easy = e;
+        curl_easy_setopt(e, CURLOPT_URL, url->c_str());
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(t->request->redirectLimit));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->request->timeout)));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_multi_add_handle(multi_, e);
+        transfers_.emplace(e, std::move(t));
+    }
+
+    void Done(CURL* e, CURLcode code) {
+        auto it = transfers_.find(e);
+        if (it == transfers_.end()) return;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        transfers_.erase(it);
+        curl_multi_remove_handle(multi_, e);
+        long status = 0;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        if (!t->isHttp) status = 0;
+        WebRequestResult result = WebRequestResult::Success;
+        std::string error;
+        if (code == CURLE_OK) {
+            if (t->isHttp && status >= 400) {
+                result = WebRequestResult::ProtocolError;
+                error = "HTTP/1.1 " + std::to_string(status);
+            } else if (!t->request->handler_->Complete()) {
+                result = WebRequestResult::DataProcessingError;
+                error = "Download handler could not complete";
+            }
+        } else if (code == CURLE_WRITE_ERROR) {
+            result = WebRequestResult::DataProcessingError;
+            error = "Download handler refused the data";
+        } else if (code == CURLE_ABORTED_BY_CALLBACK && t->request->abortRequested_.load()) {
+            result = WebRequestResult::ConnectionError;
+            error = "Request aborted";
+        } else {
+            result = WebRequestResult::ConnectionError;
+            error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+        }
+        curl_easy_cleanup(e);
+        t->request->Finish(result, std::move(error), status);
+    }
+
+    void Run() {
+        while (true) {
+            std::vector<std::shared_ptr<WebRequest>> pending;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                if (stop_) break;
+                pending.swap(pending_);
+            }
+            for (auto& r : pending) Start(std::move(r));
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
+                if (msg->msg == CURLMSG_DONE) Done(msg->easy_handle, msg->data.result);
+            // Aborts of transfers that are waiting on the network: end them now.
+            std::vector<CURL*> aborted;
+            for (auto& [e, t] : transfers_)
+                if (t->request->abortRequested_.load()) aborted.push_back(e);
+            for (CURL* e : aborted) Done(e, CURLE_ABORTED_BY_CALLBACK);
+            curl_multi_poll(multi_, nullptr, 0, 200, nullptr);
+        }
+        for (auto& [e, t] : transfers_) {
+            curl_multi_remove_handle(multi_, e);
+            curl_easy_cleanup(e);
+        }
+        transfers_.clear();
+    }
+
+    CURLM* multi_ = nullptr;
+    std::thread thread_;
+    std::mutex lock_;
+    std::vector<std::shared_ptr<WebRequest>> pending_;
+    bool stop_ = false;
+    std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers_;  // worker thread only
+};
+
+bool WebRequestAsyncOperation::isDone() const {
+    return request_->isDone();
+}
+
+float WebRequestAsyncOperation::progress() const {
+    return request_->downloadProgress();
+}
+
+void WebRequestAsyncOperation::completed(std::function<void(WebRequestAsyncOperation&)> callback) {
+    if (!callback) return;
+    if (raised_) {
+        callback(*this);
+        return;
+    }
+    callbacks_.push_back(std::move(callback));
+}
+
+void WebRequestAsyncOperation::RaiseCompleted() {
+    if (raised_) return;
+    raised_ = true;
+    auto callbacks = std::move(callbacks_);
+    callbacks_.clear();
+    for (auto& cb : callbacks) cb(*this);
+}
+
+WebRequest::WebRequest(const Private&, std::string url)
+    : url_(std::move(url)), handler_(std::make_shared<DownloadHandlerBuffer>()) {}
+
+WebRequest::~WebRequest() = default;
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    return std::make_shared<WebRequest>(Private{}, std::move(url));
+}
+
+void WebRequest::downloadHandler(std::shared_ptr<DownloadHandler> handler) {
+    if (operation_ || !handler) return;
+    handler_ = std::move(handler);
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
+    if (operation_) return operation_;
+    operation_.reset(new WebRequestAsyncOperation(shared_from_this()));
+    WebRequestWorker::Instance().Submit(shared_from_this());
+    return operation_;
+}
+
+void WebRequest::Abort() {
+    if (isDone() || abortRequested_.exchange(true)) return;
+    if (operation_) WebRequestWorker::Instance().Wake();
+}
+
+WebRequestResult WebRequest::result() const {
+    if (!isDone()) return WebRequestResult::InProgress;
+    std::lock_guard<std::mutex> g(lock_);
+    return result_;
+}
+
+std::string WebRequest::error() const {
+    if (!isDone()) return {};
+    std::lock_guard<std::mutex> g(lock_);
+    return error_;
+}
+
+long WebRequest::responseCode() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return status_;
+}
+
+float WebRequest::downloadProgress() const {
+    if (isDone()) return 1.0f;
+    uint64_t total = expected_.load(std::memory_order_relaxed);
+    if (total == 0) return 0.0f;
+    float p =
+        static_cast<float>(received_.load(std::memory_order_relaxed)) / static_cast<float>(total);
+    // Below 1 until done, and monotonic.
+    return std::min(p, 0.999f);
+}
+
+void WebRequest::Finish(WebRequestResult result, std::string error, long status) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        result_ = result;
+        error_ = std::move(error);
+        status_ = status;
+    }
+    done_.store(true, std::memory_order_release);
+    std::shared_ptr<WebRequestAsyncOperation> op = operation_;
+    PostWebRequestCompletion([op] { op->RaiseCompleted(); });
+}
+
+}  // namespace engine

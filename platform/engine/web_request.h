@@ -1,0 +1,136 @@
+// Engine web requests: GET of http, https and file addresses (a plain absolute path, such as one
+// inside the streaming-assets folder, reads that file). Transfers run on one worker thread over
+// libcurl's multi interface; the done flag and progress can be polled from any thread, and the
+// completion event is raised on the main thread, inside the frame, through the engine's
+// main-thread queue. TLS certificate and host-name verification are always on.
+//
+// Ownership: requests and operations are shared; the worker keeps a request alive while it is in
+// flight, so dropping every reference early only wastes the transfer. Dispose aborts it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class WebRequestResult : int {
+    InProgress = 0,
+    Success = 1,
+    ConnectionError = 2,     // no answer: refused, unreachable, timed out, missing file, aborted
+    ProtocolError = 3,       // the server answered with an HTTP status of 400 or above
+    DataProcessingError = 4  // the body could not be handled (the download handler refused it)
+};
+
+// Receives the body. ReceiveData and Complete run on the worker thread, before the done flag is
+// set; readers on other threads read only after isDone(). Subclass for other destinations.
+class DownloadHandler {
+public:
+    virtual ~DownloadHandler() = default;
+    // Announced body length when the server gives one.
+    virtual void ReceiveContentLength(uint64_t length) { (void)length; }
+    // False aborts the transfer with DataProcessingError.
+    virtual bool ReceiveData(const uint8_t* data, size_t size) = 0;
+    // End of a transfer that reached the server; false turns the outcome into DataProcessingError.
+    virtual bool Complete() { return true; }
+    // The body received so far, as bytes and as UTF-8 text (a leading byte-order mark dropped).
+    virtual const std::vector<uint8_t>& data() const = 0;
+    std::string text() const;
+};
+
+// Keeps the whole body in memory.
+class DownloadHandlerBuffer final : public DownloadHandler {
+public:
+    void ReceiveContentLength(uint64_t length) override;
+    bool ReceiveData(const uint8_t* data, size_t size) override;
+    const std::vector<uint8_t>& data() const override { return data_; }
+
+private:
+    std::vector<uint8_t> data_;
+};
+
+class WebRequest;
+
+// The running send of one request.
+class WebRequestAsyncOperation {
+public:
+    bool isDone() const;
+    // 0..1; 1 once done.
+    float progress() const;
+    // Adds a completion callback, run on the main thread. Added after the event was raised, it
+    // runs at once.
+    void completed(std::function<void(WebRequestAsyncOperation&)> callback);
+    const std::shared_ptr<WebRequest>& webRequest() const { return request_; }
+
+private:
+    friend class WebRequest;
+    explicit WebRequestAsyncOperation(std::shared_ptr<WebRequest> request)
+        : request_(std::move(request)) {}
+    void RaiseCompleted();  // main thread
+    std::shared_ptr<WebRequest> request_;
+    std::vector<std::function<void(WebRequestAsyncOperation&)>> callbacks_;
+    bool raised_ = false;
+};
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+public:
+    struct Private;  // construction goes through Get
+    WebRequest(const Private&, std::string url);
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    static std::shared_ptr<WebRequest> Get(std::string url);
+
+    const std::string& url() const { return url_; }
+    // Whole-request time limit in seconds; 0 (the default) is no limit. Set before sending.
+    int timeout = 0;
+    // Redirects followed (http and https only). Set before sending.
+    int redirectLimit = 16;
+    // Replaces the body handler; before sending only.
+    void downloadHandler(std::shared_ptr<DownloadHandler> handler);
+    const std::shared_ptr<DownloadHandler>& downloadHandler() const { return handler_; }
+
+    // Starts the transfer once; a second call returns the same operation.
+    std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
+    // Aborts a transfer in flight (outcome ConnectionError, "Request aborted"). Safe to repeat.
+    void Abort();
+    void Dispose() { Abort(); }
+
+    bool isDone() const { return done_.load(std::memory_order_acquire); }
+    // The outcome: InProgress until done.
+    WebRequestResult result() const;
+    // Error text of an unsuccessful outcome, empty on success.
+    std::string error() const;
+    // HTTP status (0 for file addresses and for transfers that got no answer).
+    long responseCode() const;
+    float downloadProgress() const;
+    uint64_t downloadedBytes() const { return received_.load(std::memory_order_relaxed); }
+
+    // Main-thread shortcuts over the handler, valid once done.
+    std::string text() const { return handler_->text(); }
+    const std::vector<uint8_t>& data() const { return handler_->data(); }
+
+private:
+    friend class WebRequestWorker;
+    friend class WebRequestAsyncOperation;
+    void Finish(WebRequestResult result, std::string error, long status);  // worker thread
+
+    std::string url_;
+    std::shared_ptr<DownloadHandler> handler_;
+    std::shared_ptr<WebRequestAsyncOperation> operation_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> abortRequested_{false};
+    std::atomic<uint64_t> received_{0};
+    std::atomic<uint64_t> expected_{0};
+    mutable std::mutex lock_;  // guards the outcome fields below
+    WebRequestResult result_ = WebRequestResult::InProgress;
+    std::string error_;
+    long status_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/serialization.h"
+#include "platform/engine/ui.h"
+#include "tests/platform/engine/probe.h"
+
+namespace {
+
+using namespace engine;
+using enginetest::Log;
+using enginetest::Probe;
+
+// A behaviour with scene fields: a label and references to objects of the same document.
+class Screen : public MonoBehaviour {
+public:
+    std::string label;
+    std::shared_ptr<Slider> progressBar;
+    std::shared_ptr<Text> version;
+    static inline std::shared_ptr<Log> log;
+
+protected:
+    void Awake() override {
+        if (log) log->push_back("Screen:Awake sees " + std::string(progressBar ? "bar" : "no bar"));
+    }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        Screen::log = log;
+        ComponentRegistry::Register<Screen>("Screen", [](Screen& s, const FieldReader& f) {
+            s.label = f.GetString("label");
+            s.progressBar = f.GetComponent<Slider>("progressBar");
+            s.version = f.GetComponent<Text>("version");
+        });
+        SceneManager::AddScene("Assets/Scenes/Start.unity", kStart);
+        SceneManager::AddScene("Assets/Scenes/Game.unity", kGame);
+    }
+    void TearDown() override {
+        Engine::Reset();
+        Screen::log.reset();
+    }
+
+    static constexpr const char* kStart = R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "Screen",
+         "fields": {"label": "update", "progressBar": "Canvas/Bar", "version": "Canvas/Version"}}],
+       "children": [
+         {"name": "Bar", "components": [{"type": "Slider", "fields": {"maxValue": 1, "value": 0.25}}]},
+         {"name": "Version", "active": false, "components": [{"type": "Text", "fields": {"text": "v"}}]}
+       ]}
+    ]})";
+    static constexpr const char* kGame = R"({"objects": [{"name": "World"}, {"name": "Player",
+       "transform": {"position": [1, 2, 3]}}]})";
+
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+};
+
+TEST_F(SceneTest, ASceneIsBuiltWithItsFieldsBeforeItsBehavioursWake) {
+    int loaded = 0;
+    SceneManager::sceneLoaded().Add([&](Scene s, LoadSceneMode mode) {
+        ++loaded;
+        EXPECT_EQ(s.name(), "Start");
+        EXPECT_EQ(mode, LoadSceneMode::Single);
+    });
+    Scene scene = SceneManager::LoadScene("Start");
+    ASSERT_TRUE(scene.IsValid());
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(SceneManager::GetActiveScene(), scene);
+    EXPECT_EQ(scene.path(), "Assets/Scenes/Start.unity");
+    EXPECT_EQ(scene.buildIndex(), 0);
+    EXPECT_EQ(*log, (Log{"Screen:Awake sees bar"}));
+
+    auto screen = GameObject::Find("Canvas")->GetComponent<Screen>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->label, "update");
+    EXPECT_FLOAT_EQ(screen->progressBar->value(), 0.25f);
+    ASSERT_TRUE(screen->version);  // inactive objects are found by reference
+    EXPECT_EQ(screen->version->text, "v");
+    EXPECT_EQ(GameObject::Find("Version"), nullptr);
+}
+
+TEST_F(SceneTest, ASingleLoadUnloadsEverySceneButTheKeptObjects) {
+    SceneManager::LoadScene("Start");
+    auto keeper = GameObject::Create("Updater");
+    auto probe = keeper->AddComponent<Probe>("U", log);
+    Object::DontDestroyOnLoad(keeper);
+    auto canvas = GameObject::Find("Canvas");
+    Scene start = SceneManager::GetActiveScene();
+    std::vector<std::string> unloaded;
+    SceneManager::sceneUnloaded().Add([&](Scene s) { unloaded.push_back(s.name()); });
+
+    SceneManager::LoadScene("Assets/Scenes/Game.unity");
+    EXPECT_EQ(unloaded, std::vector<std::string>{"Start"});
+    EXPECT_FALSE(Object::IsAlive(canvas));
+    EXPECT_FALSE(start.IsValid());
+    EXPECT_TRUE(Object::IsAlive(keeper));
+    EXPECT_EQ(keeper->scene().name(), "DontDestroyOnLoad");
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    EXPECT_EQ(GameObject::Find("Player")->transform()->position(), (Vector3{1, 2, 3}));
+}
+
+TEST_F(SceneTest, AdditiveLoadsKeepTheActiveScene) {
+    Scene start = SceneManager::LoadScene("Start");
+    Scene game = SceneManager::LoadScene("Game", LoadSceneMode::Additive);
+    EXPECT_EQ(SceneManager::sceneCount(), 2);
+    EXPECT_EQ(SceneManager::GetActiveScene(), start);
+    EXPECT_EQ(game.rootCount(), 2);
+    EXPECT_TRUE(GameObject::Find("Canvas"));
+    auto op = SceneManager::UnloadSceneAsync(start);
+    ASSERT_TRUE(op);
+    Engine::Tick(0.02f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene(), game);
+    EXPECT_EQ(GameObject::Find("Canvas"), nullptr);
+}
+
+TEST_F(SceneTest, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
+    int loaded = 0;
+    SceneManager::sceneLoaded().Add([&](Scene, LoadSceneMode) { ++loaded; });
+    SceneManager::asyncLoadFrames = 3;
+    auto op = SceneManager::LoadSceneAsync("Start");
+    ASSERT_TRUE(op);
+    op->allowSceneActivation(false);
+    int completed = 0;
+    op->completed([&](AsyncOperation& o) {
+        ++completed;
+        EXPECT_TRUE(o.isDone());
+        EXPECT_EQ(loaded, 1);  // the scene is in place when completion runs
+    });
+    std::vector<float> progress;
+    for (int i = 0; i < 6; ++i) {
+        Engine::Tick(0.02f);
+        progress.push_back(op->progress());
+    }
+    EXPECT_FLOAT_EQ(progress[0], 0.3f);
+    EXPECT_FLOAT_EQ(progress[1], 0.6f);
+    for (std::size_t i = 2; i < progress.size(); ++i) EXPECT_FLOAT_EQ(progress[i], 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(GameObject::Find("Canvas"), nullptr);
+
+    op->allowSceneActivation(true);
+    Engine::Tick(0.02f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(GameObject::Find("Canvas"));
+    for (int i = 0; i < 3; ++i) Engine::Tick(0.02f);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(completed, 1);
+    int late = 0;
+    op->completed([&](AsyncOperation&) { ++late; });  // after completion: at once
+    EXPECT_EQ(late, 1);
+}
+
+TEST_F(SceneTest, UnknownAndBrokenScenesAreReportedAndChangeNothing) {
+    ScopedLogCapture capture;
+    SceneManager::LoadScene("Start");
+    SceneManager::AddScene("Assets/Broken.unity", R"({"objects": [{"name": 5}]})");
+    struct Case {
+        const char* name;
+        const char* logged;
+    } cases[] = {{"Nowhere", "couldn't be loaded"}, {"Broken", "couldn't be read"}};
+    for (const auto& c : cases) {
+        capture->Clear();
+        EXPECT_FALSE(SceneManager::LoadScene(c.name).IsValid()) << c.name;
+        EXPECT_EQ(SceneManager::LoadSceneAsync(c.name), nullptr) << c.name;
+        EXPECT_TRUE(capture->Contains(c.logged)) << c.name;
+        EXPECT_TRUE(GameObject::Find("Canvas")) << c.name;
+    }
+}
+
+TEST_F(SceneTest, ScenesComeFromRegisteredSources) {
+    int id = SceneManager::AddSceneSource([](std::string_view path) -> std::optional<std::string> {
+        if (path == "Assets/HotUpdateResources/Scene/Game.unity") {
+            return std::string(R"({"objects": [{"name": "FromBundle"}]})");
+        }
+        return std::nullopt;
+    });
+    Scene s = SceneManager::LoadScene("Assets/HotUpdateResources/Scene/Game.unity");
+    EXPECT_EQ(s.name(), "Game");
+    EXPECT_TRUE(GameObject::Find("FromBundle"));
+    SceneManager::RemoveSceneSource(id);
+    ScopedLogCapture capture;
+    EXPECT_FALSE(SceneManager::LoadScene("Assets/HotUpdateResources/Scene/Game.unity").IsValid());
+}
+
+TEST_F(SceneTest, TemplatesFromResourcesAreInstantiatedAndWake) {
+    ASSERT_TRUE(Resources::RegisterPrefab("MessageBox", R"({"name": "MessageBox", "children": [
+        {"name": "Title", "components": [{"type": "Text"}]},
+        {"name": "Buttons", "children": [
+            {"name": "Ok", "components": [{"type": "Button"}], "children": [
+                {"name": "Text", "components": [{"type": "Text", "fields": {"text": "OK"}}]}]}]}]})"));
+    auto prefab = Resources::Load<GameObject>("MessageBox");
+    ASSERT_TRUE(prefab);
+    EXPECT_FALSE(prefab->activeInHierarchy());
+    EXPECT_EQ(Resources::Load("Missing"), nullptr);
+
+    auto box = Instantiate(prefab);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->name(), "MessageBox(Clone)");
+    EXPECT_TRUE(box->activeInHierarchy());
+    auto okText = box->transform()->Find("Buttons/Ok/Text");
+    ASSERT_TRUE(okText);
+    EXPECT_EQ(okText->GetComponent<Text>()->text, "OK");
+    int clicks = 0;
+    auto button = box->transform()->Find("Buttons/Ok")->GetComponent<Button>();
+    button->onClick.AddListener([&] { ++clicks; });
+    button->Press();
+    EXPECT_EQ(clicks, 1);
+    // The template is untouched by the copy.
+    EXPECT_EQ(prefab->transform()->Find("Buttons/Ok")->GetComponent<Button>()->onClick.Count(), 0u);
+}
+
+TEST_F(SceneTest, InstantiateCopiesBehavioursThroughTheirCopyHook) {
+    auto original = GameObject::Create("Enemy");
+    auto child = GameObject::Create("Gun");
+    child->transform()->SetParent(original->transform());
+    child->AddComponent<Probe>("P", log);
+    original->SetActive(false);
+    log->clear();
+    auto copy = Instantiate(original);
+    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_TRUE(log->empty());
+    copy->SetActive(true);
+    EXPECT_EQ(*log, (Log{"P:Awake", "P:OnEnable"}));
+    auto copiedProbe = copy->GetComponentInChildren<Probe>();
+    ASSERT_TRUE(copiedProbe);
+    EXPECT_NE(copiedProbe, child->GetComponent<Probe>());
+    EXPECT_NE(copiedProbe->GetInstanceID(), child->GetComponent<Probe>()->GetInstanceID());
+}
+
+}  // namespace

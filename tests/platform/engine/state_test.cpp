@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/player_prefs.h"
+#include "platform/engine/ui.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        path_ =
+            fs::temp_directory_path() /
+            ("quarn_engine_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class StateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        ApplicationSettings settings;
+        settings.persistentDataPath = folder.path().string();
+        settings.version = "2.3.1";
+        Application::Configure(settings);
+    }
+    void TearDown() override { Engine::Reset(); }
+    TempFolder folder;
+};
+
+TEST_F(StateTest, SettingsSurviveARestart) {
+    PlayerPrefs::SetString("Quarn.Core.Localization.language", "zh-CN");
+    PlayerPrefs::SetInt("count", 3);
+    PlayerPrefs::SetFloat("volume", 0.5f);
+    EXPECT_EQ(PlayerPrefs::filePath(), folder.path() / "PlayerPrefs.json");
+
+    PlayerPrefs::Reload();  // as after a restart: nothing in memory
+    EXPECT_EQ(PlayerPrefs::GetString("Quarn.Core.Localization.language"), "zh-CN");
+    EXPECT_EQ(PlayerPrefs::GetInt("count"), 3);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    // Another kind of value, or no value, gives the fallback.
+    EXPECT_EQ(PlayerPrefs::GetInt("volume", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetString("missing", "none"), "none");
+
+    PlayerPrefs::DeleteKey("count");
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("count"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("volume"));
+    EXPECT_FALSE(fs::exists(folder.path() / "PlayerPrefs.json.tmp"));
+}
+
+TEST_F(StateTest, AnUnreadableStoreStartsEmptyAndIsReplacedOnTheNextWrite) {
+    { std::ofstream(folder.path() / "PlayerPrefs.json") << "{not json"; }
+    ScopedLogCapture capture;
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_TRUE(capture->Contains("could not be read"));
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+}
+
+TEST_F(StateTest, ApplicationStateComesFromTheSettings) {
+    EXPECT_EQ(Application::persistentDataPath(), folder.path().string());
+    EXPECT_FALSE(Application::streamingAssetsPath().empty());
+    EXPECT_EQ(Application::version(), "2.3.1");
+    EXPECT_TRUE(Application::isPlaying());
+    EXPECT_FALSE(Application::isEditor());
+    EXPECT_FALSE(Application::quitRequested());
+    Application::Quit(3);
+    EXPECT_TRUE(Application::quitRequested());
+    EXPECT_EQ(Application::exitCode(), 3);
+}
+
+TEST_F(StateTest, DestroyedObjectsAreDetectedAsDead) {
+    auto go = GameObject::Create("Gone");
+    auto text = go->AddComponent<Text>();
+    Ref<Text> weakText(text);
+    int id = go->GetInstanceID();
+    Object::Destroy(go);
+    EXPECT_TRUE(Object::IsAlive(go));  // until the end of the frame
+    Engine::Tick(0.02f);
+    EXPECT_FALSE(Object::IsAlive(go));
+    EXPECT_FALSE(Object::IsAlive(text));
+    EXPECT_TRUE(go->IsDestroyed());
+    EXPECT_EQ(go->GetInstanceID(), id);
+    EXPECT_FALSE(weakText);  // the handle is empty although we still hold the memory
+    EXPECT_EQ(go->GetComponent<Text>(), nullptr);
+    text.reset();
+    go.reset();
+    EXPECT_EQ(weakText.get(), nullptr);
+}
+
+// The selectable states with one transition kind each.
+TEST_F(StateTest, SelectableTransitionsFollowTheSelectionState) {
+    auto go = GameObject::Create("Button");
+    auto image = go->AddComponent<Image>();
+    auto animator = go->AddComponent<Animator>();
+    animator->runtimeAnimatorController = "ButtonController";
+    auto button = go->AddComponent<Button>();
+    button->targetGraphic = image;
+    button->colors.colorMultiplier = 1;
+
+    button->OnPointerEnter();
+    EXPECT_EQ(button->currentSelectionState(), Selectable::SelectionState::Highlighted);
+    EXPECT_EQ(image->color, button->colors.highlightedColor);
+    EXPECT_FLOAT_EQ(image->fades().back().duration, button->colors.fadeDuration);
+    button->OnPointerDown();
+    EXPECT_EQ(image->color, button->colors.pressedColor);
+    button->interactable(false);
+    EXPECT_EQ(button->currentSelectionState(), Selectable::SelectionState::Disabled);
+    EXPECT_EQ(image->color, button->colors.disabledColor);
+
+    auto sprite = std::make_shared<Sprite>();
+    button->spriteState.disabledSprite = sprite;
+    button->transition = Selectable::Transition::SpriteSwap;
+    button->interactable(true);
+    button->interactable(false);
+    EXPECT_EQ(image->overrideSprite(), sprite);
+
+    button->transition = Selectable::Transition::Animation;
+    button->interactable(true);
+    EXPECT_TRUE(animator->IsTriggerSet("Highlighted"));
+    EXPECT_FALSE(animator->IsTriggerSet("Disabled"));
+
+    go->SetActive(false);
+    auto fades = image->fades().size();
+    button->interactable(false);  // an inactive object ignores state changes
+    EXPECT_EQ(image->fades().size(), fades);
+}
+
+TEST_F(StateTest, SliderClampsAndNotifiesOnChange) {
+    auto slider = GameObject::Create("Bar")->AddComponent<Slider>();
+    std::vector<float> seen;
+    slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
+    slider->maxValue(100);
+    slider->value(150);
+    slider->value(100);
+    slider->value(-5);
+    slider->SetValueWithoutNotify(40);
+    EXPECT_EQ(seen, (std::vector<float>{100, 0}));
+    EXPECT_FLOAT_EQ(slider->normalizedValue(), 0.4f);
+}
+
+}  // namespace

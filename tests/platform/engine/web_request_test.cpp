@@ -1,0 +1,213 @@
+// Web requests against a real loopback HTTP server and real files.
+#include "platform/engine/web_request.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/engine/engine.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such file", "text/plain");
+        });
+        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(1500ms);
+            res.set_content("late", "text/plain");
+        });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(3 << 20, 'b'), "application/octet-stream");
+        });
+        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/hello");
+        });
+        // One request per connection, so that stopping does not wait for idle keep-alives.
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LoopbackServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+class WebRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        dir_ = fs::temp_directory_path() / ("quarn_web_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "with space");
+    }
+    void TearDown() override {
+        Engine::Reset();
+        fs::remove_all(dir_);
+    }
+    // Ticks frames until the request's completion event was raised.
+    static void RunUntilCompleted(const std::shared_ptr<WebRequestAsyncOperation>& op,
+                                  bool& raised) {
+        op->completed([&raised](WebRequestAsyncOperation&) { raised = true; });
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!raised && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+            Engine::Tick(0.016f);
+        }
+        ASSERT_TRUE(raised);
+    }
+    std::shared_ptr<WebRequest> Fetch(const std::string& url, int timeout = 0) {
+        auto r = WebRequest::Get(url);
+        r->timeout = timeout;
+        bool raised = false;
+        RunUntilCompleted(r->SendWebRequest(), raised);
+        return r;
+    }
+    fs::path dir_;
+};
+
+TEST_F(WebRequestTest, OutcomesOfHttpAddresses) {
+    LoopbackServer server;
+    struct Case {
+        std::string url;
+        WebRequestResult result;
+        long status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {server.Url("/hello"), WebRequestResult::Success, 200, "hello"},
+        {server.Url("/moved"), WebRequestResult::Success, 200, "hello"},
+        {server.Url("/missing"), WebRequestResult::ProtocolError, 404, "no such file"},
+        // Nothing listens on port 1.
+        {"http://127.0.0.1:1/x", WebRequestResult::ConnectionError, 0, ""},
+        {"gopher://127.0.0.1/x", WebRequestResult::ConnectionError, 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = Fetch(c.url);
+        EXPECT_TRUE(r->isDone()) << c.url;
+        EXPECT_EQ(r->result(), c.result) << c.url;
+        EXPECT_EQ(r->responseCode(), c.status) << c.url;
+        EXPECT_EQ(r->text(), c.body) << c.url;
+        EXPECT_EQ(r->error().empty(), c.result == WebRequestResult::Success) << c.url << r->error();
+    }
+}
+
+TEST_F(WebRequestTest, ReadsFilesByFileAddressAndPlainPath) {
+    const fs::path file = dir_ / "with space" / "data #1.bin";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << std::string("\x00\x01\xff", 3);
+    }
+    for (const std::string& url : {"file://" + file.string(), file.string()}) {
+        auto r = Fetch(url);
+        ASSERT_EQ(r->result(), WebRequestResult::Success) << url << " " << r->error();
+        EXPECT_EQ(r->data(), (std::vector<uint8_t>{0, 1, 255}));
+        EXPECT_EQ(r->responseCode(), 0);
+        EXPECT_EQ(r->downloadProgress(), 1.0f);
+    }
+    auto missing = Fetch("file://" + (dir_ / "nope.bin").string());
+    EXPECT_EQ(missing->result(), WebRequestResult::ConnectionError);
+    EXPECT_TRUE(missing->data().empty());
+}
+
+TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
+    LoopbackServer server;
+    auto r = WebRequest::Get(server.Url("/hello"));
+    auto op = r->SendWebRequest();
+    EXPECT_EQ(r->SendWebRequest(), op);
+    int calls = 0;
+    bool onMain = false;
+    op->completed([&](WebRequestAsyncOperation& o) {
+        ++calls;
+        onMain = Engine::IsMainThread();
+        EXPECT_TRUE(o.isDone());
+    });
+    while (!op->isDone()) std::this_thread::sleep_for(1ms);
+    // Done on the worker; the event waits for the frame.
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(r->result(), WebRequestResult::Success);
+    Engine::Tick(0.016f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(onMain);
+    // A subscriber after the event runs at once.
+    bool late = false;
+    op->completed([&](WebRequestAsyncOperation&) { late = true; });
+    EXPECT_TRUE(late);
+    Engine::Tick(0.016f);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebRequestTest, TimeLimitEndsASlowRequestAndZeroMeansNoLimit) {
+    LoopbackServer server;
+    auto limited = WebRequest::Get(server.Url("/slow"));
+    limited->timeout = 1;
+    auto unlimited = WebRequest::Get(server.Url("/slow"));
+    unlimited->timeout = 0;
+    bool a = false, b = false;
+    auto opA = limited->SendWebRequest();
+    auto opB = unlimited->SendWebRequest();
+    RunUntilCompleted(opA, a);
+    RunUntilCompleted(opB, b);
+    EXPECT_EQ(limited->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(unlimited->result(), WebRequestResult::Success);
+    EXPECT_EQ(unlimited->text(), "late");
+}
+
+TEST_F(WebRequestTest, ProgressRisesToOneAndAbortEndsTheTransfer) {
+    LoopbackServer server;
+    auto big = WebRequest::Get(server.Url("/big"));
+    auto op = big->SendWebRequest();
+    float last = 0.0f;
+    while (!op->isDone()) {
+        float p = op->progress();
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, 1.0f);
+        last = p;
+    }
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(big->data().size(), size_t{3} << 20);
+
+    auto slow = WebRequest::Get(server.Url("/slow"));
+    auto slowOp = slow->SendWebRequest();
+    slow->Abort();
+    bool raised = false;
+    RunUntilCompleted(slowOp, raised);
+    EXPECT_EQ(slow->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(slow->error(), "Request aborted");
+}
+
+TEST_F(WebRequestTest, HttpsIsSpokenWithTls) {
+    // A plain HTTP peer cannot complete a TLS handshake: the request fails instead of falling
+    // back to clear text.
+    LoopbackServer server;
+    std::string url = server.Url("/hello");
+    url.replace(0, 4, "https");
+    auto r = Fetch(url, 5);
+    EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
+}
+
+}  // namespace
+}  // namespace engine
