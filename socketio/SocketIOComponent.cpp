@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/Log.h"
+#include "platform/engine/application.h"
 #include "platform/runtime/exception.h"
 #include "platform/task/timer.h"
 
@@ -370,8 +371,10 @@ void SocketIOComponent::Connect() {
         auto core = weakCore.lock();
         if (!core) return;
         core->Debug([&] { return "[SocketIO] Socket error: " + e.Message; });
-        core->RaiseEvent(
-            SocketIOEvent(core->settings->eventErrorName, json::JSONObject::String(e.Message)));
+        if (engine::Application::isPlaying()) {
+            core->RaiseEvent(
+                SocketIOEvent(core->settings->eventErrorName, json::JSONObject::String(e.Message)));
+        }
     });
     MessageHandler raw = onMessage_;
     ws->OnMessage([weakCore, weakRun, raw](const websocket::MessageEventArgs& m) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -340,6 +341,12 @@ TEST_F(SocketIOComponentTest, FailedAttemptsWaitTheReconnectDelay) {
     const size_t errors = c.Count("error=\"connect: Connection refused\"");
     EXPECT_GE(errors, 3u);
     EXPECT_LE(errors, 15u);  // a busy loop would make thousands
+
+    // Outside play mode socket errors are only debug lines.
+    engine::Application::isPlaying(false);
+    c.TickFor(200ms);
+    EXPECT_LE(c.Count("error=\"connect: Connection refused\""), errors + 1);  // one in flight
+    EXPECT_TRUE(c.Logged("[SocketIO] Socket error: connect: Connection refused"));
 }
 
 TEST_F(SocketIOComponentTest, ServerSideDisconnectIsSeenAndReconnected) {
