@@ -65,6 +65,15 @@ public:
                                           const PackageName& bundlePackageName = std::nullopt) {
         return LoadAsync(handler, assetPath, false, bundlePackageName);
     }
+    // A package name given as a literal must not turn into the isPool flag.
+    static AssetPtr Load(LoadHandlerRef& handler, const std::string& assetPath,
+                         const char* package) {
+        return Load(handler, assetPath, false, PackageName(package));
+    }
+    static task::Task<AssetPtr> LoadAsync(LoadHandlerRef& handler, const std::string& assetPath,
+                                          const char* package) {
+        return LoadAsync(handler, assetPath, false, PackageName(package));
+    }
 
     // Typed twins: the asset loaded as a T. A cached load whose asset was first loaded as
     // something else throws System.InvalidCastException.

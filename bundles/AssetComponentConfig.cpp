@@ -1,14 +1,16 @@
 #include "bundles/AssetComponentConfig.h"
 
+#include "platform/engine/application.h"
+
 namespace Tarqo {
 
 std::string& AssetComponentConfig::HotfixPath() {
-    static std::string path = std::string();
+    static std::string path = engine::Application::persistentDataPath();
     return path;
 }
 
 std::string& AssetComponentConfig::LocalBundlePath() {
-    static std::string path = std::string();
+    static std::string path = engine::Application::streamingAssetsPath();
     return path;
 }
 

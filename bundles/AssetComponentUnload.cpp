@@ -210,6 +210,7 @@ void AssetComponent::ResetForTests() {
     DownLoadAction.Clear();
     _timer = 0.0f;
     TimeAwaitHelper::ResetForTests();
+    LoadHandlerFactory::ClearPool();
 }
 
 }  // namespace Tarqo

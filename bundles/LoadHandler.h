@@ -147,6 +147,7 @@ public:
                                                           bool haveHandler, bool isPool);
     static void EnterPool(std::shared_ptr<LoadHandler> handler);
     static size_t PoolCount() { return _loadHandlerPool.size(); }
+    static void ClearPool() { _loadHandlerPool.clear(); }
 
 private:
     static inline std::deque<std::shared_ptr<LoadHandler>> _loadHandlerPool;

@@ -66,11 +66,11 @@ constexpr uint32_t Digest(uint32_t key, const std::array<uint32_t, N>& words) {
     return RawDigest(key, words) ^ RawDigest(0, std::array<uint32_t, N>{});
 }
 
+// One draw per store; spread over all 32 bits, never 0.
 template <typename Bound>
 uint32_t DrawKey() {
-    auto a = static_cast<uint32_t>(QnRandom::RandomNum(std::numeric_limits<Bound>::max()));
-    auto b = static_cast<uint32_t>(QnRandom::RandomNum(std::numeric_limits<Bound>::max()));
-    uint32_t key = (a << 1) ^ (b * 0x9E3779B1u);
+    auto r = static_cast<uint32_t>(QnRandom::RandomNum(std::numeric_limits<Bound>::max()));
+    uint32_t key = Mix(r + 0x9E3779B9u);
     return key ? key : 0x5BD1E995u;
 }
 
@@ -106,6 +106,12 @@ constexpr bool Widens() {
 
 template <typename U, typename P>
 concept ImplicitSource = Widens<std::remove_cvref_t<U>, P>();
+
+// The argument of the further constructor from int: int and what widens to it, except what the
+// implicit conversion already takes.
+template <typename U, typename Tr>
+concept IntCtorSource =
+    Tr::kHasIntCtor && ImplicitSource<U, int32_t> && !ImplicitSource<U, typename Tr::Interface>;
 
 // The first of the listed second-operand types that U widens to (void when none).
 template <typename U, typename List>
@@ -493,16 +499,15 @@ public:
     // From the plain type (QnChar: from int, 0..65535, else the zero character and an error
     // line), and from anything that converts to it without loss.
     template <typename U>
-    requires detail::ImplicitSource<U, Interface> QnValue(
-        U value) {  // NOLINT(google-explicit-constructor): the implicit conversion
+    requires detail::ImplicitSource<U, Interface> QnValue(U value) {
         Store(Tr::FromInterface(static_cast<Interface>(value)));
     }
     // The further constructor from int of QnByte, QnSByte, QnShort, QnUShort (saturating above
     // the maximum, else the low bits), QnUInt (the same bits) and QnULong (sign-extended).
+    // Narrower signed integers come here too, as they widen to int.
     template <typename U>
-    requires(Tr::kHasIntCtor&& std::same_as<U, int32_t>) explicit QnValue(U value) {
-        Store(Tr::FromInt(value));
-    }
+    requires detail::IntCtorSource<U, Tr>
+    explicit QnValue(U value) { Store(Tr::FromInt(static_cast<int32_t>(value))); }
     // From text in the current culture; text that does not parse (or no text: nullptr) logs
     // "无法将{0}变为{1},已改为0" and holds zero.
     explicit QnValue(const char* text) {
@@ -517,7 +522,7 @@ public:
     explicit QnValue(const std::string& text) { Parse(text); }
 
     // The checked read (QnChar: the code unit as an int).
-    operator Interface() const { return Tr::ToInterface(Read()); }  // NOLINT: implicit
+    operator Interface() const { return Tr::ToInterface(Read()); }
 
     friend bool operator==(const QnValue& a, const QnValue& b) {
         Plain x = a.Read();

@@ -24,6 +24,13 @@
 
 namespace Quarn::Core {
 
+// What makes a one-entry delegate: a function callable with the arguments, other than a
+// delegate itself or a null.
+template <typename F, typename D, typename... Args>
+concept DelegateFunction =
+    !std::is_same_v<std::decay_t<F>, D> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+    std::is_invocable_v<F&, Args...>;
+
 // An immutable list of callbacks, empty meaning "none". Copies share their entries; each
 // callback made from a function is one entry, identified by identity, so removing the same
 // Delegate value that was added takes it out again.
@@ -33,16 +40,11 @@ public:
     using Function = std::function<void(Args...)>;
 
     Delegate() = default;
-    Delegate(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    Delegate(std::nullptr_t) {}
     template <typename F>
-    requires(!std::is_same_v<std::decay_t<F>, Delegate> &&
-             !std::is_same_v<std::decay_t<F>, std::nullptr_t> && std::is_invocable_v<F&, Args...>)
-        Delegate(
-            F&& f) {  // NOLINT(google-explicit-constructor): a function is a one-entry delegate
+    requires DelegateFunction<F, Delegate, Args...> Delegate(F&& f) {
         Function fn(std::forward<F>(f));
-        if (fn)
-            entries_ = std::make_shared<const Entries>(
-                Entries{std::make_shared<const Function>(std::move(fn))});
+        if (fn) entries_ = std::make_shared<const Entries>(Entries{MakeEntry(std::move(fn))});
     }
 
     explicit operator bool() const { return entries_ && !entries_->empty(); }
@@ -89,6 +91,9 @@ public:
 
 private:
     using Entries = std::vector<std::shared_ptr<const Function>>;
+    static std::shared_ptr<const Function> MakeEntry(Function fn) {
+        return std::make_shared<const Function>(std::move(fn));
+    }
     explicit Delegate(Entries entries) {
         if (!entries.empty()) entries_ = std::make_shared<const Entries>(std::move(entries));
     }
@@ -149,7 +154,7 @@ public:
     // without calling any callback.
     void Clear() { value_ = T{}; }
 
-    operator T() const { return value_; }  // NOLINT(google-explicit-constructor)
+    operator T() const { return value_; }
 
     // The value's text in the current culture: "True"/"False", the character itself, integer
     // digits, the general format with 7 (float) or 15 (double) significant digits, a decimal's

@@ -1,17 +1,27 @@
-// Asynchronous engine operations (scene loads; other engine work may derive from it). An
-// operation is stepped once per frame in step 4 of Engine::Tick until it finishes; its
-// completion event runs on the main thread inside that step. Main thread only.
+// Asynchronous engine operations (scene loads, bundle work). An operation is stepped once per
+// frame in step 4 of Engine::Tick until it finishes; its completion event runs on the main
+// thread inside that step. A routine may yield an operation to wait for it. Main thread only.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/engine/event.h"
+#include "platform/runtime/object.h"
 
 namespace engine {
 
-class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
+// Values a routine yields to say what it waits for (see coroutine.h).
+class YieldInstruction : public runtime::IObject {
 public:
-    virtual ~AsyncOperation() = default;
+    std::string TypeName() const override { return "YieldInstruction"; }
+    std::string ToString() const override { return TypeName(); }
+};
+
+class AsyncOperation : public YieldInstruction,
+                       public std::enable_shared_from_this<AsyncOperation> {
+public:
+    std::string TypeName() const override { return "AsyncOperation"; }
 
     bool isDone() const { return isDone_; }
     // 0 to 1; a scene load whose activation is held stops at 0.9.

@@ -124,7 +124,10 @@ void World::SleepTree(GameObject& go) {
     auto keep = go.shared();
     auto components = go.components_;
     for (auto& c : components) {
-        if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) Deactivate(*b);
+        if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+            StopRoutinesOf(b);
+            Deactivate(*b);
+        }
     }
     auto children = go.children_;
     for (auto& child : children) SleepTree(*child);
@@ -223,6 +226,8 @@ void World::DestroyTree(GameObject& go) {
     for (auto& c : components) {
         auto* b = dynamic_cast<MonoBehaviour*>(c.get());
         if (!b || b->IsDestroyed()) continue;
+        StopRoutinesOf(b);
+        CancelInvokesOf(b, {}, true);
         Deactivate(*b);
         if (b->awoken_) Guard([&] { b->OnDestroy(); });
     }
@@ -246,6 +251,8 @@ void World::DestroyComponent(Component& c) {
     c.destroying_ = true;
     auto keep = c.shared_from_this();
     if (auto* b = dynamic_cast<MonoBehaviour*>(&c)) {
+        StopRoutinesOf(b);
+        CancelInvokesOf(b, {}, true);
         Deactivate(*b);
         if (b->awoken_) Guard([&] { b->OnDestroy(); });
     }
@@ -299,6 +306,19 @@ void World::SendToAll(std::string_view name, const MessageArgs& args) {
 }
 
 void World::Tick(float dtIn) {
+    if (std::this_thread::get_id() != mainThread) {
+        Debug::LogError("Engine::Tick must be called on the main thread.");
+        return;
+    }
+    if (ticking) {
+        Debug::LogError("Engine::Tick was called from inside a frame; the call is ignored.");
+        return;
+    }
+    struct Ticking {
+        bool& flag;
+        explicit Ticking(bool& f) : flag(f) { flag = true; }
+        ~Ticking() { flag = false; }
+    } ticking_(ticking);
     double dt = (std::isfinite(dtIn) && dtIn > 0) ? dtIn : 0.0;
     // 1. time
     ++frameCount;
@@ -339,6 +359,7 @@ void World::Tick(float dtIn) {
             if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
             Guard([&] { b->FixedUpdate(); });
         }
+        ResumeRoutines(CoroutineRun::Wait::Fixed);
         inFixedStep = false;
     }
     // 7. update
@@ -346,12 +367,16 @@ void World::Tick(float dtIn) {
         if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
         Guard([&] { b->Update(); });
     }
+    RunInvokes();
+    ResumeRoutines(CoroutineRun::Wait::NextFrame);
     // 8. late update
     for (auto& b : LiveBehaviours()) {
         if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
         Guard([&] { b->LateUpdate(); });
     }
-    // 9. end of frame: destroys that are due, including ones their OnDestroy asked for
+    // 9. end of frame: routines waiting for it, then the destroys that are due (including ones
+    // their OnDestroy asked for)
+    ResumeRoutines(CoroutineRun::Wait::EndOfFrame);
     for (int round = 0; round < 100 && !destroyQueue.empty(); ++round) {
         std::vector<std::shared_ptr<Object>> due;
         std::vector<PendingDestroy> later;
@@ -398,6 +423,9 @@ void World::Reset() {
     behaviours.clear();
     destroyQueue.clear();
     operations.clear();
+    for (auto& run : coroutines) EndRun(*run);
+    coroutines.clear();
+    invokes.clear();
     suspendWake = 0;
     nextSceneHandle = 1;
     dontDestroyScene = 0;
@@ -406,6 +434,7 @@ void World::Reset() {
     fixedDeltaTime = 0.02;
     frameCount = 0;
     inFixedStep = false;
+    ticking = false;
     Init();
 }
 

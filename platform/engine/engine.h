@@ -9,11 +9,13 @@
 //     (scene-loaded events, completion events).
 //  5. start phase: Start for every behaviour enabled and active and not yet started.
 //  6. fixed steps: the accumulator gains deltaTime; one FixedUpdate pass per whole
-//     fixedDeltaTime in it (none when timeScale is 0).
-//  7. Update pass.
+//     fixedDeltaTime in it (none when timeScale is 0), each followed by the routines waiting
+//     for a fixed step.
+//  7. Update pass, then the delayed calls (Invoke) that are due, then the routines whose wait
+//     is over (next frame, seconds, operations, other routines).
 //  8. LateUpdate pass.
-//  9. end of frame: objects destroyed with Destroy are destroyed (OnDisable, OnDestroy); delayed
-//     destroys whose time has come too.
+//  9. end of frame: routines waiting for the end of the frame; then objects destroyed with
+//     Destroy are destroyed (OnDisable, OnDestroy), delayed destroys whose time has come too.
 // Each pass calls the behaviours in the order they were added, over a snapshot taken when the
 // pass begins; behaviours added during a pass wait for the next frame, and ones destroyed or
 // disabled meanwhile are skipped.

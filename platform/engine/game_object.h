@@ -34,6 +34,8 @@ namespace engine {
 class Component;
 class Transform;
 class MonoBehaviour;
+class Coroutine;
+class IEnumerator;
 
 class GameObject final : public Object {
 public:
@@ -72,6 +74,9 @@ public:
     std::shared_ptr<T> AddComponent(Args&&... args);
     // Adds a component made elsewhere (not yet on any object). Null when it is on one already.
     std::shared_ptr<Component> AddComponent(std::shared_ptr<Component> component);
+    // Adds a new component of a type registered with ComponentRegistry; null (and an error in
+    // the log) for an unknown type.
+    std::shared_ptr<Component> AddComponentOfType(std::string_view typeName);
 
     template <class T>
     std::shared_ptr<T> GetComponent() const;
@@ -231,6 +236,21 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
+    // Routines (see coroutine.h): the first step runs inside the call. Null, with an error in
+    // the log, when the object is inactive.
+    std::shared_ptr<Coroutine> StartCoroutine(std::shared_ptr<IEnumerator> routine);
+    void StopCoroutine(const std::shared_ptr<Coroutine>& routine);
+    void StopAllCoroutines();
+    // Delayed calls by name: the message methodName (through ReceiveMessage, no arguments) after
+    // time seconds of game time, checked after the Update pass; repeated every repeatRate
+    // seconds. A name without a receiver is an error in the log when it comes due.
+    void Invoke(std::string methodName, float time);
+    void InvokeRepeating(std::string methodName, float time, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view methodName);
+    bool IsInvoking() const;
+    bool IsInvoking(std::string_view methodName) const;
+
 protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -262,6 +282,29 @@ std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& origi
 std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
                                         const Vector3& position, const Quaternion& rotation,
                                         const std::shared_ptr<Transform>& parent = nullptr);
+namespace detail {
+// Every live component on the objects of the loaded scenes (active objects only unless asked),
+// scene by scene, depth first.
+std::vector<std::shared_ptr<Component>> AllComponents(bool includeInactive);
+}  // namespace detail
+// The components of type T on the objects of the loaded scenes; active objects only unless
+// includeInactive.
+template <class T>
+std::vector<std::shared_ptr<T>> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& c : detail::AllComponents(includeInactive)) {
+        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(std::move(t));
+    }
+    return out;
+}
+template <class T>
+std::shared_ptr<T> FindObjectOfType(bool includeInactive = false) {
+    for (auto& c : detail::AllComponents(includeInactive)) {
+        if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
+    }
+    return nullptr;
+}
+
 namespace detail {
 // The copy of component c (at the same place) in a copy of its object.
 std::shared_ptr<Component> InstantiateComponent(const std::shared_ptr<Component>& c,

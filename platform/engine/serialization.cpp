@@ -195,6 +195,16 @@ std::shared_ptr<Component> ComponentRegistry::Create(std::string_view typeName) 
     return copy.factory();
 }
 
+std::shared_ptr<Component> GameObject::AddComponentOfType(std::string_view typeName) {
+    auto c = ComponentRegistry::Create(typeName);
+    if (!c) {
+        Debug::LogError("AddComponent: the component type '" + std::string(typeName) +
+                        "' is not known.");
+        return nullptr;
+    }
+    return AddComponent(c);
+}
+
 // ---- documents ----
 
 namespace detail {
@@ -213,11 +223,15 @@ std::string NameForMessage(const JsonValue& o) {
     return "?";
 }
 
-bool ValidateObject(const JsonValue& o, std::string& where, std::string* error) {
+// Object trees deeper than this are refused: the builders recurse per level.
+constexpr int kMaxDepth = 200;
+
+bool ValidateObject(const JsonValue& o, std::string& where, std::string* error, int depth = 0) {
     auto fail = [&](const std::string& what) {
         if (error) *error = where + ": " + what;
         return false;
     };
+    if (depth > kMaxDepth) return fail("the object tree is nested too deeply");
     if (!o.is_object()) return fail("an object must be a JSON object");
     if (o.contains("name") && !o["name"].is_string()) return fail("\"name\" must be a string");
     if (o.contains("active") && !o["active"].is_boolean())
@@ -235,7 +249,7 @@ bool ValidateObject(const JsonValue& o, std::string& where, std::string* error) 
         if (!o["children"].is_array()) return fail("\"children\" must be a list");
         for (const auto& child : o["children"]) {
             std::string inner = where + "/" + NameForMessage(child);
-            if (!ValidateObject(child, inner, error)) return false;
+            if (!ValidateObject(child, inner, error, depth + 1)) return false;
         }
     }
     return true;

@@ -97,10 +97,10 @@ public:
         return worker;
     }
 
-    void Submit(std::shared_ptr<WebRequest> request) {
+    void Submit(std::shared_ptr<WebRequestAsyncOperation> operation) {
         {
             std::lock_guard<std::mutex> g(lock_);
-            pending_.push_back(std::move(request));
+            pending_.push_back(std::move(operation));
         }
         curl_multi_wakeup(multi_);
     }
@@ -109,6 +109,7 @@ public:
 
 private:
     struct Transfer {
+        std::shared_ptr<WebRequestAsyncOperation> operation;
         std::shared_ptr<WebRequest> request;
         CURL* easy = nullptr;
         char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -151,19 +152,21 @@ private:
         return t->request->abortRequested_.load() ? 1 : 0;
     }
 
-    void Start(std::shared_ptr<WebRequest> request) {
+    void Start(std::shared_ptr<WebRequestAsyncOperation> operation) {
+        const std::shared_ptr<WebRequest> request = operation->webRequest();
         if (request->abortRequested_.load()) {
-            request->Finish(WebRequestResult::ConnectionError, "Request aborted", 0);
+            request->Finish(WebRequestResult::ConnectionError, "Request aborted", 0, operation);
             return;
         }
         auto url = ToCurlUrl(request->url_);
         if (!url) {
-            request->Finish(WebRequestResult::ConnectionError, "Malformed URL: " + request->url_,
-                            0);
+            request->Finish(WebRequestResult::ConnectionError, "Malformed URL: " + request->url_, 0,
+                            operation);
             return;
         }
         auto t = std::make_unique<Transfer>();
-        t->request = std::move(request);
+        t->request = request;
+        t->operation = std::move(operation);
         t->isHttp = StartsWithNoCase(*url, "http");
         CURL* e = curl_easy_init();
         t->easy = e;
@@ -218,12 +221,12 @@ private:
             error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
         }
         curl_easy_cleanup(e);
-        t->request->Finish(result, std::move(error), status);
+        t->request->Finish(result, std::move(error), status, std::move(t->operation));
     }
 
     void Run() {
         while (true) {
-            std::vector<std::shared_ptr<WebRequest>> pending;
+            std::vector<std::shared_ptr<WebRequestAsyncOperation>> pending;
             {
                 std::lock_guard<std::mutex> g(lock_);
                 if (stop_) break;
@@ -252,7 +255,7 @@ private:
     CURLM* multi_ = nullptr;
     std::thread thread_;
     std::mutex lock_;
-    std::vector<std::shared_ptr<WebRequest>> pending_;
+    std::vector<std::shared_ptr<WebRequestAsyncOperation>> pending_;
     bool stop_ = false;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers_;  // worker thread only
 };
@@ -292,20 +295,27 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
 }
 
 void WebRequest::downloadHandler(std::shared_ptr<DownloadHandler> handler) {
-    if (operation_ || !handler) return;
+    if (sent_ || !handler) return;
     handler_ = std::move(handler);
 }
 
 std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
-    if (operation_) return operation_;
-    operation_.reset(new WebRequestAsyncOperation(shared_from_this()));
-    WebRequestWorker::Instance().Submit(shared_from_this());
-    return operation_;
+    if (auto existing = operation_.lock()) return existing;
+    std::shared_ptr<WebRequestAsyncOperation> op(new WebRequestAsyncOperation(shared_from_this()));
+    operation_ = op;
+    if (sent_) {
+        // Sent before and every holder of that operation let go: a done one stands for it.
+        op->raised_ = isDone();
+        return op;
+    }
+    sent_ = true;
+    WebRequestWorker::Instance().Submit(op);
+    return op;
 }
 
 void WebRequest::Abort() {
     if (isDone() || abortRequested_.exchange(true)) return;
-    if (operation_) WebRequestWorker::Instance().Wake();
+    if (sent_) WebRequestWorker::Instance().Wake();
 }
 
 WebRequestResult WebRequest::result() const {
@@ -335,7 +345,8 @@ float WebRequest::downloadProgress() const {
     return std::min(p, 0.999f);
 }
 
-void WebRequest::Finish(WebRequestResult result, std::string error, long status) {
+void WebRequest::Finish(WebRequestResult result, std::string error, long status,
+                        std::shared_ptr<WebRequestAsyncOperation> operation) {
     {
         std::lock_guard<std::mutex> g(lock_);
         result_ = result;
@@ -343,8 +354,7 @@ void WebRequest::Finish(WebRequestResult result, std::string error, long status)
         status_ = status;
     }
     done_.store(true, std::memory_order_release);
-    std::shared_ptr<WebRequestAsyncOperation> op = operation_;
-    PostWebRequestCompletion([op] { op->RaiseCompleted(); });
+    PostWebRequestCompletion([op = std::move(operation)] { op->RaiseCompleted(); });
 }
 
 }  // namespace engine

@@ -118,11 +118,16 @@ public:
 private:
     friend class WebRequestWorker;
     friend class WebRequestAsyncOperation;
-    void Finish(WebRequestResult result, std::string error, long status);  // worker thread
+    // Worker thread: stores the outcome, sets the done flag and posts the completion event.
+    void Finish(WebRequestResult result, std::string error, long status,
+                std::shared_ptr<WebRequestAsyncOperation> operation);
 
     std::string url_;
     std::shared_ptr<DownloadHandler> handler_;
-    std::shared_ptr<WebRequestAsyncOperation> operation_;
+    // The operation is owned by its holders and, while in flight, by the worker; the request
+    // only remembers it (no ownership cycle).
+    std::weak_ptr<WebRequestAsyncOperation> operation_;
+    bool sent_ = false;
     std::atomic<bool> done_{false};
     std::atomic<bool> abortRequested_{false};
     std::atomic<uint64_t> received_{0};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/async_operation.h"
+#include "platform/engine/coroutine.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
@@ -46,6 +47,7 @@ public:
     double timeScale = 1, fixedDeltaTime = 0.02, accumulator = 0;
     int frameCount = 0;
     bool inFixedStep = false;
+    bool ticking = false;
 
     // scenes
     std::vector<SceneData> scenes;  // loaded scenes, the keep-across-loads scene included
@@ -91,6 +93,37 @@ public:
     bool Deliver(GameObject& go, std::string_view name, const MessageArgs& args);
     static void ReportNoReceiver(std::string_view name, SendMessageOptions options, bool received);
     void SendToAll(std::string_view name, const MessageArgs& args);
+
+    // routines and delayed calls
+    struct CoroutineRun {
+        enum class Wait { NextFrame, Seconds, Realtime, Fixed, EndOfFrame, Operation, Routine };
+        std::weak_ptr<MonoBehaviour> owner;
+        const MonoBehaviour* ownerKey = nullptr;
+        std::shared_ptr<Coroutine> handle;
+        std::vector<std::shared_ptr<IEnumerator>> stack;
+        Wait wait = Wait::NextFrame;
+        int since = 0;       // frame in which the wait began
+        double until = 0;    // seconds (game or real) for the timed waits
+        runtime::Object on;  // the operation or routine waited for
+    };
+    std::vector<std::shared_ptr<CoroutineRun>> coroutines;
+    void Advance(CoroutineRun& run);
+    void EndRun(CoroutineRun& run);
+    // Resumes the routines whose wait of that kind is over (Fixed, EndOfFrame, or the rest).
+    void ResumeRoutines(CoroutineRun::Wait phase);
+    void StopRoutinesOf(const MonoBehaviour* owner);
+
+    struct InvokeEntry {
+        std::weak_ptr<MonoBehaviour> owner;
+        const MonoBehaviour* ownerKey = nullptr;
+        std::string name;
+        double at = 0;
+        double repeat = 0;  // 0: once
+        bool cancelled = false;
+    };
+    std::vector<std::shared_ptr<InvokeEntry>> invokes;
+    void RunInvokes();
+    void CancelInvokesOf(const MonoBehaviour* owner, std::string_view name, bool all);
 
     // frame
     void Tick(float dt);

@@ -83,19 +83,27 @@ std::string FormatGeneral(double value, int precision, const CultureInfo& cultur
     if (precision <= 0) precision = 15;
     if (precision > 99) precision = 99;
     if (value == 0) return "0";  // negative zero too
-    // Every significant digit of the exact binary value (at most 767), so that the rounding to
-    // `precision` digits below is half away from zero on the exact value, as the runtime rounds.
+    // Rounding to `precision` digits is half away from zero on the exact binary value, as the
+    // runtime rounds. Twenty guard digits (correctly rounded) decide it unless they read as an
+    // exact half; only then are all the digits of the exact value (at most 767) printed.
     char buf[1100];
-    std::snprintf(buf, sizeof buf, "%.800e", value);
-    std::string_view s(buf);
-    bool negative = s[0] == '-';
-    if (negative) s.remove_prefix(1);
-    auto e = s.find('e');
-    int exponent = std::atoi(s.data() + e + 1);
+    bool negative = value < 0;
     std::string digits;
-    digits.reserve(e);
-    for (size_t i = 0; i < e; ++i) {
-        if (s[i] != '.') digits += s[i];
+    int exponent = 0;
+    auto print = [&](int count) {
+        std::snprintf(buf, sizeof buf, "%.*e", count - 1, std::fabs(value));
+        std::string_view s(buf);
+        auto e = s.find('e');
+        exponent = std::atoi(s.data() + e + 1);
+        digits.clear();
+        for (size_t i = 0; i < e; ++i) {
+            if (s[i] != '.') digits += s[i];
+        }
+    };
+    print(precision + 20);
+    if (digits[static_cast<size_t>(precision)] == '5' &&
+        digits.find_first_not_of('0', static_cast<size_t>(precision) + 1) == std::string::npos) {
+        print(800);
     }
     bool roundUp = digits[static_cast<size_t>(precision)] >= '5';
     digits.resize(static_cast<size_t>(precision));

@@ -49,11 +49,14 @@ struct ScannedNumber {
 bool ScanNumber(std::string_view text, NumberStyles styles, const CultureInfo& culture,
                 ScannedNumber& out);
 
+// The integer kinds: every integral type but bool and the character types.
 template <typename T>
-concept ParsableNumber =
-    (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-     !std::is_same_v<T, char16_t>) ||
-    std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, Decimal>;
+concept IntegerNumber = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                        !std::is_same_v<T, char> && !std::is_same_v<T, char16_t>;
+
+template <typename T>
+concept ParsableNumber = IntegerNumber<T> || std::is_same_v<T, float> ||
+    std::is_same_v<T, double> || std::is_same_v<T, Decimal>;
 
 // The runtime's default styles per type: Integer for the integer types, Float|AllowThousands for
 // float and double (which also read the culture's NaN and infinity symbols, case-insensitive),
@@ -133,9 +136,8 @@ std::string ToText(char16_t value);
 std::string ToText(float value, const CultureInfo& culture);
 std::string ToText(double value, const CultureInfo& culture);
 std::string ToText(const Decimal& value, const CultureInfo& culture);
-template <typename T>
-requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-         !std::is_same_v<T, char16_t>) std::string ToText(T value, const CultureInfo& culture) {
+template <IntegerNumber T>
+std::string ToText(T value, const CultureInfo& culture) {
     return FormatInteger(value, culture);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/task/task.h"
 
+#include "platform/task/cancellation.h"
+
 #include <cstdio>
 
 #include "platform/runtime/exception.h"
@@ -46,6 +48,12 @@ void ThrowInvalidOperation(const char* message) {
 }
 
 }  // namespace detail
+
+void CancellationToken::ThrowIfCancellationRequested() const {
+    if (IsCancellationRequested()) {
+        runtime::Throw("System.OperationCanceledException", "The operation was canceled.");
+    }
+}
 
 void SetUnobservedExceptionHandler(UnobservedExceptionHandler handler) {
     std::lock_guard lock(HandlerLock());

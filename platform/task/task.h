@@ -114,19 +114,29 @@ public:
         if (next) next();
         return true;
     }
+    // Token forms: false (nothing done) when the source was reused since, so racing completers
+    // of a pooled source cannot reach its next user.
     bool TrySetResult(uint32_t token, Stored<T> value) {
+        std::function<void()> next;
         {
             std::lock_guard lock(lock_);
-            CheckToken(token);
+            if (token != version_ || status_ != TaskStatus::Pending) return false;
+            value_.emplace(std::move(value));
+            next = MarkCompleted(TaskStatus::Succeeded);
         }
-        return TrySetResult(std::move(value));
+        if (next) next();
+        return true;
     }
     bool TrySetException(uint32_t token, std::exception_ptr error) {
+        std::function<void()> next;
         {
             std::lock_guard lock(lock_);
-            CheckToken(token);
+            if (token != version_ || status_ != TaskStatus::Pending) return false;
+            error_ = std::move(error);
+            next = MarkCompleted(TaskStatus::Faulted);
         }
-        return TrySetException(std::move(error));
+        if (next) next();
+        return true;
     }
 
     // Reads the outcome: the value, or the stored exception rethrown. A pooled state goes back to
@@ -327,7 +337,10 @@ public:
     static std::size_t PoolCount() { return State::PoolCount(); }
 
     Task<T> GetTask() const { return Task<T>(state_, token_); }
-    bool IsCompleted() const { return state_->Status(token_) != TaskStatus::Pending; }
+    // True once completed; also true once the pooled source was read and reused.
+    bool IsCompleted() const {
+        return state_->Version() != token_ || state_->Status(token_) != TaskStatus::Pending;
+    }
 
     template <class U = T>
     requires(!std::is_void_v<U>) bool TrySetResult(U value) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/runtime/exception.h"
 #include "platform/task/sync_context.h"
 
 namespace task {
@@ -79,7 +80,8 @@ private:
             }
             auto it = schedule.begin();
             if (it->first > Clock::now()) {
-                changed.wait_until(l, it->first);
+                auto due = it->first;  // the entry may go while we wait
+                changed.wait_until(l, due);
                 continue;
             }
             auto target = it->second.second.lock();
@@ -105,6 +107,14 @@ private:
     std::thread::id threadId;
 };
 
+std::exception_ptr CanceledError() {
+    try {
+        runtime::Throw("System.OperationCanceledException", "A task was canceled.");
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
 }  // namespace
 
 OneShotTimer::OneShotTimer(std::function<void()> callback) : shared_(std::make_shared<Shared>()) {
@@ -124,20 +134,62 @@ void OneShotTimer::Disarm() {
 }
 
 Task<void> Delay(int64_t delayMs) {
+    return Delay(delayMs, CancellationToken());
+}
+
+Task<void> Delay(int64_t delayMs, const CancellationToken& token) {
     auto source = CompletionSource<void>::Pooled();
+    if (token.IsCancellationRequested()) {
+        source.TrySetException(CanceledError());
+        return source.GetTask();
+    }
     auto context = SynchronizationContext::Current();
-    // A shot with no owner: the schedule holds it weakly, so it keeps itself alive through a
-    // keeper that its callback empties when it runs.
-    auto shot = std::make_shared<OneShotTimer::Shared>();
-    auto keeper = std::make_shared<std::shared_ptr<OneShotTimer::Shared>>(shot);
-    shot->callback = [source, context, keeper]() mutable {
-        auto self = std::move(*keeper);
-        if (context) {
-            context->Post([source]() mutable { source.TrySetResult(); });
-        } else {
-            source.TrySetResult();
+    // A shot with no owner: the schedule holds it weakly, so it keeps itself alive through the
+    // wait record until it fires or is cancelled.
+    struct Wait {
+        std::mutex lock;
+        std::shared_ptr<OneShotTimer::Shared> self;
+        CancellationToken token;
+        uint64_t registration = 0;
+        bool ended = false;
+        // Marks the end; answers the cancel registration to remove (outside the lock).
+        uint64_t End() {
+            std::lock_guard l(lock);
+            ended = true;
+            self = nullptr;
+            return std::exchange(registration, 0);
         }
     };
+    auto wait = std::make_shared<Wait>();
+    auto shot = std::make_shared<OneShotTimer::Shared>();
+    wait->self = shot;
+    wait->token = token;
+    auto finish = [source, wait]() mutable {
+        wait->token.Unregister(wait->End());
+        source.TrySetResult();
+    };
+    shot->callback = [context, finish, wait]() mutable {
+        {
+            std::lock_guard l(wait->lock);
+            wait->self = nullptr;  // the timer thread holds the shot while this runs
+        }
+        if (context) {
+            context->Post(finish);
+        } else {
+            finish();
+        }
+    };
+    if (token.CanBeCanceled()) {
+        std::weak_ptr<OneShotTimer::Shared> weakShot = shot;
+        uint64_t id = token.Register([source, weakShot, wait]() mutable {
+            if (auto s = weakShot.lock()) TimerThread::Get().Disarm(s.get(), false);
+            wait->End();
+            source.TrySetException(CanceledError());
+        });
+        std::lock_guard l(wait->lock);
+        if (wait->ended) return source.GetTask();  // cancelled meanwhile
+        wait->registration = id;
+    }
     TimerThread::Get().Arm(shot, delayMs);
     return source.GetTask();
 }

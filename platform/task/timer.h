@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/task/cancellation.h"
 #include "platform/task/task.h"
 
 namespace task {
@@ -37,5 +38,8 @@ private:
 // a thread without a context gets the completion on the timer thread. The task comes from the
 // pool of completion sources.
 Task<void> Delay(int64_t delayMs);
+// The same, failing with System.OperationCanceledException when the token is cancelled first
+// (inside Cancel, on the cancelling thread; at once when it is cancelled already).
+Task<void> Delay(int64_t delayMs, const CancellationToken& token);
 
 }  // namespace task

@@ -91,6 +91,7 @@ TEST(QnArithmetic, LongAndUnsignedWrap) {
     CheckRows<QnUInt>({
         {"from int -1", [] { return QnUInt(-1); }, 4294967295u},
         {"from int 7", [] { return QnUInt(7); }, 7u},
+        {"from short -1 (widens to int)", [] { return QnUInt(int16_t{-1}); }, 4294967295u},
         {"0 - 1", [] { return QnUInt(0u) - QnUInt(1u); }, 4294967295u},
         {"max * 2", [] { return QnUInt(4294967295u) * 2u; }, 4294967294u},
         {"5 / 0", [] { return QnUInt(5u) / 0u; }, 0u},
@@ -115,7 +116,8 @@ TEST(QnArithmetic, SmallIntegersSaturateAboveAndWrapBelow) {
     CheckRows<QnByte>({
         {"from int 300", [] { return QnByte(300); }, 255},
         {"from int -1", [] { return QnByte(-1); }, 255},
-        {"from int 256 + 44", [] { return QnByte(-212); }, 44},
+        {"from int -212", [] { return QnByte(-212); }, 44},
+        {"from short 300 (widens to int)", [] { return QnByte(int16_t{300}); }, 255},
         {"200 + 100", [] { return QnByte(uint8_t{200}) + QnByte(uint8_t{100}); }, 255},
         {"3 - 5", [] { return QnByte(uint8_t{3}) - uint8_t{5}; }, 254},
         {"255 + 1", [] { return QnByte(uint8_t{255}) + uint8_t{1}; }, 255},

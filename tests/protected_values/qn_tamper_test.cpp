@@ -2,8 +2,11 @@
 // replaceable, and values nobody altered never report.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/debug.h"
 #include "platform/runtime/random.h"
@@ -194,6 +197,35 @@ TEST(QnRandomTest, BoundsOfEveryKind) {
     EXPECT_EQ(QnRandom::RandomNum(0), 0);
     EXPECT_EQ(QnRandom::RandomNum(-5), 0);
     EXPECT_EQ(QnRandom::RandomNum(std::numeric_limits<float>::quiet_NaN()), 0);
+}
+
+}  // namespace
+}  // namespace Quarn::AntiCheat
+
+namespace Quarn::AntiCheat {
+namespace {
+
+// Values may be made off the main thread (a JSON read on a worker): the shared generator and
+// callback are locked.
+TEST(QnThreads, ValuesMadeOnSeveralThreadsAtOnceStayValid) {
+    std::atomic<int> detections{0};
+    AntiCheatHelper::OnMemoryCheatDetected([&] { ++detections; });
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5000; ++i) {
+                QnInt q = i * (t + 1);
+                QnDouble d = i * 0.5;
+                if (static_cast<int32_t>(q + 1) != i * (t + 1) + 1) ++wrong;
+                if (static_cast<double>(d) != i * 0.5) ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    AntiCheatHelper::OnMemoryCheatDetected(&AntiCheatHelper::DefaultOnDetected);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(detections.load(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
@@ -234,6 +237,54 @@ TEST_F(SceneTest, InstantiateCopiesBehavioursThroughTheirCopyHook) {
     ASSERT_TRUE(copiedProbe);
     EXPECT_NE(copiedProbe, child->GetComponent<Probe>());
     EXPECT_NE(copiedProbe->GetInstanceID(), child->GetComponent<Probe>()->GetInstanceID());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ComponentsAreAddedByRegisteredTypeName) {
+    auto go = GameObject::Create("Named");
+    auto screen = std::dynamic_pointer_cast<Screen>(go->AddComponentOfType("Screen"));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(go->GetComponent("Screen"), screen);
+    EXPECT_TRUE(go->AddComponentOfType("RectTransform"));
+    EXPECT_TRUE(go->GetComponent<RectTransform>());
+    EXPECT_EQ(go->transform(), go->GetComponent<RectTransform>());  // it replaced the Transform
+    ScopedLogCapture capture;
+    EXPECT_EQ(go->AddComponentOfType("Nope"), nullptr);
+    EXPECT_TRUE(capture->Contains("'Nope' is not known"));
+}
+
+TEST_F(SceneTest, DeeplyNestedDocumentsAreRefused) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < 500; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 500; ++i) text += "]}";
+    text += "]}";
+    SceneManager::AddScene("Deep.unity", text);
+    ScopedLogCapture capture;
+    EXPECT_FALSE(SceneManager::LoadScene("Deep").IsValid());
+    EXPECT_TRUE(capture->Contains("nested too deeply"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ScenesAreReadFromRegisteredFiles) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("quarn_scene_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "Menu.json") << R"({"objects": [{"name": "Menu"}]})"; }
+    SceneManager::AddSceneFile("Assets/Scenes/Menu.unity", dir / "Menu.json");
+    SceneManager::AddSceneFile("Assets/Scenes/Gone.unity", dir / "Gone.json");
+    EXPECT_TRUE(SceneManager::LoadScene("Menu").IsValid());
+    EXPECT_TRUE(GameObject::Find("Menu"));
+    ScopedLogCapture capture;
+    EXPECT_FALSE(SceneManager::LoadScene("Gone").IsValid());
+    EXPECT_TRUE(capture->Contains("cannot read"));
+    EXPECT_TRUE(GameObject::Find("Menu"));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

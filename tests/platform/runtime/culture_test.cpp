@@ -24,6 +24,9 @@ TEST(FormatGeneral, MatchesTheRuntimesGeneralFormat) {
         {1234566.5f, 7, "1234567"},  // an exact tie rounds away from zero
         {-1234566.5f, 7, "-1234567"},
         {0.99999999, 7, "1"},
+        {0.125, 2, "0.13"},  // exact half
+        {0.135, 2, "0.14"},  // just above half in binary
+        {0.145, 2, "0.14"},  // just below half in binary
         {0.0001, 15, "0.0001"},
         {0.00001, 15, "1E-05"},  // exponent -5 is already scientific
         {0.000015, 15, "1.5E-05"},

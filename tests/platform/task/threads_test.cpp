@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/runtime/exception.h"
+#include "platform/task/cancellation.h"
 #include "platform/task/sync_context.h"
 #include "platform/task/task.h"
 #include "platform/task/timer.h"
@@ -123,6 +125,33 @@ TEST(SynchronizationContextTest, CloseReleasesAWaitingSender) {
     ctx.Close();
     sender.join();
     EXPECT_TRUE(returned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DelayTest, CancellingFailsTheWaitAtOnceAndTheTimerNeverCompletesIt) {
+    auto ctx = std::make_shared<task::QueueSynchronizationContext>();
+    auto previous = task::SynchronizationContext::Current();
+    task::SynchronizationContext::SetCurrent(ctx);
+    task::CancellationTokenSource source;
+    auto t = task::Delay(5, source.Token());
+    source.Cancel();
+    ASSERT_TRUE(t.IsFaulted());
+    try {
+        t.GetResult();
+        FAIL();
+    } catch (const runtime::ManagedError& e) {
+        EXPECT_EQ(e.exception()->TypeName(), "System.OperationCanceledException");
+    }
+    // A later wait reuses the pooled source; the first timer must not complete it.
+    auto next = task::Delay(60'000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ctx->Drain();
+    EXPECT_FALSE(next.IsCompleted());
+    EXPECT_TRUE(task::Delay(1, source.Token()).IsFaulted());  // cancelled before the call
+    task::SynchronizationContext::SetCurrent(previous);
 }
 
 }  // namespace

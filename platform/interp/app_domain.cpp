@@ -1,0 +1,1042 @@
+#include "platform/interp/app_domain.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "platform/runtime/exception.h"
+
+namespace interp {
+
+namespace {
+constexpr int kMaxCallDepth = 512;
+constexpr size_t kMaxImageBytes = size_t{512} << 20;
+
+std::vector<uint8_t> ReadAll(runtime::Stream& stream) {
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> chunk(65536);
+    for (;;) {
+        int32_t n = stream.Read(chunk, 0, static_cast<int32_t>(chunk.size()));
+        if (n <= 0) break;
+        if (out.size() + static_cast<size_t>(n) > kMaxImageBytes) {
+            runtime::Throw("System.BadImageFormatException",
+                           "Invalid CIL image: larger than 512 MB");
+        }
+        out.insert(out.end(), chunk.begin(), chunk.begin() + n);
+    }
+    return out;
+}
+
+bool IsCtorName(const std::string& n) {
+    return n == ".ctor" || n == ".cctor";
+}
+
+std::vector<CustomAttribute> Attributes(const std::vector<metadata::CustomAttributeInfo>& in) {
+    std::vector<CustomAttribute> out;
+    for (const auto& a : in) out.push_back(CustomAttribute{a.typeName, a.arguments});
+    return out;
+}
+
+// Interpreted frames of one call; records the interpreted stack on exceptions that leave it.
+class FrameGuard {
+public:
+    FrameGuard(std::vector<const IMethod*>& frames, const IMethod& m) : frames_(frames) {
+        if (frames_.size() >= kMaxCallDepth) {
+            runtime::Throw("System.InsufficientExecutionStackException",
+                           "interpreted calls nest too deep");
+        }
+        frames_.push_back(&m);
+    }
+    ~FrameGuard() { frames_.pop_back(); }
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
+
+private:
+    std::vector<const IMethod*>& frames_;
+};
+
+void AttachStackTrace(const runtime::ExceptionPtr& e, const Interpreter& intp) {
+    if (e && !e->Data().count("StackTrace"))
+        e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
+}
+
+// Saves and restores the interpreter's stack around a call from host code.
+class StackMark {
+public:
+    explicit StackMark(Interpreter& intp)
+        : intp_(intp), esp_(intp.Esp()), objects_(intp.Objects().size()) {}
+    ~StackMark() {
+        intp_.SetEsp(esp_);
+        if (intp_.Objects().size() > objects_) intp_.Objects().resize(objects_);
+    }
+    StackMark(const StackMark&) = delete;
+    StackMark& operator=(const StackMark&) = delete;
+
+private:
+    Interpreter& intp_;
+    Slot* esp_;
+    size_t objects_;
+};
+
+class FunctionBody final : public IMethodBody {
+public:
+    explicit FunctionBody(std::function<runtime::Object(Invocation&)> fn) : fn_(std::move(fn)) {}
+    runtime::Object Invoke(Invocation& call) const override { return fn_(call); }
+
+private:
+    std::function<runtime::Object(Invocation&)> fn_;
+};
+
+metadata::SigType SigOf(const std::string& typeName) {
+    metadata::SigType t;
+    t.fullName = typeName;
+    t.definitionName = typeName;
+    t.element = metadata::ElementType::Class;
+    return t;
+}
+
+}  // namespace
+
+// --- bodies and invocations ----------------------------------------------------------------------
+
+std::shared_ptr<IMethodBody> MakeBody(std::function<runtime::Object(Invocation&)> fn) {
+    return std::make_shared<FunctionBody>(std::move(fn));
+}
+
+const runtime::Object& Invocation::Arg(size_t i) const {
+    if (i >= args_.size())
+        runtime::Throw("System.ArgumentOutOfRangeException", "argument index out of range");
+    return args_[i];
+}
+
+int32_t Invocation::IntArg(size_t i) const {
+    Slot s;
+    if (!UnboxToSlot(ValueKind::Int32, Arg(i), s))
+        runtime::Throw("System.InvalidCastException", "argument is not a number");
+    return s.value;
+}
+
+float Invocation::FloatArg(size_t i) const {
+    Slot s;
+    if (!UnboxToSlot(ValueKind::Single, Arg(i), s))
+        runtime::Throw("System.InvalidCastException", "argument is not a number");
+    return s.AsFloat();
+}
+
+bool Invocation::BoolArg(size_t i) const {
+    Slot s;
+    if (!UnboxToSlot(ValueKind::Boolean, Arg(i), s))
+        runtime::Throw("System.InvalidCastException", "argument is not a bool");
+    return s.value != 0;
+}
+
+std::string Invocation::StringArg(size_t i) const {
+    return runtime::TextOf(Arg(i));
+}
+
+InstancePtr HotInstanceOf(const runtime::Object& obj) {
+    if (auto* a = dynamic_cast<const IAdaptor*>(obj.get())) return a->HotInstance();
+    return nullptr;
+}
+
+bool OverrideInvoker::Invoke(AppDomain& domain, const InstancePtr& instance,
+                             const std::vector<runtime::Object>& args, runtime::Object* result) {
+    if (!instance || invoking_) return false;
+    if (!looked_) {
+        looked_ = true;
+        method_ = instance->Type()->GetMethod(name_, parameterCount_);
+        if (method_ && !method_->IsInterpreted()) method_ = nullptr;
+    }
+    if (!method_) return false;
+    invoking_ = true;
+    try {
+        runtime::Object r = domain.Invoke(*method_, instance, args);
+        invoking_ = false;
+        if (result) *result = std::move(r);
+    } catch (...) {
+        invoking_ = false;
+        throw;
+    }
+    return true;
+}
+
+int ValueTypeBinder::FieldCount() const {
+    return type_ ? type_->InstanceFieldCount() : 0;
+}
+
+// --- delegates -----------------------------------------------------------------------------------
+
+bool DelegateSignature::operator<(const DelegateSignature& o) const {
+    return std::tie(isFunction, parameterTypes, resultType) <
+           std::tie(o.isFunction, o.parameterTypes, o.resultType);
+}
+
+std::string DelegateSignature::TypeName() const {
+    std::vector<std::string> args = parameterTypes;
+    if (isFunction) args.push_back(resultType);
+    std::string s = isFunction ? "System.Func" : "System.Action";
+    if (args.empty()) return s;
+    s += "<";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) s += ",";
+        s += args[i];
+    }
+    return s + ">";
+}
+
+Delegate::Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain, IMethodPtr method,
+                   runtime::Object target)
+    : signature_(std::move(signature)),
+      domain_(std::move(domain)),
+      method_(std::move(method)),
+      target_(std::move(target)) {}
+
+runtime::Object Delegate::Invoke(const std::vector<runtime::Object>& args) const {
+    auto domain = domain_.lock();
+    if (!domain) runtime::Throw("System.ObjectDisposedException", "the delegate's domain is gone");
+    if (args.size() != signature_.parameterTypes.size()) {
+        runtime::Throw("System.ArgumentException",
+                       "wrong number of arguments for " + signature_.TypeName());
+    }
+    return domain->Invoke(*method_, target_, args);
+}
+
+bool DelegateManager::RegisterMethodDelegate(std::vector<std::string> parameterTypes) {
+    DelegateSignature s{false, std::move(parameterTypes), {}};
+    if (HasSignature(s)) return false;
+    signatures_.push_back(std::move(s));
+    return true;
+}
+
+bool DelegateManager::RegisterFunctionDelegate(std::vector<std::string> parameterTypes,
+                                               std::string resultType) {
+    DelegateSignature s{true, std::move(parameterTypes), std::move(resultType)};
+    if (HasSignature(s)) return false;
+    signatures_.push_back(std::move(s));
+    return true;
+}
+
+void DelegateManager::RegisterDelegateConvertor(std::string delegateTypeName,
+                                                DelegateConverter converter) {
+    converters_[std::move(delegateTypeName)] = std::move(converter);
+}
+
+bool DelegateManager::HasSignature(const DelegateSignature& s) const {
+    if (!s.isFunction && s.parameterTypes.empty()) return true;  // the parameterless action
+    return std::find(signatures_.begin(), signatures_.end(), s) != signatures_.end();
+}
+
+const DelegateConverter* DelegateManager::FindConvertor(std::string_view delegateTypeName) const {
+    auto it = converters_.find(delegateTypeName);
+    return it == converters_.end() ? nullptr : &it->second;
+}
+
+runtime::Object DelegateManager::CreateDelegate(std::string_view delegateTypeName,
+                                                const IMethodPtr& method,
+                                                const runtime::Object& target) const {
+    if (!method) runtime::Throw("System.ArgumentNullException", "method is null");
+    DelegateSignature sig;
+    sig.isFunction = method->HasReturn();
+    for (const auto& p : method->Parameters()) sig.parameterTypes.push_back(p.typeName);
+    if (sig.isFunction) sig.resultType = method->ReturnTypeName();
+    if (!HasSignature(sig)) {
+        runtime::Throw("System.Collections.Generic.KeyNotFoundException",
+                       "no delegate signature is registered for " + sig.TypeName() + " (" +
+                           method->ToString() + ")");
+    }
+    auto dele = std::make_shared<Delegate>(sig, domain_, method, target);
+    if (delegateTypeName.empty() || delegateTypeName == sig.TypeName()) return dele;
+    const DelegateConverter* conv = FindConvertor(delegateTypeName);
+    if (!conv) {
+        runtime::Throw("System.Collections.Generic.KeyNotFoundException",
+                       "no delegate converter is registered for " + std::string(delegateTypeName));
+    }
+    return (*conv)(dele);
+}
+
+// --- symbols -------------------------------------------------------------------------------------
+
+void MdbSymbolReader::Read(const metadata::ModuleInfo& module, runtime::Stream& symbols) {
+    std::vector<uint8_t> b = ReadAll(symbols);
+    static const uint8_t kMagic[8] = {0x14, 0xa6, 0x7f, 0xfd, 0x23, 0x26, 0xe8, 0x45};
+    if (b.size() < 32 || std::memcmp(b.data(), kMagic, 8) != 0) {
+        runtime::Throw("System.BadImageFormatException", "not a Mono symbol file");
+    }
+    if (b[8] != 50 || b[9] != 0 || b[10] != 0 || b[11] != 0) {
+        runtime::Throw("System.BadImageFormatException", "unsupported Mono symbol file version");
+    }
+    if (std::memcmp(b.data() + 16, module.mvid.data(), 16) != 0) {
+        runtime::Throw("System.BadImageFormatException",
+                       "the symbol file does not belong to " + module.moduleName);
+    }
+}
+
+void PdbSymbolReader::Read(const metadata::ModuleInfo& module, runtime::Stream& symbols) {
+    std::vector<uint8_t> b = ReadAll(symbols);
+    auto names = metadata::ReadMetadataStreamNames(b);
+    if (std::find(names.begin(), names.end(), "#Pdb") == names.end()) {
+        runtime::Throw("System.BadImageFormatException",
+                       "not a portable symbol file for " + module.moduleName);
+    }
+}
+
+// --- C++-defined types ---------------------------------------------------------------------------
+
+TypeBuilder::TypeBuilder(std::string ns, std::string name) {
+    info_.ns = std::move(ns);
+    info_.name = std::move(name);
+    info_.fullName = info_.ns.empty() ? info_.name : info_.ns + "." + info_.name;
+    info_.flags = 0x1;  // public
+    info_.extends = SigOf("System.Object");
+}
+
+TypeBuilder& TypeBuilder::Base(std::string fullName) {
+    info_.extends = SigOf(fullName);
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::Interface(std::string fullName) {
+    info_.interfaces.push_back(SigOf(fullName));
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::ValueType() {
+    return Base("System.ValueType");
+}
+
+TypeBuilder& TypeBuilder::NestedIn(std::string outerFullName) {
+    outer_ = std::move(outerFullName);
+    info_.fullName = outer_ + "/" + info_.name;
+    info_.ns.clear();
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::Field(std::string name, std::string typeName, bool isStatic) {
+    metadata::FieldInfo f;
+    f.name = std::move(name);
+    f.type = SigOf(typeName);
+    f.flags = metadata::flags::kFieldPublic | (isStatic ? metadata::flags::kFieldStatic : 0);
+    info_.fields.push_back(std::move(f));
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::Method(std::string name, std::vector<std::string> parameterTypes,
+                                 std::string returnType, bool isStatic,
+                                 std::shared_ptr<IMethodBody> body, bool isVirtual) {
+    metadata::MethodInfo m;
+    m.name = std::move(name);
+    m.flags = static_cast<uint16_t>(metadata::flags::kMethodPublic |
+                                    (isStatic ? metadata::flags::kMethodStatic : 0) |
+                                    (isVirtual ? metadata::flags::kMethodVirtual : 0));
+    m.signature.hasThis = !isStatic;
+    m.signature.returnType = SigOf(returnType);
+    for (size_t i = 0; i < parameterTypes.size(); ++i) {
+        metadata::ParamInfo p;
+        p.name = "arg" + std::to_string(i);
+        p.type = SigOf(parameterTypes[i]);
+        m.signature.parameters.push_back(std::move(p));
+    }
+    info_.methods.push_back(std::move(m));
+    bodies_.push_back(std::move(body));
+    return *this;
+}
+
+TypeBuilder& TypeBuilder::Constructor(std::vector<std::string> parameterTypes,
+                                      std::shared_ptr<IMethodBody> body) {
+    return Method(".ctor", std::move(parameterTypes), "System.Void", false, std::move(body));
+}
+
+// --- host type registry --------------------------------------------------------------------------
+
+namespace {
+struct HostRegistry {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<HostType>> types;
+};
+HostRegistry& Registry() {
+    static auto* r = new HostRegistry;
+    return *r;
+}
+}  // namespace
+
+bool HostTypes::Register(const std::shared_ptr<HostType>& type) {
+    if (!type) return false;
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    return r.types.emplace(type->FullName(), type).second;
+}
+
+std::shared_ptr<HostType> HostTypes::Find(std::string_view fullName) {
+    auto& r = Registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.types.find(std::string(fullName));
+    return it == r.types.end() ? nullptr : it->second;
+}
+
+// --- the domain ----------------------------------------------------------------------------------
+
+std::shared_ptr<AppDomain> AppDomain::Create(int jitFlags) {
+    auto d = std::make_shared<AppDomain>(jitFlags);
+    d->delegates_.domain_ = d;
+    return d;
+}
+
+AppDomain::AppDomain(int jitFlags) : jitFlags_(jitFlags) {}
+
+AppDomain::~AppDomain() {
+    // Static fields hold instances that hold their types: drop them so that the types can go.
+    for (const auto& t : loadedOrder_) {
+        if (auto* il = dynamic_cast<ILType*>(t.get())) il->statics_.reset();
+    }
+}
+
+Interpreter& AppDomain::CurrentInterpreter() {
+    std::lock_guard lock(interpretersMutex_);
+    auto& slot = interpreters_[std::this_thread::get_id()];
+    if (!slot) slot = std::make_unique<Interpreter>(*this);
+    return *slot;
+}
+
+void AppDomain::AddLoaded(const ITypePtr& type) {
+    if (loaded_.emplace(type->FullName(), type).second) loadedOrder_.push_back(type);
+    TypeIndexOf(*type);
+}
+
+int AppDomain::TypeIndexOf(const IType& type) {
+    auto it = indexOf_.find(&type);
+    if (it != indexOf_.end()) return it->second;
+    int index = static_cast<int>(byIndex_.size());
+    byIndex_.push_back(std::const_pointer_cast<IType>(type.shared_from_this()));
+    indexOf_[&type] = index;
+    return index;
+}
+
+ITypePtr AppDomain::GetTypeByIndex(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= byIndex_.size()) return nullptr;
+    return byIndex_[static_cast<size_t>(index)];
+}
+
+bool AppDomain::HasType(std::string_view fullName) const {
+    return loaded_.count(std::string(fullName)) > 0;
+}
+
+ITypePtr AppDomain::GetType(std::string_view fullName) {
+    std::string name(fullName);
+    auto it = loaded_.find(name);
+    if (it != loaded_.end()) {
+        auto* host = dynamic_cast<HostType*>(it->second.get());
+        if (host && host->IsPlaceholder()) {
+            if (auto real = HostTypes::Find(name)) {
+                ReplacePlaceholder(real);
+                return real;
+            }
+        }
+        return it->second;
+    }
+    if (auto h = hostTypes_.find(name); h != hostTypes_.end()) {
+        AddLoaded(h->second);
+        return h->second;
+    }
+    if (auto real = HostTypes::Find(name)) {
+        hostTypes_[name] = real;
+        AddLoaded(real);
+        return real;
+    }
+    return nullptr;
+}
+
+bool AppDomain::RegisterHostType(const std::shared_ptr<HostType>& type) {
+    if (!type) return false;
+    auto it = hostTypes_.find(type->FullName());
+    if (it != hostTypes_.end() && !it->second->IsPlaceholder()) return false;
+    if (it != hostTypes_.end()) {
+        ReplacePlaceholder(type);
+    } else {
+        hostTypes_[type->FullName()] = type;
+    }
+    return true;
+}
+
+void AppDomain::ReplacePlaceholder(const std::shared_ptr<HostType>& real) {
+    const std::string& name = real->FullName();
+    auto old = hostTypes_.find(name);
+    ITypePtr placeholder = old != hostTypes_.end() ? old->second : nullptr;
+    hostTypes_[name] = real;
+    if (!placeholder || placeholder == real) return;
+    if (auto l = loaded_.find(name); l != loaded_.end()) {
+        l->second = real;
+        std::replace(loadedOrder_.begin(), loadedOrder_.end(), placeholder, ITypePtr(real));
+    }
+    if (auto i = indexOf_.find(placeholder.get()); i != indexOf_.end()) {
+        byIndex_[static_cast<size_t>(i->second)] = real;
+        indexOf_[real.get()] = i->second;
+        indexOf_.erase(i);
+    }
+    for (const auto& t : loadedOrder_) {
+        if (!t->IsInterpreted()) continue;
+        if (t->baseType_ == placeholder) t->baseType_ = real;
+        for (auto& itf : t->interfaces_) {
+            if (itf == placeholder) itf = real;
+        }
+        for (auto& f : t->fields_) {
+            if (f.type.lock() == placeholder) f.type = real;
+        }
+    }
+}
+
+std::shared_ptr<HostType> AppDomain::GetOrPlaceholderHostType(const std::string& fullName) {
+    if (auto it = hostTypes_.find(fullName); it != hostTypes_.end()) return it->second;
+    if (auto real = HostTypes::Find(fullName)) {
+        hostTypes_[fullName] = real;
+        return real;
+    }
+    auto p = HostType::Create(fullName);
+    p->placeholder_ = true;
+    hostTypes_[fullName] = p;
+    return p;
+}
+
+// What one load creates before it is committed.
+struct AppDomain::LoadScope {
+    std::vector<std::shared_ptr<ILType>> local;  // by TypeDef index
+    std::unordered_map<std::string, std::shared_ptr<ILType>> byName;
+    std::unordered_map<std::string, std::shared_ptr<HostType>> placeholders;
+};
+
+ITypePtr AppDomain::ResolveSig(const metadata::SigType& sig, LoadScope& scope) {
+    using metadata::ElementType;
+    if (sig.element == ElementType::Var || sig.element == ElementType::MVar) return nullptr;
+    if (sig.typeDefIndex >= 0 && static_cast<size_t>(sig.typeDefIndex) < scope.local.size() &&
+        scope.local[static_cast<size_t>(sig.typeDefIndex)]) {
+        return scope.local[static_cast<size_t>(sig.typeDefIndex)];
+    }
+    std::string name = sig.fullName;
+    if (sig.element == ElementType::GenericInst) {
+        // An interpreted definition stands for its instances; host generic types are named with
+        // interpreted arguments replaced by the instance type.
+        if (auto d = scope.byName.find(sig.definitionName); d != scope.byName.end())
+            return d->second;
+        if (auto d = loaded_.find(sig.definitionName);
+            d != loaded_.end() && d->second->IsInterpreted())
+            return d->second;
+        name = sig.definitionName + "<";
+        for (size_t i = 0; i < sig.genericArguments.size(); ++i) {
+            const auto& a = sig.genericArguments[i];
+            ITypePtr at = ResolveSig(a, scope);
+            if (i) name += ",";
+            name += at && at->IsInterpreted() ? std::string(kInstanceTypeName) : a.fullName;
+        }
+        name += ">";
+    }
+    if (auto d = scope.byName.find(name); d != scope.byName.end()) return d->second;
+    if (auto d = loaded_.find(name); d != loaded_.end()) return d->second;
+    if (auto d = hostTypes_.find(name); d != hostTypes_.end()) return d->second;
+    if (auto real = HostTypes::Find(name)) return real;
+    if (auto d = scope.placeholders.find(name); d != scope.placeholders.end()) return d->second;
+    auto p = HostType::Create(name);
+    p->placeholder_ = true;
+    if (sig.isValueType) p->isValueType_ = true;
+    scope.placeholders[name] = p;
+    return p;
+}
+
+void AppDomain::LoadAssembly(runtime::Stream& stream, runtime::Stream* symbols,
+                             ISymbolReader* symbolReader) {
+    if (!stream.CanRead())
+        runtime::Throw("System.ArgumentException", "the assembly stream cannot be read");
+    auto module = std::make_shared<metadata::ModuleInfo>(metadata::ReadModule(ReadAll(stream)));
+    if (symbols) {
+        if (!symbols->CanRead())
+            runtime::Throw("System.ArgumentException", "the symbol stream cannot be read");
+        if (symbolReader) {
+            symbolReader->Read(*module, *symbols);
+        } else {
+            std::vector<uint8_t> bytes = ReadAll(*symbols);
+            runtime::MemoryStream copy(bytes, false);
+            if (bytes.size() >= 4 && bytes[0] == 'B' && bytes[1] == 'S' && bytes[2] == 'J' &&
+                bytes[3] == 'B') {
+                PdbSymbolReader().Read(*module, copy);
+            } else {
+                MdbSymbolReader().Read(*module, copy);
+            }
+        }
+    }
+    Register(module, nullptr);
+}
+
+void AppDomain::DefineTypes(std::string assemblyName, std::vector<TypeBuilder> types) {
+    auto module = std::make_shared<metadata::ModuleInfo>();
+    module->assemblyName = std::move(assemblyName);
+    module->moduleName = module->assemblyName;
+    metadata::TypeInfo moduleType;
+    moduleType.name = "<Module>";
+    moduleType.fullName = "<Module>";
+    module->types.push_back(moduleType);
+    BodyTable bodies(1);
+    std::unordered_map<std::string, int32_t> index;
+    for (auto& b : types) {
+        index[b.info_.fullName] = static_cast<int32_t>(module->types.size());
+        module->types.push_back(b.info_);
+        bodies.push_back(b.bodies_);
+    }
+    for (size_t i = 0; i < types.size(); ++i) {
+        if (types[i].outer_.empty()) continue;
+        auto it = index.find(types[i].outer_);
+        if (it == index.end())
+            runtime::Throw("System.ArgumentException", "unknown enclosing type " + types[i].outer_);
+        module->types[i + 1].enclosingType = it->second;
+    }
+    Register(module, &bodies);
+}
+
+void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
+                         const BodyTable* bodies) {
+    const metadata::ModuleInfo& m = *module;
+    LoadScope scope;
+    scope.local.resize(m.types.size());
+    // A load that fails after linking its types unlinks them, so that no cycle keeps them.
+    struct Unlink {
+        LoadScope& scope;
+        bool committed = false;
+        ~Unlink() {
+            if (committed) return;
+            for (auto& t : scope.local) {
+                if (!t) continue;
+                t->baseType_.reset();
+                t->interfaces_.clear();
+            }
+        }
+    } unlink{scope};
+    // Shells first, so that references between the module's types resolve.
+    for (size_t i = 0; i < m.types.size(); ++i) {
+        const metadata::TypeInfo& ti = m.types[i];
+        if (ti.fullName == "<Module>" || ti.fullName.empty()) continue;
+        if (loaded_.count(ti.fullName) || scope.byName.count(ti.fullName)) {
+            runtime::Throw("System.ArgumentException",
+                           "a type named " + ti.fullName + " is already loaded");
+        }
+        auto t = std::make_shared<ILType>();
+        t->name_ = ti.name;
+        t->namespace_ = ti.ns;
+        t->fullName_ = ti.fullName;
+        t->token_ = ti.token;
+        t->assemblyName_ = m.assemblyName;
+        t->isInterface_ = ti.flags & metadata::flags::kTypeInterface;
+        t->isAbstract_ =
+            ti.flags & (metadata::flags::kTypeAbstract | metadata::flags::kTypeInterface);
+        t->genericParameters_ = ti.genericParameters;
+        t->attributes_ = Attributes(ti.attributes);
+        t->domain_ = weak_from_this();
+        scope.local[i] = t;
+        scope.byName[ti.fullName] = t;
+    }
+    for (size_t i = 0; i < m.types.size(); ++i) {
+        auto& t = scope.local[i];
+        if (!t) continue;
+        const metadata::TypeInfo& ti = m.types[i];
+        if (ti.enclosingType >= 0 && static_cast<size_t>(ti.enclosingType) < scope.local.size()) {
+            if (auto& outer = scope.local[static_cast<size_t>(ti.enclosingType)]) {
+                t->declaringType_ = outer;
+                outer->nested_.push_back(t);
+            }
+        }
+        if (ti.extends) t->baseType_ = ResolveSig(*ti.extends, scope);
+        for (const auto& itf : ti.interfaces) {
+            if (ITypePtr r = ResolveSig(itf, scope)) t->interfaces_.push_back(r);
+        }
+    }
+    // Base types and interfaces must not lead back to a type: a cycle is a broken image (and
+    // would keep the types alive for ever).
+    {
+        std::unordered_map<const IType*, int> state;  // 1 visiting, 2 done
+        std::function<bool(const IType*, int)> cyclic = [&](const IType* t, int depth) {
+            if (!t->IsInterpreted() || depth > 512) return depth > 512;
+            int& st = state[t];
+            if (st == 1) return true;
+            if (st == 2) return false;
+            st = 1;
+            if (t->baseType_ && cyclic(t->baseType_.get(), depth + 1)) return true;
+            for (const auto& i : t->interfaces_) {
+                if (cyclic(i.get(), depth + 1)) return true;
+            }
+            state[t] = 2;
+            return false;
+        };
+        for (auto& t : scope.local) {
+            if (t && cyclic(t.get(), 0)) {
+                runtime::Throw(
+                    "System.BadImageFormatException",
+                    "Invalid CIL image: the base types of " + t->FullName() + " form a cycle");
+            }
+        }
+    }
+    for (auto& t : scope.local) {
+        if (!t) continue;
+        const ITypePtr& base = t->baseType_;
+        if (base && (base->FullName() == "System.ValueType" || base->FullName() == "System.Enum") &&
+            t->fullName_ != "System.Enum") {
+            t->isValueType_ = true;
+            t->isEnum_ = base->FullName() == "System.Enum";
+        }
+    }
+    // Fields, laid out base first.
+    std::set<const ILType*> laidOut;
+    std::function<void(ILType&, int)> layout = [&](ILType& t, int depth) {
+        if (laidOut.count(&t) || depth > 256) return;
+        laidOut.insert(&t);
+        int instanceIndex = 0;
+        if (t.baseType_) {
+            if (auto* b = dynamic_cast<ILType*>(t.baseType_.get())) layout(*b, depth + 1);
+            instanceIndex = t.baseType_->IsInterpreted() ? t.baseType_->InstanceFieldCount() : 0;
+        }
+        size_t idx = 0;
+        for (; idx < scope.local.size() && scope.local[idx].get() != &t; ++idx) {
+        }
+        if (idx == scope.local.size()) return;
+        int staticIndex = 0;
+        for (const auto& fi : m.types[idx].fields) {
+            interp::Field f;
+            f.name = fi.name;
+            f.typeName = fi.type.fullName;
+            f.isStatic = fi.flags & metadata::flags::kFieldStatic;
+            f.isPublic =
+                (fi.flags & metadata::flags::kFieldAccessMask) == metadata::flags::kFieldPublic;
+            f.declaringType = &t;
+            f.attributes = Attributes(fi.attributes);
+            ITypePtr ft = ResolveSig(fi.type, scope);
+            f.type = ft;
+            f.kind = ft ? (ft->IsEnum() && ft->IsInterpreted() ? ValueKind::Int32 : ft->Kind())
+                        : ValueKind::Object;
+            if (fi.type.element != metadata::ElementType::ValueType &&
+                fi.type.element != metadata::ElementType::Class &&
+                fi.type.element != metadata::ElementType::GenericInst) {
+                f.kind = ValueKindOf(fi.type.fullName);
+                if (f.kind == ValueKind::Void) f.kind = ValueKind::Object;
+            }
+            f.index = f.isStatic ? staticIndex++ : instanceIndex++;
+            if (!f.isStatic && f.name == "value__" && t.isEnum_) t.kind_ = f.kind;
+            t.fields_.push_back(std::move(f));
+        }
+        t.instanceFieldCount_ = instanceIndex;
+        t.staticFieldCount_ = staticIndex;
+    };
+    for (auto& t : scope.local) {
+        if (t) layout(*t, 0);
+    }
+    // Methods and properties.
+    for (size_t i = 0; i < m.types.size(); ++i) {
+        auto& t = scope.local[i];
+        if (!t) continue;
+        const metadata::TypeInfo& ti = m.types[i];
+        for (size_t k = 0; k < ti.methods.size(); ++k) {
+            const metadata::MethodInfo& mi = ti.methods[k];
+            auto meth = std::make_unique<ILMethod>();
+            meth->name_ = mi.name;
+            meth->isStatic_ = mi.flags & metadata::flags::kMethodStatic;
+            meth->isVirtual_ = mi.flags & metadata::flags::kMethodVirtual;
+            meth->isAbstract_ = mi.flags & metadata::flags::kMethodAbstract;
+            meth->isPublic_ =
+                (mi.flags & metadata::flags::kMethodAccessMask) == metadata::flags::kMethodPublic;
+            meth->isConstructor_ = IsCtorName(mi.name);
+            meth->returnTypeName_ = mi.signature.returnType.fullName.empty()
+                                        ? "System.Void"
+                                        : mi.signature.returnType.fullName;
+            for (const auto& p : mi.signature.parameters) {
+                meth->parameters_.push_back(Parameter{p.name, p.type.fullName, p.byRef});
+            }
+            meth->genericParameterCount_ = static_cast<int>(mi.signature.genericParameterCount);
+            meth->genericNames_ = mi.genericParameters;
+            meth->token_ = mi.token;
+            meth->rva_ = mi.rva;
+            meth->attributes_ = Attributes(mi.attributes);
+            meth->module_ = module;
+            if (bodies && i < bodies->size() && k < (*bodies)[i].size())
+                meth->body_ = (*bodies)[i][k];
+            t->AddMethodOwned(std::move(meth));
+        }
+        for (const auto& pi : ti.properties) {
+            Property p;
+            p.name = pi.name;
+            p.typeName = pi.type.fullName;
+            if (pi.getter >= 0 && static_cast<size_t>(pi.getter) < t->methods_.size()) {
+                p.getter = t->methods_[static_cast<size_t>(pi.getter)].get();
+            }
+            if (pi.setter >= 0 && static_cast<size_t>(pi.setter) < t->methods_.size()) {
+                p.setter = t->methods_[static_cast<size_t>(pi.setter)].get();
+            }
+            t->properties_.push_back(std::move(p));
+        }
+    }
+    // Commit.
+    unlink.committed = true;
+    for (auto& [name, p] : scope.placeholders) {
+        if (!hostTypes_.count(name)) hostTypes_[name] = p;
+    }
+    modules_.push_back(module);
+    for (auto& t : scope.local) {
+        if (!t) continue;
+        AddLoaded(t);
+        if (t->baseType_ && !t->baseType_->IsInterpreted()) {
+            auto host = std::static_pointer_cast<HostType>(t->baseType_);
+            if (!loaded_.count(host->FullName())) AddLoaded(host);
+        }
+    }
+}
+
+// --- instances -----------------------------------------------------------------------------------
+
+InstancePtr AppDomain::NewInstance(const ILType& type) {
+    InstancePtr inst = type.Instantiate();
+    if (const CrossBindingAdaptor* a = AdaptorFor(type)) {
+        inst->SetCLRInstance(a->CreateHostInstance(*this, inst));
+    }
+    return inst;
+}
+
+InstancePtr AppDomain::Instantiate(std::string_view typeName,
+                                   const std::vector<runtime::Object>& args) {
+    ITypePtr t = GetType(typeName);
+    if (!t || !t->IsInterpreted()) return nullptr;
+    return Instantiate(static_cast<const ILType&>(*t), args);
+}
+
+InstancePtr AppDomain::Instantiate(const ILType& type, const std::vector<runtime::Object>& args) {
+    InstancePtr inst = NewInstance(type);
+    IMethodPtr ctor = type.GetConstructor(static_cast<int>(args.size()));
+    if (!ctor) {
+        if (!args.empty()) {
+            runtime::Throw("System.MissingMethodException",
+                           type.FullName() + " has no constructor with " +
+                               std::to_string(args.size()) + " parameters");
+        }
+        return inst;
+    }
+    Invoke(*ctor, inst, args);
+    return inst;
+}
+
+runtime::Object AppDomain::CreateDefaultInstance(const IType& type) {
+    if (auto it = factories_.find(type.FullName()); it != factories_.end()) return it->second();
+    if (type.IsInterpreted() && type.IsValueType()) {
+        if (type.IsEnum()) return runtime::Box(int32_t{0});
+        return static_cast<const ILType&>(type).Instantiate();
+    }
+    if (type.IsPrimitive()) return BoxSlot(type.Kind(), Slot{SlotKindOf(type.Kind()), 0, 0});
+    return nullptr;
+}
+
+// --- invocation ----------------------------------------------------------------------------------
+
+std::shared_ptr<IMethodBody> AppDomain::BodyOf(const IMethod& method) const {
+    if (!method.IsInterpreted()) return nullptr;
+    if (auto b = static_cast<const ILMethod&>(method).Body()) return b;
+    return defaultBody_;
+}
+
+void AppDomain::SetMethodBody(const IMethod& method, std::shared_ptr<IMethodBody> body) {
+    if (!method.IsInterpreted())
+        runtime::Throw("System.ArgumentException", method.ToString() + " is a host method");
+    const_cast<ILMethod&>(static_cast<const ILMethod&>(method)).SetBody(std::move(body));
+}
+
+void AppDomain::SetMethodBody(std::string_view typeName, std::string_view methodName,
+                              int parameterCount, std::shared_ptr<IMethodBody> body) {
+    ITypePtr t = GetType(typeName);
+    IMethodPtr m = t ? t->GetMethod(methodName, parameterCount, true) : nullptr;
+    if (!m) {
+        runtime::Throw("System.MissingMethodException",
+                       std::string(typeName) + "." + std::string(methodName) + " with " +
+                           std::to_string(parameterCount) + " parameters");
+    }
+    SetMethodBody(*m, std::move(body));
+}
+
+runtime::Object AppDomain::Invoke(const IMethod& method, const runtime::Object& instance,
+                                  const std::vector<runtime::Object>& args) {
+    Interpreter& intp = CurrentInterpreter();
+    if (method.IsInterpreted()) return InvokeInterpreted(intp, method, instance, args);
+    return InvokeHost(intp, method, instance, args, false);
+}
+
+runtime::Object AppDomain::Invoke(std::string_view typeName, std::string_view methodName,
+                                  const runtime::Object& instance,
+                                  const std::vector<runtime::Object>& args) {
+    ITypePtr t = GetType(typeName);
+    if (!t) return nullptr;
+    IMethodPtr m = t->GetMethod(methodName, static_cast<int>(args.size()));
+    if (!m) return nullptr;
+    return Invoke(*m, instance, args);
+}
+
+runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& method,
+                                             const runtime::Object& self,
+                                             const std::vector<runtime::Object>& args) {
+    if (args.size() != static_cast<size_t>(method.ParameterCount())) {
+        runtime::Throw("System.Reflection.TargetParameterCountException",
+                       method.ToString() + " takes " + std::to_string(method.ParameterCount()) +
+                           " arguments, not " + std::to_string(args.size()));
+    }
+    std::shared_ptr<IMethodBody> body = BodyOf(method);
+    if (!body && method.IsConstructor())
+        return nullptr;  // field defaults are all a bodiless constructor sets
+    runtime::Object receiver = self;
+    if (InstancePtr hot = HotInstanceOf(self)) receiver = hot;  // an adaptor passes its instance
+    StackMark mark(intp);
+    FrameGuard frame(intp.frames_, method);
+    try {
+        if (!body)
+            runtime::Throw("System.NotImplementedException",
+                           "no body is bound to " + method.ToString());
+        if (method.HasThis() && !receiver)
+            runtime::Throw("System.NullReferenceException",
+                           "instance method " + method.ToString() + " called without an instance");
+        Invocation call(*this, intp, method, receiver, args);
+        return body->Invoke(call);
+    } catch (const runtime::ManagedError& e) {
+        AttachStackTrace(e.exception(), intp);
+        throw;
+    } catch (...) {
+        runtime::ExceptionPtr e = runtime::FromCurrentException();
+        AttachStackTrace(e, intp);
+        throw runtime::ManagedError(e);
+    }
+}
+
+runtime::Object AppDomain::InvokeHost(Interpreter& intp, const IMethod& method,
+                                      const runtime::Object& self,
+                                      const std::vector<runtime::Object>& args, bool isNewObj) {
+    if (args.size() != static_cast<size_t>(method.ParameterCount())) {
+        runtime::Throw(
+            "System.Reflection.TargetParameterCountException",
+            method.ToString() + " takes " + std::to_string(method.ParameterCount()) + " arguments");
+    }
+    StackMark mark(intp);
+    Slot* base = intp.Esp();
+    Slot* esp = base;
+    if (method.HasThis() && !isNewObj) esp = intp.PushObject(esp, self);
+    for (size_t i = 0; i < args.size(); ++i) {
+        ValueKind kind = ValueKindOf(method.Parameters()[i].typeName);
+        Slot s;
+        if (kind != ValueKind::Object && UnboxToSlot(kind, args[i], s)) {
+            esp = intp.PushObject(esp, nullptr);
+            esp[-1] = s;
+        } else {
+            esp = intp.PushObject(esp, args[i]);
+        }
+    }
+    intp.SetEsp(esp);
+    Slot* ret = intp.Call(method, esp, isNewObj);
+    if ((method.HasReturn() || isNewObj) && ret > base)
+        return intp.ToObject(base, ValueKindOf(method.ReturnTypeName()));
+    return nullptr;
+}
+
+// --- registration --------------------------------------------------------------------------------
+
+bool AppDomain::RegisterCLRMethodRedirection(const IMethodPtr& method, RedirectionHandler handler) {
+    if (!method || !handler) return false;
+    return redirections_.emplace(method.get(), Redirection{method, std::move(handler)}).second;
+}
+
+const RedirectionHandler* AppDomain::FindRedirection(const IMethod& method) const {
+    if (const IMethod* def = method.GenericDefinition()) {
+        if (auto it = redirections_.find(def); it != redirections_.end())
+            return &it->second.handler;
+    }
+    if (auto it = redirections_.find(&method); it != redirections_.end())
+        return &it->second.handler;
+    return nullptr;
+}
+
+bool AppDomain::RegisterCLRCreateDefaultInstance(const ITypePtr& type,
+                                                 std::function<runtime::Object()> factory) {
+    if (!type || !factory) return false;
+    return factories_.emplace(type->FullName(), std::move(factory)).second;
+}
+
+void AppDomain::RegisterCrossBindingAdaptor(const std::shared_ptr<CrossBindingAdaptor>& adaptor) {
+    if (!adaptor) runtime::Throw("System.ArgumentNullException", "adaptor is null");
+    std::vector<ITypePtr> bases;
+    if (ITypePtr b = adaptor->BaseHostType()) {
+        bases.push_back(b);
+    } else {
+        for (auto& b2 : adaptor->BaseHostTypes()) {
+            if (b2) bases.push_back(b2);
+        }
+    }
+    if (bases.empty())
+        runtime::Throw("System.ArgumentException", "the adaptor names no host base type");
+    for (const auto& b : bases) {
+        if (adaptorByBase_.count(b->FullName())) {
+            runtime::Throw("System.Exception", "a cross-binding adaptor for " + b->FullName() +
+                                                   " is already registered");
+        }
+    }
+    adaptors_.push_back(adaptor);
+    for (const auto& b : bases) {
+        adaptorByBase_[b->FullName()] = adaptor.get();
+        if (auto h = std::dynamic_pointer_cast<HostType>(b)) RegisterHostType(h);
+    }
+}
+
+const CrossBindingAdaptor* AppDomain::FindAdaptor(const IType& hostBase) const {
+    auto it = adaptorByBase_.find(hostBase.FullName());
+    return it == adaptorByBase_.end() ? nullptr : it->second;
+}
+
+const CrossBindingAdaptor* AppDomain::AdaptorFor(const ILType& type) const {
+    const IType* t = &type;
+    for (int depth = 0; t && depth < 256; ++depth) {
+        if (!t->IsInterpreted()) {
+            if (const CrossBindingAdaptor* a = FindAdaptor(*t)) return a;
+        }
+        t = t->BaseType().get();
+    }
+    t = &type;
+    for (int depth = 0; t && t->IsInterpreted() && depth < 256; ++depth) {
+        for (const auto& itf : t->Interfaces()) {
+            if (!itf->IsInterpreted()) {
+                if (const CrossBindingAdaptor* a = FindAdaptor(*itf)) return a;
+            }
+        }
+        t = t->BaseType().get();
+    }
+    return nullptr;
+}
+
+bool AppDomain::RegisterValueTypeBinder(const ITypePtr& type,
+                                        std::shared_ptr<ValueTypeBinder> binder) {
+    if (!type || !binder) return false;
+    if (binderByName_.count(type->FullName())) return false;
+    binder->domain_ = this;
+    binder->type_ = type;
+    if (auto h = std::dynamic_pointer_cast<HostType>(type)) RegisterHostType(h);
+    AddLoaded(type);
+    binderByName_[type->FullName()] = binder.get();
+    binders_.push_back(binder);
+    binder->RegisterCLRRedirection(*this);
+    return true;
+}
+
+ValueTypeBinder* AppDomain::FindValueTypeBinder(const IType& type) const {
+    auto it = binderByName_.find(type.FullName());
+    return it == binderByName_.end() ? nullptr : it->second;
+}
+
+ValueTypeBinder* AppDomain::FindValueTypeBinderFor(const runtime::Object& boxed) const {
+    for (const auto& b : binders_) {
+        if (b->Accepts(boxed)) return b.get();
+    }
+    return nullptr;
+}
+
+bool AppDomain::InitializeGeneratedBindings() {
+    ITypePtr t = GetType(kGeneratedBindingsClass);
+    if (!t) return false;
+    IMethodPtr m = t->GetMethod("Initialize", 1, true);
+    if (!m || !m->IsStatic()) return false;
+    Invoke(*m, nullptr, {shared_from_this()});
+    return true;
+}
+
+}  // namespace interp

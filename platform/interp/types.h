@@ -1,0 +1,483 @@
+// Types, methods, fields and instances of the interpreter. Interpreted types (ILType) come from a
+// loaded assembly or are defined in C++; host types (HostType) are registered C++ descriptors
+// whose methods have the redirection calling shape. Ownership: a domain owns its types; a type
+// owns its methods and fields; method handles (IMethodPtr) keep their declaring type alive.
+// Instances share their type. Main thread unless a call says otherwise.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/interp/metadata.h"
+#include "platform/interp/slot.h"
+#include "platform/runtime/object.h"
+
+namespace interp {
+
+class AppDomain;
+class Interpreter;
+class IType;
+class IMethod;
+class ILType;
+class ILMethod;
+class HostType;
+class HostMethod;
+class Instance;
+class IMethodBody;
+
+using ITypePtr = std::shared_ptr<IType>;
+using IMethodPtr = std::shared_ptr<IMethod>;
+using InstancePtr = std::shared_ptr<Instance>;
+
+// The redirection calling shape: the interpreter, the stack pointer (the slot just above the
+// topmost operand), the managed-object list, the called method (with the call's generic
+// arguments) and whether the call creates an object. Returns the new stack pointer.
+using RedirectionHandler = std::function<Slot*(Interpreter& intp, Slot* esp, ManagedObjects& mStack,
+                                               const IMethod& method, bool isNewObj)>;
+
+// How a value of a type lives in a slot or a field.
+enum class ValueKind : uint8_t {
+    Object,
+    Boolean,
+    Char,
+    SByte,
+    Byte,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Single,
+    Double,
+    IntPtr,
+    UIntPtr,
+    Void,
+};
+
+// The kind of a type name ("System.Int32" -> Int32); Object for everything not primitive.
+ValueKind ValueKindOf(std::string_view fullName);
+// The slot kind that holds a value of the given kind.
+SlotKind SlotKindOf(ValueKind kind);
+// A boxed runtime value of the kind from slot words; and back (numeric boxes convert).
+runtime::Object BoxSlot(ValueKind kind, const Slot& slot);
+// Writes the value of a box into a primitive slot of the kind; false when it is not a number,
+// bool or char box (the slot is then untouched).
+bool UnboxToSlot(ValueKind kind, const runtime::Object& obj, Slot& slot);
+
+// The run-time type name of every interpreted instance, as host code sees it.
+inline constexpr const char* kInstanceTypeName = "interp.ILTypeInstance";
+
+struct CustomAttribute {
+    std::string typeName;
+    std::vector<runtime::Object> arguments;  // decoded fixed arguments (primitives, strings)
+};
+
+struct Parameter {
+    std::string name;
+    std::string typeName;
+    bool byRef = false;
+};
+
+struct Field {
+    std::string name;
+    std::string typeName;
+    ValueKind kind = ValueKind::Object;
+    bool isStatic = false;
+    bool isPublic = false;
+    // Index among the instance fields of the type, its interpreted base classes' fields first,
+    // or among its static fields.
+    int index = 0;
+    const IType* declaringType = nullptr;
+    std::vector<CustomAttribute> attributes;
+    // Host fields: reading and writing on an owner (null owner for static fields).
+    std::function<runtime::Object(const runtime::Object& owner)> get;
+    std::function<void(const runtime::Object& owner, const runtime::Object& value)> set;
+    // The field's type, when the domain knows it.
+    std::weak_ptr<IType> type;
+};
+
+class IMethod {
+public:
+    virtual ~IMethod() = default;
+    IMethod(const IMethod&) = delete;
+    IMethod& operator=(const IMethod&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // The declaring type; alive as long as any handle of this method.
+    IType* DeclaringType() const { return declaringType_; }
+    int ParameterCount() const { return static_cast<int>(parameters_.size()); }
+    const std::vector<Parameter>& Parameters() const { return parameters_; }
+    const std::string& ReturnTypeName() const { return returnTypeName_; }
+    ValueKind ReturnKind() const { return ValueKindOf(returnTypeName_); }
+    bool HasReturn() const { return returnTypeName_ != "System.Void" && !isConstructor_; }
+    bool IsStatic() const { return isStatic_; }
+    bool HasThis() const { return !isStatic_; }
+    bool IsVirtual() const { return isVirtual_; }
+    bool IsAbstract() const { return isAbstract_; }
+    bool IsPublic() const { return isPublic_; }
+    bool IsConstructor() const { return isConstructor_; }
+    virtual bool IsInterpreted() const = 0;
+
+    // Generic methods: a definition has parameters and no arguments; a constructed method has
+    // its definition and the type arguments of the call.
+    int GenericParameterCount() const { return genericParameterCount_; }
+    bool IsGenericDefinition() const { return genericParameterCount_ > 0 && !genericDefinition_; }
+    bool IsGenericInstance() const { return genericDefinition_ != nullptr; }
+    const IMethod* GenericDefinition() const { return genericDefinition_; }
+    const std::vector<ITypePtr>& GenericArguments() const { return genericArguments_; }
+    // The constructed form for these type arguments; the same handle for the same arguments.
+    // System.InvalidOperationException when this is not a definition or the count differs.
+    IMethodPtr MakeGenericMethod(const std::vector<ITypePtr>& arguments) const;
+
+    // "NS.Type.Name(System.Int32, System.String)"
+    std::string ToString() const;
+
+protected:
+    IMethod() = default;
+    virtual std::unique_ptr<IMethod> CloneForArguments() const = 0;
+
+    std::string name_;
+    IType* declaringType_ = nullptr;
+    std::vector<Parameter> parameters_;
+    std::string returnTypeName_ = "System.Void";
+    bool isStatic_ = false;
+    bool isVirtual_ = false;
+    bool isAbstract_ = false;
+    bool isPublic_ = true;
+    bool isConstructor_ = false;
+    int genericParameterCount_ = 0;
+    const IMethod* genericDefinition_ = nullptr;
+    std::vector<ITypePtr> genericArguments_;
+
+private:
+    friend class IType;
+    mutable std::mutex instancesMutex_;
+    mutable std::map<std::string, std::unique_ptr<IMethod>> instances_;
+};
+
+class IType : public std::enable_shared_from_this<IType> {
+public:
+    virtual ~IType() = default;
+    IType(const IType&) = delete;
+    IType& operator=(const IType&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& Namespace() const { return namespace_; }
+    // Namespace and name, nested types as "NS.Outer/Inner".
+    const std::string& FullName() const { return fullName_; }
+    virtual bool IsInterpreted() const = 0;
+
+    const ITypePtr& BaseType() const { return baseType_; }
+    const std::vector<ITypePtr>& Interfaces() const { return interfaces_; }
+    // The enclosing type of a nested type, else null.
+    ITypePtr DeclaringType() const { return declaringType_.lock(); }
+    bool IsValueType() const { return isValueType_; }
+    bool IsEnum() const { return isEnum_; }
+    bool IsInterface() const { return isInterface_; }
+    bool IsAbstract() const { return isAbstract_; }
+    // Primitive kind (the underlying kind for an enum); Object otherwise.
+    ValueKind Kind() const { return kind_; }
+    bool IsPrimitive() const { return kind_ != ValueKind::Object; }
+
+    const std::vector<std::string>& GenericParameters() const { return genericParameters_; }
+    bool IsGenericDefinition() const { return !genericParameters_.empty(); }
+
+    // Declared methods, in declaration order (handles keep this type alive).
+    std::vector<IMethodPtr> Methods() const;
+    // The first method with that name and parameter count (-1: any), searched in this type and
+    // then its base types; interpreted types stop at their first host base. Null when none.
+    IMethodPtr GetMethod(std::string_view name, int parameterCount = -1,
+                         bool declaredOnly = false) const;
+    // The declared method with exactly these parameter type names (and, when >= 0, that many
+    // generic parameters).
+    IMethodPtr GetDeclaredMethod(std::string_view name, const std::vector<std::string>& paramTypes,
+                                 int genericParameterCount = -1) const;
+    // Every method of that name in this type and its base types (as GetMethod searches).
+    std::vector<IMethodPtr> GetMethods(std::string_view name) const;
+    IMethodPtr GetConstructor(int parameterCount) const;
+
+    // Declared fields (instance and static) in declaration order.
+    const std::vector<Field>& Fields() const { return fields_; }
+    // A field by name in this type or its base types.
+    const Field* GetField(std::string_view name) const;
+    // Instance field by its index (base fields first).
+    const Field* InstanceField(int index) const;
+    const Field* StaticField(int index) const;
+    int InstanceFieldCount() const { return instanceFieldCount_; }
+    int StaticFieldCount() const { return staticFieldCount_; }
+
+    // The same type, a base type or an implemented interface (transitively).
+    bool CanAssignTo(const IType& other) const;
+    bool IsSubclassOf(const IType& other) const;
+
+    // The domain that holds an interpreted type; null when it is gone and for host types (which
+    // domains share).
+    std::shared_ptr<AppDomain> Domain() const { return domain_.lock(); }
+
+protected:
+    IType() = default;
+    IMethodPtr Handle(const IMethod* m) const;
+    void AddMethodOwned(std::unique_ptr<IMethod> m);
+
+    friend class AppDomain;
+    friend class IMethod;
+
+    std::string name_, namespace_, fullName_;
+    ITypePtr baseType_;
+    std::vector<ITypePtr> interfaces_;
+    std::weak_ptr<IType> declaringType_;
+    bool isValueType_ = false;
+    bool isEnum_ = false;
+    bool isInterface_ = false;
+    bool isAbstract_ = false;
+    ValueKind kind_ = ValueKind::Object;
+    std::vector<std::string> genericParameters_;
+    std::vector<std::unique_ptr<IMethod>> methods_;
+    std::vector<Field> fields_;
+    int instanceFieldCount_ = 0;  // including interpreted base classes
+    int staticFieldCount_ = 0;
+    std::weak_ptr<AppDomain> domain_;
+};
+
+// --- interpreted types ---------------------------------------------------------------------------
+
+class ILMethod final : public IMethod {
+public:
+    bool IsInterpreted() const override { return true; }
+    uint32_t Token() const { return token_; }
+    uint32_t Rva() const { return rva_; }
+    const std::vector<CustomAttribute>& Attributes() const { return attributes_; }
+    const std::vector<std::string>& GenericParameterNames() const { return genericNames_; }
+    // The CIL code of the method body (empty for abstract, extern and C++-defined methods).
+    std::vector<uint8_t> ILCode() const;
+
+    // The body that runs when the method is invoked; null until one is bound.
+    std::shared_ptr<IMethodBody> Body() const;
+    void SetBody(std::shared_ptr<IMethodBody> body);
+
+private:
+    friend class AppDomain;
+    std::unique_ptr<IMethod> CloneForArguments() const override;
+
+    uint32_t token_ = 0;
+    uint32_t rva_ = 0;
+    std::vector<CustomAttribute> attributes_;
+    std::vector<std::string> genericNames_;
+    std::shared_ptr<const metadata::ModuleInfo> module_;
+    std::shared_ptr<IMethodBody> body_;
+    mutable std::mutex bodyMutex_;
+};
+
+struct Property {
+    std::string name;
+    std::string typeName;
+    // Accessors of the declaring type (which owns them); null when absent.
+    const IMethod* getter = nullptr;
+    const IMethod* setter = nullptr;
+};
+
+class ILType final : public IType {
+public:
+    bool IsInterpreted() const override { return true; }
+    uint32_t Token() const { return token_; }
+    const std::string& AssemblyName() const { return assemblyName_; }
+    const std::vector<CustomAttribute>& Attributes() const { return attributes_; }
+    const std::vector<Property>& Properties() const { return properties_; }
+    const Property* GetProperty(std::string_view name) const;
+    std::vector<ITypePtr> NestedTypes() const;
+
+    // The first base type that is a host type (System.Object when nothing else), or null.
+    ITypePtr FirstHostBase() const;
+
+    // A new instance with default field values. Its host object is the instance itself; no
+    // constructor runs. (AppDomain::Instantiate runs the constructor and the adaptor.)
+    InstancePtr Instantiate() const;
+    // The instance that holds the static fields (the domain drops it when it goes).
+    const InstancePtr& StaticInstance() const;
+
+private:
+    friend class AppDomain;
+    uint32_t token_ = 0;
+    std::string assemblyName_;
+    std::vector<CustomAttribute> attributes_;
+    std::vector<Property> properties_;
+    std::vector<std::weak_ptr<IType>> nested_;
+    mutable InstancePtr statics_;
+};
+
+// --- host types ----------------------------------------------------------------------------------
+
+// What a host method is built from.
+struct HostMethodSpec {
+    std::string name{};
+    std::vector<Parameter> parameters{};
+    std::string returnType = "System.Void";
+    bool isStatic = false;
+    bool isVirtual = false;
+    bool isPublic = true;
+    bool isConstructor = false;
+    int genericParameterCount = 0;
+    // The method's own implementation in the calling shape; null for a method that only a
+    // registered redirection can run.
+    RedirectionHandler implementation{};
+};
+
+struct HostFieldSpec {
+    std::string name{};
+    std::string typeName{};
+    bool isStatic = false;
+    bool isPublic = true;
+    std::function<runtime::Object(const runtime::Object& owner)> get{};
+    std::function<void(const runtime::Object& owner, const runtime::Object& value)> set{};
+};
+
+class HostMethod final : public IMethod {
+public:
+    bool IsInterpreted() const override { return false; }
+    const RedirectionHandler& Implementation() const { return implementation_; }
+
+private:
+    friend class HostType;
+    std::unique_ptr<IMethod> CloneForArguments() const override;
+    RedirectionHandler implementation_;
+};
+
+class HostType final : public IType {
+public:
+    struct Options {
+        std::shared_ptr<IType> baseType{};
+        bool isValueType = false;
+        bool isInterface = false;
+        bool isAbstract = false;
+        bool isEnum = false;
+    };
+    // fullName "NS.Name", nested "NS.Outer/Inner", generic instances "NS.Name`1<Arg>".
+    static std::shared_ptr<HostType> Create(std::string fullName, Options options);
+    static std::shared_ptr<HostType> Create(std::string fullName) {
+        return Create(std::move(fullName), Options{});
+    }
+
+    bool IsInterpreted() const override { return false; }
+    // A descriptor made up for a name that no one registered (its members are unknown).
+    bool IsPlaceholder() const { return placeholder_; }
+
+    // Building the descriptor (before it is shared with a domain).
+    IMethodPtr AddMethod(HostMethodSpec spec);
+    const Field& AddField(HostFieldSpec spec);
+    void AddInterface(ITypePtr itf);
+
+private:
+    friend class AppDomain;
+    bool placeholder_ = false;
+};
+
+// --- instances -----------------------------------------------------------------------------------
+
+// One field's value: primitive kinds in the slot words, object kinds in obj.
+struct FieldValue {
+    Slot slot;
+    runtime::Object obj;
+};
+
+// An instance of an interpreted type. Mutable: reach it through InstancePtr (AsInstance of a
+// runtime::Object); the runtime::Object form is what host code passes around.
+class Instance final : public runtime::IObject, public std::enable_shared_from_this<Instance> {
+public:
+    Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isStatics = false);
+
+    const std::shared_ptr<const ILType>& Type() const { return type_; }
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+
+    // Field values as objects (primitives boxed by the field's type).
+    runtime::Object GetField(int index) const;
+    runtime::Object GetField(std::string_view name) const;
+    // System.InvalidCastException when a primitive field gets a non-number; IndexOutOfRange /
+    // MissingField errors for unknown fields.
+    void SetField(int index, const runtime::Object& value);
+    void SetField(std::string_view name, const runtime::Object& value);
+    const FieldValue& RawField(int index) const;
+    void SetRawField(int index, FieldValue value);
+
+    // A new instance of the same type with the same field values (value-type fields of
+    // interpreted structs are copied, references shared). Its host object is itself.
+    InstancePtr Clone() const;
+
+    // The host object that stands for the instance: its adaptor, or the instance itself.
+    runtime::Object CLRInstance() const;
+    void SetCLRInstance(const runtime::Object& hostObject);
+    bool HostObjectIsSelf() const { return hostObject_ == nullptr; }
+
+    // The interpreted "Equals"/"GetHashCode" when bound; else identity (field-wise for structs).
+    bool Equals(const runtime::Object& other) const;
+    bool Equals(const runtime::IObject& other) const override;
+    int32_t GetHashCode() const;
+
+    // The interpreted "ToString" when the type has one with a body; else the full type name.
+    std::string ToString() const override;
+    std::string TypeName() const override { return kInstanceTypeName; }
+
+private:
+    void CheckIndex(int index) const;
+    runtime::Object CLRInstanceSelf() const;
+
+    std::shared_ptr<const ILType> type_;
+    std::vector<FieldValue> fields_;
+    runtime::Object hostObject_;
+    bool isStatics_ = false;
+};
+
+// The interpreted instance an object is, else null.
+InstancePtr AsInstance(const runtime::Object& obj);
+
+// A boxed host value of a C++ type (host value types without their own IObject form).
+template <typename T>
+class ValueBox final : public runtime::IObject {
+public:
+    ValueBox(T value, std::string typeName)
+        : value_(std::move(value)), typeName_(std::move(typeName)) {}
+    const T& Value() const { return value_; }
+    std::string ToString() const override { return typeName_; }
+    std::string TypeName() const override { return typeName_; }
+
+private:
+    T value_;
+    std::string typeName_;
+};
+
+template <typename T>
+runtime::Object BoxValue(T value, std::string typeName) {
+    return std::make_shared<ValueBox<T>>(std::move(value), std::move(typeName));
+}
+template <typename T>
+const T* UnboxValue(const runtime::Object& obj) {
+    auto* b = dynamic_cast<const ValueBox<T>*>(obj.get());
+    return b ? &b->Value() : nullptr;
+}
+
+// An array as interpreted code holds it: element type name and elements.
+class ManagedArray final : public runtime::IObject {
+public:
+    ManagedArray(std::string elementTypeName, size_t length);
+    const std::string& ElementTypeName() const { return elementTypeName_; }
+    size_t Length() const;
+    // System.IndexOutOfRangeException outside the array.
+    runtime::Object Get(size_t index) const;
+    void Set(size_t index, runtime::Object value) const;
+    std::string ToString() const override { return TypeName(); }
+    std::string TypeName() const override { return elementTypeName_ + "[]"; }
+
+private:
+    std::string elementTypeName_;
+    mutable std::mutex mutex_;
+    mutable std::vector<runtime::Object> elements_;
+};
+
+}  // namespace interp
