@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "bundles/Crc32.h"
+#include "platform/crypto/crypto.h"
 #include "platform/runtime/exception.h"
 
 namespace Tarqo {
@@ -73,6 +74,11 @@ Bytes VerifyHelper::CreateEncryptData(const std::string& filePath, const std::st
     Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     XorScramble(data, KeyCharacters(secretKey));
     return data;
+}
+
+std::string VerifyHelper::GetMd5Hash(std::string_view text) {
+    return crypto::Md5Hex(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 int64_t VerifyHelper::GetFileLength(const std::string& filePath) {

@@ -44,6 +44,8 @@ public:
         std::optional<std::u16string> secretKey);
     // A local file's bytes scrambled with the key text's characters; throws the file error.
     static Bytes CreateEncryptData(const std::string& filePath, const std::string& secretKey);
+    // MD5 of the UTF-8 bytes of the text itself (not of a file), 32 lower-case hex digits.
+    static std::string GetMd5Hash(std::string_view text);
     // Length of a local file; throws the file error.
     static int64_t GetFileLength(const std::string& filePath);
 

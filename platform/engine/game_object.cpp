@@ -168,6 +168,21 @@ std::vector<std::shared_ptr<GameObject>> GameObject::FindGameObjectsWithTag(std:
     return out;
 }
 
+std::vector<std::shared_ptr<Component>> detail::AllComponents(bool includeInactive) {
+    std::vector<std::shared_ptr<Component>> out;
+    auto scenes = World::Get().scenes;
+    for (auto& s : scenes) {
+        for (const auto& root : s.roots) {
+            Walk(root, [&](const std::shared_ptr<GameObject>& go) {
+                if (!includeInactive && !go->activeInHierarchy()) return true;
+                for (auto& c : go->GetComponents()) out.push_back(std::move(c));
+                return false;
+            });
+        }
+    }
+    return out;
+}
+
 namespace {
 MessageArgs ArgsOf(MessageArg value) {
     if (std::holds_alternative<std::monostate>(value)) return {};

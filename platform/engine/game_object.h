@@ -283,6 +283,29 @@ std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& origi
                                         const Vector3& position, const Quaternion& rotation,
                                         const std::shared_ptr<Transform>& parent = nullptr);
 namespace detail {
+// Every live component on the objects of the loaded scenes (active objects only unless asked),
+// scene by scene, depth first.
+std::vector<std::shared_ptr<Component>> AllComponents(bool includeInactive);
+}  // namespace detail
+// The components of type T on the objects of the loaded scenes; active objects only unless
+// includeInactive.
+template <class T>
+std::vector<std::shared_ptr<T>> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& c : detail::AllComponents(includeInactive)) {
+        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(std::move(t));
+    }
+    return out;
+}
+template <class T>
+std::shared_ptr<T> FindObjectOfType(bool includeInactive = false) {
+    for (auto& c : detail::AllComponents(includeInactive)) {
+        if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
+    }
+    return nullptr;
+}
+
+namespace detail {
 // The copy of component c (at the same place) in a copy of its object.
 std::shared_ptr<Component> InstantiateComponent(const std::shared_ptr<Component>& c,
                                                 const std::shared_ptr<Transform>& parent);

@@ -183,7 +183,11 @@ TEST_F(LifeCycleTest, FindAndComponentQueries) {
     EXPECT_EQ(canvas->GetComponentInChildren<Probe>(), p);
     EXPECT_EQ(button->GetComponentInParent<engine::Transform>(), button->transform());
     EXPECT_EQ(canvas->transform()->Find("Button"), button->transform());
+    auto other = GameObject::Create("Other")->AddComponent<Probe>("O", log);
+    EXPECT_EQ(engine::FindObjectsOfType<Probe>(), (std::vector<std::shared_ptr<Probe>>{p, other}));
     button->SetActive(false);
+    EXPECT_EQ(engine::FindObjectOfType<Probe>(), other);
+    EXPECT_EQ(engine::FindObjectsOfType<Probe>(true).size(), 2u);
     EXPECT_EQ(GameObject::Find("Button"), nullptr);
     EXPECT_EQ(canvas->GetComponentInChildren<Probe>(), nullptr);
     EXPECT_EQ(canvas->GetComponentInChildren<Probe>(true), p);

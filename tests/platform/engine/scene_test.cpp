@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/resources.h"
@@ -262,6 +265,26 @@ TEST_F(SceneTest, DeeplyNestedDocumentsAreRefused) {
     ScopedLogCapture capture;
     EXPECT_FALSE(SceneManager::LoadScene("Deep").IsValid());
     EXPECT_TRUE(capture->Contains("nested too deeply"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ScenesAreReadFromRegisteredFiles) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("quarn_scene_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "Menu.json") << R"({"objects": [{"name": "Menu"}]})"; }
+    SceneManager::AddSceneFile("Assets/Scenes/Menu.unity", dir / "Menu.json");
+    SceneManager::AddSceneFile("Assets/Scenes/Gone.unity", dir / "Gone.json");
+    EXPECT_TRUE(SceneManager::LoadScene("Menu").IsValid());
+    EXPECT_TRUE(GameObject::Find("Menu"));
+    ScopedLogCapture capture;
+    EXPECT_FALSE(SceneManager::LoadScene("Gone").IsValid());
+    EXPECT_TRUE(capture->Contains("cannot read"));
+    EXPECT_TRUE(GameObject::Find("Menu"));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

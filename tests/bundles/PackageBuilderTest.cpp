@@ -1,0 +1,98 @@
+// The package builder writes what the runtime reads: bundle files, manifests, the shader bundle
+// and the version file with sizes and CRC-32s of the stored bytes.
+#include "apps/pack/PackageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bundles/Crc32.h"
+#include "bundles/ManifestReader.h"
+#include "bundles/VerifyHelper.h"
+#include "platform/engine/asset_bundle_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class PackageBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quarn_pack_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "src");
+        std::ofstream(dir_ / "src" / "a.txt") << "alpha";
+        std::ofstream(dir_ / "src" / "s.shader") << "shader";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Build(const std::string& description) {
+        std::ofstream(dir_ / "d.pack") << description;
+        return pack::BuildPackage(dir_ / "d.pack", dir_ / "src", dir_ / "out");
+    }
+    fs::path dir_;
+};
+
+TEST_F(PackageBuilderTest, VersionFileListsEachBundleWithItsStoredSizeAndCrc) {
+    ASSERT_EQ(
+        Build("package|Pkg\nkey|xy\nversion|7\ntime|T\nbundle|sub\\a.ab\nasset|Assets/a.txt|a.txt\n"
+              "shader\nasset|Assets/s.shader|s.shader\nfile|Assets/a.txt|sub\\a.ab|dep\n"
+              "depend|dep|sub\\a.ab\n"),
+        "");
+    const fs::path pkg = dir_ / "out" / "Pkg";
+    std::istringstream version(ReadText(pkg / "VersionLogs.txt"));
+    std::string line;
+    std::getline(version, line);
+    EXPECT_EQ(line, "T|7|true");
+    int lines = 0;
+    while (std::getline(version, line)) {
+        auto f = Tarqo::ManifestReader::SplitFields(line);
+        ASSERT_EQ(f.size(), 3u) << line;
+        std::string local(f[0]);
+        for (char& c : local)
+            if (c == '\\') c = '/';
+        auto stored = ReadBytes(pkg / local);
+        EXPECT_EQ(std::to_string(stored.size()), f[1]);
+        EXPECT_EQ(std::to_string(Tarqo::VerifyHelper::GetCRC32(stored)), f[2]);
+        // Scrambled with the key: descrambled it is a bundle.
+        EXPECT_FALSE(engine::BundleFormat::Read(stored));
+        Tarqo::XorScramble(stored, u"xy");
+        EXPECT_TRUE(engine::BundleFormat::Read(stored));
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2);  // sub\a.ab and shader_pkg
+    EXPECT_TRUE(fs::exists(pkg / "shader_pkg"));
+    EXPECT_EQ(ReadText(pkg / "FileLogs.txt"), "<Assets/a.txt|sub\\a.ab|dep>\n");
+    EXPECT_EQ(ReadText(pkg / "DependLogs.txt"), "<dep|sub\\a.ab>\n");
+    EXPECT_EQ(ReadText(pkg / "GroupLogs.txt"), "");
+}
+
+TEST_F(PackageBuilderTest, RefusesDescriptionsThatTheRuntimeCouldNotReadSafely) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"bundle|a.ab\n", "names no package"},
+        {"package|../up\n", "plain folder name"},
+        {"package|P\nbundle|../a.ab\n", "unsafe bundle name"},
+        {"package|P\nbundle|a.ab\nasset|x|../../etc/passwd\n", "unsafe source file"},
+        {"package|P\nfile|x|nobundle.ab\n", "undeclared bundle"},
+        {"package|P\nbundle|a.ab\nfile|x>y|a.ab\n", "may not hold"},
+        {"package|P\nbundle|a.ab\nasset|x|missing.txt\n", "cannot read"},
+        {"package|P\nfrobnicate\n", "unknown or incomplete statement"},
+    };
+    for (const auto& [description, reason] : cases) {
+        std::string error = Build(description);
+        EXPECT_NE(error.find(reason), std::string::npos) << description << " -> " << error;
+    }
+}
+
+}  // namespace
