@@ -177,6 +177,8 @@ private:
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(t->request->redirectLimit));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!t->request->caFile.empty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, t->request->caFile.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->request->timeout)));

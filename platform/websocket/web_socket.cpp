@@ -538,6 +538,8 @@ WebSocket::WebSocket(std::string url, Options options)
 }
 
 WebSocket::~WebSocket() {
+    // No event reaches a handler after this point: their owners may be going away too.
+    shared_->EditHandlers([](Handlers& h) { h = Handlers(); });
     auto exited = shared_->threadExited.get_future();
     std::shared_ptr<SessionBase> session;
     {

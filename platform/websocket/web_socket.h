@@ -8,7 +8,8 @@
 // return at once.
 //
 // Ownership: the client owns its connection; a client can connect again after a close. Destroying
-// it aborts the connection and joins its thread (bounded by Options::closeTimeout).
+// it aborts the connection without raising further events and joins its thread (bounded by
+// Options::closeTimeout); a handler already running finishes first.
 // wss verifies the server's certificate chain and host name.
 #pragma once
 

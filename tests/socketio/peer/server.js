@@ -1,6 +1,7 @@
 // Test peer for the Socket.IO client and the WebSocket client, on 127.0.0.1 only.
 //
 //   node server.js socketio [--port N] [--ping-interval MS] [--ping-timeout MS] [--refuse TEXT]
+//                           [--quiet]
 //   node server.js raw [--port N] [--on-connect FRAME]... [--reply FRAME=ANSWER]... [--tls CERT KEY]
 //
 // socketio: a real Socket.IO 2.x server. Every event is logged; an event that asks for an
@@ -29,6 +30,7 @@ while (argv.length) {
   else if (a === '--ping-interval') opts.pingInterval = Number(argv.shift());
   else if (a === '--ping-timeout') opts.pingTimeout = Number(argv.shift());
   else if (a === '--refuse') opts.refuse = argv.shift();
+  else if (a === '--quiet') opts.quiet = true;  // no line per event (benchmarks)
   else if (a === '--on-connect') opts.onConnect.push(argv.shift());
   else if (a === '--reply') {
     const r = argv.shift();
@@ -54,7 +56,7 @@ if (mode === 'socketio') {
     socket.use((packet, next) => {
       const args = packet.slice(1);
       const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
-      log({ ev: 'event', id: socket.id, name: packet[0], args, ack: !!ack });
+      if (!opts.quiet) log({ ev: 'event', id: socket.id, name: packet[0], args, ack: !!ack });
       if (ack) ack(...args);
       next();
     });

@@ -1,0 +1,492 @@
+#include "socketio/SocketIOComponent.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <set>
+
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "tests/platform/websocket/node_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using json::JSONObject;
+using Quarn::Net::QnSocketConfig;
+using Quarn::Net::SocketIOComponent;
+using Quarn::Net::SocketIOEvent;
+using testpeer::NodePeer;
+
+// The raw server's opening frames, as a Socket.IO 2.x server sends them.
+const char* kOpenFrame =
+    R"(0{"sid":"raw-sid","upgrades":[],"pingInterval":25000,"pingTimeout":5000})";
+
+std::vector<std::string> RawArgs(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"raw", "--on-connect", kOpenFrame, "--on-connect", "40"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// One client component on a scene object, with everything it raised recorded by name.
+class Client {
+public:
+    explicit Client(const std::string& url, std::shared_ptr<QnSocketConfig> config = nullptr,
+                    SocketIOComponent::MessageHandler raw = nullptr) {
+        object = engine::GameObject::Create("socket");
+        io = object->AddComponent<SocketIOComponent>();
+        io->debugMethod = [this](const std::string& line) {
+            std::lock_guard<std::mutex> hold(lock);
+            debug.push_back(line);
+        };
+        if (!config) config = QnSocketConfig::Default();
+        config->debug = true;
+        io->Init(url, config, std::move(raw));
+        for (const char* name : {"open", "connect", "disconnect", "error", "close"}) {
+            io->On(name, [this](const SocketIOEvent& ev) { Record(ev); });
+        }
+    }
+    ~Client() {
+        if (object) engine::Object::DestroyImmediate(object);
+    }
+
+    // Connects and lets the connection loop open the socket (the application is not paused).
+    void Start() {
+        io->Connect();
+        engine::Engine::SetApplicationPause(false);
+    }
+
+    void Record(const SocketIOEvent& ev) {
+        std::lock_guard<std::mutex> hold(lock);
+        events.push_back(ev.name + (ev.data ? "=" + ev.data->ToString() : std::string()));
+        threads[ev.name].insert(std::this_thread::get_id());
+    }
+    // Frames until pred holds (or the time is up); answers pred.
+    bool TickUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            engine::Engine::Tick(0.016f);
+            if (pred()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    void TickFor(std::chrono::milliseconds d) {
+        TickUntil([] { return false; }, d);
+    }
+    size_t Count(const std::string& name) {
+        std::lock_guard<std::mutex> hold(lock);
+        return static_cast<size_t>(std::count(events.begin(), events.end(), name));
+    }
+    bool WaitCount(const std::string& name, size_t n, std::chrono::milliseconds t = 5s) {
+        return TickUntil([&] { return Count(name) >= n; }, t);
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> hold(lock);
+        return events;
+    }
+    bool Logged(const std::string& prefix) {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const auto& l : debug) {
+            if (l.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
+
+    std::shared_ptr<engine::GameObject> object;
+    std::shared_ptr<SocketIOComponent> io;
+    std::mutex lock;
+    std::vector<std::string> events;
+    std::vector<std::string> debug;
+    std::map<std::string, std::set<std::thread::id>> threads;
+};
+
+class SocketIOComponentTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Engine::Reset(); }
+    void TearDown() override { engine::Engine::Reset(); }
+};
+
+bool ServerGot(NodePeer& peer, const std::string& name, std::chrono::milliseconds t = 5s) {
+    return peer
+        .WaitFor(
+            [&](const JSONObject& l) {
+                return l.Member("ev")->str() == "event" && l.Member("name")->str() == name;
+            },
+            t)
+        .has_value();
+}
+
+std::optional<JSONObject> RawFrame(NodePeer& peer, const std::string& prefix) {
+    return peer.WaitFor([&](const JSONObject& l) {
+        return l.Member("ev")->str() == "frame" && l.Member("data")->str().rfind(prefix, 0) == 0;
+    });
+}
+
+TEST_F(SocketIOComponentTest, ConnectsWithOpenTwiceOnTheSocketThreadAndConnectOnTheMain) {
+    NodePeer peer({"socketio"});
+    Client c(peer.socketIoUrl());
+    EXPECT_FALSE(c.io->sid());
+    c.io->Connect();
+    c.io->SetHeader("X-Quarn-Token", "t-1");
+    // No pause notification yet: the socket stays closed.
+    c.TickFor(150ms);
+    EXPECT_EQ(peer.Count("connection"), 0u);
+    EXPECT_TRUE(c.io->IsConnected());
+
+    engine::Engine::SetApplicationPause(false);
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    auto conn = peer.WaitForEvent("connection");
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(conn->Member("headers")->Member("x-quarn-token")->str(), "t-1");
+    EXPECT_EQ(c.io->sid(), conn->Member("sid")->str());
+    EXPECT_EQ(c.Events(), (std::vector<std::string>{"open", "open", "connect"}));
+    EXPECT_EQ(c.threads["connect"], std::set{std::this_thread::get_id()});
+    ASSERT_EQ(c.threads["open"].size(), 1u);
+    EXPECT_NE(*c.threads["open"].begin(), std::this_thread::get_id());
+    EXPECT_TRUE(c.Logged("[SocketIO] Socket.IO sid: " + *c.io->sid()));
+}
+
+TEST_F(SocketIOComponentTest, EventsTravelBothWaysWithEscapedTexts) {
+    NodePeer peer({"socketio"});
+    Client c(peer.socketIoUrl());
+    std::vector<std::string> echoes;
+    c.io->On("echo", [&](const SocketIOEvent& ev) {
+        EXPECT_TRUE(engine::Engine::IsMainThread());
+        echoes.push_back(ev.data ? ev.data->ToString() : "none");
+    });
+    c.io->On("news", [&](const SocketIOEvent& ev) { echoes.push_back("news " + ev.data->str()); });
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+
+    c.io->Emit("echo", JSONObject::Parse(R"({"n":1,"s":"x"})"));
+    c.io->Emit("echo", std::string("say \"hi\"\\"));
+    c.io->Emit("na\"me");
+    ASSERT_TRUE(c.TickUntil([&] { return echoes.size() >= 2; }));
+    ASSERT_TRUE(ServerGot(peer, "na\"me"));
+    auto text = peer.WaitFor([](const JSONObject& l) {
+        return l.Member("ev")->str() == "event" && l.Member("args")->Count() == 1 &&
+               l.Member("args")->operator[](0).kind() == json::Kind::String;
+    });
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Member("args")->operator[](0).str(), "say \"hi\"\\");
+
+    peer.Command(R"({"cmd":"emit","name":"news","args":["from server"]})");
+    ASSERT_TRUE(c.TickUntil([&] { return echoes.size() >= 3; }));
+    EXPECT_EQ(echoes, (std::vector<std::string>{R"({"n":1,"s":"x"})", R"("say \"hi\"\\")",
+                                                "news from server"}));
+}
+
+TEST_F(SocketIOComponentTest, AcknowledgementsCarryTheirIdsAndAnswers) {
+    NodePeer peer({"socketio"});
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    std::vector<std::string> answers;
+    c.io->Emit("first", [&](const JSONObject& v) { answers.push_back("1:" + v.ToString()); });
+    c.io->Emit("second", JSONObject::Parse(R"({"k":2})"),
+               [&](const JSONObject& v) { answers.push_back("2:" + v.ToString()); });
+    EXPECT_EQ(c.io->PendingAcks(), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(c.TickUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"1:[]", R"(2:[{"k":2}])"}));
+    EXPECT_TRUE(c.io->PendingAcks().empty());
+    EXPECT_TRUE(c.Logged(
+        R"([SocketIO] [Packet: enginePacketType=MESSAGE, socketPacketType=EVENT, attachments=0, nsp=/, id=2, json=["second",{"k":2}]])"));
+}
+
+TEST_F(SocketIOComponentTest, ExactFramesAndUnansweredAcknowledgementsAgainstARawServer) {
+    NodePeer peer(RawArgs({"--reply", "2=3"}));
+    auto config = QnSocketConfig::Default();
+    config->ackExpirationTime = 0.5f;
+    Client c(peer.socketIoUrl(), config);
+    c.io->Emit("n");  // before Connect: only a debug line
+    EXPECT_TRUE(c.Logged("[SocketIO] No socket"));
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    int called = 0;
+    c.io->Emit("n");
+    c.io->Emit("n", [&](const JSONObject&) { ++called; });
+    c.io->Emit("m", JSONObject::Parse("{}"), [&](const JSONObject&) { ++called; });
+    EXPECT_TRUE(RawFrame(peer, R"(42["n"])"));
+    EXPECT_TRUE(RawFrame(peer, R"(421["n"])"));
+    EXPECT_TRUE(RawFrame(peer, R"(422["m",{}])"));
+
+    // An answer for an id that is not pending is only a debug line.
+    peer.Command(R"({"cmd":"send","frame":"4377[1]"})");
+    ASSERT_TRUE(
+        c.TickUntil([&] { return c.Logged("[SocketIO] Ack received for invalid Action: 77"); }));
+
+    // Expiry: the two pending ones go on two frames, one each, and are never called.
+    ASSERT_EQ(c.io->PendingAcks(), (std::vector<int>{1, 2}));
+    std::this_thread::sleep_for(550ms);
+    engine::Engine::Tick(0.016f);
+    EXPECT_EQ(c.io->PendingAcks(), (std::vector<int>{2}));
+    engine::Engine::Tick(0.016f);
+    EXPECT_TRUE(c.io->PendingAcks().empty());
+    peer.Command(R"({"cmd":"send","frame":"432[1]"})");
+    ASSERT_TRUE(
+        c.TickUntil([&] { return c.Logged("[SocketIO] Ack received for invalid Action: 2"); }));
+    EXPECT_EQ(called, 0);
+}
+
+TEST_F(SocketIOComponentTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
+    NodePeer peer(RawArgs());
+    engine::ScopedLogCapture console;  // the payload that nests too deeply is logged there
+    Client c(peer.socketIoUrl());
+    std::vector<std::string> got;
+    c.io->On("ok", [&](const SocketIOEvent& ev) { got.push_back(ev.data->str()); });
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    const std::string deep = "42[\"ok\"," + std::string(5000, '[') + std::string(5000, ']') + "]";
+    for (const std::string& frame :
+         {std::string("4299999999999999999999[\"ok\",\"x\"]"), std::string("42/chat"),
+          std::string("4"), std::string(""), deep, std::string("42[\"ok\",3]"),
+          std::string("42[\"ok\",\"after\"]")}) {
+        std::string line = R"({"cmd":"send","frame":)" + JSONObject::String(frame).ToString() + "}";
+        peer.Command(line);
+    }
+    ASSERT_TRUE(c.TickUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, (std::vector<std::string>{"after"}));
+    EXPECT_TRUE(
+        c.Logged("Quarn.Net.SocketIOException: Packet decoding failed: 4299999999999999999999"));
+    EXPECT_TRUE(c.Logged("Quarn.Net.SocketIOException: Packet decoding failed: 42/chat"));
+    EXPECT_TRUE(c.Logged("Quarn.Net.SocketIOException: Invalid argument type. NUMBER received"));
+    EXPECT_TRUE(c.io->socket()->IsConnected());
+    EXPECT_EQ(console->Texts(engine::LogType::Exception).size(), 1u);
+}
+
+TEST_F(SocketIOComponentTest, KeepsTheRealServerAliveWithPings) {
+    // The server drops a client that is silent for 150 + 150 ms.
+    NodePeer peer({"socketio", "--ping-interval", "150", "--ping-timeout", "150"});
+    auto config = QnSocketConfig::Default();
+    config->pingInterval = 0.05f;
+    config->pingTimeout = 1;
+    Client c(peer.socketIoUrl(), config);
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.TickFor(900ms);
+    EXPECT_EQ(c.Count("disconnect"), 0u);
+    EXPECT_EQ(peer.Count("disconnect"), 0u);
+    EXPECT_EQ(peer.Count("connection"), 1u);
+}
+
+TEST_F(SocketIOComponentTest, ClosesAndReconnectsWhenPingsGoUnanswered) {
+    NodePeer peer(RawArgs());  // never answers "2"
+    auto config = QnSocketConfig::Default();
+    config->pingInterval = 0.05f;
+    config->pingTimeout = 0.3f;
+    Client c(peer.socketIoUrl(), config);
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    const auto connected = std::chrono::steady_clock::now();
+    ASSERT_TRUE(c.WaitCount("disconnect", 1));
+    EXPECT_GE(std::chrono::steady_clock::now() - connected, 250ms);
+    EXPECT_TRUE(RawFrame(peer, "2"));
+    EXPECT_TRUE(c.io->IsConnected());  // requested all along
+    ASSERT_TRUE(c.WaitCount("connect", 2));
+    EXPECT_EQ(peer.Count("connection"), 2u);
+    auto events = c.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "close"), 1);
+}
+
+TEST_F(SocketIOComponentTest, ReconnectsToARestartedServerWithANewSession) {
+    auto first = std::make_unique<NodePeer>(std::vector<std::string>{"socketio"});
+    const int port = first->port();
+    const std::string url = first->socketIoUrl();
+    auto config = QnSocketConfig::Default();
+    config->reconnectDelay = 20;
+    Client c(url, config);
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    const std::string sid1 = c.io->sid().value();
+    first->Kill();
+    ASSERT_TRUE(c.WaitCount("disconnect", 1));
+    c.TickFor(100ms);  // a few refused attempts while the server is down
+    NodePeer second({"socketio", "--port", std::to_string(port)});
+    ASSERT_TRUE(c.WaitCount("connect", 2));
+    auto conn = second.WaitForEvent("connection");
+    ASSERT_TRUE(conn);
+    EXPECT_NE(c.io->sid().value(), sid1);
+    EXPECT_EQ(c.io->sid().value(), conn->Member("sid")->str());
+}
+
+TEST_F(SocketIOComponentTest, FailedAttemptsWaitTheReconnectDelay) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);  // nothing listens there now
+    auto config = QnSocketConfig::Default();
+    config->reconnectDelay = 50;
+    Client c("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", config);
+    c.Start();
+    c.TickFor(500ms);
+    const size_t errors = c.Count("error=\"connect: Connection refused\"");
+    EXPECT_GE(errors, 3u);
+    EXPECT_LE(errors, 15u);  // a busy loop would make thousands
+
+    // Outside play mode socket errors are only debug lines.
+    engine::Application::isPlaying(false);
+    c.TickFor(200ms);
+    EXPECT_LE(c.Count("error=\"connect: Connection refused\""), errors + 1);  // one in flight
+    EXPECT_TRUE(c.Logged("[SocketIO] Socket error: connect: Connection refused"));
+}
+
+TEST_F(SocketIOComponentTest, ServerSideDisconnectIsSeenAndReconnected) {
+    NodePeer peer({"socketio"});
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.io->Emit("kick");
+    ASSERT_TRUE(c.WaitCount("disconnect", 1));
+    auto gone = peer.WaitForEvent("disconnect");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->Member("reason")->str(), "server namespace disconnect");
+    ASSERT_TRUE(c.WaitCount("connect", 2));
+}
+
+TEST_F(SocketIOComponentTest, CloseEndsTheSessionWithoutReconnecting) {
+    NodePeer peer({"socketio"});
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.io->Close();
+    EXPECT_FALSE(c.io->IsConnected());
+    auto gone = peer.WaitForEvent("disconnect");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->Member("reason")->str(), "client namespace disconnect");
+    ASSERT_TRUE(c.WaitCount("disconnect", 1));
+    c.TickFor(300ms);
+    EXPECT_EQ(peer.Count("connection"), 1u);
+    EXPECT_EQ(c.Count("connect"), 1u);
+}
+
+TEST_F(SocketIOComponentTest, ARefusedNamespaceIsAnErrorNotAConnect) {
+    NodePeer peer({"socketio", "--refuse", "not allowed"});
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("error=\"not allowed\"", 1));
+    c.TickFor(100ms);
+    EXPECT_EQ(c.Count("connect"), 0u);
+}
+
+TEST_F(SocketIOComponentTest, ABurstOfTenThousandEventsArrivesCompleteAndInOrder) {
+    NodePeer peer({"socketio"});
+    Client c(peer.socketIoUrl());
+    std::vector<int64_t> seen;
+    seen.reserve(10'000);
+    c.io->On("seq", [&](const SocketIOEvent& ev) { seen.push_back(ev.data->Member("i")->i()); });
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.io->Emit("burst", JSONObject::Parse(R"({"count":10000})"));
+    ASSERT_TRUE(c.TickUntil([&] { return seen.size() >= 10'000; }, 20s)) << seen.size();
+    ASSERT_EQ(seen.size(), 10'000u);
+    for (int64_t i = 0; i < 10'000; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
+}
+
+TEST_F(SocketIOComponentTest, HandlersAreListsThatSurviveFailuresAndChanges) {
+    NodePeer peer(RawArgs());
+    Client c(peer.socketIoUrl());
+    std::vector<std::string> calls;
+    SocketIOComponent::Callback second = [&](const SocketIOEvent&) { calls.push_back("second"); };
+    c.io->On("ev", [&](const SocketIOEvent&) {
+        calls.push_back("first");
+        c.io->Off("ev", second);  // changes the list, not the dispatch under way
+        throw std::runtime_error("handler failed");
+    });
+    c.io->On("ev", second);
+    c.io->Off("missing", second);
+    EXPECT_TRUE(c.Logged("[SocketIO] No callbacks registered for event: missing"));
+    c.io->Off("ev", [](const SocketIOEvent&) {});
+    EXPECT_TRUE(c.Logged("[SocketIO] Couldn't remove callback action for event: ev"));
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    peer.Command(R"({"cmd":"send","frame":"42[\"ev\"]"})");
+    peer.Command(R"({"cmd":"send","frame":"42[\"ev\"]"})");
+    ASSERT_TRUE(c.TickUntil([&] { return calls.size() >= 3; }));
+    c.TickFor(50ms);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "first"}));
+    EXPECT_TRUE(c.Logged("System.Exception: handler failed"));
+}
+
+TEST_F(SocketIOComponentTest, AsynchronousEmitsCompleteOnTheSocketThread) {
+    NodePeer peer({"socketio"});
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    std::promise<std::thread::id> completed;
+    c.io->EmitAsync("a1", std::string("x"), [&](bool ok) {
+        EXPECT_TRUE(ok);
+        completed.set_value(std::this_thread::get_id());
+    });
+    auto on = completed.get_future();
+    ASSERT_EQ(on.wait_for(5s), std::future_status::ready);
+    EXPECT_NE(on.get(), std::this_thread::get_id());
+
+    std::string answer;
+    task::Task<bool> sent = c.io->EmitAsync("a2", JSONObject::Parse("{}"),
+                                            [&](const JSONObject& v) { answer = v.ToString(); });
+    ASSERT_TRUE(c.TickUntil([&] { return sent.IsCompleted() && !answer.empty(); }));
+    EXPECT_TRUE(sent.GetResult());
+    EXPECT_EQ(answer, "[{}]");
+    EXPECT_TRUE(ServerGot(peer, "a1"));
+}
+
+TEST_F(SocketIOComponentTest, ARawHandlerReplacesTheProtocolHandling) {
+    NodePeer peer(RawArgs());
+    std::mutex lock;
+    std::vector<std::string> raw;
+    Client c(peer.socketIoUrl(), nullptr,
+             [&](websocket::WebSocket* sender, const websocket::MessageEventArgs& m) {
+                 EXPECT_NE(sender, nullptr);
+                 std::lock_guard<std::mutex> hold(lock);
+                 raw.push_back(m.Data);
+             });
+    c.Start();
+    ASSERT_TRUE(c.TickUntil([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return raw.size() >= 2;
+    }));
+    c.TickFor(50ms);
+    // The socket's own open and the connect it leads to; nothing from the frames themselves.
+    EXPECT_EQ(c.Events(), (std::vector<std::string>{"open", "connect"}));
+    EXPECT_FALSE(c.io->sid());
+}
+
+TEST_F(SocketIOComponentTest, ReconnectingOrDestroyingLeavesNoThreadsOrSockets) {
+    NodePeer peer({"socketio"});
+    const size_t before = ThreadCount();
+    {
+        Client c(peer.socketIoUrl());
+        c.Start();
+        ASSERT_TRUE(c.WaitCount("connect", 1));
+        c.io->Connect();  // replaces the connection
+        ASSERT_TRUE(c.WaitCount("connect", 2));
+        ASSERT_TRUE(peer.WaitForEvent("disconnect"));
+        EXPECT_EQ(peer.Count("disconnect"), 1u);
+        engine::Object::DestroyImmediate(c.object);
+        c.object = nullptr;
+    }
+    for (int i = 0; i < 500 && peer.Count("disconnect") < 2; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(peer.Count("disconnect"), 2u);
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+}  // namespace
