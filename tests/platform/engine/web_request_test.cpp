@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -199,13 +203,102 @@ TEST_F(WebRequestTest, ProgressRisesToOneAndAbortEndsTheTransfer) {
     EXPECT_EQ(slow->error(), "Request aborted");
 }
 
-TEST_F(WebRequestTest, HttpsIsSpokenWithTls) {
-    // A plain HTTP peer cannot complete a TLS handshake: the request fails instead of falling
-    // back to clear text.
-    LoopbackServer server;
-    std::string url = server.Url("/hello");
+// A self-signed certificate (usable as its own trust anchor) for one subject alternative name.
+struct TestCertificate {
+    fs::path cert, key;
+    TestCertificate(const fs::path& dir, const std::string& altName) {
+        cert = dir / (altName.substr(altName.find(':') + 1) + ".crt");
+        key = dir / (altName.substr(altName.find(':') + 1) + ".key");
+        EVP_PKEY* pkey = EVP_RSA_gen(2048);
+        X509* x = X509_new();
+        X509_set_version(x, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+        X509_set_pubkey(x, pkey);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("quarn test"), -1, -1, 0);
+        X509_set_issuer_name(x, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, altName},
+              std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+            X509_add_ext(x, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(x, pkey, EVP_sha256());
+        FILE* f = std::fopen(cert.c_str(), "w");
+        PEM_write_X509(f, x);
+        std::fclose(f);
+        f = std::fopen(key.c_str(), "w");
+        PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(f);
+        X509_free(x);
+        EVP_PKEY_free(pkey);
+    }
+};
+
+class TlsServer {
+public:
+    explicit TlsServer(const TestCertificate& c) : server_(c.cert.c_str(), c.key.c_str()) {
+        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("secure hello", "text/plain");
+        });
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~TlsServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/hello"; }
+
+private:
+    httplib::SSLServer server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(WebRequestTest, HttpsVerifiesTheCertificateChainAndTheHostName) {
+    TestCertificate forThisHost(dir_, "IP:127.0.0.1");
+    TestCertificate forAnotherHost(dir_, "DNS:other.example");
+    struct Case {
+        const TestCertificate& served;
+        bool trusted;
+        WebRequestResult result;
+        std::string error;
+    };
+    const Case cases[] = {
+        {forThisHost, true, WebRequestResult::Success, ""},
+        {forThisHost, false, WebRequestResult::ConnectionError, "certificate problem"},
+        {forAnotherHost, true, WebRequestResult::ConnectionError, "subject name"},
+    };
+    for (const auto& c : cases) {
+        TlsServer server(c.served);
+        auto r = WebRequest::Get(server.Url());
+        if (c.trusted) r->caFile = c.served.cert.string();
+        r->timeout = 10;
+        bool raised = false;
+        RunUntilCompleted(r->SendWebRequest(), raised);
+        EXPECT_EQ(r->result(), c.result) << c.served.cert << " " << r->error();
+        EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+        if (c.result == WebRequestResult::Success) {
+            EXPECT_EQ(r->text(), "secure hello");
+        }
+    }
+    // A plain HTTP peer cannot complete a TLS handshake: no fall back to clear text.
+    LoopbackServer plain;
+    std::string url = plain.Url("/hello");
     url.replace(0, 4, "https");
-    auto r = Fetch(url, 5);
+    auto r = WebRequest::Get(url);
+    r->timeout = 5;
+    bool raised = false;
+    RunUntilCompleted(r->SendWebRequest(), raised);
     EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
 }
 

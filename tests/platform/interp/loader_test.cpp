@@ -149,6 +149,28 @@ TEST(Loader, FieldsBaseTypesAndNestedTypes) {
               std::vector<std::string>{"T"});
 }
 
+TEST(Loader, HostTypesRegisteredAfterTheLoadReplaceTheirPlaceholders) {
+    auto domain = LoadHot();
+    ITypePtr player = domain->GetType("HotUpdateScripts.Player");
+    auto placeholder = std::dynamic_pointer_cast<HostType>(player->BaseType()->BaseType());
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->IsPlaceholder());
+    EXPECT_EQ(placeholder->GetMethod("OnHostCall", 0), nullptr);  // its members are unknown
+    auto real = HostType::Create("HostApi.Behaviour");
+    real->AddMethod({.name = "OnHostCall", .isVirtual = true});
+    EXPECT_TRUE(domain->RegisterHostType(real));
+    EXPECT_EQ(player->BaseType()->BaseType(), real);
+    EXPECT_EQ(domain->GetType("HostApi.Behaviour"), real);
+    EXPECT_FALSE(
+        domain->RegisterHostType(HostType::Create("HostApi.Behaviour")));  // the first is kept
+    // Through the process-wide registry the same happens on the next lookup.
+    HostTypes::Register(
+        HostType::Create("System.IComparable`1<interp.ILTypeInstance>", {.isInterface = true}));
+    ITypePtr itf = domain->GetType("System.IComparable`1<interp.ILTypeInstance>");
+    EXPECT_FALSE(std::static_pointer_cast<HostType>(itf)->IsPlaceholder());
+    EXPECT_EQ(player->Interfaces()[0], itf);
+}
+
 TEST(Loader, AttributesPropertiesStringsAndBodies) {
     auto domain = LoadHot();
     auto& player = static_cast<const ILType&>(*domain->GetType("HotUpdateScripts.Player"));
@@ -236,6 +258,37 @@ TEST(Loader, SymbolFileMustBelongToTheAssembly) {
                   "System.BadImageFormatException");
         EXPECT_FALSE(domain->GetType("HotUpdateScripts.Program"));
     }
+}
+
+// A stand-alone metadata blob with the given stream names, as portable symbol files are.
+std::vector<uint8_t> MetadataBlob(const std::vector<std::string>& streams) {
+    std::string b("BSJB\x01\x00\x01\x00\x00\x00\x00\x00\x0c\x00\x00\x00", 16);
+    b += std::string("PDB v1.0\0\0\0\0", 12);
+    b += std::string("\0\0", 2);
+    b += static_cast<char>(streams.size());
+    b += '\0';
+    for (const auto& name : streams) {
+        b += std::string(8, '\0');  // offset 0, size 0
+        std::string padded = name + '\0';
+        while (padded.size() % 4) padded += '\0';
+        b += padded;
+    }
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+TEST(Loader, PortableSymbolFilesAreRecognised) {
+    std::vector<uint8_t> dll = ReadFile(kHot);
+    {
+        auto domain = AppDomain::Create();
+        runtime::MemoryStream s(dll, false), pdb(MetadataBlob({"#Pdb", "#~"}), false);
+        domain->LoadAssembly(s, &pdb);  // chosen by the file's signature
+        EXPECT_TRUE(domain->GetType("HotUpdateScripts.Program"));
+    }
+    auto domain = AppDomain::Create();
+    runtime::MemoryStream s(dll, false), pdb(MetadataBlob({"#~", "#Strings"}), false);
+    PdbSymbolReader reader;
+    EXPECT_EQ(ExceptionType([&] { domain->LoadAssembly(s, &pdb, &reader); }),
+              "System.BadImageFormatException");
 }
 
 TEST(Loader, LoadingTheSameTypesTwiceIsRefusedAndLeavesTheDomainAsItWas) {
