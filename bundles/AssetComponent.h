@@ -17,6 +17,8 @@
 #include "bundles/BundleRuntimeInfo.h"
 #include "bundles/LoadBase.h"
 #include "bundles/LoadHandler.h"
+#include "bundles/UpdateBundleDataInfo.h"
+#include "bundles/VersionLogs.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/event.h"
 #include "platform/runtime/exception.h"
@@ -153,6 +155,17 @@ public:
     static void UnInitialize(const std::string& bundlePackageName);
     static void UnInitializeAll();
 
+    // ---- update check and download (AssetComponentUpdate.cpp)
+    // Checks packages one after another, in the given order; the flag asks for the CRC-32 of
+    // every local bundle file (deep) instead of trusting the CRC log and the shipped version file
+    // (fast). A package whose server version file cannot be had or is malformed is left out.
+    static task::Task<std::shared_ptr<UpdateBundleDataInfo>> CheckAllBundlePackageUpdate(
+        std::vector<std::pair<std::string, bool>> bundlePackageNames);
+    // Downloads what the check listed with MaxDownLoadCount parallel chains and ReDownLoadCount
+    // attempts per file, then replaces each package's manifests and version file. A failure
+    // cancels the update and leaves manifests and version file as they were. Never throws.
+    static task::Task<void> DownLoadUpdate(std::shared_ptr<UpdateBundleDataInfo> updateBundleDataInfo);
+
     // For tests: forgets every package, pool, timer and handler without unloading anything.
     static void ResetForTests();
 
@@ -192,6 +205,20 @@ private:
                                          std::string assetPath,
                                          task::CompletionSource<AssetPtr> finishTcs,
                                          const std::type_info* type);
+
+    // Update side.
+    // Creates or replaces a text file (through a temporary name) with the text and a line feed.
+    static void CreateUpdateLogFile(const std::string& filePath, const std::string* fileData);
+    static task::Task<std::optional<std::string>> GetRemoteBundlePackageVersionLog(
+        std::string bundlePackageName);
+    static task::Task<void> CalcNeedUpdateBundle(std::shared_ptr<UpdateBundleDataInfo> info,
+                                                 std::string bundlePackageName, VersionLog remote,
+                                                 VersionLog local);
+    static task::Task<void> CalcNeedUpdateBundleFileCRC(std::shared_ptr<UpdateBundleDataInfo> info,
+                                                        std::string bundlePackageName,
+                                                        VersionLog remote, VersionLog local);
+    static task::Task<void> CheckFileCRC(VersionEntry remoteVersionDataLine,
+                                         std::string bundlePackageName, char* differs);
 
     static inline float _timer = 0.0f;
     static inline float _unLoadCirculateTime = 5.0f;

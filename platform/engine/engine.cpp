@@ -342,8 +342,10 @@ void World::Tick(float dtIn) {
                            [](const std::shared_ptr<AsyncOperation>& op) { return op->isDone_; }),
             operations.end());
     }
-    // 5. start phase
-    for (auto& b : LiveBehaviours()) {
+    // 5. start phase. One snapshot serves every pass of the frame: a behaviour added after it
+    // has not started, so the later passes would skip it anyway.
+    auto frameBehaviours = LiveBehaviours();
+    for (auto& b : frameBehaviours) {
         if (b->IsDestroyed() || b->started_ || !b->enableCalled_) continue;
         b->started_ = true;
         Guard([&] { b->Start(); });
@@ -355,7 +357,7 @@ void World::Tick(float dtIn) {
         if (accumulator < 0) accumulator = 0;
         fixedTime += fixedDeltaTime;
         inFixedStep = true;
-        for (auto& b : LiveBehaviours()) {
+        for (auto& b : frameBehaviours) {
             if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
             Guard([&] { b->FixedUpdate(); });
         }
@@ -363,14 +365,14 @@ void World::Tick(float dtIn) {
         inFixedStep = false;
     }
     // 7. update
-    for (auto& b : LiveBehaviours()) {
+    for (auto& b : frameBehaviours) {
         if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
         Guard([&] { b->Update(); });
     }
     RunInvokes();
     ResumeRoutines(CoroutineRun::Wait::NextFrame);
     // 8. late update
-    for (auto& b : LiveBehaviours()) {
+    for (auto& b : frameBehaviours) {
         if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
         Guard([&] { b->LateUpdate(); });
     }

@@ -16,8 +16,8 @@
 //  8. LateUpdate pass.
 //  9. end of frame: routines waiting for the end of the frame; then objects destroyed with
 //     Destroy are destroyed (OnDisable, OnDestroy), delayed destroys whose time has come too.
-// Each pass calls the behaviours in the order they were added, over a snapshot taken when the
-// pass begins; behaviours added during a pass wait for the next frame, and ones destroyed or
+// Each pass calls the behaviours in the order they were added, over one snapshot taken when the
+// start phase begins; behaviours added later wait for the next frame, and ones destroyed or
 // disabled meanwhile are skipped.
 //
 // The main thread is the thread that first used the engine (or last called Reset).

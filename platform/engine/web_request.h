@@ -91,6 +91,9 @@ public:
     int timeout = 0;
     // Redirects followed (http and https only). Set before sending.
     int redirectLimit = 16;
+    // Seconds without a received byte after which the transfer fails (ConnectionError); 0 (the
+    // default) is no limit. Set before sending.
+    int stallTimeout = 0;
     // PEM file of the certificates to trust for https instead of the system's store (a private
     // content server's CA). Verification of the chain and the host name stays on either way.
     std::string caFile;

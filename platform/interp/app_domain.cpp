@@ -1004,6 +1004,15 @@ const CrossBindingAdaptor* AppDomain::AdaptorFor(const ILType& type) const {
     return nullptr;
 }
 
+ITypePtr AppDomain::ReflectionBaseType(const ILType& type) const {
+    const ITypePtr& base = type.BaseType();
+    if (!base || base->IsInterpreted()) return base;
+    if (const CrossBindingAdaptor* a = FindAdaptor(*base)) {
+        if (ITypePtr t = a->AdaptorType()) return t;
+    }
+    return base;
+}
+
 bool AppDomain::RegisterValueTypeBinder(const ITypePtr& type,
                                         std::shared_ptr<ValueTypeBinder> binder) {
     if (!type || !binder) return false;

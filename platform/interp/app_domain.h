@@ -375,6 +375,9 @@ public:
     const CrossBindingAdaptor* FindAdaptor(const IType& hostBase) const;
     // The adaptor an interpreted type's host base has, searching up its base chain.
     const CrossBindingAdaptor* AdaptorFor(const ILType& type) const;
+    // The base type as reflection reports it: an interpreted base as it is; a host base that has
+    // a registered adaptor as that adaptor's type; any other host base as it is.
+    ITypePtr ReflectionBaseType(const ILType& type) const;
     // The first binder for a type is kept; accepted binders are bound and install their
     // redirections at once. Answers whether this one was taken.
     bool RegisterValueTypeBinder(const ITypePtr& type, std::shared_ptr<ValueTypeBinder> binder);

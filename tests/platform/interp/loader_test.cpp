@@ -238,6 +238,37 @@ TEST(Loader, SymbolFileMustBelongToTheAssembly) {
     }
 }
 
+// A stand-alone metadata blob with the given stream names, as portable symbol files are.
+std::vector<uint8_t> MetadataBlob(const std::vector<std::string>& streams) {
+    std::string b("BSJB\x01\x00\x01\x00\x00\x00\x00\x00\x0c\x00\x00\x00", 16);
+    b += std::string("PDB v1.0\0\0\0\0", 12);
+    b += std::string("\0\0", 2);
+    b += static_cast<char>(streams.size());
+    b += '\0';
+    for (const auto& name : streams) {
+        b += std::string(8, '\0');  // offset 0, size 0
+        std::string padded = name + '\0';
+        while (padded.size() % 4) padded += '\0';
+        b += padded;
+    }
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+TEST(Loader, PortableSymbolFilesAreRecognised) {
+    std::vector<uint8_t> dll = ReadFile(kHot);
+    {
+        auto domain = AppDomain::Create();
+        runtime::MemoryStream s(dll, false), pdb(MetadataBlob({"#Pdb", "#~"}), false);
+        domain->LoadAssembly(s, &pdb);  // chosen by the file's signature
+        EXPECT_TRUE(domain->GetType("HotUpdateScripts.Program"));
+    }
+    auto domain = AppDomain::Create();
+    runtime::MemoryStream s(dll, false), pdb(MetadataBlob({"#~", "#Strings"}), false);
+    PdbSymbolReader reader;
+    EXPECT_EQ(ExceptionType([&] { domain->LoadAssembly(s, &pdb, &reader); }),
+              "System.BadImageFormatException");
+}
+
 TEST(Loader, LoadingTheSameTypesTwiceIsRefusedAndLeavesTheDomainAsItWas) {
     auto domain = LoadHot();
     size_t before = domain->LoadedTypes().size();

@@ -255,7 +255,12 @@ TEST(Registration, CrossBindingAdaptors) {
     EXPECT_EQ(host->tag, "first");
     EXPECT_EQ(HotInstanceOf(boss->CLRInstance()), boss);
     EXPECT_EQ(runtime::TextOf(f.domain->Instantiate("Game.Walk")->CLRInstance()), "routine");
+    auto& heroType = static_cast<const ILType&>(*f.domain->GetType("Game.Hero"));
+    EXPECT_EQ(f.domain->ReflectionBaseType(heroType)->FullName(), "Test.Adaptor");
+    auto& bossType = static_cast<const ILType&>(*f.domain->GetType("Game.Boss"));
+    EXPECT_EQ(f.domain->ReflectionBaseType(bossType)->FullName(), "Game.Hero");
     InstancePtr plain = f.domain->Instantiate("Game.Plain");
+    EXPECT_EQ(f.domain->ReflectionBaseType(*plain->Type())->FullName(), "System.Object");
     EXPECT_EQ(plain->CLRInstance(), runtime::Object(plain));
     // Instantiate() of the type itself makes no host object.
     auto& hero = static_cast<const ILType&>(*f.domain->GetType("Game.Hero"));

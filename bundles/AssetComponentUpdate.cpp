@@ -1,0 +1,373 @@
+// The update side of AssetComponent: the package update check against the
+// content server and the parallel download of the changed bundle files.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "bundles/AssetComponent.h"
+#include "bundles/AssetComponentConfig.h"
+#include "bundles/AssetLogHelper.h"
+#include "bundles/DownLoadTask.h"
+#include "bundles/DownloadBundleHelper.h"
+#include "bundles/NameValidator.h"
+#include "bundles/UrlEscape.h"
+#include "bundles/VerifyHelper.h"
+#include "bundles/VersionLogs.h"
+#include "platform/engine/web_request.h"
+
+namespace Tarqo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kVersionFile = "VersionLogs.txt";
+constexpr const char* kCrcLogFile = "CRCLog.txt";
+constexpr const char* kManifests[] = {"FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"};
+constexpr int kCrcBatch = 5;  // local reads in flight at once in the deep calculation
+
+// The check's time as the CRC log records it.
+std::string NowText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+    return text;
+}
+
+// A GET through the engine's web request: the body text, or nullopt when the
+// read failed.
+task::Task<std::optional<std::string>> ReadText(std::string location) {
+    auto request = engine::WebRequest::Get(location);
+    auto operation = request->SendWebRequest();
+    task::CompletionSource<void> done;
+    operation->completed(
+        [done](engine::WebRequestAsyncOperation&) mutable { done.TrySetResult(); });
+    co_await done.GetTask();
+    std::optional<std::string> text;
+    if (request->result() == engine::WebRequestResult::Success) text = request->text();
+    request->Dispose();
+    co_return text;
+}
+
+// A local or shipped version file; unreadable, empty or malformed (a crash
+// mid-write) reads as no version at all.
+VersionLog LocalVersionLog(const std::optional<std::string>& text) {
+    if (text) {
+        if (auto log = ParseVersionLog(*text, 2)) return std::move(*log);
+    }
+    return *ParseVersionLog(kInitVersionLog, 2);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Versions of both calculations. False when the local copy is newer (nothing is
+// scheduled).
+bool RecordVersions(UpdateBundleDataInfo& info, const std::string& package,
+                    const VersionLog& remote, const VersionLog& local) {
+    info.PackageToVersion[package] = {local.version, remote.version};
+    info.PackageToType[package] = remote.type;
+    if (local.version > remote.version) {
+        AssetLogHelper::LogError("Local ver gt Remote ver " + std::to_string(local.version) + ">" +
+                                 std::to_string(remote.version) + "\nlocalBundleTime: " +
+                                 local.time + "\nremoteBundleTime: " + remote.time +
+                                 "\nNote: Find version rewind or forget to increase version");
+        return false;
+    }
+    return true;
+}
+
+void AddNeeds(UpdateBundleDataInfo& info, const std::string& package,
+              OrderedMap<std::string, int64_t> needs) {
+    for (const auto& [file, size] : needs) {
+        info.NeedUpdateSize += size;
+        info.NeedDownLoadBundleCount += 1;
+    }
+    info.PackageNeedUpdateBundlesInfos[package] = std::move(needs);
+}
+
+// The package file as the server lists it, read from the downloaded copy (if
+// any).
+std::string DownloadedPath(const std::string& package, const std::string& file) {
+    return PathJoin(PathJoin(AssetComponentConfig::HotfixPath(), package), LocalBundleName(file));
+}
+
+}  // namespace
+
+void AssetComponent::CreateUpdateLogFile(const std::string& filePath, const std::string* fileData) {
+    std::vector<uint8_t> bytes;
+    if (fileData) bytes.assign(fileData->begin(), fileData->end());
+    bytes.push_back('\n');
+    if (!DownLoadTask::WriteFileAtomically(filePath, bytes)) {
+        throw std::runtime_error("cannot write " + filePath);
+    }
+}
+
+task::Task<std::optional<std::string>> AssetComponent::GetRemoteBundlePackageVersionLog(
+    std::string bundlePackageName) {
+    std::string url =
+        PathJoin(PathJoin(AssetComponentConfig::BundleServerUrl, bundlePackageName), kVersionFile);
+    auto bytes = co_await DownloadBundleHelper::DownloadDataByUrl(url);
+    if (!bytes) {
+        AssetLogHelper::LogError(bundlePackageName + "获取更新索引列表失败");
+        co_return std::nullopt;
+    }
+    co_return std::string(bytes->begin(), bytes->end());
+}
+
+task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundlePackageUpdate(
+    std::vector<std::pair<std::string, bool>> bundlePackageNames) {
+    auto info = std::make_shared<UpdateBundleDataInfo>();
+    if (AssetComponentConfig::AssetLoadMode != AssetLoadMode::Build) {
+        info->NeedUpdate = false;
+        if (AssetComponentConfig::AssetLoadMode == AssetLoadMode::Local) {
+            AssetComponentConfig::HotfixPath() = AssetComponentConfig::LocalBundlePath();
+        } else {
+            AssetLogHelper::LogError("AssetLoadMode = AssetLoadMode.Develop 只能在编辑器下运行");
+        }
+        co_return info;
+    }
+    info->UpdateTime = NowText();
+    for (const auto& [package, deep] : bundlePackageNames) {
+        if (!NameValidator::IsSafeRelativeName(package) ||
+            package.find_first_of("/\\") != std::string::npos) {
+            AssetLogHelper::LogError("未找到远程分包: " + package);
+            continue;
+        }
+        auto remoteText = co_await GetRemoteBundlePackageVersionLog(package);
+        if (!remoteText) {
+            AssetLogHelper::LogError("未找到远程分包: " + package);
+            continue;
+        }
+        std::string why;
+        auto remote = ParseVersionLog(*remoteText, 3, &why);
+        if (!remote) {
+            // An error page or a broken file gives no information, like no file at
+            // all.
+            AssetLogHelper::LogError(package + " VersionLogs.txt: " + why);
+            AssetLogHelper::LogError("未找到远程分包: " + package);
+            continue;
+        }
+
+        const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        auto& crcs = info->PackageCRCDictionary[package];
+        const std::string crcLog = PathJoin(folder, kCrcLogFile);
+        std::string logText;
+        if (ReadWholeFile(crcLog, logText)) {
+            for (auto& [file, crc] : ParseCrcLog(logText)) crcs[file] = crc;
+        } else {
+            CreateUpdateLogFile(crcLog, nullptr);
+        }
+        info->PackageCRCFile[package] = std::make_shared<CrcLogWriter>(crcLog);
+        auto& serverCrcs = info->PackageServerCRCDictionary[package];
+        for (const auto& entry : remote->files) serverCrcs[entry.file] = entry.crc;
+
+        VersionLog local =
+            LocalVersionLog(co_await ReadText(BundleFileExistPath(package, kVersionFile)));
+        if (deep) {
+            co_await CalcNeedUpdateBundleFileCRC(info, package, *remote, local);
+        } else {
+            co_await CalcNeedUpdateBundle(info, package, *remote, local);
+        }
+    }
+    // Any differing bundle file counts, whatever its size; so does a server version above the
+    // local one with no file to fetch (a cancelled update, or only manifests changed), so that
+    // the manifests and the version file are brought up to date.
+    bool newerVersion = false;
+    for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
+        auto v = info->PackageToVersion.find(package);
+        if (v != info->PackageToVersion.end() && v->second[0] < v->second[1]) newerVersion = true;
+    }
+    if (info->NeedDownLoadBundleCount >= 1 || newerVersion) {
+        info->NeedUpdate = true;
+    } else {
+        info->CloseCrcLogs();
+    }
+    co_return info;
+}
+
+task::Task<void> AssetComponent::CalcNeedUpdateBundle(std::shared_ptr<UpdateBundleDataInfo> info,
+                                                      std::string bundlePackageName,
+                                                      VersionLog remote, VersionLog local) {
+    const std::string& package = bundlePackageName;
+    if (!RecordVersions(*info, package, remote, local)) co_return;
+    VersionLog shipped = LocalVersionLog(co_await ReadText(
+        PathJoin(PathJoin(AssetComponentConfig::LocalBundlePath(), package), kVersionFile)));
+    auto& crcs = info->PackageCRCDictionary[package];
+    std::unordered_map<std::string, uint32_t> shippedCrcs;
+    for (const auto& entry : shipped.files) {
+        crcs.emplace(entry.file, entry.crc);
+        shippedCrcs[entry.file] = entry.crc;
+    }
+    OrderedMap<std::string, int64_t> needs;
+    for (const auto& entry : remote.files) {
+        auto known = crcs.find(entry.file);
+        bool need = false;
+        if (known == crcs.end() || known->second != entry.crc) {
+            need = true;
+        } else {
+            auto inShipped = shippedCrcs.find(entry.file);
+            if (inShipped == shippedCrcs.end() || inShipped->second != entry.crc) {
+                std::error_code ec;
+                need = !fs::exists(DownloadedPath(package, entry.file), ec);
+            }
+        }
+        if (need) needs[entry.file] = entry.size;
+    }
+    AddNeeds(*info, package, std::move(needs));
+}
+
+task::Task<void> AssetComponent::CalcNeedUpdateBundleFileCRC(
+    std::shared_ptr<UpdateBundleDataInfo> info, std::string bundlePackageName, VersionLog remote,
+    VersionLog local) {
+    const std::string& package = bundlePackageName;
+    if (!RecordVersions(*info, package, remote, local)) co_return;
+    auto needs = std::make_shared<OrderedMap<std::string, int64_t>>();
+    // Results land by position so the download order stays that of the version
+    // file.
+    std::vector<char> differs(remote.files.size(), 0);
+    for (std::size_t first = 0; first < remote.files.size(); first += kCrcBatch) {
+        std::size_t last = std::min(remote.files.size(), first + kCrcBatch);
+        std::vector<task::Task<void>> batch;
+        for (std::size_t i = first; i < last; ++i) {
+            batch.push_back(CheckFileCRC(remote.files[i], package, &differs[i]));
+        }
+        co_await task::WhenAll(std::move(batch));
+    }
+    for (std::size_t i = 0; i < remote.files.size(); ++i) {
+        if (differs[i]) (*needs)[remote.files[i].file] = remote.files[i].size;
+    }
+    AddNeeds(*info, package, std::move(*needs));
+}
+
+task::Task<void> AssetComponent::CheckFileCRC(VersionEntry remoteVersionDataLine,
+                                              std::string bundlePackageName, char* differs) {
+    uint32_t crc = co_await VerifyHelper::GetFileCRC32(
+        BundleFileExistPath(bundlePackageName, LocalBundleName(remoteVersionDataLine.file)));
+    *differs = crc != remoteVersionDataLine.crc ? 1 : 0;
+}
+
+task::Task<void> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInfo> info) {
+    if (AssetComponentConfig::AssetLoadMode != AssetLoadMode::Build) {
+        AssetLogHelper::LogError("AssetLoadMode != AssetLoadMode.Build 不需要更新");
+        co_return;
+    }
+    if (!info || info->Cancel) co_return;
+    auto shared = std::make_shared<DownLoadShared>();
+    for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
+        auto& queue = shared->queues[package];
+        const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const auto* serverCrcs = [&]() -> const std::unordered_map<std::string, uint32_t>* {
+            auto it = info->PackageServerCRCDictionary.find(package);
+            return it == info->PackageServerCRCDictionary.end() ? nullptr : &it->second;
+        }();
+        for (const auto& [file, size] : files) {
+            auto task = std::make_shared<DownLoadTask>();
+            task->UpdateBundleDataInfo = info;
+            task->PackageDownLoadTask = shared;
+            task->PackegName = package;
+            task->DownLoadPackagePath = folder;
+            task->FileName = file;
+            task->FileSize = size;
+            if (serverCrcs) {
+                auto crc = serverCrcs->find(file);
+                if (crc != serverCrcs->end()) task->FileCrc = crc->second;
+            }
+            queue.push_back(std::move(task));
+            shared->total += 1;
+        }
+    }
+
+    info->onCancelled = [shared] { shared->done.TrySetResult(); };
+    if (shared->total == 0) {
+        info->FinishUpdate = true;
+        shared->done.TrySetResult();
+    }
+    const int chains = std::max(1, AssetComponentConfig::MaxDownLoadCount);
+    for (int i = 0; i < chains; ++i) {
+        auto next = shared->Next();
+        if (!next) break;
+        task::Forget(next->DownLoad());
+    }
+    if (!info->Cancel && !info->FinishUpdate && shared->total > 0) {
+        std::weak_ptr<UpdateBundleDataInfo> weak = info;
+        auto token = DownLoadAction.Add([weak](float deltaTime) {
+            if (auto alive = weak.lock()) alive->UpdateProgress(deltaTime);
+        });
+        info->detachFromTick = [token] { DownLoadAction.Remove(token); };
+    }
+    co_await shared->done.GetTask();
+    info->onCancelled = nullptr;
+    info->CloseCrcLogs();
+
+    for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
+        if (info->Cancel) co_return;
+        const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
+        const std::string base = PathJoin(AssetComponentConfig::BundleServerUrl, package);
+        auto type = info->PackageToType.find(package);
+        const bool origin =
+            type != info->PackageToType.end() && type->second == BundlePackageType::Origin;
+        // Everything is fetched before anything is written, so a failure leaves the
+        // package's manifests and version file as they were.
+        std::vector<std::pair<std::string, std::string>> fetched;  // name, text
+        bool complete = true;
+        if (!origin) {
+            for (const char* manifest : kManifests) {
+                auto bytes =
+                    co_await DownloadBundleHelper::DownloadDataByUrl(PathJoin(base, manifest));
+                if (!bytes) {
+                    complete = false;
+                    break;
+                }
+                fetched.emplace_back(manifest, std::string(bytes->begin(), bytes->end()));
+            }
+        }
+        if (complete) {
+            auto version = co_await DownloadBundleHelper::DownloadDataByUrl(
+                PathJoin(base, kVersionFile),
+                [](const DownloadBundleHelper::Bytes& body, std::string& why) {
+                    std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+                    return ParseVersionLog(text, 3, &why).has_value();
+                });
+            if (version) {
+                fetched.emplace_back(kVersionFile, std::string(version->begin(), version->end()));
+            } else {
+                complete = false;
+            }
+        }
+        if (complete) {
+            try {
+                for (const auto& [name, text] : fetched) {
+                    CreateUpdateLogFile(PathJoin(folder, name), &text);
+                }
+            } catch (const std::exception& e) {
+                AssetLogHelper::LogError(e.what());
+                complete = false;
+            }
+        }
+        if (!complete) {
+            info->CancelUpdate();
+            AssetLogHelper::LogError("获取Log表失败, PackageName: " + package);
+        }
+    }
+    if (info->Cancel) co_return;
+    info->SmoothProgress = 100;
+    info->DetachFromTick();
+    info->DownLoadFinishCallback.Invoke();
+    AssetLogHelper::LogError("DownLoadUpdate Finish");
+}
+
+}  // namespace Tarqo

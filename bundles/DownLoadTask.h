@@ -1,0 +1,53 @@
+// One bundle file of a running download: fetches it (checked against the server's size and
+// CRC-32), writes it under a temporary name and renames it into place, logs its CRC, then starts
+// the next waiting file of the shared queues. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "bundles/UpdateBundleDataInfo.h"
+#include "platform/task/task.h"
+
+namespace Tarqo {
+
+class DownLoadTask;
+
+// What the chains of one download share: the queues by package, in package order, and the
+// completion signal.
+struct DownLoadShared {
+    OrderedMap<std::string, std::deque<std::shared_ptr<DownLoadTask>>> queues;
+    task::CompletionSource<void> done;
+    int32_t total = 0;  // files queued
+    // Takes the first waiting file of the first package that has one; null when none is left.
+    std::shared_ptr<DownLoadTask> Next();
+};
+
+class DownLoadTask : public std::enable_shared_from_this<DownLoadTask> {
+public:
+    // Bodies above this size are written off the main thread.
+    static constexpr std::size_t kSyncWriteLimit = 2 * 1024 * 1024;
+
+    std::shared_ptr<Tarqo::UpdateBundleDataInfo> UpdateBundleDataInfo;
+    std::shared_ptr<DownLoadShared> PackageDownLoadTask;  // the queues and the signal
+    std::string PackegName;
+    std::string DownLoadPackagePath;  // HotfixPath/package
+    std::string FileName;             // as listed, "\" between subfolders
+    int64_t FileSize = 0;
+    uint32_t FileCrc = 0;  // the server's CRC of the file
+
+    // Downloads this file, then chains on. Never fails: every failure cancels the update.
+    task::Task<void> DownLoad();
+
+    // Writes bytes to `path` through a temporary file renamed into place. False on any failure
+    // (the real name is then untouched). Any thread.
+    static bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+private:
+    task::Task<bool> Write(const std::string& path, std::shared_ptr<std::vector<uint8_t>> bytes);
+    void ChainOn();
+};
+
+}  // namespace Tarqo

@@ -1,0 +1,36 @@
+// HTTP(S) and file GETs of the update side with retries: the server's version file, manifests and
+// bundle files. Main thread: the awaitables complete from the engine's request completion events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/task/task.h"
+
+namespace Tarqo {
+
+class DownloadBundleHelper {
+public:
+    using Bytes = std::vector<uint8_t>;
+    // Checks a received body; false makes the attempt a failure (with `why` in its message).
+    using BodyCheck = std::function<bool(const Bytes& body, std::string& why)>;
+
+    // Seconds without any received byte after which a transfer counts as failed. 0 switches the
+    // limit off.
+    static inline int StallTimeoutSeconds = 30;
+
+    // The body after up to AssetComponentConfig::ReDownLoadCount attempts (at least one), or
+    // nullopt after logging "下载资源失败: " and the URL. A body refused by `check` is a failed
+    // attempt like any other. Never fails with an exception.
+    static task::Task<std::optional<Bytes>> DownloadDataByUrl(std::string url,
+                                                              BodyCheck check = nullptr);
+
+private:
+    // One attempt: the body, or nullopt after the information message of a failed attempt.
+    static task::Task<std::optional<Bytes>> DownloadData(std::string url, BodyCheck check);
+};
+
+}  // namespace Tarqo

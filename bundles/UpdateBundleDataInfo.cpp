@@ -1,0 +1,150 @@
+#include "bundles/UpdateBundleDataInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "bundles/AssetComponentConfig.h"
+#include "bundles/AssetLogHelper.h"
+
+namespace Tarqo {
+
+CrcLogWriter::CrcLogWriter(const std::string& path)
+    : out_(path, std::ios::binary | std::ios::app) {}
+
+bool CrcLogWriter::WriteLine(std::string_view line) {
+    if (!out_.is_open()) return false;
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out_.put('\n');
+    return static_cast<bool>(out_);
+}
+
+bool CrcLogWriter::Flush() {
+    if (!out_.is_open()) return false;
+    out_.flush();
+    return static_cast<bool>(out_);
+}
+
+void CrcLogWriter::Close() {
+    if (out_.is_open()) out_.close();
+}
+
+UpdateBundleDataInfo::UpdateBundleDataInfo() = default;
+
+UpdateBundleDataInfo::~UpdateBundleDataInfo() {
+    CloseCrcLogs();
+}
+
+float UpdateBundleDataInfo::Progress() const {
+    float progress = 0;
+    if (NeedUpdateSize > 0) {
+        progress = static_cast<float>(FinishUpdateSize) / static_cast<float>(NeedUpdateSize) * 100;
+    } else if (NeedDownLoadBundleCount > 0) {
+        progress = static_cast<float>(FinishDownLoadBundleCount) /
+                   static_cast<float>(NeedDownLoadBundleCount) * 100;
+    } else {
+        progress = FinishUpdate ? 100.0f : 0.0f;
+    }
+    if (!(progress >= 0)) return 0;  // also NaN
+    return std::min(progress, 100.0f);
+}
+
+void UpdateBundleDataInfo::UpdateProgress(float deltaTime) {
+    float progress = 100;
+    if (!FinishUpdate) {
+        float target = Progress();
+        float k = deltaTime > 0 ? std::min(deltaTime / 0.1f, 1.0f) : 0.0f;
+        progress = SmoothProgress + k * (target - SmoothProgress);
+        progress = std::clamp(progress, 0.0f, 100.0f);
+    }
+    SmoothProgress = progress;
+    ProgressCallback.Invoke(progress);
+}
+
+int32_t UpdateBundleDataInfo::DownLoadSpeed() const {
+    if (downLoadSpeedQueue_.empty()) return 0;
+    int64_t sum =
+        std::accumulate(downLoadSpeedQueue_.begin(), downLoadSpeedQueue_.end(), int64_t{0});
+    int64_t mean = sum / static_cast<int64_t>(downLoadSpeedQueue_.size());
+    int64_t speed = mean * std::max(1, AssetComponentConfig::MaxDownLoadCount);
+    return static_cast<int32_t>(std::clamp<int64_t>(speed, INT32_MIN, INT32_MAX));
+}
+
+void UpdateBundleDataInfo::AddSpeedQueue(int32_t speed) {
+    while (!downLoadSpeedQueue_.empty() &&
+           static_cast<int32_t>(downLoadSpeedQueue_.size()) >= std::max(1, speedAvgCount)) {
+        downLoadSpeedQueue_.erase(downLoadSpeedQueue_.begin());
+    }
+    downLoadSpeedQueue_.push_back(speed);
+    DownLoadSpeedCallback.Invoke(DownLoadSpeed());
+}
+
+int32_t UpdateBundleDataInfo::SpeedSample(uint64_t bytes, double seconds) {
+    if (!(seconds > 0)) return 0;
+    double speed = static_cast<double>(bytes) / seconds;
+    if (speed >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(speed);
+}
+
+std::optional<std::array<int32_t, 2>> UpdateBundleDataInfo::GetVersion(
+    const std::string& bundlePackageName) const {
+    if (AssetComponentConfig::AssetLoadMode != AssetLoadMode::Build) {
+        AssetLogHelper::Log("仅Build模式可用获取版本索引");
+        return std::nullopt;
+    }
+    auto it = PackageToVersion.find(bundlePackageName);
+    if (it == PackageToVersion.end()) {
+        AssetLogHelper::LogError("获取索引号没有找到分包: " + bundlePackageName);
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+bool UpdateBundleDataInfo::AddCRCFileInfo(const std::string& bundlePackageName,
+                                          const std::string& fileName, uint32_t crc) {
+    if (AssetComponentConfig::AssetLoadMode != AssetLoadMode::Build) {
+        AssetLogHelper::LogError("AssetLoadMode != Build 不涉及更新");
+        return false;
+    }
+    auto crcs = PackageCRCDictionary.find(bundlePackageName);
+    if (crcs == PackageCRCDictionary.end()) {
+        AssetLogHelper::LogError("获取索引号没有找到分包: " + bundlePackageName);
+        return false;
+    }
+    if (Cancel) return false;
+    crcs->second.insert_or_assign(fileName, crc);  // the map follows what is on disk
+    auto writer = PackageCRCFile.find(bundlePackageName);
+    if (writer == PackageCRCFile.end() || !writer->second) return false;
+    return writer->second->WriteLine(fileName + "|" + std::to_string(crc) + "|" + UpdateTime) &&
+           writer->second->Flush();
+}
+
+void UpdateBundleDataInfo::CancelUpdate() {
+    if (Cancel) return;
+    Cancel = true;
+    ErrorCancelCallback.Invoke();
+    DestroySelf();
+    if (auto wake = std::exchange(onCancelled, nullptr)) wake();
+}
+
+void UpdateBundleDataInfo::CloseCrcLogs() {
+    for (auto& [name, writer] : PackageCRCFile) {
+        if (writer) writer->Close();
+    }
+    PackageCRCFile.clear();
+}
+
+void UpdateBundleDataInfo::DetachFromTick() {
+    if (auto detach = std::exchange(detachFromTick, nullptr)) detach();
+}
+
+void UpdateBundleDataInfo::DestroySelf() {
+    CloseCrcLogs();
+    DetachFromTick();
+    ProgressCallback.Clear();
+    DownLoadFinishCallback.Clear();
+    DownLoadSpeedCallback.Clear();
+    ErrorCancelCallback.Clear();
+}
+
+}  // namespace Tarqo

@@ -1,0 +1,156 @@
+// One content update from its check to its end: what to fetch per package, the versions, the open
+// CRC logs, the smoothed progress and the download speed, and the events through which the update
+// flow follows it. Created by AssetComponent::CheckAllBundlePackageUpdate, driven by
+// AssetComponent::DownLoadUpdate. Shared (the check hands it out, the download chains hold it).
+//
+// Main thread only: the download chains and the per-frame progress step touch it between
+// completions of engine events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "bundles/VersionLogs.h"
+#include "platform/engine/event.h"
+
+namespace Tarqo {
+
+// A map that enumerates in insertion order (packages and files are handled in the order the
+// caller and the version file give them).
+template <class K, class V>
+class OrderedMap {
+public:
+    using value_type = std::pair<K, V>;
+    V& operator[](const K& key) {
+        auto it = index_.find(key);
+        if (it != index_.end()) return items_[it->second].second;
+        index_.emplace(key, items_.size());
+        items_.emplace_back(key, V{});
+        return items_.back().second;
+    }
+    const V* Find(const K& key) const {
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &items_[it->second].second;
+    }
+    V* Find(const K& key) {
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &items_[it->second].second;
+    }
+    bool Contains(const K& key) const { return index_.count(key) != 0; }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    void clear() {
+        items_.clear();
+        index_.clear();
+    }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<value_type> items_;
+    std::map<K, std::size_t> index_;
+};
+
+// A package's "CRCLog.txt" opened for appending; lines are flushed only when asked.
+class CrcLogWriter {
+public:
+    explicit CrcLogWriter(const std::string& path);
+    bool IsOpen() const { return out_.is_open(); }
+    // Appends the text and a line feed. False when the write failed.
+    bool WriteLine(std::string_view line);
+    bool Flush();
+    void Close();
+
+private:
+    std::ofstream out_;
+};
+
+class UpdateBundleDataInfo {
+public:
+    using PackageType = BundlePackageType;
+
+    UpdateBundleDataInfo();
+    ~UpdateBundleDataInfo();
+    UpdateBundleDataInfo(const UpdateBundleDataInfo&) = delete;
+    UpdateBundleDataInfo& operator=(const UpdateBundleDataInfo&) = delete;
+
+    bool NeedUpdate = false;
+    int64_t NeedUpdateSize = 0;
+    bool Cancel = false;
+    OrderedMap<std::string, OrderedMap<std::string, int64_t>> PackageNeedUpdateBundlesInfos;
+    std::map<std::string, std::array<int32_t, 2>> PackageToVersion;
+    std::map<std::string, PackageType> PackageToType;
+    std::string UpdateTime;
+    std::map<std::string, std::unordered_map<std::string, uint32_t>> PackageCRCDictionary;
+    std::map<std::string, std::shared_ptr<CrcLogWriter>> PackageCRCFile;
+    // The server's CRC of every listed file, per package: what each download is checked against.
+    std::map<std::string, std::unordered_map<std::string, uint32_t>> PackageServerCRCDictionary;
+    int64_t FinishUpdateSize = 0;
+    bool FinishUpdate = false;
+    int32_t NeedDownLoadBundleCount = 0;
+    int32_t FinishDownLoadBundleCount = 0;
+    float SmoothProgress = 0;
+    int32_t speedAvgCount = 10;
+
+    // Events: ProgressCallback (percent), DownLoadFinishCallback, DownLoadSpeedCallback (bytes
+    // per second), ErrorCancelCallback. Subscribe with Add, unsubscribe with Remove.
+    engine::Event<float> ProgressCallback;
+    engine::Event<> DownLoadFinishCallback;
+    engine::Event<int32_t> DownLoadSpeedCallback;
+    engine::Event<> ErrorCancelCallback;
+
+    // Raw progress in percent, within 0..100. With nothing to count by size (only empty files)
+    // it counts files.
+    float Progress() const;
+    // One frame of the smoothed progress: moves deltaTime / 0.1 s of the way to the raw progress
+    // (100 once every file is in) and raises ProgressCallback.
+    void UpdateProgress(float deltaTime);
+
+    // Mean of the kept samples times the number of parallel chains; 0 without samples.
+    int32_t DownLoadSpeed() const;
+    void AddSpeedQueue(int32_t speed);
+    const std::vector<int32_t>& SpeedSamples() const { return downLoadSpeedQueue_; }
+    // One chain's sample: bytes over seconds, 0 when no time has passed.
+    static int32_t SpeedSample(uint64_t bytes, double seconds);
+
+    // {local version, server version}; null (after a message) outside Build mode or for a
+    // package the update does not hold.
+    std::optional<std::array<int32_t, 2>> GetVersion(const std::string& bundlePackageName) const;
+
+    // Records a received file's CRC in memory and appends (and flushes) its line in the package's
+    // CRC log. Answers false when the line could not be written.
+    bool AddCRCFileInfo(const std::string& bundlePackageName, const std::string& fileName,
+                        uint32_t crc);
+
+    // Cancels once: sets Cancel, raises ErrorCancelCallback, closes the CRC logs, leaves the
+    // per-frame tick and drops every subscriber.
+    void CancelUpdate();
+
+    // Set by the download while its progress step is on the per-frame tick; run (once) to take
+    // it off.
+    std::function<void()> detachFromTick;
+    // Set by the download: ends its wait when the update is cancelled (run after the clean-up).
+    std::function<void()> onCancelled;
+    // Leaves the tick and closes the CRC logs (the end of a download that was not cancelled).
+    void CloseCrcLogs();
+    void DetachFromTick();
+
+private:
+    void DestroySelf();
+
+    std::vector<int32_t> downLoadSpeedQueue_;  // oldest first
+};
+
+}  // namespace Tarqo

@@ -1,0 +1,376 @@
+// The update check and the download against the loopback content server: what is scheduled,
+// what is fetched, what is written, and how each server fault ends.
+#include <gtest/gtest.h>
+
+#include "bundles/VerifyHelper.h"
+#include "bundles/VersionLogs.h"
+#include "tests/bundles/update/UpdateFixture.h"
+
+namespace Tarqo::testing {
+namespace {
+
+const UpdateFixture::Contents kV2 = {
+    {"a.bundle", "first asset"},
+    {"ui\\b b.bundle", "second asset, in a subfolder with a space"},
+    {"c.bundle", "third asset"},
+};
+
+std::vector<std::string> Scheduled(const UpdateBundleDataInfo& info) {
+    std::vector<std::string> files;
+    if (auto* m = info.PackageNeedUpdateBundlesInfos.Find("Main")) {
+        for (const auto& [file, size] : *m) files.push_back(file);
+    }
+    return files;
+}
+
+class UpdateCheckAndDownload : public UpdateFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpdateCheckAndDownload, SecondCheckFindsNothingThenOnlyTheChangedFileDownloads) {
+    const bool deep = GetParam();
+    engine::ScopedLogCapture log;
+    BuildServer(2, kV2);
+
+    auto info = Check(deep);
+    ASSERT_TRUE(info->NeedUpdate);
+    EXPECT_EQ(Scheduled(*info),
+              (std::vector<std::string>{"a.bundle", "c.bundle", "ui\\b b.bundle"}));
+    EXPECT_EQ(info->NeedDownLoadBundleCount, 3);
+    int64_t size = 0;
+    for (const char* f : {"a.bundle", "c.bundle", "ui/b b.bundle"})
+        size += static_cast<int64_t>(fs::file_size(ServerFile(f)));
+    EXPECT_EQ(info->NeedUpdateSize, size);
+    EXPECT_EQ((info->PackageToVersion["Main"]), (std::array<int32_t, 2>{0, 2}));
+
+    auto outcome = Download(info);
+    EXPECT_EQ(outcome.finished, 1);
+    EXPECT_EQ(outcome.cancelled, 0);
+    EXPECT_TRUE(info->FinishUpdate);
+    EXPECT_FLOAT_EQ(info->SmoothProgress, 100);
+    for (float p : outcome.progress) {
+        EXPECT_GE(p, 0);
+        EXPECT_LE(p, 100);
+    }
+    for (const char* f : {"a.bundle", "c.bundle", "ui/b b.bundle", "VersionLogs.txt"}) {
+        std::string local = ReadFileText(LocalFile(f));
+        std::string served = ReadFileText(ServerFile(f));
+        if (std::string(f) == "VersionLogs.txt") served += "\n";  // stored with one line break
+        EXPECT_TRUE(local == served) << f;
+    }
+    EXPECT_EQ(ReadFileText(LocalFile("FileLogs.txt")),
+              ReadFileText(ServerFile("FileLogs.txt")) + "\n");
+    auto crcLog = ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")));
+    EXPECT_EQ(crcLog.size(), 3u);
+    std::string served = ReadFileText(ServerFile("ui/b b.bundle"));
+    EXPECT_EQ(crcLog["ui\\b b.bundle"],
+              VerifyHelper::GetCRC32(std::vector<uint8_t>(served.begin(), served.end())));
+    // The server saw the subfolder path with the space sent as "+".
+    bool sawEscaped = false;
+    for (const auto& r : server_->Served()) sawEscaped |= r.target == "/Main/ui/b+b.bundle";
+    EXPECT_TRUE(sawEscaped);
+    EXPECT_TRUE(log->Contains("DownLoadUpdate Finish"));
+
+    auto again = Check(deep);
+    EXPECT_FALSE(again->NeedUpdate);
+    EXPECT_TRUE(Scheduled(*again).empty());
+    EXPECT_TRUE(again->PackageCRCFile.empty());  // closed when nothing is to be downloaded
+
+    auto v3 = kV2;
+    v3["c.bundle"] = "third asset, changed";
+    BuildServer(3, v3);
+    server_->ResetRecords();
+    auto changed = Check(deep);
+    ASSERT_TRUE(changed->NeedUpdate);
+    EXPECT_EQ(Scheduled(*changed), (std::vector<std::string>{"c.bundle"}));
+    EXPECT_EQ(Download(changed).finished, 1);
+    std::vector<std::string> bundlesServed;
+    for (const auto& r : server_->Served()) {
+        if (r.path.find(".bundle") != std::string::npos) bundlesServed.push_back(r.path);
+    }
+    EXPECT_EQ(bundlesServed, (std::vector<std::string>{"Main/c.bundle"}));
+    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == ReadFileText(ServerFile("c.bundle")));
+    EXPECT_FALSE(Check(deep)->NeedUpdate);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastAndDeep, UpdateCheckAndDownload, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "Deep" : "Fast"; });
+
+using UpdateCheck = UpdateFixture;
+
+TEST_F(UpdateCheck, ShippedCopyThatMatchesTheServerNeedsNothing) {
+    BuildShipped(2, kV2);
+    BuildServer(2, kV2);
+    for (bool deep : {false, true}) {
+        auto info = Check(deep);
+        EXPECT_FALSE(info->NeedUpdate) << deep;
+        EXPECT_TRUE(Scheduled(*info).empty()) << deep;
+        // The downloaded copy got an empty CRC log.
+        EXPECT_EQ(ReadFileText(LocalFile("CRCLog.txt")), "\n");
+    }
+}
+
+TEST_F(UpdateCheck, AChangedEmptyFileIsAnUpdate) {
+    BuildShipped(2, kV2);
+    BuildServer(2, kV2);
+    // The server now lists an empty file that the shipped copy holds with other bytes.
+    WriteFileText(ServerFile("empty.bin"), "");
+    WriteFileText(root_ / "shipped" / "Main" / "empty.bin", "old");
+    auto append = [](const fs::path& p, const std::string& line) {
+        WriteFileText(p, ReadFileText(p) + line);
+    };
+    append(ServerFile("VersionLogs.txt"), "empty.bin|0|4294967295\n");
+    append(root_ / "shipped" / "Main" / "VersionLogs.txt",
+           "empty.bin|3|" +
+               std::to_string(VerifyHelper::GetCRC32(std::vector<uint8_t>{'o', 'l', 'd'})) + "\n");
+    for (bool deep : {false, true}) {
+        auto info = Check(deep);
+        EXPECT_TRUE(info->NeedUpdate) << deep;
+        EXPECT_EQ(info->NeedUpdateSize, 0) << deep;
+        EXPECT_EQ(Scheduled(*info), (std::vector<std::string>{"empty.bin"})) << deep;
+    }
+    auto info = Check(false);
+    auto outcome = Download(info);
+    EXPECT_EQ(outcome.finished, 1);
+    EXPECT_TRUE(fs::exists(LocalFile("empty.bin")));
+    EXPECT_EQ(fs::file_size(LocalFile("empty.bin")), 0u);
+    for (float p : outcome.progress) EXPECT_TRUE(p >= 0 && p <= 100);
+    EXPECT_FALSE(Check(false)->NeedUpdate);
+}
+
+TEST_F(UpdateCheck, MalformedServerVersionFileGivesNoInformation) {
+    BuildServer(2, kV2);
+    const char* bodies[] = {
+        "<html><body>502 Bad Gateway</body></html>",
+        "",
+        "t|2|false\n..\\..\\outside.txt|1|1\n",
+        "t|2|false\nCRCLog.txt|1|1\n",
+        "t|2|false\na.bundle|1\n",
+    };
+    for (const char* body : bodies) {
+        WriteFileText(ServerFile("VersionLogs.txt"), body);
+        engine::ScopedLogCapture log;
+        auto info = Check(false);  // never throws
+        EXPECT_FALSE(info->NeedUpdate) << body;
+        EXPECT_FALSE(info->PackageNeedUpdateBundlesInfos.Contains("Main")) << body;
+        EXPECT_TRUE(log->Contains("未找到远程分包: Main")) << body;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "outside.txt"));
+}
+
+TEST_F(UpdateCheck, EmptyOrBrokenLocalVersionFileMeansNoLocalVersion) {
+    BuildServer(2, kV2);
+    auto info = Check(false);
+    Download(info);
+    for (const char* broken : {"", "\n", "garbage", "t|x|y"}) {
+        WriteFileText(LocalFile("VersionLogs.txt"), broken);
+        auto again = Check(false);
+        EXPECT_EQ((again->PackageToVersion["Main"]), (std::array<int32_t, 2>{0, 2})) << broken;
+        // Files are current, but the version file is rewritten by the next download.
+        EXPECT_TRUE(again->NeedUpdate) << broken;
+        EXPECT_TRUE(Scheduled(*again).empty()) << broken;
+    }
+    auto repair = Check(false);
+    EXPECT_EQ(Download(repair).finished, 1);
+    EXPECT_EQ(ReadFileText(LocalFile("VersionLogs.txt")),
+              ReadFileText(ServerFile("VersionLogs.txt")) + "\n");
+    EXPECT_FALSE(Check(false)->NeedUpdate);
+}
+
+TEST_F(UpdateCheck, VersionRewindSchedulesNothing) {
+    BuildShipped(4, kV2);
+    auto v3 = kV2;
+    v3["a.bundle"] = "other";
+    BuildServer(3, v3);
+    engine::ScopedLogCapture log;
+    auto info = Check(false);
+    EXPECT_FALSE(info->NeedUpdate);
+    EXPECT_FALSE(info->PackageNeedUpdateBundlesInfos.Contains("Main"));
+    EXPECT_EQ((info->PackageToVersion["Main"]), (std::array<int32_t, 2>{4, 3}));
+    EXPECT_TRUE(
+        log->Contains("Local ver gt Remote ver 4>3\nlocalBundleTime: t4\nremoteBundleTime: t3"));
+}
+
+TEST_F(UpdateCheck, MissingPackageIsSkippedAndTheNextOneChecked) {
+    BuildServer(2, kV2);
+    engine::ScopedLogCapture log;
+    auto info =
+        Run(AssetComponent::CheckAllBundlePackageUpdate({{"Absent", false}, {"Main", false}}));
+    EXPECT_TRUE(info->NeedUpdate);
+    EXPECT_FALSE(info->PackageNeedUpdateBundlesInfos.Contains("Absent"));
+    EXPECT_EQ(Scheduled(*info).size(), 3u);
+    EXPECT_TRUE(log->Contains("Absent获取更新索引列表失败"));
+    EXPECT_TRUE(log->Contains("未找到远程分包: Absent"));
+}
+
+TEST_F(UpdateCheck, LocalModeUsesTheShippedFolder) {
+    AssetComponentConfig::AssetLoadMode = AssetLoadMode::Local;
+    auto info = Check(false);
+    EXPECT_FALSE(info->NeedUpdate);
+    EXPECT_EQ(AssetComponentConfig::HotfixPath(), AssetComponentConfig::LocalBundlePath());
+    EXPECT_TRUE(server_->Served().empty());
+}
+
+// Each server fault on one bundle file: fewer failures than attempts are retried to success;
+// as many as the attempts cancel the update and leave the package's own files untouched.
+struct FaultCase {
+    testsupport::FaultKind kind;
+    const char* name;
+};
+
+class UpdateFaults : public UpdateFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UpdateFaults, RetriedUpToTheAttemptCountThenCancelled) {
+    const auto kind = GetParam().kind;
+    engine::ScopedLogCapture log;
+    BuildServer(2, kV2);
+    ASSERT_EQ(Download(Check(false)).finished, 1);
+    const std::string before = LocalState();
+
+    auto v3 = kV2;
+    v3["a.bundle"] = "first asset, changed";
+    v3["c.bundle"] = "third asset, changed";
+    BuildServer(3, v3);
+
+    // Two failures, then the right body: retried within one file's attempts.
+    server_->AddFault("Main/c.bundle", {kind, 2});
+    server_->ResetRecords();
+    auto info = Check(false);
+    ASSERT_EQ(Scheduled(*info), (std::vector<std::string>{"a.bundle", "c.bundle"}));
+    auto ok = Download(info);
+    EXPECT_EQ(ok.finished, 1);
+    EXPECT_EQ(ok.cancelled, 0);
+    EXPECT_EQ(server_->RequestCount("Main/c.bundle"), 3u);
+    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == ReadFileText(ServerFile("c.bundle")));
+    EXPECT_TRUE(log->Contains("下载Bundle失败 重试\n"));
+
+    // Every attempt fails: cancelled once, nothing of the package's own files rewritten.
+    v3["a.bundle"] = "first asset, changed again";
+    v3["c.bundle"] = "third asset, changed again";
+    BuildServer(4, v3);
+    const std::string afterV3 = LocalState();
+    const std::string oldC = ReadFileText(LocalFile("c.bundle"));
+    server_->AddFault("Main/c.bundle", {kind, 3});
+    server_->ResetRecords();
+    log->Clear();
+    auto failing = Check(false);
+    auto bad = Download(failing);
+    EXPECT_EQ(bad.finished, 0);
+    EXPECT_EQ(bad.cancelled, 1);
+    EXPECT_TRUE(failing->Cancel);
+    EXPECT_EQ(server_->RequestCount("Main/c.bundle"), 3u);
+    EXPECT_TRUE(log->Contains("下载资源失败: " + server_->BaseUrl() + "Main/c.bundle"));
+    EXPECT_FALSE(log->Contains("DownLoadUpdate Finish"));
+    EXPECT_EQ(LocalState(), afterV3);
+    EXPECT_NE(LocalState(), before);
+    // The real name still holds the previous complete file; no partial file is left behind.
+    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == oldC);
+    for (const auto& e : fs::recursive_directory_iterator(root_ / "hotfix")) {
+        EXPECT_NE(e.path().extension(), ".part") << e.path();
+    }
+
+    // The next check schedules what is missing again, and a clean server completes it.
+    auto next = Check(false);
+    auto scheduled = Scheduled(*next);
+    EXPECT_NE(std::find(scheduled.begin(), scheduled.end(), "c.bundle"), scheduled.end());
+    EXPECT_EQ(Download(next).finished, 1);
+    EXPECT_FALSE(Check(false)->NeedUpdate);
+    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == ReadFileText(ServerFile("c.bundle")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServerFaults, UpdateFaults,
+    ::testing::Values(FaultCase{testsupport::FaultKind::Status404, "NotFound"},
+                      FaultCase{testsupport::FaultKind::Status500, "ServerError"},
+                      FaultCase{testsupport::FaultKind::DropMidBody, "DroppedMidBody"},
+                      FaultCase{testsupport::FaultKind::Stall, "Stalled"},
+                      FaultCase{testsupport::FaultKind::WrongBody, "WrongBody"},
+                      FaultCase{testsupport::FaultKind::ShortBody, "ShortBody"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+using UpdateDownload = UpdateFixture;
+
+TEST_F(UpdateDownload, MissingManifestCancelsAndTheNextCheckFetchesItAgain) {
+    BuildServer(2, kV2);
+    server_->AddFault("Main/GroupLogs.txt", {testsupport::FaultKind::Status404, 3});
+    engine::ScopedLogCapture log;
+    auto info = Check(false);
+    auto outcome = Download(info);
+    EXPECT_EQ(outcome.cancelled, 1);
+    EXPECT_EQ(outcome.finished, 0);
+    EXPECT_TRUE(log->Contains("获取Log表失败, PackageName: Main"));
+    // Nothing of the package's own files was written, not even the manifests that arrived.
+    for (const char* f : {"VersionLogs.txt", "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"})
+        EXPECT_FALSE(fs::exists(LocalFile(f))) << f;
+    // Every bundle file is in; the next check still brings the manifests and version file.
+    auto next = Check(false);
+    EXPECT_TRUE(next->NeedUpdate);
+    EXPECT_TRUE(Scheduled(*next).empty());
+    EXPECT_EQ(Download(next).finished, 1);
+    EXPECT_TRUE(fs::exists(LocalFile("GroupLogs.txt")));
+    EXPECT_FALSE(Check(false)->NeedUpdate);
+}
+
+TEST_F(UpdateDownload, NeverMoreThanTheConfiguredParallelRequests) {
+    UpdateFixture::Contents many;
+    for (int i = 0; i < 12; ++i)
+        many["f" + std::to_string(i) + ".bundle"] = "asset " + std::to_string(i);
+    BuildServer(2, many);
+    AssetComponentConfig::MaxDownLoadCount = 3;
+    server_->SetLatency(std::chrono::milliseconds(40));
+    auto info = Check(false);
+    server_->ResetRecords();
+    EXPECT_EQ(Download(info).finished, 1);
+    EXPECT_EQ(server_->PeakConcurrent(), 3u);
+    EXPECT_EQ(info->FinishDownLoadBundleCount, 12);
+    EXPECT_GT(info->DownLoadSpeed(), 0);
+}
+
+TEST_F(UpdateDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
+    BuildServer(2, {{"big.bundle", std::string(3 * 1024 * 1024 + 7, 'x')}});  // above 2 MiB
+    testsupport::Fault slow(testsupport::FaultKind::Slow);
+    slow.chunkBytes = 256 * 1024;
+    slow.chunkDelay = std::chrono::milliseconds(150);  // about 2 s in all, bytes every 150 ms
+    server_->AddFault("Main/big.bundle", slow);
+    auto info = Check(false);
+    EXPECT_EQ(Download(info).finished, 1);
+    EXPECT_EQ(server_->RequestCount("Main/big.bundle"), 1u);
+    EXPECT_TRUE(ReadFileText(LocalFile("big.bundle")) == ReadFileText(ServerFile("big.bundle")));
+}
+
+TEST_F(UpdateDownload, RedirectsOnlyToWebAddresses) {
+    BuildServer(2, kV2);
+    WriteFileText(root_ / "secret.txt", "not for the client");
+    testsupport::Fault toFile(testsupport::FaultKind::Redirect, 3);
+    toFile.location = "file://" + (root_ / "secret.txt").string();
+    server_->AddFault("Main/a.bundle", toFile);
+    auto info = Check(false);
+    auto outcome = Download(info);
+    EXPECT_EQ(outcome.cancelled, 1);
+    EXPECT_EQ(server_->RequestCount("Main/a.bundle"), 3u);
+    EXPECT_FALSE(fs::exists(LocalFile("a.bundle")));
+}
+
+TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
+    BuildServer(2, kV2);
+    server_->AddFault("Main/a.bundle", {testsupport::FaultKind::Stall, 1});
+    DownloadBundleHelper::StallTimeoutSeconds = 30;
+    auto info = Check(false);
+    int cancelled = 0;
+    info->ErrorCancelCallback.Add([&] { ++cancelled; });
+    auto running = AssetComponent::DownLoadUpdate(info);
+    for (int i = 0; i < 20; ++i) {
+        engine::Engine::Tick(0.016f);
+        AssetComponent::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(running.IsCompleted());
+    info->CancelUpdate();
+    EXPECT_TRUE(running.IsCompleted());
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(AssetComponent::DownLoadAction.Count(), 0u);
+    server_.reset();  // releases the stalled request; its late completion changes nothing
+    for (int i = 0; i < 5; ++i) engine::Engine::Tick(0.016f);
+    EXPECT_FALSE(fs::exists(LocalFile("VersionLogs.txt")));
+}
+
+}  // namespace
+}  // namespace Tarqo::testing

@@ -1,0 +1,164 @@
+// A content update end to end: packages built by the package builder into a server folder, the
+// loopback content server in front of it, and the shipped and downloaded copies in temporary
+// folders. The frame loop is stepped by hand until an awaited task completes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "apps/pack/PackageBuilder.h"
+#include "bundles/AssetComponent.h"
+#include "bundles/AssetComponentConfig.h"
+#include "bundles/DownloadBundleHelper.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
+#include "tests/support/content_server.h"
+
+namespace Tarqo::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFileText(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class UpdateFixture : public ::testing::Test {
+public:
+    // Bundle name -> the text of its one asset.
+    using Contents = std::map<std::string, std::string>;
+
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        AssetComponent::ResetForTests();
+        root_ = fs::temp_directory_path() /
+                ("quarn_update_" + std::to_string(std::random_device{}()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root_ / "server");
+        fs::create_directories(root_ / "shipped");
+        fs::create_directories(root_ / "hotfix");
+        server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
+        saved_ = {AssetComponentConfig::AssetLoadMode,      AssetComponentConfig::BundleServerUrl,
+                  AssetComponentConfig::HotfixPath(),       AssetComponentConfig::LocalBundlePath(),
+                  AssetComponentConfig::MaxDownLoadCount,   AssetComponentConfig::ReDownLoadCount,
+                  DownloadBundleHelper::StallTimeoutSeconds};
+        AssetComponentConfig::AssetLoadMode = AssetLoadMode::Build;
+        AssetComponentConfig::BundleServerUrl = server_->BaseUrl();
+        AssetComponentConfig::HotfixPath() = (root_ / "hotfix").string();
+        AssetComponentConfig::LocalBundlePath() = (root_ / "shipped").string();
+        AssetComponentConfig::MaxDownLoadCount = 8;
+        AssetComponentConfig::ReDownLoadCount = 3;
+        DownloadBundleHelper::StallTimeoutSeconds = 1;
+    }
+
+    void TearDown() override {
+        server_.reset();
+        AssetComponentConfig::AssetLoadMode = saved_.mode;
+        AssetComponentConfig::BundleServerUrl = saved_.url;
+        AssetComponentConfig::HotfixPath() = saved_.hotfix;
+        AssetComponentConfig::LocalBundlePath() = saved_.shipped;
+        AssetComponentConfig::MaxDownLoadCount = saved_.chains;
+        AssetComponentConfig::ReDownLoadCount = saved_.attempts;
+        DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
+        AssetComponent::ResetForTests();
+        engine::Engine::Reset();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // Builds package "Main" (version `version`) with the bundles into `out`/Main.
+    void BuildPackage(const fs::path& out, int version, const Contents& bundles) {
+        fs::path src = root_ / ("src" + std::to_string(++builds_));
+        fs::create_directories(src);
+        std::string desc = "package|Main\nversion|" + std::to_string(version) + "\ntime|t" +
+                           std::to_string(version) + "\n";
+        int i = 0;
+        for (const auto& [bundle, text] : bundles) {
+            std::string source = "asset" + std::to_string(i++) + ".txt";
+            WriteFileText(src / source, text);
+            std::string asset = "Assets/" + source;
+            desc += "bundle|" + bundle + "\nasset|" + asset + "|" + source + "\nfile|" + asset +
+                    "|" + bundle + "\n";
+        }
+        WriteFileText(src / "package.txt", desc);
+        fs::remove_all(out / "Main");
+        std::string error = pack::BuildPackage(src / "package.txt", src, out);
+        ASSERT_EQ(error, "");
+    }
+    void BuildServer(int version, const Contents& bundles) {
+        BuildPackage(root_ / "server", version, bundles);
+    }
+    void BuildShipped(int version, const Contents& bundles) {
+        BuildPackage(root_ / "shipped", version, bundles);
+    }
+
+    // Steps frames until the task completes (or a minute of real time passes).
+    template <class T>
+    T Run(task::Task<T> t) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!t.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
+            engine::Engine::Tick(0.016f);
+            AssetComponent::Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(t.IsCompleted()) << "the task never completed";
+        if (!t.IsCompleted()) std::abort();  // leaving would destroy state the task still uses
+        return t.GetResult();
+    }
+
+    std::shared_ptr<UpdateBundleDataInfo> Check(bool deep) {
+        return Run(AssetComponent::CheckAllBundlePackageUpdate({{"Main", deep}}));
+    }
+
+    struct Outcome {
+        int finished = 0, cancelled = 0;
+        std::vector<float> progress;
+    };
+    Outcome Download(const std::shared_ptr<UpdateBundleDataInfo>& info) {
+        Outcome o;
+        info->DownLoadFinishCallback.Add([&o] { ++o.finished; });
+        info->ErrorCancelCallback.Add([&o] { ++o.cancelled; });
+        info->ProgressCallback.Add([&o](float p) { o.progress.push_back(p); });
+        Run(AssetComponent::DownLoadUpdate(info));
+        return o;
+    }
+
+    fs::path ServerFile(const std::string& name) const { return root_ / "server" / "Main" / name; }
+    fs::path LocalFile(const std::string& name) const { return root_ / "hotfix" / "Main" / name; }
+
+    // The downloaded copy's package files (manifests and version file).
+    std::string LocalState() const {
+        std::string s;
+        for (const char* f :
+             {"VersionLogs.txt", "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"}) {
+            s += std::string(f) + "=" + ReadFileText(LocalFile(f)) + ";";
+        }
+        return s;
+    }
+
+    fs::path root_;
+    std::unique_ptr<testsupport::ContentServer> server_;
+    int builds_ = 0;
+    struct Saved {
+        AssetLoadMode mode;
+        std::string url, hotfix, shipped;
+        int32_t chains, attempts;
+        int stall;
+    } saved_{};
+};
+
+}  // namespace Tarqo::testing

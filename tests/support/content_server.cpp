@@ -1,0 +1,296 @@
+#include "tests/support/content_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Form-style decoding of the request path: "%xx" is a byte, "+" a space. The clients under test
+// send spaces as "+", so a literal "+" only ever arrives as "%2b".
+std::string DecodePath(const std::string& target) {
+    std::string raw = target.substr(0, target.find('?'));
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 &&
+                   HexValue(raw[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    while (!out.empty() && out.front() == '/') out.erase(out.begin());
+    return out;
+}
+
+bool SafeRelative(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string::npos ||
+            part.find('\0') != std::string::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+const char* FaultKindName(FaultKind kind) {
+    switch (kind) {
+        case FaultKind::None:
+            return "none";
+        case FaultKind::Status404:
+            return "404";
+        case FaultKind::Status500:
+            return "500";
+        case FaultKind::DropMidBody:
+            return "drop-mid-body";
+        case FaultKind::Stall:
+            return "stall";
+        case FaultKind::WrongBody:
+            return "wrong-body";
+        case FaultKind::ShortBody:
+            return "short-body";
+        case FaultKind::Slow:
+            return "slow";
+        case FaultKind::Redirect:
+            return "redirect";
+    }
+    return "?";
+}
+
+struct ContentServer::Impl {
+    httplib::Server server;
+};
+
+ContentServer::ContentServer(std::filesystem::path root)
+    : root_(std::move(root)), impl_(std::make_unique<Impl>()) {
+    auto& server = impl_->server;
+    // Enough workers for every connection a client keeps open, plus stalled ones.
+    server.new_task_queue = [] { return new httplib::ThreadPool(96); };
+    server.set_keep_alive_timeout(1);
+    server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        Enter();
+        ServedRequest record;
+        record.target = req.target;
+        record.path = DecodePath(req.target);
+        std::chrono::milliseconds latency;
+        {
+            std::lock_guard lock(lock_);
+            latency = latency_;
+        }
+        if (latency.count() > 0 && WaitStop(latency)) {
+            record.status = 503;
+            Record(record);
+            Leave();
+            res.status = 503;
+            return;
+        }
+        Fault fault = NextFault(record.path);
+        record.fault = fault.kind;
+
+        auto body = std::make_shared<std::string>();
+        bool found = SafeRelative(record.path) && ReadFile(root_ / record.path, *body);
+        switch (fault.kind) {
+            case FaultKind::Stall: {
+                std::chrono::milliseconds limit;
+                {
+                    std::lock_guard lock(lock_);
+                    limit = stallLimit_;
+                }
+                // Recorded when it arrives (status 0: no answer), since it may never end.
+                Record(record);
+                WaitStop(limit);
+                Leave();
+                res.status = 503;
+                return;
+            }
+            case FaultKind::Redirect:
+                record.status = 302;
+                Record(record);
+                Leave();
+                res.set_redirect(fault.location);
+                return;
+            case FaultKind::Status404:
+                found = false;
+                break;
+            case FaultKind::Status500:
+                *body = "internal error";
+                break;
+            case FaultKind::WrongBody:
+                for (auto& c : *body) c = static_cast<char>(~static_cast<unsigned char>(c));
+                break;
+            case FaultKind::ShortBody:
+                body->resize(body->size() / 2);
+                break;
+            case FaultKind::None:
+            case FaultKind::DropMidBody:
+            case FaultKind::Slow:
+                break;
+        }
+        if (!found) {
+            *body = "not found";
+            record.status = 404;
+        } else if (fault.kind == FaultKind::Status500) {
+            record.status = 500;
+        } else {
+            record.status = 200;
+        }
+        res.status = record.status;
+
+        auto written = std::make_shared<std::size_t>(0);
+        const std::size_t total = body->size();
+        const std::size_t dropAt =
+            fault.kind == FaultKind::DropMidBody && record.status == 200 ? total / 2 : total;
+        const bool slow = fault.kind == FaultKind::Slow && record.status == 200;
+        const std::size_t chunk = slow ? std::max<std::size_t>(1, fault.chunkBytes) : 65536;
+        const auto delay = fault.chunkDelay;
+        res.set_content_provider(
+            total, record.status == 200 ? "application/octet-stream" : "text/plain",
+            [this, body, written, dropAt, slow, chunk, delay](
+                std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (offset >= dropAt) return false;  // closes the connection mid-body
+                if (slow && WaitStop(delay)) return false;
+                std::size_t n = std::min({length, chunk, dropAt - offset});
+                if (!sink.write(body->data() + offset, n)) return false;
+                *written += n;
+                return true;
+            },
+            [this, record, written](bool) mutable {
+                record.bodyBytes = *written;
+                Record(record);
+                Leave();
+            });
+    });
+    port_ = server.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("content server: cannot listen on 127.0.0.1");
+    thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost (and the destructor would wait for ever).
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ContentServer::~ContentServer() {
+    {
+        std::lock_guard lock(lock_);
+        stopping_ = true;
+    }
+    stopCv_.notify_all();
+    impl_->server.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string ContentServer::BaseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+void ContentServer::AddFault(const std::string& path, Fault fault) {
+    std::lock_guard lock(lock_);
+    scripts_[path].push_back(fault);
+}
+
+void ContentServer::SetDefaultFault(Fault fault) {
+    std::lock_guard lock(lock_);
+    defaultFault_ = fault;
+}
+
+void ContentServer::ClearFaults() {
+    std::lock_guard lock(lock_);
+    scripts_.clear();
+    defaultFault_ = Fault{};
+}
+
+void ContentServer::SetLatency(std::chrono::milliseconds latency) {
+    std::lock_guard lock(lock_);
+    latency_ = latency;
+}
+
+void ContentServer::SetStallLimit(std::chrono::milliseconds limit) {
+    std::lock_guard lock(lock_);
+    stallLimit_ = limit;
+}
+
+std::vector<ServedRequest> ContentServer::Served() const {
+    std::lock_guard lock(lock_);
+    return served_;
+}
+
+std::size_t ContentServer::RequestCount(const std::string& path) const {
+    std::lock_guard lock(lock_);
+    return static_cast<std::size_t>(std::count_if(
+        served_.begin(), served_.end(), [&](const ServedRequest& r) { return r.path == path; }));
+}
+
+void ContentServer::ResetRecords() {
+    std::lock_guard lock(lock_);
+    served_.clear();
+    peak_ = inFlight_.load();
+}
+
+Fault ContentServer::NextFault(const std::string& path) {
+    std::lock_guard lock(lock_);
+    auto it = scripts_.find(path);
+    if (it != scripts_.end()) {
+        auto& steps = it->second;
+        while (!steps.empty() && steps.front().times <= 0) steps.erase(steps.begin());
+        if (!steps.empty()) {
+            Fault f = steps.front();
+            if (--steps.front().times <= 0) steps.erase(steps.begin());
+            return f;
+        }
+    }
+    return defaultFault_;
+}
+
+void ContentServer::Record(ServedRequest record) {
+    std::lock_guard lock(lock_);
+    served_.push_back(std::move(record));
+}
+
+void ContentServer::Enter() {
+    std::size_t now = ++inFlight_;
+    std::size_t peak = peak_.load();
+    while (now > peak && !peak_.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void ContentServer::Leave() {
+    --inFlight_;
+}
+
+bool ContentServer::WaitStop(std::chrono::milliseconds limit) {
+    std::unique_lock lock(lock_);
+    return stopCv_.wait_for(lock, limit, [this] { return stopping_; });
+}
+
+}  // namespace testsupport

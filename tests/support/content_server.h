@@ -1,0 +1,115 @@
+// A content server for tests and benches: an in-process HTTP server on 127.0.0.1 with an
+// ephemeral port that serves the files of one folder (packages built by apps/pack) and injects
+// faults per path from a small script. It records what it served and the peak number of requests
+// in flight at once.
+//
+// Threads: requests are served on the server's own worker threads; every public member is
+// thread-safe. The destructor stops the server, releasing stalled requests first.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+enum class FaultKind {
+    None,
+    Status404,    // answer 404 with a short text body
+    Status500,    // answer 500 with a short text body
+    DropMidBody,  // announce the full length, send half of the body, close the connection
+    Stall,        // send nothing at all until the server stops (or stallLimit passes)
+    WrongBody,    // status 200, the full length, but every byte flipped
+    ShortBody,    // status 200 with only the first half of the body (and its length announced)
+    Slow,         // the right body in small chunks with a pause before each
+    Redirect,     // 302 to `location`
+};
+const char* FaultKindName(FaultKind kind);
+
+// One step of a path's script: the next `times` requests of the path get `kind`.
+struct Fault {
+    Fault() = default;
+    Fault(FaultKind k, int n = 1) : kind(k), times(n) {}  // NOLINT: a kind reads as a fault
+    FaultKind kind = FaultKind::None;
+    int times = 1;
+    // Slow transfer: bytes per chunk and the pause before each chunk.
+    std::size_t chunkBytes = 4096;
+    std::chrono::milliseconds chunkDelay{5};
+    std::string location;  // Redirect target
+};
+
+// What one request got.
+struct ServedRequest {
+    std::string path;    // the decoded path below the root, without the leading "/"
+    std::string target;  // the request target as sent (still escaped)
+    int status = 0;
+    FaultKind fault = FaultKind::None;
+    std::size_t bodyBytes = 0;  // bytes of body the server wrote
+};
+
+class ContentServer {
+public:
+    // Serves `root` at http://127.0.0.1:<port>/. Throws std::runtime_error when it cannot listen.
+    explicit ContentServer(std::filesystem::path root);
+    ~ContentServer();
+    ContentServer(const ContentServer&) = delete;
+    ContentServer& operator=(const ContentServer&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>/"
+    std::string BaseUrl() const;
+    const std::filesystem::path& root() const { return root_; }
+
+    // Appends steps to the script of a path (relative to the root, "/" separated, unescaped).
+    void AddFault(const std::string& path, Fault fault);
+    // Every request of every path gets this fault (after the path's own script is used up).
+    void SetDefaultFault(Fault fault);
+    void ClearFaults();
+    // A pause before every answer, so that parallel requests overlap visibly.
+    void SetLatency(std::chrono::milliseconds latency);
+    // Longest time a stalled request is held (the server's stop always releases it).
+    void SetStallLimit(std::chrono::milliseconds limit);
+
+    std::vector<ServedRequest> Served() const;
+    // Requests of one path so far.
+    std::size_t RequestCount(const std::string& path) const;
+    std::size_t PeakConcurrent() const { return peak_.load(); }
+    std::size_t InFlight() const { return inFlight_.load(); }
+    void ResetRecords();
+
+private:
+    struct Impl;
+    Fault NextFault(const std::string& path);
+    void Record(ServedRequest record);
+    void Enter();
+    void Leave();
+    // Waits until the server stops or `limit` passes; true when the server stops.
+    bool WaitStop(std::chrono::milliseconds limit);
+
+    std::filesystem::path root_;
+    std::unique_ptr<Impl> impl_;
+    std::thread thread_;
+    int port_ = 0;
+
+    mutable std::mutex lock_;
+    std::condition_variable stopCv_;
+    bool stopping_ = false;
+    std::map<std::string, std::vector<Fault>> scripts_;
+    Fault defaultFault_;
+    std::chrono::milliseconds latency_{0};
+    std::chrono::milliseconds stallLimit_{60000};
+    std::vector<ServedRequest> served_;
+    std::atomic<std::size_t> inFlight_{0};
+    std::atomic<std::size_t> peak_{0};
+};
+
+}  // namespace testsupport
