@@ -401,10 +401,14 @@ void SocketIOComponent::EndRun() {
     if (!run) return;
     core_->connected = false;
     run->Stop();
-    run->ws->Close();
     const auto deadline = Clock::now() + kJoinWait;
     auto socketDone = run->socketDone.get_future();
     auto pingDone = run->pingDone.get_future();
+    // Closing again until the connection loop has ended also ends an opening that the loop
+    // started just after an earlier close.
+    do {
+        run->ws->Close();
+    } while (socketDone.wait_for(50ms) != std::future_status::ready && Clock::now() < deadline);
     for (auto* t : {&run->socketThread, &run->pingThread}) {
         auto& done = t == &run->socketThread ? socketDone : pingDone;
         if (done.wait_until(deadline) == std::future_status::ready) {
