@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -480,8 +481,11 @@ TEST_F(SocketIOComponentTest, ARawHandlerReplacesTheProtocolHandling) {
         return raw.size() >= 2;
     }));
     c.TickFor(50ms);
-    // The socket's own open and the connect it leads to; nothing from the frames themselves.
-    EXPECT_EQ(c.Events(), (std::vector<std::string>{"open", "connect"}));
+    // The socket's own open and the connect it leads to (on two threads, in either order);
+    // nothing from the frames themselves.
+    auto events = c.Events();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"connect", "open"}));
     EXPECT_FALSE(c.io->sid());
 }
 
