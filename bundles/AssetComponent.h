@@ -224,4 +224,23 @@ private:
     static inline float _unLoadCirculateTime = 5.0f;
 };
 
+template <class T>
+std::shared_ptr<T> BundleRuntimeInfo::Load(const std::string& assetPath) {
+    return AssetComponent::Load<T>(assetPath, BundlePackageName);
+}
+template <class T>
+std::shared_ptr<T> BundleRuntimeInfo::Load(LoadHandlerRef& loadHandler, const std::string& assetPath,
+                                           bool isPool) {
+    return AssetComponent::Load<T>(loadHandler, assetPath, isPool, BundlePackageName);
+}
+template <class T>
+task::Task<std::shared_ptr<T>> BundleRuntimeInfo::LoadAsync(const std::string& assetPath) {
+    return AssetComponent::LoadAsync<T>(assetPath, BundlePackageName);
+}
+template <class T>
+task::Task<std::shared_ptr<T>> BundleRuntimeInfo::LoadAsync(LoadHandlerRef& loadHandler,
+                                                            const std::string& assetPath, bool isPool) {
+    return AssetComponent::LoadAsync<T>(loadHandler, assetPath, isPool, BundlePackageName);
+}
+
 }  // namespace Tarqo
