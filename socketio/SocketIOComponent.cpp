@@ -256,12 +256,13 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
         case EnginePacketType::NOOP:
             return;
     }
-    if (packet.nsp != "/") return;
     switch (packet.socketPacketType) {
         case SocketPacketType::CONNECT:
-            core.namespaceOpen = true;
+            // Only the default namespace is joined; its acceptance makes the socket connected.
+            if (packet.nsp == "/") core.namespaceOpen = true;
             return;
         case SocketPacketType::ERROR: {
+            if (packet.nsp != "/") return;
             // The server refused the namespace (or reported a failure): an error, not a connect.
             std::string why =
                 packet.json ? (packet.json->kind() == json::Kind::String ? packet.json->str()
