@@ -164,7 +164,8 @@ public:
     // Downloads what the check listed with MaxDownLoadCount parallel chains and ReDownLoadCount
     // attempts per file, then replaces each package's manifests and version file. A failure
     // cancels the update and leaves manifests and version file as they were. Never throws.
-    static task::Task<void> DownLoadUpdate(std::shared_ptr<UpdateBundleDataInfo> updateBundleDataInfo);
+    static task::Task<void> DownLoadUpdate(
+        std::shared_ptr<UpdateBundleDataInfo> updateBundleDataInfo);
 
     // For tests: forgets every package, pool, timer and handler without unloading anything.
     static void ResetForTests();
@@ -229,8 +230,8 @@ std::shared_ptr<T> BundleRuntimeInfo::Load(const std::string& assetPath) {
     return AssetComponent::Load<T>(assetPath, BundlePackageName);
 }
 template <class T>
-std::shared_ptr<T> BundleRuntimeInfo::Load(LoadHandlerRef& loadHandler, const std::string& assetPath,
-                                           bool isPool) {
+std::shared_ptr<T> BundleRuntimeInfo::Load(LoadHandlerRef& loadHandler,
+                                           const std::string& assetPath, bool isPool) {
     return AssetComponent::Load<T>(loadHandler, assetPath, isPool, BundlePackageName);
 }
 template <class T>
@@ -239,7 +240,8 @@ task::Task<std::shared_ptr<T>> BundleRuntimeInfo::LoadAsync(const std::string& a
 }
 template <class T>
 task::Task<std::shared_ptr<T>> BundleRuntimeInfo::LoadAsync(LoadHandlerRef& loadHandler,
-                                                            const std::string& assetPath, bool isPool) {
+                                                            const std::string& assetPath,
+                                                            bool isPool) {
     return AssetComponent::LoadAsync<T>(loadHandler, assetPath, isPool, BundlePackageName);
 }
 

@@ -103,8 +103,8 @@ task::Task<AssetPtr> AssetComponent::LoadCachedAsync(std::string assetPath, Pack
     if (!info) co_return nullptr;
     auto handler = CachedHandler(*info, assetPath);
     const uint32_t id = handler->UniqueId;
-    const bool assetOnItsWay = handler->LoadState == LoadState::Finish && !handler->Asset &&
-                               !handler->AwaitTasks.empty();
+    const bool assetOnItsWay =
+        handler->LoadState == LoadState::Finish && !handler->Asset && !handler->AwaitTasks.empty();
     switch (handler->LoadState) {
         case LoadState::Finish:
             if (!assetOnItsWay) co_return handler->Asset;

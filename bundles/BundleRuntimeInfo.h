@@ -58,8 +58,8 @@ public:
     template <class T>
     task::Task<std::shared_ptr<T>> LoadAsync(const std::string& assetPath);
     template <class T>
-    task::Task<std::shared_ptr<T>> LoadAsync(LoadHandlerRef& loadHandler, const std::string& assetPath,
-                                             bool isPool);
+    task::Task<std::shared_ptr<T>> LoadAsync(LoadHandlerRef& loadHandler,
+                                             const std::string& assetPath, bool isPool);
     std::shared_ptr<LoadSceneHandler> LoadScene(const std::string& scenePath);
     task::Task<std::shared_ptr<LoadSceneHandler>> LoadSceneAsync(const std::string& scenePath);
     task::Task<void> LoadSceneAsync(std::shared_ptr<LoadSceneHandler>& loadSceneHandler,
