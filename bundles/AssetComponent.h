@@ -164,7 +164,8 @@ public:
     // Downloads what the check listed with MaxDownLoadCount parallel chains and ReDownLoadCount
     // attempts per file, then replaces each package's manifests and version file. A failure
     // cancels the update and leaves manifests and version file as they were. Never throws.
-    static task::Task<void> DownLoadUpdate(std::shared_ptr<UpdateBundleDataInfo> updateBundleDataInfo);
+    static task::Task<void> DownLoadUpdate(
+        std::shared_ptr<UpdateBundleDataInfo> updateBundleDataInfo);
 
     // For tests: forgets every package, pool, timer and handler without unloading anything.
     static void ResetForTests();
@@ -223,5 +224,25 @@ private:
     static inline float _timer = 0.0f;
     static inline float _unLoadCirculateTime = 5.0f;
 };
+
+template <class T>
+std::shared_ptr<T> BundleRuntimeInfo::Load(const std::string& assetPath) {
+    return AssetComponent::Load<T>(assetPath, BundlePackageName);
+}
+template <class T>
+std::shared_ptr<T> BundleRuntimeInfo::Load(LoadHandlerRef& loadHandler,
+                                           const std::string& assetPath, bool isPool) {
+    return AssetComponent::Load<T>(loadHandler, assetPath, isPool, BundlePackageName);
+}
+template <class T>
+task::Task<std::shared_ptr<T>> BundleRuntimeInfo::LoadAsync(const std::string& assetPath) {
+    return AssetComponent::LoadAsync<T>(assetPath, BundlePackageName);
+}
+template <class T>
+task::Task<std::shared_ptr<T>> BundleRuntimeInfo::LoadAsync(LoadHandlerRef& loadHandler,
+                                                            const std::string& assetPath,
+                                                            bool isPool) {
+    return AssetComponent::LoadAsync<T>(loadHandler, assetPath, isPool, BundlePackageName);
+}
 
 }  // namespace Tarqo

@@ -77,6 +77,9 @@ AssetPtr AssetComponent::LoadCached(const std::string& assetPath, const PackageN
     auto handler = CachedHandler(*info, assetPath);
     switch (handler->LoadState) {
         case LoadState::Finish:
+            // Bundles loaded but the asynchronous asset request still out: load the asset now.
+            if (!handler->Asset && !handler->AwaitTasks.empty())
+                handler->Asset = LoadFromBundle(handler->FileAssetBundle, assetPath, type);
             return handler->Asset;
         case LoadState::NoLoad:
             handler->Load();
@@ -100,9 +103,12 @@ task::Task<AssetPtr> AssetComponent::LoadCachedAsync(std::string assetPath, Pack
     if (!info) co_return nullptr;
     auto handler = CachedHandler(*info, assetPath);
     const uint32_t id = handler->UniqueId;
+    const bool assetOnItsWay =
+        handler->LoadState == LoadState::Finish && !handler->Asset && !handler->AwaitTasks.empty();
     switch (handler->LoadState) {
         case LoadState::Finish:
-            co_return handler->Asset;
+            if (!assetOnItsWay) co_return handler->Asset;
+            [[fallthrough]];
         case LoadState::Loading: {
             auto wait = task::CompletionSource<AssetPtr>::Pooled();
             handler->AwaitTasks.push_back(wait);

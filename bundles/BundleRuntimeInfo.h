@@ -50,6 +50,16 @@ public:
     task::Task<std::shared_ptr<engine::Object>> LoadAsync(LoadHandlerRef& loadHandler,
                                                           const std::string& assetPath,
                                                           bool isPool);
+    // Typed twins (defined in AssetComponent.h).
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& assetPath);
+    template <class T>
+    std::shared_ptr<T> Load(LoadHandlerRef& loadHandler, const std::string& assetPath, bool isPool);
+    template <class T>
+    task::Task<std::shared_ptr<T>> LoadAsync(const std::string& assetPath);
+    template <class T>
+    task::Task<std::shared_ptr<T>> LoadAsync(LoadHandlerRef& loadHandler,
+                                             const std::string& assetPath, bool isPool);
     std::shared_ptr<LoadSceneHandler> LoadScene(const std::string& scenePath);
     task::Task<std::shared_ptr<LoadSceneHandler>> LoadSceneAsync(const std::string& scenePath);
     task::Task<void> LoadSceneAsync(std::shared_ptr<LoadSceneHandler>& loadSceneHandler,

@@ -256,12 +256,13 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
         case EnginePacketType::NOOP:
             return;
     }
-    if (packet.nsp != "/") return;
     switch (packet.socketPacketType) {
         case SocketPacketType::CONNECT:
-            core.namespaceOpen = true;
+            // Only the default namespace is joined; its acceptance makes the socket connected.
+            if (packet.nsp == "/") core.namespaceOpen = true;
             return;
         case SocketPacketType::ERROR: {
+            if (packet.nsp != "/") return;
             // The server refused the namespace (or reported a failure): an error, not a connect.
             std::string why =
                 packet.json ? (packet.json->kind() == json::Kind::String ? packet.json->str()
@@ -401,10 +402,14 @@ void SocketIOComponent::EndRun() {
     if (!run) return;
     core_->connected = false;
     run->Stop();
-    run->ws->Close();
     const auto deadline = Clock::now() + kJoinWait;
     auto socketDone = run->socketDone.get_future();
     auto pingDone = run->pingDone.get_future();
+    // Closing again until the connection loop has ended also ends an opening that the loop
+    // started just after an earlier close.
+    do {
+        run->ws->Close();
+    } while (socketDone.wait_for(50ms) != std::future_status::ready && Clock::now() < deadline);
     for (auto* t : {&run->socketThread, &run->pingThread}) {
         auto& done = t == &run->socketThread ? socketDone : pingDone;
         if (done.wait_until(deadline) == std::future_status::ready) {

@@ -70,6 +70,7 @@ std::optional<std::vector<BundleAssetEntry>> BundleFormat::Read(std::span<const 
     if (!c.Get(version, 2) || !c.Get(reserved, 2) || !c.Get(count, 4))
         return fail("truncated header");
     if (version != kVersion) return fail("unsupported bundle version");
+    if (reserved != 0) return fail("unsupported bundle flags");
     // Each entry takes at least 13 bytes, which bounds what a forged count can reserve.
     if (count > c.Left() / 13) return fail("entry count exceeds the data");
     std::vector<BundleAssetEntry> entries;

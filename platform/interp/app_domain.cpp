@@ -63,19 +63,14 @@ void AttachStackTrace(const runtime::ExceptionPtr& e, const Interpreter& intp) {
 // Saves and restores the interpreter's stack around a call from host code.
 class StackMark {
 public:
-    explicit StackMark(Interpreter& intp)
-        : intp_(intp), esp_(intp.Esp()), objects_(intp.Objects().size()) {}
-    ~StackMark() {
-        intp_.SetEsp(esp_);
-        if (intp_.Objects().size() > objects_) intp_.Objects().resize(objects_);
-    }
+    explicit StackMark(Interpreter& intp) : intp_(intp), mark_(intp.Save()) {}
+    ~StackMark() { intp_.Restore(mark_); }
     StackMark(const StackMark&) = delete;
     StackMark& operator=(const StackMark&) = delete;
 
 private:
     Interpreter& intp_;
-    Slot* esp_;
-    size_t objects_;
+    Interpreter::Mark mark_;
 };
 
 class FunctionBody final : public IMethodBody {
@@ -422,20 +417,22 @@ bool AppDomain::HasType(std::string_view fullName) const {
 
 ITypePtr AppDomain::GetType(std::string_view fullName) {
     std::string name(fullName);
-    auto it = loaded_.find(name);
-    if (it != loaded_.end()) {
-        auto* host = dynamic_cast<HostType*>(it->second.get());
+    // A placeholder gives way to a host type registered since.
+    auto upgrade = [&](const ITypePtr& t) -> ITypePtr {
+        auto* host = dynamic_cast<HostType*>(t.get());
         if (host && host->IsPlaceholder()) {
             if (auto real = HostTypes::Find(name)) {
                 ReplacePlaceholder(real);
                 return real;
             }
         }
-        return it->second;
-    }
+        return t;
+    };
+    if (auto it = loaded_.find(name); it != loaded_.end()) return upgrade(it->second);
     if (auto h = hostTypes_.find(name); h != hostTypes_.end()) {
-        AddLoaded(h->second);
-        return h->second;
+        ITypePtr t = upgrade(h->second);
+        AddLoaded(t);
+        return t;
     }
     if (auto real = HostTypes::Find(name)) {
         hostTypes_[name] = real;
@@ -939,12 +936,29 @@ bool AppDomain::RegisterCLRMethodRedirection(const IMethodPtr& method, Redirecti
 }
 
 const RedirectionHandler* AppDomain::FindRedirection(const IMethod& method) const {
-    if (const IMethod* def = method.GenericDefinition()) {
+    const IMethod* def = method.GenericDefinition();
+    if (def) {
         if (auto it = redirections_.find(def); it != redirections_.end())
             return &it->second.handler;
     }
     if (auto it = redirections_.find(&method); it != redirections_.end())
         return &it->second.handler;
+    // A host method constructed over interpreted types: the form with the instance type in their
+    // place, for which a handler may be registered.
+    if (def && !method.IsInterpreted()) {
+        bool anyInterpreted = false;
+        std::vector<ITypePtr> mapped;
+        for (const auto& a : method.GenericArguments()) {
+            anyInterpreted = anyInterpreted || a->IsInterpreted();
+            mapped.push_back(a->IsInterpreted() ? InstanceType() : a);
+        }
+        if (anyInterpreted) {
+            IMethodPtr form = def->MakeGenericMethod(mapped);
+            if (auto it = redirections_.find(form.get()); it != redirections_.end()) {
+                return &it->second.handler;
+            }
+        }
+    }
     return nullptr;
 }
 

@@ -23,6 +23,15 @@ void Interpreter::SetEsp(Slot* esp) {
     esp_ = static_cast<size_t>(i);
 }
 
+void Interpreter::Restore(const Mark& mark) {
+    if (mark.esp > stack_.size() || mark.valueTop > stack_.size() || mark.esp > mark.valueTop) {
+        BadStack("bad stack mark");
+    }
+    esp_ = mark.esp;
+    valueTop_ = mark.valueTop;
+    if (objects_.size() > mark.objects) objects_.resize(mark.objects);
+}
+
 Slot* Interpreter::SlotAt(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= stack_.size())
         BadStack("slot index out of range");

@@ -76,6 +76,18 @@ public:
     // array element. Other kinds: nothing.
     void WriteBack(Slot* slot, const runtime::Object& value);
 
+    // The stack's extent (evaluation top, value area, managed objects); Restore gives back what
+    // was used since, which a call from host code does when it returns.
+    struct Mark {
+        size_t esp;
+        size_t valueTop;
+        size_t objects;
+    };
+    Mark Save() const { return Mark{esp_, valueTop_, objects_.size()}; }
+    void Restore(const Mark& mark);
+    // Slots left between the evaluation stack and the value area.
+    size_t FreeSlots() const { return valueTop_ - esp_; }
+
     // --- calls -----------------------------------------------------------------------------------
     // Calls a method whose operands lie below esp, by the handler convention: a host method runs
     // the redirection registered for it (a constructed generic method its definition's first),

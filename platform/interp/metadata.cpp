@@ -268,6 +268,9 @@ const std::vector<std::vector<Col>>& Schemas() {
 }
 
 constexpr int kMaxSignatureDepth = 64;
+// Longer type names only come from images built to exhaust memory (generic arguments that nest
+// type specifications within type specifications).
+constexpr size_t kMaxTypeNameLength = 4096;
 
 class Reader {
 public:
@@ -706,8 +709,11 @@ private:
 
     SigType TypeSpecSig(uint32_t index, int depth) {
         if (depth > kMaxSignatureDepth) Bad("type specifications nest too deep");
+        if (auto it = typeSpecCache_.find(index); it != typeSpecCache_.end()) return it->second;
         Cursor c = Blob(Get(kTypeSpec, index, 0));
-        return ReadType(c, depth + 1);
+        SigType t = ReadType(c, depth + 1);
+        typeSpecCache_[index] = t;
+        return t;
     }
 
     SigType ReadType(Cursor& c, int depth) {
@@ -740,6 +746,7 @@ private:
             }
             case ElementType::SzArray: {
                 SigType inner = ReadType(c, depth + 1);
+                if (inner.fullName.size() > kMaxTypeNameLength) Bad("type name too long");
                 t.fullName = inner.fullName + "[]";
                 t.definitionName = t.fullName;
                 t.genericArguments.push_back(std::move(inner));
@@ -774,6 +781,7 @@ private:
                     SigType a = ReadType(c, depth + 1);
                     if (i) t.fullName += ",";
                     t.fullName += a.fullName;
+                    if (t.fullName.size() > kMaxTypeNameLength) Bad("type name too long");
                     t.genericArguments.push_back(std::move(a));
                 }
                 t.fullName += ">";
@@ -846,12 +854,14 @@ private:
                                       const std::vector<std::string>& methodParams, int depth = 0) {
         if (depth > kMaxSignatureDepth) return;
         bool changed = false;
-        if (t.element == ElementType::Var && t.genericParameterNumber < typeParams.size()) {
+        if (t.element == ElementType::Var && t.genericParameterNumber < typeParams.size() &&
+            typeParams[t.genericParameterNumber].size() <= 256) {
             t.fullName = typeParams[t.genericParameterNumber];
             t.definitionName = t.fullName;
             return;
         }
-        if (t.element == ElementType::MVar && t.genericParameterNumber < methodParams.size()) {
+        if (t.element == ElementType::MVar && t.genericParameterNumber < methodParams.size() &&
+            methodParams[t.genericParameterNumber].size() <= 256) {
             t.fullName = methodParams[t.genericParameterNumber];
             t.definitionName = t.fullName;
             return;
@@ -1270,6 +1280,7 @@ private:
     std::vector<std::string> typeDefNames_;
     std::map<std::string, uint32_t> defByName_;
     std::map<uint32_t, SigType> typeRefCache_;
+    std::map<uint32_t, SigType> typeSpecCache_;
     std::map<uint32_t, uint32_t> methodOwner_;
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> methodIndex_;
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> fieldIndex_;

@@ -174,7 +174,6 @@ struct WebSocket::Shared {
 
     std::thread thread;
     std::thread::id threadId;
-    std::promise<void> threadExited;
     // Declared last: destroyed first, together with any handler still queued in it.
     net::io_context ioc{1};
     net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(ioc);
@@ -532,7 +531,6 @@ WebSocket::WebSocket(std::string url, Options options)
         s->threadId = std::this_thread::get_id();
         started.set_value();
         s->ioc.run();
-        s->threadExited.set_value();
     });
     ready.wait();
 }
@@ -540,7 +538,6 @@ WebSocket::WebSocket(std::string url, Options options)
 WebSocket::~WebSocket() {
     // No event reaches a handler after this point: their owners may be going away too.
     shared_->EditHandlers([](Handlers& h) { h = Handlers(); });
-    auto exited = shared_->threadExited.get_future();
     std::shared_ptr<SessionBase> session;
     {
         std::lock_guard<std::mutex> hold(shared_->lock);
@@ -554,9 +551,10 @@ WebSocket::~WebSocket() {
         shared_->thread.detach();
         return;
     }
-    if (exited.wait_for(shared_->options.closeTimeout) != std::future_status::ready) {
-        shared_->ioc.stop();
-    }
+    // Once the session has ended nothing queued matters any more (a stream may keep a deadline
+    // timer armed for a while): stop rather than wait for the queue to run dry.
+    if (session) session->finishedResult.wait_for(shared_->options.closeTimeout);
+    shared_->ioc.stop();
     shared_->thread.join();
 }
 

@@ -57,6 +57,25 @@ TEST_F(LoadTest, SynchronousLoadDuringACachedAsyncLoadForcesItToFinish) {
     EXPECT_EQ(Record("Main", "common")->WaiterCount(), 0u);
 }
 
+TEST_F(LoadTest, ACachedLoadBetweenBundleAndAssetWaitsForTheAssetInsteadOfNothing) {
+    auto starter = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");
+    auto handler = Info("Main")->AllAssetLoadHandler.at("Assets/Res/Common/Shared.txt");
+    for (int i = 0; i < 5000 && handler->LoadState != LoadState::Finish; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        Frame();
+    }
+    ASSERT_EQ(handler->LoadState, LoadState::Finish);
+    ASSERT_FALSE(starter.IsCompleted()) << "the asset request is still out";
+    auto late = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");
+    EXPECT_FALSE(late.IsCompleted());
+    auto now = AssetComponent::Load("Assets/Res/Common/Shared.txt");
+    EXPECT_EQ(Text(now), "shared text");
+    EXPECT_EQ(Await(late), now);
+    EXPECT_EQ(Await(starter), now);
+    EXPECT_EQ(Text(Await(Info("Main")->LoadAsync<engine::TextAsset>("Assets/Res/Common/Shared.txt"))),
+              "shared text");
+}
+
 TEST_F(LoadTest, PerCallLoadsHaveTheirOwnHandlersAndShareRecords) {
     LoadHandlerRef h1, h2;
     auto a1 = AssetComponent::Load(h1, "Assets/Res/UI/Title.txt");

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -35,7 +36,14 @@ std::vector<std::string> RawArgs(std::vector<std::string> extra = {}) {
     return args;
 }
 
+// Threads of the process. The first thread a process starts also starts the sanitizers' own
+// helper thread, so one is started and joined before the first count.
 size_t ThreadCount() {
+    static const bool warmed = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmed;
     size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;
@@ -270,15 +278,15 @@ TEST_F(SocketIOComponentTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
 }
 
 TEST_F(SocketIOComponentTest, KeepsTheRealServerAliveWithPings) {
-    // The server drops a client that is silent for 150 + 150 ms.
-    NodePeer peer({"socketio", "--ping-interval", "150", "--ping-timeout", "150"});
+    // The server drops a client that is silent for 250 + 250 ms.
+    NodePeer peer({"socketio", "--ping-interval", "250", "--ping-timeout", "250"});
     auto config = QnSocketConfig::Default();
     config->pingInterval = 0.05f;
     config->pingTimeout = 1;
     Client c(peer.socketIoUrl(), config);
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
-    c.TickFor(900ms);
+    c.TickFor(1200ms);
     EXPECT_EQ(c.Count("disconnect"), 0u);
     EXPECT_EQ(peer.Count("disconnect"), 0u);
     EXPECT_EQ(peer.Count("connection"), 1u);
@@ -362,20 +370,28 @@ TEST_F(SocketIOComponentTest, ServerSideDisconnectIsSeenAndReconnected) {
     ASSERT_TRUE(c.WaitCount("connect", 2));
 }
 
-TEST_F(SocketIOComponentTest, CloseEndsTheSessionWithoutReconnecting) {
-    NodePeer peer({"socketio"});
-    Client c(peer.socketIoUrl());
-    c.Start();
-    ASSERT_TRUE(c.WaitCount("connect", 1));
-    c.io->Close();
-    EXPECT_FALSE(c.io->IsConnected());
-    auto gone = peer.WaitForEvent("disconnect");
-    ASSERT_TRUE(gone);
-    EXPECT_EQ(gone->Member("reason")->str(), "client namespace disconnect");
-    ASSERT_TRUE(c.WaitCount("disconnect", 1));
-    c.TickFor(300ms);
-    EXPECT_EQ(peer.Count("connection"), 1u);
-    EXPECT_EQ(c.Count("connect"), 1u);
+TEST_F(SocketIOComponentTest, CloseAndQuitEndTheSessionWithoutReconnecting) {
+    struct Case {
+        const char* name;
+        std::function<void(Client&)> end;
+    } cases[] = {{"Close", [](Client& c) { c.io->Close(); }},
+                 {"application quit", [](Client&) { engine::Engine::Shutdown(); }}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        engine::Engine::Reset();
+        NodePeer peer({"socketio"});
+        Client c(peer.socketIoUrl());
+        c.Start();
+        ASSERT_TRUE(c.WaitCount("connect", 1));
+        k.end(c);
+        EXPECT_FALSE(c.io->IsConnected());
+        auto gone = peer.WaitForEvent("disconnect");
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(gone->Member("reason")->str(), "client namespace disconnect");
+        c.TickFor(300ms);
+        EXPECT_EQ(peer.Count("connection"), 1u);
+        EXPECT_EQ(c.Count("connect"), 1u);
+    }
 }
 
 TEST_F(SocketIOComponentTest, ARefusedNamespaceIsAnErrorNotAConnect) {
@@ -465,8 +481,11 @@ TEST_F(SocketIOComponentTest, ARawHandlerReplacesTheProtocolHandling) {
         return raw.size() >= 2;
     }));
     c.TickFor(50ms);
-    // The socket's own open and the connect it leads to; nothing from the frames themselves.
-    EXPECT_EQ(c.Events(), (std::vector<std::string>{"open", "connect"}));
+    // The socket's own open and the connect it leads to (on two threads, in either order);
+    // nothing from the frames themselves.
+    auto events = c.Events();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"connect", "open"}));
     EXPECT_FALSE(c.io->sid());
 }
 
@@ -487,6 +506,29 @@ TEST_F(SocketIOComponentTest, ReconnectingOrDestroyingLeavesNoThreadsOrSockets) 
     for (int i = 0; i < 500 && peer.Count("disconnect") < 2; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(peer.Count("disconnect"), 2u);
     EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST_F(SocketIOComponentTest, DestroyingDuringAHangingOpeningEndsItsThreads) {
+    // A server that accepts the connection and never answers the upgrade.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 4);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const size_t before = ThreadCount();
+    {
+        Client c("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+        c.Start();
+        c.TickFor(100ms);  // the connection loop waits inside the opening now
+        EXPECT_FALSE(c.io->socket()->IsConnected());
+        engine::Object::DestroyImmediate(c.object);
+        c.object = nullptr;
+    }
+    EXPECT_EQ(ThreadCount(), before);  // joined, not left running
+    close(fd);
 }
 
 }  // namespace

@@ -149,6 +149,28 @@ TEST(Loader, FieldsBaseTypesAndNestedTypes) {
               std::vector<std::string>{"T"});
 }
 
+TEST(Loader, HostTypesRegisteredAfterTheLoadReplaceTheirPlaceholders) {
+    auto domain = LoadHot();
+    ITypePtr player = domain->GetType("HotUpdateScripts.Player");
+    auto placeholder = std::dynamic_pointer_cast<HostType>(player->BaseType()->BaseType());
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->IsPlaceholder());
+    EXPECT_EQ(placeholder->GetMethod("OnHostCall", 0), nullptr);  // its members are unknown
+    auto real = HostType::Create("HostApi.Behaviour");
+    real->AddMethod({.name = "OnHostCall", .isVirtual = true});
+    EXPECT_TRUE(domain->RegisterHostType(real));
+    EXPECT_EQ(player->BaseType()->BaseType(), real);
+    EXPECT_EQ(domain->GetType("HostApi.Behaviour"), real);
+    EXPECT_FALSE(
+        domain->RegisterHostType(HostType::Create("HostApi.Behaviour")));  // the first is kept
+    // Through the process-wide registry the same happens on the next lookup.
+    HostTypes::Register(
+        HostType::Create("System.IComparable`1<interp.ILTypeInstance>", {.isInterface = true}));
+    ITypePtr itf = domain->GetType("System.IComparable`1<interp.ILTypeInstance>");
+    EXPECT_FALSE(std::static_pointer_cast<HostType>(itf)->IsPlaceholder());
+    EXPECT_EQ(player->Interfaces()[0], itf);
+}
+
 TEST(Loader, AttributesPropertiesStringsAndBodies) {
     auto domain = LoadHot();
     auto& player = static_cast<const ILType&>(*domain->GetType("HotUpdateScripts.Player"));

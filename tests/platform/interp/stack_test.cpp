@@ -272,6 +272,16 @@ TEST_F(StackTest, ValueTypesLiveUnboxedOneSlotPerField) {
     EXPECT_EQ(local->kind,
               SlotKind::Object);  // a referred-to slot is not the operand: not released
 
+    // Calls from host code give back the value area they used, results included.
+    Interpreter& current = domain->CurrentInterpreter();
+    size_t freeBefore = current.FreeSlots();
+    for (int i = 0; i < 10000; ++i) {
+        runtime::Object r = domain->Invoke(
+            *add, nullptr, {BoxValue(Vec2{1, 1}, "Test.Vec2"), BoxValue(Vec2{2, 2}, "Test.Vec2")});
+        ASSERT_EQ(UnboxValue<Vec2>(r)->x, 3.0f);
+    }
+    EXPECT_EQ(current.FreeSlots(), freeBefore);
+
     // A null operand is a null-reference error.
     Slot* e2 = intp.PushNull(intp.PushNull(base));
     try {
