@@ -165,17 +165,12 @@ TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
 }
 
 TEST_F(WebRequestTest, TimeLimitEndsASlowRequestAndZeroMeansNoLimit) {
+    // One request at a time: the server library's worker hand-off is invisible to the thread
+    // sanitizer, which then reports its own threads.
     LoopbackServer server;
-    auto limited = WebRequest::Get(server.Url("/slow"));
-    limited->timeout = 1;
-    auto unlimited = WebRequest::Get(server.Url("/slow"));
-    unlimited->timeout = 0;
-    bool a = false, b = false;
-    auto opA = limited->SendWebRequest();
-    auto opB = unlimited->SendWebRequest();
-    RunUntilCompleted(opA, a);
-    RunUntilCompleted(opB, b);
+    auto limited = Fetch(server.Url("/slow"), 1);
     EXPECT_EQ(limited->result(), WebRequestResult::ConnectionError);
+    auto unlimited = Fetch(server.Url("/slow"), 0);
     EXPECT_EQ(unlimited->result(), WebRequestResult::Success);
     EXPECT_EQ(unlimited->text(), "late");
 }
