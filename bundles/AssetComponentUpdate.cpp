@@ -338,7 +338,7 @@ task::Task<void> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleData
         if (complete) {
             auto version = co_await DownloadBundleHelper::DownloadDataByUrl(
                 PathJoin(base, kVersionFile),
-                [](const DownloadBundleHelper::Bytes& body, std::string& why) {
+                [](const DownloadBundleHelper::Bytes& body, uint32_t, std::string& why) {
                     std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
                     return ParseVersionLog(text, 3, &why).has_value();
                 });

@@ -80,6 +80,8 @@ public:
 
     // Handlers the facade holds (for tests and diagnostics).
     static std::size_t HeldHandlerCount();
+    // Forgets the held handlers without releasing them (after the bundle manager's own reset).
+    static void ForgetForTests() { held_.clear(); }
 
 private:
     static void Hold(const std::string& path, const PackageName& package,

@@ -87,13 +87,13 @@ task::Task<void> DownLoadTask::DownLoad() {
         const int64_t size = FileSize;
         const uint32_t crc = FileCrc;
         auto body = co_await DownloadBundleHelper::DownloadDataByUrl(
-            url, [size, crc](const DownloadBundleHelper::Bytes& bytes, std::string& why) {
+            url,
+            [size, crc](const DownloadBundleHelper::Bytes& bytes, uint32_t got, std::string& why) {
                 if (static_cast<int64_t>(bytes.size()) != size) {
                     why = "size " + std::to_string(bytes.size()) + " instead of " +
                           std::to_string(size);
                     return false;
                 }
-                uint32_t got = VerifyHelper::GetCRC32(bytes);
                 if (got != crc) {
                     why = "CRC " + std::to_string(got) + " instead of " + std::to_string(crc);
                     return false;

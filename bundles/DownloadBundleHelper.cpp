@@ -5,11 +5,33 @@
 
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetLogHelper.h"
+#include "bundles/Crc32.h"
 #include "platform/engine/web_request.h"
 
 namespace Tarqo {
 
 namespace {
+
+// Keeps the body and its CRC-32, computed on the transfer thread as the bytes arrive, so the main
+// thread neither copies nor rescans it.
+class CrcBodyHandler final : public engine::DownloadHandler {
+public:
+    void ReceiveContentLength(uint64_t length) override {
+        if (length <= (uint64_t{1} << 31)) data_.reserve(static_cast<size_t>(length));
+    }
+    bool ReceiveData(const uint8_t* bytes, size_t size) override {
+        data_.insert(data_.end(), bytes, bytes + size);
+        crc_ = Crc32Update(crc_, bytes, size);
+        return true;
+    }
+    const std::vector<uint8_t>& data() const override { return data_; }
+    uint32_t crc() const { return crc_; }
+    std::vector<uint8_t> Take() { return std::move(data_); }
+
+private:
+    std::vector<uint8_t> data_;
+    uint32_t crc_ = 0xFFFFFFFFu;
+};
 
 task::Task<void> Completed(const std::shared_ptr<engine::WebRequestAsyncOperation>& operation) {
     task::CompletionSource<void> done;
@@ -45,14 +67,16 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadData(
     std::string url, BodyCheck check) {
     auto request = engine::WebRequest::Get(url);
+    auto body = std::make_shared<CrcBodyHandler>();
+    request->downloadHandler(body);
     request->stallTimeout = std::max(0, StallTimeoutSeconds);
     auto operation = request->SendWebRequest();
     co_await Completed(operation);
-    std::optional<Bytes> body;
+    std::optional<Bytes> result;
     if (request->result() == engine::WebRequestResult::Success) {
         std::string why;
-        if (!check || check(request->data(), why)) {
-            body = request->data();
+        if (!check || check(body->data(), body->crc(), why)) {
+            result = body->Take();
         } else {
             LogFailedAttempt(why, url);
         }
@@ -60,7 +84,7 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
         LogFailedAttempt(request->error(), url);
     }
     request->Dispose();
-    co_return body;
+    co_return result;
 }
 
 }  // namespace Tarqo

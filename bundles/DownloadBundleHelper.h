@@ -15,8 +15,9 @@ namespace Tarqo {
 class DownloadBundleHelper {
 public:
     using Bytes = std::vector<uint8_t>;
-    // Checks a received body; false makes the attempt a failure (with `why` in its message).
-    using BodyCheck = std::function<bool(const Bytes& body, std::string& why)>;
+    // Checks a received body and its CRC-32 (computed while it arrived); false makes the attempt
+    // a failure (with `why` in its message).
+    using BodyCheck = std::function<bool(const Bytes& body, uint32_t crc, std::string& why)>;
 
     // Seconds without any received byte after which a transfer counts as failed. 0 switches the
     // limit off.

@@ -25,6 +25,8 @@ void Remove(std::vector<std::shared_ptr<MessageBox>>& list, const MessageBox* bo
 
 std::shared_ptr<MessageBox> MessageBox::Show(const std::string& title, const std::string& content,
                                              const std::string& ok, const std::string& no) {
+    // A box whose objects went with an unloaded scene cannot be shown again.
+    std::erase_if(_hidden, [](const auto& b) { return !engine::Object::IsAlive(b->sceneObject_); });
     if (!_hidden.empty()) {
         auto box = _hidden.front();
         box->Init(title, content, ok, no);
@@ -39,7 +41,9 @@ std::shared_ptr<MessageBox> MessageBox::Show(const std::string& title, const std
 }
 
 bool MessageBox::Build(const std::string& title) {
-    if (!_prefab) _prefab = engine::Resources::Load<engine::GameObject>("MessageBox");
+    if (!engine::Object::IsAlive(_prefab)) {
+        _prefab = engine::Resources::Load<engine::GameObject>("MessageBox");
+    }
     if (!_prefab) {
         engine::Debug::LogError("MessageBox: no template \"MessageBox\" in the resources");
         return false;

@@ -1,25 +1,50 @@
-// The player: runs the start-up scenes of the game against a content server.
+// The player: brings the sample package up to date from a content server and loads its game
+// scene. Usage: quarn_player [--server URL] [--package NAME] [--data DIR] [--shipped DIR] [--deep]
+// The default server is the sample package built with the player, read from a file address.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "apps/player/ContentUpdate.h"
 #include "host/Log.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/scene_manager.h"
 
-namespace {
-
-// The start-up scene; later it holds the updater and the update screen.
-constexpr const char* kStartScene = "Assets/Scenes/Start.unity";
-constexpr const char* kStartSceneText = R"({"objects": []})";
-constexpr int kFrames = 5;
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-
-}  // namespace
-
-int main() {
-    using namespace engine;
+int main(int argc, char** argv) {
+    player::Options options;
+    options.serverUrl = std::string("file://") + QUARN_SAMPLE_SERVER + "/";
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--server")
+            ok = value(options.serverUrl);
+        else if (arg == "--package")
+            ok = value(options.package);
+        else if (arg == "--data")
+            ok = value(options.dataFolder);
+        else if (arg == "--shipped")
+            ok = value(options.shippedFolder);
+        else if (arg == "--scene")
+            ok = value(options.scene);
+        else if (arg == "--deep")
+            options.deep = true;
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr,
+                         "usage: %s [--server URL] [--package NAME] [--scene PATH] [--data DIR] "
+                         "[--shipped DIR] [--deep]\n",
+                         argv[0]);
+            return 64;
+        }
+    }
     Quarn::Core::Log::Print("player started");
-    SceneManager::AddScene(kStartScene, kStartSceneText);
-    if (!SceneManager::LoadScene(kStartScene).IsValid()) return 1;
-    for (int i = 0; i < kFrames && !Application::quitRequested(); ++i) Engine::Tick(kFrameSeconds);
-    Engine::Shutdown();
-    return Application::exitCode();
+    int status = player::RunContentUpdate(options);
+    engine::Engine::Shutdown();
+    return status != 0 ? status : engine::Application::exitCode();
 }

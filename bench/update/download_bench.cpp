@@ -82,7 +82,10 @@ Fixture& Shared() {
 // Runs frames until the task completes.
 template <class T>
 T RunFrames(task::Task<T> t) {
-    while (!t.IsCompleted()) engine::Engine::Tick(0.001f);
+    while (!t.IsCompleted()) {
+        engine::Engine::Tick(0.001f);
+        std::this_thread::yield();  // leave the core to the transfer threads between frames
+    }
     return t.GetResult();
 }
 

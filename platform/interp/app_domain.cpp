@@ -936,12 +936,29 @@ bool AppDomain::RegisterCLRMethodRedirection(const IMethodPtr& method, Redirecti
 }
 
 const RedirectionHandler* AppDomain::FindRedirection(const IMethod& method) const {
-    if (const IMethod* def = method.GenericDefinition()) {
+    const IMethod* def = method.GenericDefinition();
+    if (def) {
         if (auto it = redirections_.find(def); it != redirections_.end())
             return &it->second.handler;
     }
     if (auto it = redirections_.find(&method); it != redirections_.end())
         return &it->second.handler;
+    // A host method constructed over interpreted types: the form with the instance type in their
+    // place, for which a handler may be registered.
+    if (def && !method.IsInterpreted()) {
+        bool anyInterpreted = false;
+        std::vector<ITypePtr> mapped;
+        for (const auto& a : method.GenericArguments()) {
+            anyInterpreted = anyInterpreted || a->IsInterpreted();
+            mapped.push_back(a->IsInterpreted() ? InstanceType() : a);
+        }
+        if (anyInterpreted) {
+            IMethodPtr form = def->MakeGenericMethod(mapped);
+            if (auto it = redirections_.find(form.get()); it != redirections_.end()) {
+                return &it->second.handler;
+            }
+        }
+    }
     return nullptr;
 }
 

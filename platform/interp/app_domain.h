@@ -363,7 +363,8 @@ public:
     // whether this registration was taken.
     bool RegisterCLRMethodRedirection(const IMethodPtr& method, RedirectionHandler handler);
     // The handler a call of the method runs: for a constructed generic method its definition's
-    // when there is one, else its own; null when none is registered.
+    // when there is one, else its own, else (a host method constructed over interpreted types)
+    // that of its instance-type form; null when none is registered.
     const RedirectionHandler* FindRedirection(const IMethod& method) const;
     // Default-instance factories for host types; the first for a type is kept.
     bool RegisterCLRCreateDefaultInstance(const ITypePtr& type,

@@ -51,7 +51,9 @@
 //   implementation; interpreted methods through their bodies.
 //
 // Registration tables (AppDomain) and their precedence
-// - RegisterCLRMethodRedirection(method, handler): the first handler for a method is kept.
+// - RegisterCLRMethodRedirection(method, handler): the first handler for a method is kept. A call
+//   of a constructed generic method runs its definition's handler, else its own, else (a host
+//   method constructed over interpreted types) that of the form with InstanceType() in their place.
 // - RegisterCLRCreateDefaultInstance(type, factory): the first factory for a type is kept.
 // - GetDelegateManager(): RegisterMethodDelegate / RegisterFunctionDelegate (a shape again adds
 //   nothing), RegisterDelegateConvertor (a later converter for a delegate type replaces the

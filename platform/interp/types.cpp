@@ -205,6 +205,11 @@ bool UnboxToSlot(ValueKind kind, const runtime::Object& obj, Slot& slot) {
     return true;
 }
 
+std::shared_ptr<IType> InstanceType() {
+    static const std::shared_ptr<IType> type = HostType::Create(kInstanceTypeName);
+    return type;
+}
+
 // --- IMethod -------------------------------------------------------------------------------------
 
 IMethodPtr IMethod::MakeGenericMethod(const std::vector<ITypePtr>& arguments) const {

@@ -74,6 +74,9 @@ bool UnboxToSlot(ValueKind kind, const runtime::Object& obj, Slot& slot);
 
 // The run-time type name of every interpreted instance, as host code sees it.
 inline constexpr const char* kInstanceTypeName = "interp.ILTypeInstance";
+// The host type of that name: it stands for interpreted types in host generic instantiations
+// (a host generic method constructed over an interpreted type has an "instance-type form").
+std::shared_ptr<IType> InstanceType();
 
 struct CustomAttribute {
     std::string typeName;

@@ -7,6 +7,12 @@
 #include <iterator>
 #include <stdexcept>
 
+// The server's own threads run inside the uninstrumented cpp-httplib library, whose locking
+// ThreadSanitizer cannot see; its reports there are not about the code under test.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}
+
 namespace testsupport {
 
 namespace {

@@ -327,8 +327,10 @@ TEST_F(UpdateDownload, NeverMoreThanTheConfiguredParallelRequests) {
 TEST_F(UpdateDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
     BuildServer(2, {{"big.bundle", std::string(3 * 1024 * 1024 + 7, 'x')}});  // above 2 MiB
     testsupport::Fault slow(testsupport::FaultKind::Slow);
-    slow.chunkBytes = 256 * 1024;
-    slow.chunkDelay = std::chrono::milliseconds(150);  // about 2 s in all, bytes every 150 ms
+    // About 3.7 s in all, longer than the stall limit, with bytes every 150 ms.
+    DownloadBundleHelper::StallTimeoutSeconds = 2;
+    slow.chunkBytes = 128 * 1024;
+    slow.chunkDelay = std::chrono::milliseconds(150);
     server_->AddFault("Main/big.bundle", slow);
     auto info = Check(false);
     EXPECT_EQ(Download(info).finished, 1);
@@ -368,7 +370,13 @@ TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(AssetComponent::DownLoadAction.Count(), 0u);
     server_.reset();  // releases the stalled request; its late completion changes nothing
-    for (int i = 0; i < 5; ++i) engine::Engine::Tick(0.016f);
+    // The cancelled chain still ends its attempts; wait for it so nothing arrives after the test.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (info.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+        engine::Engine::Tick(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(info.use_count(), 1);
     EXPECT_FALSE(fs::exists(LocalFile("VersionLogs.txt")));
 }
 

@@ -1,8 +1,15 @@
 // Reading of the version file and the CRC log, and the escaping of download addresses.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bundles/DeleteHelper.h"
 #include "bundles/UrlEscape.h"
 #include "bundles/VersionLogs.h"
+#include "platform/engine/debug.h"
 
 namespace Tarqo {
 namespace {
@@ -115,6 +122,29 @@ TEST(UpdateCrcLog, LastLineWinsAndBadLinesAreIgnored) {
     EXPECT_EQ(log["a"], 3u);
     EXPECT_EQ(log["b"], 2u);
     EXPECT_EQ(log["f"], 6u);
+}
+
+}  // namespace
+}  // namespace Tarqo
+
+namespace Tarqo {
+namespace {
+
+TEST(UpdateDeleteHelper, EmptiesTheFolderAndKeepsIt) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("quarn_delete_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sub" / "deeper");
+    std::ofstream(dir / "a.txt") << "a";
+    std::ofstream(dir / "sub" / "deeper" / "b.txt") << "b";
+    DeleteHelper::DeleteDir(dir.string());
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
+    engine::ScopedLogCapture log;
+    EXPECT_THROW(DeleteHelper::DeleteDir(dir.string()), fs::filesystem_error);
+    EXPECT_EQ(log->Texts(engine::LogType::Error).size(), 1u);
+    EXPECT_EQ(ValueHelper::GetMinValue(2, 1), 1);
+    EXPECT_EQ(ValueHelper::GetMinValue(1, 2), 1);
 }
 
 }  // namespace

@@ -86,6 +86,16 @@ TEST(Registration, MethodRedirections) {
          },
          [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.intType}); },
          "constructed"},
+        {"an interpreted type argument reaches the instance-type form's handler",
+         [](Fixture& f) {
+             f.domain->DefineTypes("Defs", {TypeBuilder("Game", "Msg")});
+             f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({InstanceType()}),
+                                                    Tagged("instance form", 0));
+         },
+         [](Fixture& f) -> const IMethod& {
+             return *f.generic->MakeGenericMethod({f.domain->GetType("Game.Msg")});
+         },
+         "instance form"},
         {"a constructed handler does not serve other arguments",
          [](Fixture& f) {
              f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}),

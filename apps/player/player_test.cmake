@@ -1,0 +1,14 @@
+# Runs the player once and checks its exit status and output.
+# -DPLAYER=<binary> -DARGS=<;-list> -DEXPECT_RC=<status> -DEXPECT=<regex> [-DCLEAN=<folder>]
+if(CLEAN)
+  file(REMOVE_RECURSE ${CLEAN})
+endif()
+execute_process(COMMAND ${PLAYER} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+  ERROR_VARIABLE err TIMEOUT 60)
+message("${out}${err}")
+if(NOT rc EQUAL EXPECT_RC)
+  message(FATAL_ERROR "exit status ${rc}, expected ${EXPECT_RC}")
+endif()
+if(NOT "${out}${err}" MATCHES "${EXPECT}")
+  message(FATAL_ERROR "output does not match: ${EXPECT}")
+endif()
