@@ -164,14 +164,15 @@ TEST_F(CoroutineAdapterTest, AnAnswerThatIsNoBoolIsACastFailure) {
         {"a number", runtime::Box(1)}, {"a text", runtime::Box("true")}, {"nothing", nullptr}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        auto [inst, host] = Make("Game.Odd");
-        inst->SetField("answer", k.answer);
+        auto made = Make("Game.Odd");
+        made.first->SetField("answer", k.answer);
+        auto host = made.second;
         EXPECT_EQ(Caught([&] { host->MoveNext(); }).rfind("System.InvalidCastException", 0), 0u);
     }
 }
 
 TEST_F(CoroutineAdapterTest, InterpretedExceptionsPassUnchanged) {
-    auto [inst, host] = Make("Game.Failing");
+    auto host = Make("Game.Failing").second;
     EXPECT_EQ(Caught([&] { host->MoveNext(); }), "System.InvalidOperationException: stepped on");
 }
 
