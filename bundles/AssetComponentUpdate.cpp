@@ -270,10 +270,11 @@ task::Task<void> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleData
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
-        const auto* serverCrcs = [&]() -> const std::unordered_map<std::string, uint32_t>* {
-            auto it = info->PackageServerCRCDictionary.find(package);
-            return it == info->PackageServerCRCDictionary.end() ? nullptr : &it->second;
-        }();
+        const std::unordered_map<std::string, uint32_t>* serverCrcs = nullptr;
+        if (auto it = info->PackageServerCRCDictionary.find(package);
+            it != info->PackageServerCRCDictionary.end()) {
+            serverCrcs = &it->second;
+        }
         for (const auto& [file, size] : files) {
             auto task = std::make_shared<DownLoadTask>();
             task->UpdateBundleDataInfo = info;

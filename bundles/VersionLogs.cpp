@@ -1,5 +1,7 @@
 #include "bundles/VersionLogs.h"
 
+#include "bundles/NameValidator.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -103,12 +105,8 @@ BundlePackageType ParsePackageType(std::string_view text) {
 }
 
 bool IsBundleFileName(std::string_view file) {
-    if (file.empty() || file.find('\0') != std::string_view::npos) return false;
-    if (file.size() >= 2 && file[1] == ':') return false;  // drive prefix
+    if (!NameValidator::IsSafeRelativeName(file)) return false;
     std::string local = LocalBundleName(file);
-    for (auto part : SplitFields(local, '/')) {
-        if (part.empty() || part == "." || part == "..") return false;
-    }
     static constexpr std::array<std::string_view, 5> kOwn = {
         "VersionLogs.txt", "CRCLog.txt", "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"};
     return std::none_of(kOwn.begin(), kOwn.end(),

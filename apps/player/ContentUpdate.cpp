@@ -95,9 +95,15 @@ int RunContentUpdate(const Options& options) {
                 bar.Draw(percent, i->DownLoadSpeed(), i->FinishUpdateSize, i->NeedUpdateSize);
             }
         });
+        // The finish event comes before the bundle manager's closing log line: end the bar
+        // there so that line starts on a line of its own.
+        info->DownLoadFinishCallback.Add([&bar, weak] {
+            if (auto i = weak.lock()) {
+                bar.Draw(100, i->DownLoadSpeed(), i->FinishUpdateSize, i->NeedUpdateSize);
+            }
+            bar.Finish();
+        });
         RunUntilDone(AssetComponent::DownLoadUpdate(info));
-        if (!info->Cancel)
-            bar.Draw(100, info->DownLoadSpeed(), info->FinishUpdateSize, info->NeedUpdateSize);
         bar.Finish();
         if (info->Cancel) {
             return Fail(3, "the download from " + url + " failed; run again to fetch the rest");

@@ -35,6 +35,15 @@ void BM_GetCRC32(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCRC32)->Unit(benchmark::kMillisecond);
 
+// The table form used where carry-less multiplication is missing.
+void BM_Crc32Sliced(benchmark::State& state) {
+    const auto& d = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Tarqo::Crc32Sliced(0xFFFFFFFFu, d.data(), d.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_Crc32Sliced)->Unit(benchmark::kMillisecond);
+
 void BM_Crc32ByteLoop(benchmark::State& state) {
     const auto& d = Data();
     for (auto _ : state)

@@ -33,6 +33,11 @@ TEST_F(BundleTest, RegistersAPackageFromItsManifestsReadThroughFileAddresses) {
     ASSERT_TRUE(info->Shader);
     EXPECT_TRUE(AssetComponent::LoadShader("Unlit"));
     EXPECT_EQ(AssetComponent::ShaderBundleName("Main"), "shader_main");
+    // ASCII letters only: other characters keep their bytes.
+    EXPECT_EQ(AssetComponent::ShaderBundleName("\xC3\x84"
+                                               "Bz"),
+              "shader_\xC3\x84"
+              "bz");
 }
 
 TEST_F(BundleTest, FileLocationsFollowTheLoadMode) {

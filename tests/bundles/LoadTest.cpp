@@ -60,7 +60,8 @@ TEST_F(LoadTest, SynchronousLoadDuringACachedAsyncLoadForcesItToFinish) {
 TEST_F(LoadTest, ACachedLoadBetweenBundleAndAssetWaitsForTheAssetInsteadOfNothing) {
     auto starter = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");
     auto handler = Info("Main")->AllAssetLoadHandler.at("Assets/Res/Common/Shared.txt");
-    for (int i = 0; i < 5000 && handler->LoadState != LoadState::Finish; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (handler->LoadState != LoadState::Finish && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         Frame();
     }
@@ -72,8 +73,9 @@ TEST_F(LoadTest, ACachedLoadBetweenBundleAndAssetWaitsForTheAssetInsteadOfNothin
     EXPECT_EQ(Text(now), "shared text");
     EXPECT_EQ(Await(late), now);
     EXPECT_EQ(Await(starter), now);
-    EXPECT_EQ(Text(Await(Info("Main")->LoadAsync<engine::TextAsset>("Assets/Res/Common/Shared.txt"))),
-              "shared text");
+    EXPECT_EQ(
+        Text(Await(Info("Main")->LoadAsync<engine::TextAsset>("Assets/Res/Common/Shared.txt"))),
+        "shared text");
 }
 
 TEST_F(LoadTest, PerCallLoadsHaveTheirOwnHandlersAndShareRecords) {

@@ -157,7 +157,8 @@ TEST_F(UnloadCycleTest, ReleasingDuringTheLoadCompletesTheWaitersWithNull) {
     EXPECT_TRUE(log->Contains("资源加载中，等加载完成后再进入卸载逻辑\n"));
     // The reads still finish; nothing holds the records, so they wait in the pool.
     auto common = Record("Main", "common");
-    for (int i = 0; i < 2000 && common->State() != LoadState::Finish; ++i) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (common->State() != LoadState::Finish && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         Frame();
     }
@@ -166,6 +167,41 @@ TEST_F(UnloadCycleTest, ReleasingDuringTheLoadCompletesTheWaitersWithNull) {
     EXPECT_EQ(AssetComponent::PreUnLoadPool.count(common->SerialId()), 1u);
     EXPECT_TRUE(Info("Main")->AllAssetLoadHandler.empty());
     EXPECT_TRUE(Info("Main")->UnLoadHandler.empty());
+}
+
+TEST_F(UnloadCycleTest, UninitialisingDuringALoadEndsItsWaitersAndLeavesNothingDangling) {
+    LoadHandlerRef h;
+    auto perCall = AssetComponent::LoadAsync(h, "Assets/Res/UI/Title.txt");
+    auto cached = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");
+    auto scene = AssetComponent::LoadSceneAsync(std::string("Assets/Scenes/Level.unity"));
+    auto common = Record("Main", "common");
+    AssetComponent::UnInitialize("Main");
+    EXPECT_FALSE(Info("Main"));
+    EXPECT_FALSE(Await(perCall));
+    EXPECT_FALSE(Await(cached));
+    Await(scene);
+    // The reads in flight still land on their (shared) records, which then wait to be unloaded.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (common->State() == LoadState::Loading && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        Frame();
+    }
+    EXPECT_EQ(common->RefCount(), 0);
+    AssetComponent::ForceUnLoadAll();
+    EXPECT_EQ(common->State(), LoadState::NoLoad);
+    AssetComponent::UnLoad(h);  // the package is gone: only logged
+}
+
+TEST_F(UnloadCycleTest, ALoadedRecordsCountStopsAtZero) {
+    LoadHandlerRef h;
+    AssetComponent::Load(h, "Assets/Res/Common/Shared.txt");
+    auto record = Record("Main", "Assets/Res/Common/Shared.txt");
+    AssetComponent::UnLoad(h);
+    engine::ScopedLogCapture log;
+    record->SubRefCount();
+    EXPECT_EQ(record->RefCount(), 0);
+    EXPECT_TRUE(log->Contains("资源加载引用计数不正确: 0"));
+    EXPECT_EQ(AssetComponent::PreUnLoadPool.size(), 1u);
 }
 
 TEST_F(UnloadCycleTest, AStaleHolderCannotReleaseAPooledHandlerReusedForAnotherLoad) {

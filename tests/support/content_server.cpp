@@ -246,13 +246,19 @@ void ContentServer::SetStallLimit(std::chrono::milliseconds limit) {
     stallLimit_ = limit;
 }
 
+void ContentServer::WaitRecorded(std::unique_lock<std::mutex>& lock) const {
+    recordedCv_.wait_for(lock, std::chrono::seconds(1), [this] { return recorded_ >= arrived_; });
+}
+
 std::vector<ServedRequest> ContentServer::Served() const {
-    std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
+    WaitRecorded(lock);
     return served_;
 }
 
 std::size_t ContentServer::RequestCount(const std::string& path) const {
-    std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
+    WaitRecorded(lock);
     return static_cast<std::size_t>(std::count_if(
         served_.begin(), served_.end(), [&](const ServedRequest& r) { return r.path == path; }));
 }
@@ -279,11 +285,19 @@ Fault ContentServer::NextFault(const std::string& path) {
 }
 
 void ContentServer::Record(ServedRequest record) {
-    std::lock_guard lock(lock_);
-    served_.push_back(std::move(record));
+    {
+        std::lock_guard lock(lock_);
+        served_.push_back(std::move(record));
+        ++recorded_;
+    }
+    recordedCv_.notify_all();
 }
 
 void ContentServer::Enter() {
+    {
+        std::lock_guard lock(lock_);
+        ++arrived_;
+    }
     std::size_t now = ++inFlight_;
     std::size_t peak = peak_.load();
     while (now > peak && !peak_.compare_exchange_weak(peak, now)) {

@@ -79,6 +79,9 @@ public:
     // Longest time a stalled request is held (the server's stop always releases it).
     void SetStallLimit(std::chrono::milliseconds limit);
 
+    // What was served so far. A response's record is written once its body has gone out, which
+    // can be just after the client saw it, so these wait (briefly) for every request that has
+    // arrived to be recorded.
     std::vector<ServedRequest> Served() const;
     // Requests of one path so far.
     std::size_t RequestCount(const std::string& path) const;
@@ -94,6 +97,8 @@ private:
     void Leave();
     // Waits until the server stops or `limit` passes; true when the server stops.
     bool WaitStop(std::chrono::milliseconds limit);
+    // Under lock_: waits up to a second until every arrived request is recorded.
+    void WaitRecorded(std::unique_lock<std::mutex>& lock) const;
 
     std::filesystem::path root_;
     std::unique_ptr<Impl> impl_;
@@ -108,6 +113,9 @@ private:
     std::chrono::milliseconds latency_{0};
     std::chrono::milliseconds stallLimit_{60000};
     std::vector<ServedRequest> served_;
+    mutable std::condition_variable recordedCv_;
+    std::size_t arrived_ = 0;   // requests that entered, ever
+    std::size_t recorded_ = 0;  // of those, recorded, ever
     std::atomic<std::size_t> inFlight_{0};
     std::atomic<std::size_t> peak_{0};
 };

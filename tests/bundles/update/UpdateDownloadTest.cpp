@@ -309,6 +309,18 @@ TEST_F(UpdateDownload, MissingManifestCancelsAndTheNextCheckFetchesItAgain) {
     EXPECT_FALSE(Check(false)->NeedUpdate);
 }
 
+TEST_F(UpdateDownload, OriginPackageGetsOnlyItsVersionFile) {
+    BuildServer(2, kV2, "origin");
+    auto info = Check(false);
+    EXPECT_EQ(info->PackageToType["Main"], BundlePackageType::Origin);
+    EXPECT_EQ(Download(info).finished, 1);
+    EXPECT_TRUE(fs::exists(LocalFile("VersionLogs.txt")));
+    for (const char* f : {"FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"}) {
+        EXPECT_FALSE(fs::exists(LocalFile(f))) << f;
+        EXPECT_EQ(server_->RequestCount(std::string("Main/") + f), 0u) << f;
+    }
+}
+
 TEST_F(UpdateDownload, NeverMoreThanTheConfiguredParallelRequests) {
     UpdateFixture::Contents many;
     for (int i = 0; i < 12; ++i)

@@ -81,11 +81,13 @@ protected:
     }
 
     // Builds package "Main" (version `version`) with the bundles into `out`/Main.
-    void BuildPackage(const fs::path& out, int version, const Contents& bundles) {
+    void BuildPackage(const fs::path& out, int version, const Contents& bundles,
+                      const std::string& type = "") {
         fs::path src = root_ / ("src" + std::to_string(++builds_));
         fs::create_directories(src);
         std::string desc = "package|Main\nversion|" + std::to_string(version) + "\ntime|t" +
                            std::to_string(version) + "\n";
+        if (!type.empty()) desc += "type|" + type + "\n";
         int i = 0;
         for (const auto& [bundle, text] : bundles) {
             std::string source = "asset" + std::to_string(i++) + ".txt";
@@ -99,8 +101,8 @@ protected:
         std::string error = pack::BuildPackage(src / "package.txt", src, out);
         ASSERT_EQ(error, "");
     }
-    void BuildServer(int version, const Contents& bundles) {
-        BuildPackage(root_ / "server", version, bundles);
+    void BuildServer(int version, const Contents& bundles, const std::string& type = "") {
+        BuildPackage(root_ / "server", version, bundles, type);
     }
     void BuildShipped(int version, const Contents& bundles) {
         BuildPackage(root_ / "shipped", version, bundles);

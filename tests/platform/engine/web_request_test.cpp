@@ -165,17 +165,16 @@ TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
 }
 
 TEST_F(WebRequestTest, TimeLimitEndsASlowRequestAndZeroMeansNoLimit) {
+    // One server per case, the first stopped (its slow handler ended) before the second starts:
+    // the server library's thread hand-off is invisible to the thread sanitizer, which would
+    // otherwise report the library's own threads.
+    {
+        LoopbackServer server;
+        auto limited = Fetch(server.Url("/slow"), 1);
+        EXPECT_EQ(limited->result(), WebRequestResult::ConnectionError);
+    }
     LoopbackServer server;
-    auto limited = WebRequest::Get(server.Url("/slow"));
-    limited->timeout = 1;
-    auto unlimited = WebRequest::Get(server.Url("/slow"));
-    unlimited->timeout = 0;
-    bool a = false, b = false;
-    auto opA = limited->SendWebRequest();
-    auto opB = unlimited->SendWebRequest();
-    RunUntilCompleted(opA, a);
-    RunUntilCompleted(opB, b);
-    EXPECT_EQ(limited->result(), WebRequestResult::ConnectionError);
+    auto unlimited = Fetch(server.Url("/slow"), 0);
     EXPECT_EQ(unlimited->result(), WebRequestResult::Success);
     EXPECT_EQ(unlimited->text(), "late");
 }
