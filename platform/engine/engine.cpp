@@ -1,6 +1,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/engine/debug.h"
@@ -25,8 +26,9 @@ World& World::Get() {
 
 void World::Init() {
     mainThread = std::this_thread::get_id();
-    context = std::make_shared<task::QueueSynchronizationContext>();
-    task::SynchronizationContext::SetCurrent(context);
+    // Other threads read the context while a test's Reset replaces it: swap it atomically.
+    std::atomic_store(&context, std::make_shared<task::QueueSynchronizationContext>());
+    task::SynchronizationContext::SetCurrent(std::atomic_load(&context));
     task::SetUnobservedExceptionHandler([](std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
@@ -327,7 +329,7 @@ void World::Tick(float dtIn) {
     unscaledTime += dt;
     time += deltaTime;
     // 2. main-thread queue
-    context->Drain();
+    std::atomic_load(&context)->Drain();
     // 3. next-frame yields
     task::ResumeFrameYields();
     // 4. asynchronous operations
@@ -416,7 +418,7 @@ void World::Reset() {
         for (auto& root : s.roots) kill(*root);
     }
     task::DropFrameYields();
-    context->Close();
+    std::atomic_load(&context)->Close();
     detail::ResetScenes();
     detail::ResetResources();
     detail::ResetApplication();
@@ -447,11 +449,11 @@ void Engine::Tick(float dt) {
 }
 
 void Engine::Post(std::function<void()> work) {
-    World::Get().context->Post(std::move(work));
+    std::atomic_load(&World::Get().context)->Post(std::move(work));
 }
 
 std::shared_ptr<task::QueueSynchronizationContext> Engine::mainThreadContext() {
-    return World::Get().context;
+    return std::atomic_load(&World::Get().context);
 }
 
 bool Engine::IsMainThread() {

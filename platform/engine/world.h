@@ -39,6 +39,7 @@ public:
 
     // threads and time
     std::thread::id mainThread;
+    // Read and replaced with std::atomic_load/atomic_store: Post comes from any thread.
     std::shared_ptr<task::QueueSynchronizationContext> context;
     std::shared_ptr<Clock> clock;
     double startReal = 0;
