@@ -1,0 +1,68 @@
+#include "host/InitQuarn.h"
+
+#include <vector>
+
+#include "bundles/AssetMgr.h"
+#include "host/ConstMgr.h"
+#include "host/DllMgr.h"
+#include "host/LoadInterpreter.h"
+#include "host/Log.h"
+#include "host/QnStream.h"
+#include "platform/engine/application.h"
+#include "platform/interp/interp.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/stream.h"
+
+using Quarn::Core::ConstMgr;
+using Quarn::Core::DllMgr;
+using Quarn::Core::Log;
+using Quarn::Core::QnStream;
+
+void InitQuarn::LoadHotFixAssembly() {
+    const std::string name(DllName);
+    for (;;) {
+        Appdomain = interp::AppDomain::Create(useJIT);
+        _pdb.reset();
+        bool editor = !Quarn::Core::AssetMgr::RuntimeMode();
+
+        // Reading the files is not guarded: a missing file or a bad key ends the start-up.
+        std::vector<uint8_t> dll = DllMgr::GetDllBytes(name, editor);
+        std::vector<uint8_t> symbols = ConstMgr::NullBytes();
+        // The stream always receives encrypted bytes.
+        if (editor) DllMgr::SimulateEncryption(dll, key);
+        if (usePdb) symbols = DllMgr::GetPdbBytes(name, editor);
+
+        try {
+            _fs = std::make_shared<QnStream>(dll, key);
+            if (!symbols.empty()) {
+                _pdb = std::make_shared<runtime::MemoryStream>(std::move(symbols), false);
+            }
+            // The symbol reader is chosen by the file's signature: mcs builds write Mono symbol
+            // files, other tool chains portable ones.
+            if (usePdb) {
+                Appdomain->LoadAssembly(*_fs, _pdb.get(), nullptr);
+            } else {
+                Appdomain->LoadAssembly(*_fs);
+            }
+        } catch (...) {
+            auto failure = runtime::FromCurrentException();
+            std::string text = failure ? failure->ToString() : std::string();
+            Log::PrintError("Load hotfix dll exception：\n" + text);
+            if (usePdb && engine::Application::isEditor()) {
+                Log::PrintError("PDB unavailable\n" + text);
+                usePdb = false;
+                continue;
+            }
+            return;
+        }
+        Success = true;
+        LoadInterpreter::InitializeInterpreter(*Appdomain);
+        return;
+    }
+}
+
+void InitQuarn::ResetForTests() {
+    instance_.reset();
+    Appdomain.reset();
+    Success = false;
+}

@@ -1,0 +1,83 @@
+// The start-up component: holds the process-wide start-up state (the interpreter domain that
+// holds the hot-update assembly, whether it loaded, the assembly key and the interpreter
+// options set in the scene) and runs the assembly step.
+//
+// The component's wake-up (becoming Instance and replacing an older one, kept across scene
+// loads) and the hand-over to the interpreted game belong to the start-up sequence, which calls
+// SetInstance when the component wakes and LoadHotFixAssembly once, from the hand-over. Until then
+// Instance is null (a destroyed component reads as null too).
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+
+namespace interp {
+class AppDomain;
+}
+namespace runtime {
+class MemoryStream;
+}
+namespace Quarn::Core {
+class QnStream;
+}
+
+class InitQuarn : public engine::MonoBehaviour {
+public:
+    // Flags handed to the new domain as its default JIT options.
+    enum InterpreterJitFlag : int {
+        None = 0,
+        JITOnDemand = 1,
+        JITImmediately = 2,
+        NoJIT = 4,
+        ForceInline = 8,
+    };
+
+    static constexpr std::string_view DllName = "HotUpdateScripts";
+    static constexpr std::string_view HotMainType = "HotUpdateScripts.Program";
+    static constexpr std::string_view SetupGameMethod = "SetupGame";
+    static constexpr std::string_view RunGameMethod = "RunGame";
+
+    std::string TypeName() const override { return "InitQuarn"; }
+
+    // The live start-up component, or null.
+    static std::shared_ptr<InitQuarn> Instance() { return instance_.get(); }
+    static void SetInstance(const std::shared_ptr<InitQuarn>& component) { instance_ = component; }
+
+    // The domain of the hot-update assembly; null before the assembly step.
+    static inline std::shared_ptr<interp::AppDomain> Appdomain;
+    // True once the assembly has loaded.
+    static inline bool Success = false;
+
+    // Scene settings.
+    std::string key;  // the assembly's 16-character key
+    int useJIT = JITOnDemand;
+    bool usePdb = false;
+
+    // The assembly step: a new domain with useJIT as Appdomain, the assembly's bytes (at run
+    // time the encrypted text asset of the default package; in Develop load mode the plain
+    // editor file, encrypted with key first) loaded through a decrypting stream, with the symbol
+    // file when usePdb; on success Success is set and every registrar runs on the domain.
+    // Missing or stale files and a Develop-mode key that is not 16 characters are thrown; a
+    // failing load is logged ("Load hotfix dll exception：\n" ...) and leaves a domain without the
+    // assembly; in the editor with symbols the step is repeated once without them. Failures of
+    // registrars are thrown.
+    void LoadHotFixAssembly();
+
+    // The streams the assembly was loaded from, kept for the life of the component.
+    const std::shared_ptr<Quarn::Core::QnStream>& AssemblyStream() const { return _fs; }
+    const std::shared_ptr<runtime::MemoryStream>& SymbolStream() const { return _pdb; }
+
+    // Clears the static state (tests only).
+    static void ResetForTests();
+
+private:
+    static inline engine::Ref<InitQuarn> instance_;
+    std::shared_ptr<Quarn::Core::QnStream> _fs;
+    std::shared_ptr<runtime::MemoryStream> _pdb;
+};
