@@ -263,8 +263,19 @@ std::size_t ContentServer::RequestCount(const std::string& path) const {
         served_.begin(), served_.end(), [&](const ServedRequest& r) { return r.path == path; }));
 }
 
+void ContentServer::WaitLeft(std::unique_lock<std::mutex>& lock) const {
+    recordedCv_.wait_for(lock, std::chrono::seconds(1), [this] { return left_ >= arrived_; });
+}
+
+std::size_t ContentServer::InFlight() const {
+    std::unique_lock lock(lock_);
+    WaitLeft(lock);
+    return inFlight_.load();
+}
+
 void ContentServer::ResetRecords() {
-    std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
+    WaitLeft(lock);
     served_.clear();
     peak_ = inFlight_.load();
 }
@@ -305,7 +316,12 @@ void ContentServer::Enter() {
 }
 
 void ContentServer::Leave() {
-    --inFlight_;
+    {
+        std::lock_guard lock(lock_);
+        --inFlight_;
+        ++left_;
+    }
+    recordedCv_.notify_all();
 }
 
 bool ContentServer::WaitStop(std::chrono::milliseconds limit) {

@@ -86,7 +86,9 @@ public:
     // Requests of one path so far.
     std::size_t RequestCount(const std::string& path) const;
     std::size_t PeakConcurrent() const { return peak_.load(); }
-    std::size_t InFlight() const { return inFlight_.load(); }
+    // Requests being answered; waits (briefly) for answers already sent to be counted out.
+    std::size_t InFlight() const;
+    // Forgets what was served and the peak, after answers already sent are counted out.
     void ResetRecords();
 
 private:
@@ -99,6 +101,8 @@ private:
     bool WaitStop(std::chrono::milliseconds limit);
     // Under lock_: waits up to a second until every arrived request is recorded.
     void WaitRecorded(std::unique_lock<std::mutex>& lock) const;
+    // Under lock_: waits up to a second until every arrived request has left.
+    void WaitLeft(std::unique_lock<std::mutex>& lock) const;
 
     std::filesystem::path root_;
     std::unique_ptr<Impl> impl_;
@@ -116,6 +120,7 @@ private:
     mutable std::condition_variable recordedCv_;
     std::size_t arrived_ = 0;   // requests that entered, ever
     std::size_t recorded_ = 0;  // of those, recorded, ever
+    std::size_t left_ = 0;      // of those, answered or dropped, ever
     std::atomic<std::size_t> inFlight_{0};
     std::atomic<std::size_t> peak_{0};
 };
