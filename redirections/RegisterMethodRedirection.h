@@ -1,0 +1,78 @@
+// The class of the host's redirection handlers and the state they share for the life of the
+// process: the routines started by name (by the adaptor component's instance id and the method
+// name; entries are added or overwritten, never removed) and the cancellation sources of the
+// delayed and of the repeated calls, one entry per interpreted method whatever instance started
+// it. Nothing is ever cleared.
+//
+// Handlers have the interpreter's redirection shape (interp::RedirectionHandler) and follow the
+// convention that RedirectionCall implements. The interpreter keeps the first handler registered
+// for a method; a constructed generic call takes its definition's handler first.
+//
+// Threads: the routine map is locked (any thread may read it); the token maps are touched only on
+// the main thread, by the handlers and by the delayed-call routines resuming there.
+//
+// The registrar's own operation (which method gets which handler) and the handler families are
+// added to this class as they are built; the class becomes the
+// "Quarn.Core.RegisterMethodRedirection" registrar of the interpreter set-up then.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/engine/coroutine.h"
+#include "platform/interp/interp.h"
+#include "platform/task/cancellation.h"
+
+namespace Quarn::Core {
+
+class RegisterMethodRedirection {
+public:
+    RegisterMethodRedirection() = default;
+
+    // The shape of the default-instance factories of the nullable types: the default is null.
+    static runtime::Object NullDefault() { return nullptr; }
+
+    // --- routines started by name ------------------------------------------------------------
+    using CoroutineKey = std::pair<int32_t, std::string>;  // adaptor instance id, method name
+    static void SetCoroutine(int32_t instanceId, const std::string& methodName,
+                             std::shared_ptr<engine::Coroutine> routine);
+    // Null when none was started under the key.
+    static std::shared_ptr<engine::Coroutine> GetCoroutine(int32_t instanceId,
+                                                           const std::string& methodName);
+    static size_t CoroutineCount();
+
+    // --- delayed and repeated calls ----------------------------------------------------------
+    // Replaces the method's entry (without cancelling the one it replaces).
+    static void SetInvokeToken(const interp::IMethodPtr& method,
+                               std::shared_ptr<task::CancellationTokenSource> source);
+    static void SetInvokeRepeatingToken(const interp::IMethodPtr& method,
+                                        std::shared_ptr<task::CancellationTokenSource> source);
+    // Null when the method has no entry.
+    static std::shared_ptr<task::CancellationTokenSource> GetInvokeToken(
+        const interp::IMethod& method);
+    static std::shared_ptr<task::CancellationTokenSource> GetInvokeRepeatingToken(
+        const interp::IMethod& method);
+
+private:
+    struct TokenEntry {
+        interp::IMethodPtr method;  // keeps the key's method alive
+        std::shared_ptr<task::CancellationTokenSource> source;
+    };
+    using TokenMap = std::map<const interp::IMethod*, TokenEntry>;
+
+    struct SharedState {
+        std::mutex coroutineLock;
+        std::map<CoroutineKey, std::shared_ptr<engine::Coroutine>> _coroutineMap;
+        TokenMap _invokeRepeatingTokens;
+        TokenMap _invokeTokens;
+    };
+    // Made on first use, in declaration order, and kept until the process ends.
+    static SharedState& State();
+};
+
+}  // namespace Quarn::Core
