@@ -37,6 +37,10 @@ public:
     std::string TypeName() const override { return "TestAdaptor"; }
     std::string ToString() const override { return "TestAdaptor"; }
     interp::InstancePtr instance;
+
+protected:
+    // The instance holds its adaptor: drop it to break the cycle, as real adaptors do.
+    void OnDestroy() override { instance.reset(); }
 };
 class PlainBehaviour : public engine::MonoBehaviour {
 public:
@@ -70,6 +74,8 @@ protected:
         InitQuarn::Appdomain = domain;
     }
     void TearDown() override {
+        // Adaptors and their instances hold each other; the engine reset destroys no adaptor.
+        for (auto& a : made) a->instance.reset();
         InitQuarn::ResetForTests();
         Tools::ResetForTests();
         engine::Engine::Reset();
@@ -83,6 +89,7 @@ protected:
     std::shared_ptr<TestAdaptor> Adapt(const std::shared_ptr<engine::GameObject>& go,
                                        const std::string& type) {
         auto a = go->AddComponent<TestAdaptor>();
+        made.push_back(a);
         if (!type.empty()) {
             a->instance = New(type);
             a->instance->SetCLRInstance(engine::ToManaged(a));
@@ -91,6 +98,7 @@ protected:
     }
 
     std::shared_ptr<interp::AppDomain> domain;
+    std::vector<std::shared_ptr<TestAdaptor>> made;
 };
 
 TEST_F(ToolsTest, SceneObjectBehindEachKindOfObject) {
