@@ -9,6 +9,7 @@
 #include "host/Log.h"
 #include "host/QnStream.h"
 #include "platform/engine/application.h"
+#include "platform/engine/serialization.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
@@ -59,6 +60,15 @@ void InitQuarn::LoadHotFixAssembly() {
         LoadInterpreter::InitializeInterpreter(*Appdomain);
         return;
     }
+}
+
+void InitQuarn::RegisterSceneType() {
+    engine::ComponentRegistry::Register<InitQuarn>("InitQuarn",
+                                                   [](InitQuarn& c, const engine::FieldReader& f) {
+                                                       c.key = f.GetString("key", c.key);
+                                                       c.useJIT = f.GetInt("useJIT", c.useJIT);
+                                                       c.usePdb = f.GetBool("usePdb", c.usePdb);
+                                                   });
 }
 
 void InitQuarn::ResetForTests() {

@@ -73,6 +73,10 @@ public:
     const std::shared_ptr<Quarn::Core::QnStream>& AssemblyStream() const { return _fs; }
     const std::shared_ptr<runtime::MemoryStream>& SymbolStream() const { return _pdb; }
 
+    // Makes "InitQuarn" known to scene documents, with its settings "key" (text), "useJIT"
+    // (number, the flags above) and "usePdb" (bool); absent settings keep their defaults.
+    static void RegisterSceneType();
+
     // Clears the static state (tests only).
     static void ResetForTests();
 

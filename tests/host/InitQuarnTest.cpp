@@ -7,6 +7,7 @@
 #include "host/QnStream.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/serialization.h"
 #include "platform/interp/interp.h"
 
 namespace {
@@ -194,6 +195,28 @@ TEST_F(AssemblyStep, AFailingRegistrarEndsTheStepUncaught) {
     EXPECT_EQ(ThrownType([&] { init_->LoadHotFixAssembly(); }), "System.Exception");
     EXPECT_TRUE(InitQuarn::Success);  // the assembly itself had loaded
     EXPECT_EQ(g_registrarRuns, 1);
+}
+
+TEST(InitQuarnScene, SettingsComeFromTheSceneDocument) {
+    InitQuarn::RegisterSceneType();
+    auto read = [](const char* fields) {
+        std::string error;
+        auto go = engine::PrefabFromJson(std::string(R"({"name": "Start", "components": [)") +
+                                             R"({"type": "InitQuarn", "fields": )" + fields + "}]}",
+                                         &error);
+        EXPECT_TRUE(go) << error;
+        return go ? go->GetComponent<InitQuarn>() : nullptr;
+    };
+    auto set = read(R"({"key": "scene-key-16char", "useJIT": 4, "usePdb": true})");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->key, "scene-key-16char");
+    EXPECT_EQ(set->useJIT, InitQuarn::NoJIT);
+    EXPECT_TRUE(set->usePdb);
+    auto defaults = read("{}");
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->key, "");
+    EXPECT_EQ(defaults->useJIT, InitQuarn::JITOnDemand);
+    EXPECT_FALSE(defaults->usePdb);
 }
 
 TEST_F(AssemblyStep, InstanceIsTheLiveComponentOnly) {
