@@ -20,9 +20,4 @@ public:
 
 protected:
     void DoStateTransition(SelectionState state, bool instant) override;
-
-private:
-    void Apply(Transition kind, const engine::Color& tint,
-               const std::shared_ptr<engine::Sprite>& sprite, const std::string& trigger,
-               bool instant);
 };

@@ -119,51 +119,57 @@ void Selectable::OnDisable() {
     }
 }
 
-void Selectable::DoStateTransition(SelectionState state, bool instant) {
-    auto go = gameObject();
-    if (!go || !go->activeInHierarchy()) return;
-    Color tint;
-    std::shared_ptr<Sprite> sprite;
-    std::string trigger;
+Selectable::StateLook Selectable::LookOf(SelectionState state) const {
+    StateLook look;
     switch (state) {
         case SelectionState::Normal:
-            tint = colors.normalColor;
-            trigger = animationTriggers.normalTrigger;
+            look.tint = colors.normalColor;
+            look.trigger = animationTriggers.normalTrigger;
             break;
         case SelectionState::Highlighted:
-            tint = colors.highlightedColor;
-            sprite = spriteState.highlightedSprite;
-            trigger = animationTriggers.highlightedTrigger;
+            look.tint = colors.highlightedColor;
+            look.sprite = spriteState.highlightedSprite;
+            look.trigger = animationTriggers.highlightedTrigger;
             break;
         case SelectionState::Pressed:
-            tint = colors.pressedColor;
-            sprite = spriteState.pressedSprite;
-            trigger = animationTriggers.pressedTrigger;
+            look.tint = colors.pressedColor;
+            look.sprite = spriteState.pressedSprite;
+            look.trigger = animationTriggers.pressedTrigger;
             break;
         case SelectionState::Selected:
-            tint = colors.selectedColor;
-            sprite = spriteState.selectedSprite;
-            trigger = animationTriggers.selectedTrigger;
+            look.tint = colors.selectedColor;
+            look.sprite = spriteState.selectedSprite;
+            look.trigger = animationTriggers.selectedTrigger;
             break;
         case SelectionState::Disabled:
-            tint = colors.disabledColor;
-            sprite = spriteState.disabledSprite;
-            trigger = animationTriggers.disabledTrigger;
+            look.tint = colors.disabledColor;
+            look.sprite = spriteState.disabledSprite;
+            look.trigger = animationTriggers.disabledTrigger;
             break;
     }
-    switch (transition) {
+    return look;
+}
+
+void Selectable::ApplyTransition(Transition kind, const StateLook& look, bool instant) {
+    switch (kind) {
         case Transition::ColorTint:
-            StartColorTween(tint * colors.colorMultiplier, instant);
+            StartColorTween(look.tint * colors.colorMultiplier, instant);
             break;
         case Transition::SpriteSwap:
-            DoSpriteSwap(sprite);
+            DoSpriteSwap(look.sprite);
             break;
         case Transition::Animation:
-            TriggerAnimation(trigger);
+            TriggerAnimation(look.trigger);
             break;
         case Transition::None:
             break;
     }
+}
+
+void Selectable::DoStateTransition(SelectionState state, bool instant) {
+    auto go = gameObject();
+    if (!go || !go->activeInHierarchy()) return;
+    ApplyTransition(transition, LookOf(state), instant);
 }
 
 void Selectable::StartColorTween(const Color& target, bool instant) {

@@ -186,6 +186,14 @@ protected:
     void OnDisable() override;
     // Called whenever the selection state changes; the default applies `transition`.
     virtual void DoStateTransition(SelectionState state, bool instant);
+    // What a state shows under each kind of transition, and showing it with one kind.
+    struct StateLook {
+        Color tint;
+        std::shared_ptr<Sprite> sprite;
+        std::string trigger;
+    };
+    StateLook LookOf(SelectionState state) const;
+    void ApplyTransition(Transition kind, const StateLook& look, bool instant);
     void StartColorTween(const Color& target, bool instant);
     void DoSpriteSwap(const std::shared_ptr<Sprite>& sprite);
     void TriggerAnimation(const std::string& trigger);
