@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -14,16 +15,21 @@
 
 namespace Quarn::Core::detail {
 
-// Reads one operand of a bound type: a stack-object reference is followed; an unboxed value is
-// read field by field with assign(value, header); anything else is converted to an object and
-// unboxed (null: System.NullReferenceException, another type: System.InvalidCastException).
-// The operand slot itself (not the one a reference led to) is released.
+// Reads one operand of a bound type: a stack-object reference is followed; an unboxed value of
+// that type is read field by field with assign(value, header); anything else (an unboxed value
+// of another type included) is converted to an object and unboxed (null:
+// System.NullReferenceException, another type: System.InvalidCastException). The operand slot
+// itself (not the one a reference led to) is released.
 template <typename T, typename Assign>
-T ParseBound(interp::Interpreter& intp, interp::Slot* slot, Assign&& assign) {
+T ParseBound(interp::Interpreter& intp, interp::Slot* slot, std::string_view typeName,
+             Assign&& assign) {
     interp::Slot* s = intp.Follow(slot);
     T value{};
-    if (s->kind == interp::SlotKind::ValueTypeObjectReference) {
-        assign(value, static_cast<const interp::Slot*>(intp.SlotAt(s->value)));
+    const interp::Slot* header =
+        s->kind == interp::SlotKind::ValueTypeObjectReference ? intp.SlotAt(s->value) : nullptr;
+    interp::ITypePtr held = header ? intp.Domain().GetTypeByIndex(header->value) : nullptr;
+    if (held && held->FullName() == typeName) {
+        assign(value, header);
     } else {
         runtime::Object o = intp.ToObject(s);
         if (!o) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/binders/BinderSupport.h"
+#include "host/binders/BoundValueTypes.h"
 
 namespace Quarn::AntiCheat::ValueTypeBinders {
 
@@ -38,7 +39,8 @@ void QnIntBinder::AssignFromStack(QnInt& ins, const Slot* ptr, ManagedObjects&) 
 }
 
 void QnIntBinder::ParseQnInt(QnInt& value, Interpreter& intp, Slot* ptr, ManagedObjects&) {
-    value = ParseBound<QnInt>(intp, ptr, [](QnInt& v, const Slot* h) { v = FromHeader(h); });
+    value = ParseBound<QnInt>(intp, ptr, Quarn::Core::kQnIntTypeName,
+                              [](QnInt& v, const Slot* h) { v = FromHeader(h); });
 }
 
 Slot* QnIntBinder::PushQnInt(const QnInt& value, Interpreter& intp, Slot* ptr,

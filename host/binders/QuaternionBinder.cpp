@@ -26,9 +26,10 @@ void QuaternionBinder::AssignFromStack(Quaternion& ins, const Slot* ptr, Managed
 
 void QuaternionBinder::ParseQuaternion(Quaternion& q, Interpreter& intp, Slot* ptr,
                                        ManagedObjects&) {
-    q = ParseBound<Quaternion>(intp, ptr, [](Quaternion& v, const Slot* h) {
-        v = {FieldFloat(h, 0), FieldFloat(h, 1), FieldFloat(h, 2), FieldFloat(h, 3)};
-    });
+    q = ParseBound<Quaternion>(
+        intp, ptr, Quarn::Core::kQuaternionTypeName, [](Quaternion& v, const Slot* h) {
+            v = {FieldFloat(h, 0), FieldFloat(h, 1), FieldFloat(h, 2), FieldFloat(h, 3)};
+        });
 }
 
 Slot* QuaternionBinder::PushQuaternion(const Quaternion& q, Interpreter& intp, Slot* ptr,

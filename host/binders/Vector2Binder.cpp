@@ -20,9 +20,10 @@ void Vector2Binder::AssignFromStack(Vector2& ins, const Slot* ptr, ManagedObject
 }
 
 void Vector2Binder::ParseVector2(Vector2& vec, Interpreter& intp, Slot* ptr, ManagedObjects&) {
-    vec = ParseBound<Vector2>(intp, ptr, [](Vector2& v, const Slot* h) {
-        v = {FieldFloat(h, 0), FieldFloat(h, 1)};
-    });
+    vec = ParseBound<Vector2>(intp, ptr, Quarn::Core::kVector2TypeName,
+                              [](Vector2& v, const Slot* h) {
+                                  v = {FieldFloat(h, 0), FieldFloat(h, 1)};
+                              });
 }
 
 Slot* Vector2Binder::PushVector2(const Vector2& vec, Interpreter& intp, Slot* ptr,

@@ -1,6 +1,7 @@
 #include "host/binders/Vector3Binder.h"
 
 #include "host/binders/BinderSupport.h"
+#include "host/binders/BoundValueTypes.h"
 
 using engine::Vector3;
 using interp::Interpreter;
@@ -19,9 +20,10 @@ void Vector3Binder::AssignFromStack(Vector3& ins, const Slot* ptr, ManagedObject
 }
 
 void Vector3Binder::ParseVector3(Vector3& vec, Interpreter& intp, Slot* ptr, ManagedObjects&) {
-    vec = ParseBound<Vector3>(intp, ptr, [](Vector3& v, const Slot* h) {
-        v = {FieldFloat(h, 0), FieldFloat(h, 1), FieldFloat(h, 2)};
-    });
+    vec = ParseBound<Vector3>(intp, ptr, Quarn::Core::kVector3TypeName,
+                              [](Vector3& v, const Slot* h) {
+                                  v = {FieldFloat(h, 0), FieldFloat(h, 1), FieldFloat(h, 2)};
+                              });
 }
 
 Slot* Vector3Binder::PushVector3(const Vector3& vec, Interpreter& intp, Slot* ptr,

@@ -180,6 +180,20 @@ std::string JSONObject::str() const {
     return t.is_string() ? t.get<std::string>() : std::string();
 }
 
+bool JSONObject::IsInteger() const {
+    const Tree& t = Access::Of(*this);
+    if (t.is_number_unsigned()) return t.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
+    return t.is_number_integer();
+}
+
+std::optional<uint64_t> JSONObject::UInt64() const {
+    const Tree& t = Access::Of(*this);
+    if (t.is_number_unsigned()) return t.get<uint64_t>();
+    if (t.is_number_integer() && t.get<int64_t>() >= 0)
+        return static_cast<uint64_t>(t.get<int64_t>());
+    return std::nullopt;
+}
+
 double JSONObject::n() const {
     const Tree& t = Access::Of(*this);
     return t.is_number() ? t.get<double>() : 0.0;

@@ -58,6 +58,12 @@ public:
 
     // The text of a string value; "" for the other kinds.
     std::string str() const;
+    // Whether a number value was written without fraction or exponent and fits a 64-bit signed
+    // integer (so i() gives it exactly); false for the other kinds.
+    bool IsInteger() const;
+    // A non-negative number written without fraction or exponent that fits 64 unsigned bits;
+    // nullopt otherwise.
+    std::optional<uint64_t> UInt64() const;
     // The number of a number value; 0 for the other kinds.
     double n() const;
     // Integer view of a number value (truncated); 0 for the other kinds.

@@ -235,6 +235,12 @@ TEST_F(Binders, OperandsArriveBoxedThroughReferencesOrFailAsTheConventionSays) {
                   intp->Call(M(v3, "op_Addition", {V3, V3}), wrong);
               }),
               "System.InvalidCastException");
+    // An unboxed value of another bound type is not read as a vector.
+    Slot* other = Push(Push(Base(), Vector3{}, V3), Vector2{1, 2}, V2);
+    EXPECT_EQ(ThrownType([&] {
+                  intp->Call(M(v3, "op_Addition", {V3, V3}), other);
+              }),
+              "System.InvalidCastException");
 }
 
 // ---- Vector2 --------------------------------------------------------------------------------
