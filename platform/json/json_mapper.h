@@ -57,6 +57,17 @@ constexpr JsonInput InputKindOf() {
     }
 }
 
+// The float nearest to a double: an infinity beyond the float range (where a plain conversion
+// is undefined), NaN for NaN.
+inline float NearestFloat(double d) {
+    constexpr double kOverflow = 3.4028235677973366e38;  // FLT_MAX plus half its last step
+    if (d >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    if (std::fabs(d) > std::numeric_limits<float>::max())
+        return d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
+}
+
 // Builds compact JSON text. Values go at the top level (one), into an array, or into an object
 // after their property name; misuse is System.InvalidOperationException.
 class JsonWriter {
@@ -218,14 +229,7 @@ struct JsonMapper::Forms<T> {
         if (j.kind() != Kind::Number) JsonMapper::WrongKind(j, "number");
         double d = j.IsInteger() ? static_cast<double>(j.i()) : j.n();
         if constexpr (std::is_same_v<T, float>) {
-            // Beyond the float range the nearest float is an infinity (a plain cast is undefined).
-            constexpr double kOverflow = 3.4028235677973366e38;  // FLT_MAX plus half its last step
-            if (d >= kOverflow) return std::numeric_limits<float>::infinity();
-            if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
-            if (std::fabs(d) > std::numeric_limits<float>::max())
-                return d > 0 ? std::numeric_limits<float>::max()
-                             : -std::numeric_limits<float>::max();
-            return static_cast<float>(d);
+            return NearestFloat(d);
         } else {
             return static_cast<T>(d);
         }
