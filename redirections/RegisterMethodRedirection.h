@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/engine/coroutine.h"
@@ -57,6 +58,55 @@ public:
         const interp::IMethod& method);
     static std::shared_ptr<task::CancellationTokenSource> GetInvokeRepeatingToken(
         const interp::IMethod& method);
+
+    // --- logging ---------------------------------------------------------------------------------
+    // Interpreted calls of the engine console's Log/LogWarning/LogError (Log, LogWarning,
+    // LogError) and of Log.Print/PrintWarning/PrintError (Print, PrintWarning, PrintError): the
+    // message's text (nothing for null), the banner, then the interpreted call stack, as one
+    // message, since a log call from interpreted code would otherwise carry no interpreted stack.
+    static constexpr std::string_view kStackTraceBanner =
+        "\n\n==========Vessic StackTrace==========\n";
+    static interp::Slot* Log(interp::Interpreter& intp, interp::Slot* esp,
+                             interp::ManagedObjects& mStack, const interp::IMethod& method,
+                             bool isNewObj);
+    static interp::Slot* LogWarning(interp::Interpreter& intp, interp::Slot* esp,
+                                    interp::ManagedObjects& mStack, const interp::IMethod& method,
+                                    bool isNewObj);
+    static interp::Slot* LogError(interp::Interpreter& intp, interp::Slot* esp,
+                                  interp::ManagedObjects& mStack, const interp::IMethod& method,
+                                  bool isNewObj);
+    static interp::Slot* Print(interp::Interpreter& intp, interp::Slot* esp,
+                               interp::ManagedObjects& mStack, const interp::IMethod& method,
+                               bool isNewObj);
+    static interp::Slot* PrintWarning(interp::Interpreter& intp, interp::Slot* esp,
+                                      interp::ManagedObjects& mStack, const interp::IMethod& method,
+                                      bool isNewObj);
+    static interp::Slot* PrintError(interp::Interpreter& intp, interp::Slot* esp,
+                                    interp::ManagedObjects& mStack, const interp::IMethod& method,
+                                    bool isNewObj);
+
+    // --- value-or-default of the nullable bool (_0), 32-bit (_1) and 64-bit unsigned (_2) -------
+    // The receiver designates the nullable; a null there is "no value". Answers the value or
+    // false / 0, and writes the nullable back unchanged. Something that does not convert to the
+    // value type is the conversion's error (System.InvalidCastException, FormatException,
+    // OverflowException).
+    static interp::Slot* GetValueOrDefault_0(interp::Interpreter& intp, interp::Slot* esp,
+                                             interp::ManagedObjects& mStack,
+                                             const interp::IMethod& method, bool isNewObj);
+    static interp::Slot* GetValueOrDefault_1(interp::Interpreter& intp, interp::Slot* esp,
+                                             interp::ManagedObjects& mStack,
+                                             const interp::IMethod& method, bool isNewObj);
+    static interp::Slot* GetValueOrDefault_2(interp::Interpreter& intp, interp::Slot* esp,
+                                             interp::ManagedObjects& mStack,
+                                             const interp::IMethod& method, bool isNewObj);
+    // Stores the nullable (boxed; null when it has no value) where the slot designates: a static
+    // field, an object entry, an instance or host field, an array element; nothing otherwise.
+    static void WriteBackInstance(interp::Interpreter& intp, interp::Slot* slot,
+                                  std::optional<bool> value);
+    static void WriteBackInstance(interp::Interpreter& intp, interp::Slot* slot,
+                                  std::optional<uint32_t> value);
+    static void WriteBackInstance(interp::Interpreter& intp, interp::Slot* slot,
+                                  std::optional<uint64_t> value);
 
 private:
     struct TokenEntry {

@@ -15,9 +15,9 @@
 // item one last time and removes it. An exception from an item's action, condition or test goes
 // to the engine's exception log and the pass goes on (the item is skipped when its test failed).
 //
-// Keys are compared by identity; boxes of the same engine object and Guid keys of equal value
-// count as the same key where noted. One dispatcher per process, made by Initialize and kept
-// across scene loads. Main thread only.
+// Keys: removals match by identity (and Guid value for tasks); the awake, start and same-frame
+// sets treat two boxes of one engine object as one key. One dispatcher per process, made by
+// Initialize and kept across scene loads. Main thread only.
 #pragma once
 
 #include <functional>

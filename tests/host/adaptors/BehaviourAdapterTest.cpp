@@ -1,0 +1,359 @@
+#include "host/adaptors/BehaviourAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/InitQuarn.h"
+#include "platform/engine/application.h"
+#include "platform/engine/assets.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/managed_object.h"
+#include "platform/engine/time.h"
+#include "platform/engine/ui.h"
+#include "platform/runtime/exception.h"
+#include "services/LifeCycleMgr.h"
+
+namespace {
+
+using Adaptor = BehaviourAdapter::Adaptor;
+using Quarn::Core::LifeCycleMgr;
+using Calls = std::vector<std::string>;
+
+class BehaviourAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        InitQuarn::ResetForTests();
+        engine::Application::isPlaying(true);
+        domain = interp::AppDomain::Create();
+        const std::string behaviour = engine::ManagedTypeName("MonoBehaviour");
+        auto hero = interp::TypeBuilder("Game", "Hero").Base(behaviour);
+        for (const char* m :
+             {"Awake", "Start", "Update", "OnEnable", "OnDisable", "OnDestroy", "OnAnimatorMove"}) {
+            hero.Method(m, {}, "System.Void", false, Record(m));
+        }
+        hero.Method("OnTriggerEnter", {"engine.Collider"}, "System.Void", false,
+                    Record("OnTriggerEnter"));
+        hero.Method("OnApplicationPause", {"System.Boolean"}, "System.Void", false,
+                    Record("OnApplicationPause"));
+        hero.Method("OnAudioFilterRead", {"System.Single[]", "System.Int32"}, "System.Void", false,
+                    interp::MakeBody([](interp::Invocation& call) {
+                        auto* block =
+                            interp::UnboxValue<std::shared_ptr<std::vector<float>>>(call.Arg(0));
+                        if (block && !(*block)->empty()) (**block)[0] += 1.0f;
+                        return runtime::Object();
+                    }));
+        hero.Method("ToString", {}, "System.String", false,
+                    interp::MakeBody([](interp::Invocation&) { return runtime::Box("hero!"); }));
+        auto faulty = interp::TypeBuilder("Game", "Faulty").Base(behaviour);
+        faulty.Method("Awake", {}, "System.Void", false, Throwing("awake failed"));
+        auto badExit = interp::TypeBuilder("Game", "BadExit").Base(behaviour);
+        badExit.Method("OnDestroy", {}, "System.Void", false, Throwing("destroy failed"));
+        auto bare = interp::TypeBuilder("Game", "Bare").Base(behaviour);
+        auto other = interp::TypeBuilder("Game", "Other").Base(behaviour);
+        other.Method("OnTriggerEnter", {"engine.Collider"}, "System.Void", false,
+                     Record("Other.OnTriggerEnter"));
+        domain->DefineTypes("Game", {hero, faulty, badExit, bare, other});
+        InitQuarn::Appdomain = domain;
+        LifeCycleMgr::Initialize();
+        mgr = LifeCycleMgr::Instance();
+    }
+    void TearDown() override {
+        for (auto& a : made) a->HotInstance(nullptr);  // the instance holds its adaptor
+        made.clear();
+        mgr.reset();
+        InitQuarn::ResetForTests();
+        engine::Engine::Reset();
+        engine::Application::isPlaying(true);
+    }
+
+    std::shared_ptr<interp::IMethodBody> Record(std::string what) {
+        return interp::MakeBody([this, what](interp::Invocation& call) {
+            std::string text = what;
+            for (auto& a : call.Args()) text += " " + (a ? a->ToString() : std::string("null"));
+            std::lock_guard guard(lock);
+            calls.push_back(text);
+            return runtime::Object();
+        });
+    }
+    static std::shared_ptr<interp::IMethodBody> Throwing(std::string message) {
+        return interp::MakeBody([message](interp::Invocation&) -> runtime::Object {
+            runtime::Throw("System.InvalidOperationException", message);
+        });
+    }
+    // What a binder does: the component, then the instance and domain, then the wake-up.
+    std::shared_ptr<Adaptor> Bind(const std::shared_ptr<engine::GameObject>& go,
+                                  const std::string& type, bool activate = true) {
+        auto a = go->AddComponent<Adaptor>();
+        made.push_back(a);
+        auto t = std::dynamic_pointer_cast<interp::ILType>(domain->GetType(type));
+        auto instance = t->Instantiate();
+        a->HotInstance(instance);
+        a->AppDomain(domain);
+        instance->SetCLRInstance(engine::ToManaged(a));
+        if (activate) a->Activate();
+        return a;
+    }
+    Calls Take() {
+        std::lock_guard guard(lock);
+        return std::exchange(calls, {});
+    }
+    static void Tick() { engine::Engine::Tick(0.02f); }
+    size_t Items() const {
+        return mgr->UpdateItemCount() + mgr->FixedUpdateItemCount() + mgr->LateUpdateItemCount();
+    }
+
+    std::shared_ptr<interp::AppDomain> domain;
+    std::shared_ptr<LifeCycleMgr> mgr;
+    std::vector<std::shared_ptr<Adaptor>> made;
+    std::mutex lock;
+    Calls calls;
+};
+
+TEST_F(BehaviourAdapterTest, ActiveObjectWakesAtOnceAndTheDispatcherRunsStart) {
+    auto go = engine::GameObject::Create("Hero");
+    auto a = Bind(go, "Game.Hero");
+    EXPECT_TRUE(a->awaked);
+    EXPECT_FALSE(a->isAwaking);
+    EXPECT_EQ(Take(), Calls{"Awake"});
+    EXPECT_EQ(Items(), 3u);
+    EXPECT_EQ(mgr->PendingStartCount(), 1u);
+    Tick();  // the enable step goes on now that the wake-up has completed
+    EXPECT_EQ(Take(), Calls{"OnEnable"});
+    Tick();  // start in the late call after the awake mark's
+    EXPECT_EQ(Take(), Calls{"Start"});
+    Tick();
+    EXPECT_EQ(Take(), Calls{"Update"});
+    a->Activate();  // woken already: nothing
+    EXPECT_EQ(Items(), 3u);
+}
+
+TEST_F(BehaviourAdapterTest, InactiveObjectWakesInItsFirstActiveFrameAndOnEnableFollows) {
+    auto go = engine::GameObject::Create("Hero");
+    go->SetActive(false);
+    auto a = Bind(go, "Game.Hero");
+    a->Activate();  // waiting already: nothing more
+    Tick();
+    Tick();
+    EXPECT_EQ(Take(), Calls{});
+    EXPECT_TRUE(a->isAwaking);
+    EXPECT_EQ(Items(), 0u);
+    go->SetActive(true);  // the engine's OnEnable: waits for the wake-up
+    EXPECT_EQ(Take(), Calls{});
+    Tick();
+    EXPECT_EQ(Take(), (Calls{"Awake", "OnEnable"}));
+    EXPECT_TRUE(a->awaked);
+    EXPECT_EQ(Items(), 3u);
+}
+
+TEST_F(BehaviourAdapterTest, DestroyedWhileWaitingCallsAndRegistersNothing) {
+    auto go = engine::GameObject::Create("Hero");
+    go->SetActive(false);
+    auto a = Bind(go, "Game.Hero");
+    engine::Object::DestroyImmediate(go);
+    Take();
+    Tick();
+    Tick();
+    EXPECT_EQ(Take(), Calls{});
+    EXPECT_EQ(Items(), 0u);
+    EXPECT_FALSE(a->awaked);
+}
+
+TEST_F(BehaviourAdapterTest, UnboundAdaptorIgnoresTheEngineWakeUpAndWaitsForItsBinder) {
+    auto go = engine::GameObject::Create("Hero");
+    auto a = Bind(go, "Game.Hero", false);  // the engine's Awake ran before the instance was set
+    EXPECT_FALSE(a->isAwaking);
+    Tick();
+    EXPECT_EQ(Take(), Calls{});  // the enable step is still waiting
+    a->Activate();
+    EXPECT_EQ(Take(), Calls{"Awake"});
+    Tick();
+    EXPECT_EQ(Take(), Calls{"OnEnable"});
+}
+
+TEST_F(BehaviourAdapterTest, ClassWithoutLifeCycleMethodsStillGetsItsItems) {
+    auto go = engine::GameObject::Create("Bare");
+    auto a = Bind(go, "Game.Bare");
+    EXPECT_TRUE(a->awaked);
+    EXPECT_EQ(Items(), 3u);
+    EXPECT_EQ(mgr->PendingAwakeCount(), 1u);
+    EXPECT_EQ(mgr->PendingStartCount(), 1u);
+    engine::ScopedLogCapture log;
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_TRUE(log->Entries().empty());
+}
+
+TEST_F(BehaviourAdapterTest, MessagesReachTheInterpretedMethodsWithTheirArguments) {
+    auto go = engine::GameObject::Create("Hero");
+    Bind(go, "Game.Hero");
+    Tick();
+    Take();
+    auto other = engine::GameObject::Create("Rock");
+    go->SendMessage("OnTriggerEnter", std::shared_ptr<engine::Object>(other));
+    engine::Engine::SetApplicationPause(true);
+    go->SendMessage("OnMouseDown", {}, engine::SendMessageOptions::DontRequireReceiver);
+    EXPECT_EQ(Take(), (Calls{"OnTriggerEnter Rock (GameObject)", "OnApplicationPause True"}));
+    go->SetActive(false);
+    EXPECT_EQ(Take(), Calls{"OnDisable"});
+}
+
+TEST_F(BehaviourAdapterTest, ResetForgetsTheBindingAndItsLookups) {
+    auto go = engine::GameObject::Create("Hero");
+    auto a = Bind(go, "Game.Hero");
+    go->SendMessage("OnTriggerEnter", std::shared_ptr<engine::Object>(go));
+    a->Reset();
+    EXPECT_EQ(a->HotInstance(), nullptr);
+    EXPECT_FALSE(a->awaked);
+    EXPECT_FALSE(a->isAwaking);
+    // Bound to another class: its own method is looked up, not the cached one.
+    auto t = std::dynamic_pointer_cast<interp::ILType>(domain->GetType("Game.Other"));
+    auto instance = t->Instantiate();
+    a->HotInstance(instance);
+    a->AppDomain(domain);
+    instance->SetCLRInstance(engine::ToManaged(a));
+    Take();
+    go->SendMessage("OnTriggerEnter", std::shared_ptr<engine::Object>(go));
+    EXPECT_EQ(Take(), Calls{"Other.OnTriggerEnter Hero (GameObject)"});
+}
+
+TEST_F(BehaviourAdapterTest, AnimatorMoveFallsBackToRootMotionOnlyWithoutAMethod) {
+    auto bareObject = engine::GameObject::Create("Bare");
+    auto bareAnimator = bareObject->AddComponent<engine::Animator>();
+    Bind(bareObject, "Game.Bare");
+    auto heroObject = engine::GameObject::Create("Hero");
+    auto heroAnimator = heroObject->AddComponent<engine::Animator>();
+    Bind(heroObject, "Game.Hero");
+    Take();
+    bareObject->SendMessage("OnAnimatorMove", {}, engine::SendMessageOptions::DontRequireReceiver);
+    heroObject->SendMessage("OnAnimatorMove");
+    EXPECT_EQ(bareAnimator->rootMotionApplied(), 1);
+    EXPECT_EQ(heroAnimator->rootMotionApplied(), 0);
+    EXPECT_EQ(Take(), Calls{"OnAnimatorMove"});
+}
+
+TEST_F(BehaviourAdapterTest, CameraWithoutRenderImageMethodShowsItsImageUnchanged) {
+    auto source = std::make_shared<engine::RenderTexture>(2, 2);
+    source->pixels.assign(source->pixels.size(), 7);
+    for (bool camera : {true, false}) {
+        auto go = engine::GameObject::Create("View");
+        if (camera) go->AddComponent<engine::Camera>();
+        Bind(go, "Game.Bare");
+        auto destination = std::make_shared<engine::RenderTexture>(2, 2);
+        go->SendMessage("OnRenderImage", {std::shared_ptr<engine::Object>(source)},
+                        engine::SendMessageOptions::DontRequireReceiver);
+        // The message with both images, as the engine raises it.
+        for (auto& a : go->GetComponents<Adaptor>()) {
+            a->ReceiveMessage("OnRenderImage", {std::shared_ptr<engine::Object>(source),
+                                                std::shared_ptr<engine::Object>(destination)});
+        }
+        EXPECT_EQ(destination->pixels == source->pixels, camera) << "camera " << camera;
+    }
+}
+
+TEST_F(BehaviourAdapterTest, DestroyRemovesThePerFrameItemsWhilePlaying) {
+    auto go = engine::GameObject::Create("Hero");
+    auto a = Bind(go, "Game.Hero");
+    auto keep = Bind(engine::GameObject::Create("Bare"), "Game.Bare");
+    EXPECT_EQ(Items(), 6u);
+    Take();
+    engine::Object::DestroyImmediate(go);
+    EXPECT_EQ(Take(), (Calls{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(Items(), 3u);
+    EXPECT_EQ(a->HotInstance(), nullptr);
+
+    // Outside play mode the dispatcher is left alone; "OnDestroy" still runs.
+    auto editorObject = engine::GameObject::Create("Hero");
+    auto b = Bind(editorObject, "Game.Hero");
+    EXPECT_EQ(Items(), 6u);
+    engine::Application::isPlaying(false);
+    Take();
+    engine::Object::DestroyImmediate(editorObject);
+    EXPECT_EQ(Take(), (Calls{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(Items(), 6u);
+    EXPECT_EQ(b->HotInstance(), nullptr);
+}
+
+TEST_F(BehaviourAdapterTest, FailingAwakeIsLoggedAndLeavesTheComponentUnwoken) {
+    engine::ScopedLogCapture log;
+    auto go = engine::GameObject::Create("Faulty");
+    auto a = Bind(go, "Game.Faulty");
+    auto exceptions = log->Texts(engine::LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("awake failed"), std::string::npos);
+    EXPECT_TRUE(a->isAwaking);
+    EXPECT_FALSE(a->awaked);
+    EXPECT_EQ(Items(), 0u);
+    a->Activate();
+    EXPECT_EQ(log->Texts(engine::LogType::Exception).size(), 1u);
+
+    // A failing "OnDestroy" still takes the items away and drops the instance.
+    auto other = engine::GameObject::Create("BadExit");
+    auto b = Bind(other, "Game.BadExit");
+    EXPECT_EQ(Items(), 3u);
+    engine::Object::DestroyImmediate(other);
+    EXPECT_EQ(log->Texts(engine::LogType::Exception).size(), 2u);  // the engine logged it
+    EXPECT_EQ(b->HotInstance(), nullptr);
+    EXPECT_EQ(Items(), 0u);
+}
+
+TEST_F(BehaviourAdapterTest, TextOfUnboundBoundAndOverridingComponents) {
+    auto go = engine::GameObject::Create("Thing");
+    auto unbound = go->AddComponent<Adaptor>();
+    EXPECT_EQ(unbound->ToString(), "Thing (BehaviourAdapter/Adaptor)");
+    EXPECT_EQ(Bind(go, "Game.Bare")->ToString(), "Game.Bare");
+    EXPECT_EQ(Bind(go, "Game.Hero")->ToString(), "hero!");
+}
+
+TEST_F(BehaviourAdapterTest, EngineCopyKeepsOnlyTheWakeUpFlags) {
+    auto go = engine::GameObject::Create("Hero");
+    Bind(go, "Game.Hero");
+    auto copy = engine::Instantiate(go);
+    auto copied = copy->GetComponent<Adaptor>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->awaked);
+    EXPECT_EQ(copied->HotInstance(), nullptr);
+    copied->Reset();
+    EXPECT_FALSE(copied->awaked);
+}
+
+TEST_F(BehaviourAdapterTest, TheDomainMakesAnAdaptorForAnInterpretedBehaviour) {
+    domain->RegisterCrossBindingAdaptor(std::make_shared<BehaviourAdapter>());
+    auto instance = domain->Instantiate("Game.Hero");
+    auto host = std::dynamic_pointer_cast<const Adaptor>(instance->CLRInstance());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->HotInstance(), instance);
+    EXPECT_EQ(host->AppDomain(), domain);
+    EXPECT_EQ(host->gameObject(), nullptr);
+    const_cast<Adaptor&>(*host).HotInstance(nullptr);
+}
+
+TEST_F(BehaviourAdapterTest, AudioBlocksAreFilteredOnAnotherThreadWhileTheObjectGoes) {
+    auto go = engine::GameObject::Create("Hero");
+    auto a = Bind(go, "Game.Hero");
+    auto block = std::make_shared<std::vector<float>>(4, 0.0f);
+    std::atomic<bool> stop{false};
+    std::atomic<int> filtered{0};
+    std::thread audio([&] {
+        while (!stop) {
+            if (a->ReceiveMessage("OnAudioFilterRead", {block, int32_t{2}})) ++filtered;
+        }
+    });
+    while (filtered.load() < 50) std::this_thread::yield();
+    engine::Object::DestroyImmediate(go);
+    int afterDestroy = filtered.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop = true;
+    audio.join();
+    EXPECT_LE(filtered.load(), afterDestroy + 1);  // at most one block was under way
+    EXPECT_EQ((*block)[0], static_cast<float>(filtered.load()));
+}
+
+}  // namespace
