@@ -1,27 +1,34 @@
 #include "apps/player/ContentUpdate.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "apps/player/ProgressBar.h"
-#include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
-#include "bundles/AssetMgr.h"
+#include "host/update/UpdateScreen.h"
+#include "host/update/Updater.h"
 #include "platform/engine/application.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/serialization.h"
+#include "platform/engine/ui.h"
 #include "platform/task/task.h"
-#include "services/MessageBox.h"
 
 namespace player {
 
 namespace {
 
-using Tarqo::AssetComponent;
 using Tarqo::AssetComponentConfig;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kStartupScenePath = "Assets/Startup.unity";
 
 // The dialog template of the built-in resources.
 constexpr const char* kMessageBoxTemplate = R"({"name": "MessageBox", "children": [
@@ -33,16 +40,14 @@ constexpr const char* kMessageBoxTemplate = R"({"name": "MessageBox", "children"
     {"name": "No", "components": [{"type": "Button"}],
      "children": [{"name": "Text", "components": [{"type": "Text"}]}]}]}]})";
 
-// One frame: the engine's, then the bundle manager's tick, as the updater component does.
+// One frame of real time; the scene's updater ticks the bundle manager inside it.
 void Frame() {
-    using Clock = std::chrono::steady_clock;
     static Clock::time_point last = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     engine::Engine::Tick(dt);
-    AssetComponent::Update();
 }
 
 template <class T>
@@ -57,77 +62,186 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
+// Passes every entry on and notes exceptions: an exception ends the update flow.
+class ExceptionWatch final : public engine::ILogHandler {
+public:
+    explicit ExceptionWatch(std::shared_ptr<engine::ILogHandler> next) : next_(std::move(next)) {}
+    void LogFormat(engine::LogType type, const engine::Object* context, std::string_view format,
+                   const std::vector<runtime::Object>& args) override {
+        if (type == engine::LogType::Exception) seen_ = true;
+        if (next_) next_->LogFormat(type, context, format, args);
+    }
+    void LogException(const runtime::ExceptionPtr& exception,
+                      const engine::Object* context) override {
+        seen_ = true;
+        if (next_) next_->LogException(exception, context);
+    }
+    bool seen() const { return seen_; }
+    const std::shared_ptr<engine::ILogHandler>& next() const { return next_; }
+
+private:
+    std::shared_ptr<engine::ILogHandler> next_;
+    std::atomic<bool> seen_{false};
+};
+
+class ScopedWatch {
+public:
+    ScopedWatch()
+        : watch_(std::make_shared<ExceptionWatch>(engine::Debug::unityLogger().logHandler())) {
+        engine::Debug::unityLogger().logHandler(watch_);
+    }
+    ~ScopedWatch() { engine::Debug::unityLogger().logHandler(watch_->next()); }
+    ScopedWatch(const ScopedWatch&) = delete;
+    ScopedWatch& operator=(const ScopedWatch&) = delete;
+    bool seen() const { return watch_->seen(); }
+
+private:
+    std::shared_ptr<ExceptionWatch> watch_;
+};
+
+// The scene document sets the updater's fields; the command line goes over them.
+void RegisterSceneTypes(const Options& options) {
+    UpdateScreen::RegisterSceneType();
+    engine::ComponentRegistry::Register<Updater>(
+        "Updater", [options](Updater& u, const engine::FieldReader& fields) {
+            Updater::ReadSceneFields(u, fields);
+            u.baseURL = options.serverUrl;
+            if (options.package) u.mainPackageName = *options.package;
+            if (options.scene) u.gameScene = *options.scene;
+            if (options.deep) u.mainPackageCheckCRC = true;
+        });
+}
+
+std::string TextOf(const engine::Ref<engine::Text>& text) {
+    auto t = text.get();
+    return t ? t->text : std::string();
+}
+
+std::string ChildText(const std::shared_ptr<engine::GameObject>& go, const char* path) {
+    auto t = go->transform()->Find(path);
+    auto text = t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : std::string();
+}
+
+// The error box of the update flow, once it is shown.
+std::shared_ptr<engine::GameObject> ErrorBox() {
+    auto go = engine::GameObject::Find("Error");
+    return go && go->transform()->Find("Buttons/No") ? go : nullptr;
+}
+
 }  // namespace
 
 int RunContentUpdate(const Options& options) {
     engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate);
-    AssetComponentConfig::AssetLoadMode = Tarqo::AssetLoadMode::Build;
-    std::string url = options.serverUrl;
-    if (url.empty() || url.back() != '/') url += "/";
-    AssetComponentConfig::BundleServerUrl = url;
-    AssetComponentConfig::DefaultBundlePackageName = options.package;
+    RegisterSceneTypes(options);
     AssetComponentConfig::HotfixPath() =
         options.dataFolder.empty() ? engine::Application::persistentDataPath() : options.dataFolder;
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
                                                   ? engine::Application::streamingAssetsPath()
                                                   : options.shippedFolder;
-    std::printf("checking package %s against %s%s\n", options.package.c_str(), url.c_str(),
-                options.deep ? " (deep)" : "");
+    ScopedWatch watch;
+
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.startupScene, ec)) {
+        return Fail(4, "the start-up scene " + options.startupScene + " is missing");
+    }
+    engine::SceneManager::AddSceneFile(kStartupScenePath, options.startupScene);
+    // The updater wakes inside the load and starts the update flow.
+    engine::SceneManager::LoadScene(kStartupScenePath);
+    auto updater = Updater::Instance();
+    auto screen = engine::FindObjectOfType<UpdateScreen>();
+    if (!updater || !screen || watch.seen()) {
+        return Fail(4, "the start-up scene " + options.startupScene +
+                           " holds no working updater and update screen");
+    }
+    const std::string package = updater->mainPackageName;
+    const std::string scene = updater->gameScene;
+    const std::string url = AssetComponentConfig::BundleServerUrl;
+    std::printf("checking package %s against %s%s\n", package.c_str(), url.c_str(),
+                updater->mainPackageCheckCRC ? " (deep)" : "");
     std::fflush(stdout);
 
-    auto info = RunUntilDone(
-        AssetComponent::CheckAllBundlePackageUpdate({{options.package, options.deep}}));
-    if (!info->PackageNeedUpdateBundlesInfos.Contains(options.package)) {
-        if (auto box = MessageBox::Show("Error", "Cannot get server information", "Back", "Exit")) {
-            std::fprintf(stderr, "[%s] %s\n", "Error", "Cannot get server information");
+    // Follow the update screen until the game scene is in, the flow stops, or the box asks.
+    auto sceneLoaded = [&] { return engine::SceneManager::GetSceneByPath(scene).isLoaded(); };
+    ProgressBar bar;
+    // The screen's own version line before the flow reports the server's version.
+    std::string lastVersion = "Resource version: v" + engine::Application::version();
+    std::string lastText, lastDownload;
+    float lastValue = -1, lastDownloadValue = 0;
+    bool downloading = false, stepEnded = false;
+    auto lastChange = Clock::now();
+    while (!sceneLoaded() && !watch.seen() && !engine::Application::quitRequested()) {
+        Frame();
+        if (engine::Object::IsAlive(screen)) {
+            auto slider = screen->progressBar.get();
+            float value = slider ? slider->value() : 0.0f;
+            std::string text = TextOf(screen->progressText);
+            std::string version = TextOf(screen->version);
+            if (text != lastText || value != lastValue || version != lastVersion) {
+                lastChange = Clock::now();
+            }
+            if (version != lastVersion && !version.empty()) {
+                bar.Finish();
+                std::printf("%s\n", version.c_str());
+            }
+            if (text.rfind("Downloading...", 0) == 0) {
+                downloading = true;
+                lastDownload = text;
+                lastDownloadValue = value;
+                bar.Draw(value * 100.0f, text);
+            } else if (text != lastText) {
+                // The bar stays where the download left it (the flow's closing "1" is shown for a
+                // failed download too).
+                if (bar.drawn()) bar.Draw(lastDownloadValue * 100.0f, lastDownload);
+                bar.Finish();
+                if (!stepEnded && (text == "Download Complete" || text == "Loading Scene")) {
+                    stepEnded = true;
+                    if (!downloading) std::printf("package %s is up to date\n", package.c_str());
+                }
+                if (!text.empty()) std::printf("%s\n", text.c_str());
+                std::fflush(stdout);
+            }
+            lastText = text;
+            lastValue = value;
+            lastVersion = version;
         }
-        MessageBox::Dispose();
-        return Fail(2, "the content server at " + url + " cannot be reached or has no package " +
-                           options.package);
-    }
-    if (info->NeedUpdate) {
-        std::printf("downloading %d file(s), %s\n", info->NeedDownLoadBundleCount,
-                    FormatBytes(static_cast<double>(info->NeedUpdateSize)).c_str());
-        ProgressBar bar;
-        std::weak_ptr<Tarqo::UpdateBundleDataInfo> weak = info;
-        info->ProgressCallback.Add([&bar, weak](float percent) {
-            if (auto i = weak.lock()) {
-                bar.Draw(percent, i->DownLoadSpeed(), i->FinishUpdateSize, i->NeedUpdateSize);
-            }
-        });
-        // The finish event comes before the bundle manager's closing log line: end the bar
-        // there so that line starts on a line of its own.
-        info->DownLoadFinishCallback.Add([&bar, weak] {
-            if (auto i = weak.lock()) {
-                bar.Draw(100, i->DownLoadSpeed(), i->FinishUpdateSize, i->NeedUpdateSize);
-            }
+        if (auto box = ErrorBox()) {
             bar.Finish();
-        });
-        RunUntilDone(AssetComponent::DownLoadUpdate(info));
-        bar.Finish();
-        if (info->Cancel) {
+            std::fprintf(stderr, "[%s] %s\n", ChildText(box, "Title").c_str(),
+                         ChildText(box, "Content/Text").c_str());
+            // Nobody at the terminal answers: "Exit".
+            box->transform()
+                ->Find("Buttons/No")
+                ->gameObject()
+                ->GetComponent<engine::Button>()
+                ->Press();
+        }
+        // The download watches its own transfers; this only ends a flow that went quiet.
+        if (Clock::now() - lastChange > std::chrono::seconds(stepEnded ? 10 : 60)) break;
+    }
+    bar.Finish();
+    if (engine::Application::quitRequested()) {
+        return Fail(
+            2, "the content server at " + url + " cannot be reached or has no package " + package);
+    }
+    bool loaded = sceneLoaded();
+    if (loaded) {
+        auto s = engine::SceneManager::GetSceneByPath(scene);
+        std::printf("scene %s loaded:", s.name().c_str());
+        for (const auto& root : s.GetRootGameObjects()) std::printf(" %s", root->name().c_str());
+        std::printf("\n");
+    }
+    // A download that failed after its retries leaves files to fetch: the flow went on without
+    // them, so ask the server once more.
+    if (AssetComponentConfig::AssetLoadMode == Tarqo::AssetLoadMode::Build && stepEnded) {
+        auto info = RunUntilDone(Updater::CheckPackage(package, false));
+        if (info && info->NeedUpdate) {
             return Fail(3, "the download from " + url + " failed; run again to fetch the rest");
         }
-    } else {
-        std::printf("package %s is up to date\n", options.package.c_str());
     }
-
-    if (!RunUntilDone(AssetComponent::Initialize(options.package))) {
-        return Fail(4, "the package " + options.package + " could not be registered");
+    if (!loaded) {
+        return Fail(4, "the scene " + scene + " could not be loaded from the package " + package);
     }
-    bool finished = false;
-    Quarn::Core::AssetMgr::LoadSceneAsync(
-        options.scene, false, options.package, nullptr,
-        [&finished](engine::AsyncOperation&) { finished = true; });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!finished && std::chrono::steady_clock::now() < deadline) Frame();
-    auto scene = engine::SceneManager::GetSceneByPath(options.scene);
-    if (!finished || !scene.isLoaded()) {
-        return Fail(4, "the scene " + options.scene + " could not be loaded from the package");
-    }
-    std::printf("scene %s loaded:", scene.name().c_str());
-    for (const auto& root : scene.GetRootGameObjects()) std::printf(" %s", root->name().c_str());
-    std::printf("\n");
     return 0;
 }
 

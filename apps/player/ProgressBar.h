@@ -1,25 +1,22 @@
-// A one-line progress bar for the terminal: percentage, speed and size, redrawn in place.
+// A one-line progress bar for the terminal: a bar, the percentage and a status text, redrawn in
+// place.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace player {
 
-// "12.3 KiB" style sizes.
-std::string FormatBytes(double bytes);
-
 class ProgressBar {
 public:
     explicit ProgressBar(std::FILE* out = stdout) : out_(out) {}
     // Redraws the line; percent is clamped to 0..100.
-    void Draw(float percent, int64_t bytesPerSecond, int64_t doneBytes, int64_t totalBytes);
-    // Ends the line.
+    void Draw(float percent, const std::string& status);
+    // Ends the line (nothing when nothing was drawn).
     void Finish();
+    bool drawn() const { return drawn_; }
     // The line as drawn (without the carriage return), for tests.
-    static std::string Line(float percent, int64_t bytesPerSecond, int64_t doneBytes,
-                            int64_t totalBytes);
+    static std::string Line(float percent, const std::string& status);
 
 private:
     std::FILE* out_;

@@ -1,5 +1,7 @@
-// The player: brings the sample package up to date from a content server and loads its game
-// scene. Usage: quarn_player [--server URL] [--package NAME] [--data DIR] [--shipped DIR] [--deep]
+// The player: runs the start-up scene, whose updater brings the sample package up to date from a
+// content server and loads its game scene.
+// Usage: quarn_player [--server URL] [--package NAME] [--scene PATH] [--data DIR] [--shipped DIR]
+//                     [--deep]
 // The default server is the sample package built with the player, read from a file address.
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 int main(int argc, char** argv) {
     player::Options options;
+    options.startupScene = QUARN_STARTUP_SCENE;
     options.serverUrl = std::string("file://") + QUARN_SAMPLE_SERVER + "/";
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -21,16 +24,17 @@ int main(int argc, char** argv) {
             return true;
         };
         bool ok = true;
+        std::string text;
         if (arg == "--server")
             ok = value(options.serverUrl);
         else if (arg == "--package")
-            ok = value(options.package);
+            ok = value(text), options.package = text;
         else if (arg == "--data")
             ok = value(options.dataFolder);
         else if (arg == "--shipped")
             ok = value(options.shippedFolder);
         else if (arg == "--scene")
-            ok = value(options.scene);
+            ok = value(text), options.scene = text;
         else if (arg == "--deep")
             options.deep = true;
         else

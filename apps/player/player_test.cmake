@@ -1,7 +1,13 @@
 # Runs the player once and checks its exit status and output.
 # -DPLAYER=<binary> -DARGS=<;-list> -DEXPECT_RC=<status> -DEXPECT=<regex> [-DCLEAN=<folder>]
+# [-DSERVER_COPY=<server folder> -DSERVER_DIR=<copy> -DREMOVE=<file below the copy>]
 if(CLEAN)
   file(REMOVE_RECURSE ${CLEAN})
+endif()
+if(SERVER_COPY)
+  file(MAKE_DIRECTORY ${SERVER_DIR})
+  file(COPY ${SERVER_COPY}/ DESTINATION ${SERVER_DIR})
+  file(REMOVE ${SERVER_DIR}/${REMOVE})
 endif()
 execute_process(COMMAND ${PLAYER} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out
   ERROR_VARIABLE err TIMEOUT 60)

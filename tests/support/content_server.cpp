@@ -107,8 +107,8 @@ ContentServer::ContentServer(std::filesystem::path root)
     server.new_task_queue = [] { return new httplib::ThreadPool(96); };
     server.set_keep_alive_timeout(1);
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        Enter();
         ServedRequest record;
+        record.arrival = Enter();
         record.target = req.target;
         record.path = DecodePath(req.target);
         std::chrono::milliseconds latency;
@@ -253,7 +253,12 @@ void ContentServer::WaitRecorded(std::unique_lock<std::mutex>& lock) const {
 std::vector<ServedRequest> ContentServer::Served() const {
     std::unique_lock lock(lock_);
     WaitRecorded(lock);
-    return served_;
+    // Records are written when answers end, which need not be the order requests came in.
+    auto served = served_;
+    std::stable_sort(
+        served.begin(), served.end(),
+        [](const ServedRequest& a, const ServedRequest& b) { return a.arrival < b.arrival; });
+    return served;
 }
 
 std::size_t ContentServer::RequestCount(const std::string& path) const {
@@ -304,15 +309,17 @@ void ContentServer::Record(ServedRequest record) {
     recordedCv_.notify_all();
 }
 
-void ContentServer::Enter() {
+std::size_t ContentServer::Enter() {
+    std::size_t arrival;
     {
         std::lock_guard lock(lock_);
-        ++arrived_;
+        arrival = ++arrived_;
     }
     std::size_t now = ++inFlight_;
     std::size_t peak = peak_.load();
     while (now > peak && !peak_.compare_exchange_weak(peak, now)) {
     }
+    return arrival;
 }
 
 void ContentServer::Leave() {

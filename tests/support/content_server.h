@@ -54,6 +54,7 @@ struct ServedRequest {
     int status = 0;
     FaultKind fault = FaultKind::None;
     std::size_t bodyBytes = 0;  // bytes of body the server wrote
+    std::size_t arrival = 0;    // 1 for the first request the server ever got, and so on
 };
 
 class ContentServer {
@@ -79,9 +80,9 @@ public:
     // Longest time a stalled request is held (the server's stop always releases it).
     void SetStallLimit(std::chrono::milliseconds limit);
 
-    // What was served so far. A response's record is written once its body has gone out, which
-    // can be just after the client saw it, so these wait (briefly) for every request that has
-    // arrived to be recorded.
+    // What was served so far, in the order the requests arrived. A response's record is written
+    // once its body has gone out, which can be just after the client saw it, so these wait
+    // (briefly) for every request that has arrived to be recorded.
     std::vector<ServedRequest> Served() const;
     // Requests of one path so far.
     std::size_t RequestCount(const std::string& path) const;
@@ -95,7 +96,8 @@ private:
     struct Impl;
     Fault NextFault(const std::string& path);
     void Record(ServedRequest record);
-    void Enter();
+    // Counts a request in; gives its arrival number.
+    std::size_t Enter();
     void Leave();
     // Waits until the server stops or `limit` passes; true when the server stops.
     bool WaitStop(std::chrono::milliseconds limit);
