@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/exception.h"
@@ -156,6 +157,29 @@ TEST_F(JsonMapperTest, AnExporterMustWriteExactlyOneValue) {
     EXPECT_EQ(ErrorOf([] { JsonMapper::ToJson(std::make_shared<Point>()); }),
               "System.InvalidOperationException");
     EXPECT_EQ(JsonMapper::ToJson(std::vector<Point>{{1, 0}}), "[true]");
+}
+
+TEST_F(JsonMapperTest, ThreadsMayRegisterWriteAndReadAtOnce) {
+    auto exportAs = [](int64_t tag) {
+        return [tag](const Point&, JsonWriter& w) { w.Write(tag); };
+    };
+    JsonMapper::RegisterExporter<Point>(exportAs(1));
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int i = 0; i < 2000; ++i) JsonMapper::RegisterExporter<Point>(exportAs(i % 2 + 1));
+    });
+    std::vector<int> bad(3, 0);
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                std::string text = JsonMapper::ToJson(std::vector<Point>{{}, {}});
+                for (auto v : JsonMapper::ToObject<std::vector<int>>(text))
+                    if (v != 1 && v != 2) ++bad[static_cast<size_t>(t)];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(bad, (std::vector<int>{0, 0, 0}));
 }
 
 TEST(JsonWriter, RefusesMisuse) {
