@@ -52,6 +52,8 @@ TEST_F(JsonMapperTest, OwnFormsRoundTrip) {
     EXPECT_EQ(JsonMapper::ToJson(std::string("\xff")), "\"\xef\xbf\xbd\"");
     EXPECT_EQ(JsonMapper::ToJson(uint64_t{18446744073709551615u}), "18446744073709551615");
     EXPECT_EQ(JsonMapper::ToObject<uint64_t>("18446744073709551615"), 18446744073709551615u);
+    EXPECT_EQ(JsonMapper::ToJson(std::vector<char16_t>{u'a', u'\u00e9'}), "[\"a\",\"\u00e9\"]");
+    EXPECT_EQ(JsonMapper::ToObject<char16_t>("\"\u00e9\""), u'\u00e9');
 }
 
 TEST_F(JsonMapperTest, NonFiniteNumbersAreWrittenAsNull) {
@@ -88,6 +90,7 @@ TEST_F(JsonMapperTest, BadInputIsRefusedWithItsKindOfError) {
          "System.InvalidCastException"},
         {"object as array", [] { JsonMapper::ToObject<std::vector<int>>("{}"); },
          "System.InvalidCastException"},
+        {"two chars", [] { JsonMapper::ToObject<char16_t>("\"ab\""); }, "System.FormatException"},
         {"unknown type", [] { JsonMapper::ToObject<Point>("{}"); }, "System.NotSupportedException"},
         {"unknown pointer", [] { JsonMapper::ToObject<std::shared_ptr<Point>>("{}"); },
          "System.NotSupportedException"},
