@@ -111,13 +111,14 @@ protected:
 
     // Package "Main" with the game scene (one root object named `sceneRoot`) in "game.ab" and a
     // text in "texts.ab".
-    void BuildPackage(const fs::path& out, int version, const std::string& sceneRoot) {
+    void BuildPackage(const fs::path& out, int version, const std::string& sceneRoot,
+                      const std::string& key = "") {
         fs::path src = root_ / ("src" + std::to_string(++builds_));
         WriteText(src / "Game.unity", R"({"objects": [{"name": ")" + sceneRoot + R"("}]})");
         WriteText(src / "Welcome.txt", "welcome " + std::to_string(version));
         WriteText(src / "package.txt",
-                  "package|Main\nversion|" + std::to_string(version) +
-                      "\ntime|t\nbundle|game.ab\nasset|" + kGameScene +
+                  "package|Main\n" + (key.empty() ? "" : "key|" + key + "\n") + "version|" +
+                      std::to_string(version) + "\ntime|t\nbundle|game.ab\nasset|" + kGameScene +
                       "|Game.unity\nbundle|texts.ab\nasset|Assets/Welcome.txt|Welcome.txt\nfile|" +
                       kGameScene + "|game.ab\nfile|Assets/Welcome.txt|texts.ab\n");
         fs::remove_all(out / "Main");
@@ -126,11 +127,14 @@ protected:
 
     // The start-up scene: the updater's settings and the screen with its widgets.
     static std::string StartupScene(const std::string& url, int mode,
-                                    const std::string& extraObjects = "") {
+                                    const std::string& extraObjects = "",
+                                    const std::string& key = "") {
         return R"({"objects": [
   {"name": "Updater", "components": [{"type": "Updater", "fields": {
     "baseURL": ")" +
                url + R"(", "gameScene": ")" + kGameScene + R"(", "mainPackageName": "Main",
+    "mainPackageKey": ")" +
+               key + R"(",
     "mainPackageCheckCRC": true, "mode": )" +
                std::to_string(mode) + R"(}}]},)" + extraObjects + R"(
   {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UpdateScreen", "fields": {
@@ -241,6 +245,13 @@ TEST_F(UpdaterTest, FirstStartDownloadsShowsProgressAndLoadsTheGameScene) {
     auto updater = Updater::Instance();
     ASSERT_TRUE(updater);
     EXPECT_TRUE(engine::Object::IsAlive(updater->gameObject()));
+}
+
+TEST_F(UpdaterTest, TheMainPackageKeyUnscramblesTheDownloadedPackage) {
+    BuildPackage(root_ / "server", 3, "Scrambled", "a-key");
+    LoadStartup(StartupScene(server_->BaseUrl(), 2, "", "a-key"));
+    ASSERT_TRUE(RunUntil([] { return GameSceneLoaded(); }));
+    EXPECT_EQ(GameSceneRoots(), "Scrambled;");
 }
 
 TEST_F(UpdaterTest, SecondStartFindsNothingToFetch) {
