@@ -85,6 +85,18 @@ public:
                                     interp::ManagedObjects& mStack, const interp::IMethod& method,
                                     bool isNewObj);
 
+    // --- deserialising ---------------------------------------------------------------------------
+    // Deserialize(type, stream) (Deserialize_1): the object read, an adaptor replaced by the
+    // interpreted instance it stands for, pushed boxed. Deserialize<T>(stream) (Deserialize_2):
+    // T from the call's type argument, host or interpreted; the object read, pushed as it is. A
+    // null type or stream is System.ArgumentNullException; the serialiser's errors pass unchanged.
+    static interp::Slot* Deserialize_1(interp::Interpreter& intp, interp::Slot* esp,
+                                       interp::ManagedObjects& mStack,
+                                       const interp::IMethod& method, bool isNewObj);
+    static interp::Slot* Deserialize_2(interp::Interpreter& intp, interp::Slot* esp,
+                                       interp::ManagedObjects& mStack,
+                                       const interp::IMethod& method, bool isNewObj);
+
     // --- value-or-default of the nullable bool (_0), 32-bit (_1) and 64-bit unsigned (_2) -------
     // The receiver designates the nullable; a null there is "no value". Answers the value or
     // false / 0, and writes the nullable back unchanged. Something that does not convert to the

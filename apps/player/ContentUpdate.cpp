@@ -9,6 +9,7 @@
 
 #include "apps/player/ProgressBar.h"
 #include "bundles/AssetComponentConfig.h"
+#include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "host/update/Updater.h"
 #include "platform/engine/application.h"
@@ -102,6 +103,7 @@ private:
 // The scene document sets the updater's fields; the command line goes over them.
 void RegisterSceneTypes(const Options& options) {
     UpdateScreen::RegisterSceneType();
+    BackgroundAdapter::RegisterSceneType();
     engine::ComponentRegistry::Register<Updater>(
         "Updater", [options](Updater& u, const engine::FieldReader& fields) {
             Updater::ReadSceneFields(u, fields);

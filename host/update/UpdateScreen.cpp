@@ -58,6 +58,14 @@ void UpdateScreen::OnStart() {
     Deactivate(buttonStart.get().get());
 }
 
+bool UpdateScreen::ReceiveMessage(std::string_view name, const engine::MessageArgs& args) {
+    if (name == "OnStart") {
+        OnStart();
+        return true;
+    }
+    return MonoBehaviour::ReceiveMessage(name, args);
+}
+
 void UpdateScreen::RegisterSceneType() {
     engine::ComponentRegistry::Register<UpdateScreen>(
         "UpdateScreen", [](UpdateScreen& s, const engine::FieldReader& f) {

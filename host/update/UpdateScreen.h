@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/update/IUpdater.h"
 #include "platform/engine/game_object.h"
@@ -35,8 +36,9 @@ public:
     void OnLoadSceneFinish() override;
     void OnUpdateFinish(bool result) override;
 
-    // Hides the start button (for a UI event).
+    // Hides the start button (for a UI event; a button's stored call "OnStart" reaches it too).
     void OnStart();
+    bool ReceiveMessage(std::string_view name, const engine::MessageArgs& args) override;
 
     // The hand-over to the interpreted game, run with the live start-up component. The start-up
     // sequence installs it (its LoadHotUpdateCallback); until then nothing is handed over, and

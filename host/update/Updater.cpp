@@ -66,6 +66,16 @@ void Updater::Update() {
     AssetComponent::Update();
 }
 
+bool Updater::ReceiveMessage(std::string_view name, const engine::MessageArgs& args) {
+    if (name == "ClearPackageForButton") {
+        const std::string* package =
+            args.empty() ? nullptr : std::get_if<std::string>(&args.front());
+        ClearPackageForButton(package ? *package : std::string());
+        return true;
+    }
+    return MonoBehaviour::ReceiveMessage(name, args);
+}
+
 void Updater::OnDestroy() {
     // A second updater that removed itself has shown nothing: the live flow's dialogs stay.
     if (_instance.Is(SharedAs<Updater>())) MessageBox::Dispose();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/UpdateBundleDataInfo.h"
@@ -99,6 +100,9 @@ public:
 
     // Forgets the live instance (tests only).
     static void ResetForTests() { _instance.reset(); }
+
+    // Button calls stored in the scene: "ClearPackageForButton" with the package name.
+    bool ReceiveMessage(std::string_view name, const engine::MessageArgs& args) override;
 
 protected:
     void Awake() override;

@@ -9,11 +9,12 @@
 //
 // The mapper's own forms, used when nothing is registered: bool, the integer kinds, float and
 // double (JSON numbers; a non-finite number is written as null, which JSON can carry), std::string
-// (JSON string), std::optional<U> and std::shared_ptr<U> (null for none, else U's form; a shared
-// pointer's own type needs an exporter or importer), std::vector<U> (array) and
-// std::map<std::string, U> (object). Reading checks kinds and ranges: a value of another kind or
-// out of the target's range is System.InvalidCastException or System.OverflowException, bad JSON
-// text System.FormatException, a type with neither form System.NotSupportedException.
+// and char16_t (JSON strings; a char is one character, else System.FormatException),
+// std::optional<U> and std::shared_ptr<U> (null for none, else U's form; a shared pointer's own
+// type needs an exporter or importer), std::vector<U> (array) and std::map<std::string, U>
+// (object). Reading checks kinds and ranges: a value of another kind or out of the target's range
+// is System.InvalidCastException or System.OverflowException, bad JSON text System.FormatException,
+// a type with neither form System.NotSupportedException.
 //
 // Input kinds: a JSON string is String; a number written without fraction or exponent that fits
 // 64 bits is Long, any other number Double; true and false are Bool.
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "platform/json/json_object.h"
+#include "platform/runtime/number_text.h"
 
 namespace json {
 
@@ -189,8 +191,20 @@ struct JsonMapper::Forms<std::string> {
         return j.str();
     }
 };
+// A UTF-16 unit as a JSON string of that one character.
+template <>
+struct JsonMapper::Forms<char16_t> {
+    static constexpr bool kKnown = true;
+    static void Write(char16_t v, JsonWriter& w) { w.Write(runtime::ToText(v)); }
+    static char16_t Read(const JSONObject& j) {
+        if (j.kind() != Kind::String) JsonMapper::WrongKind(j, "char");
+        return runtime::ParseChar(j.str());
+    }
+};
 template <typename T>
-requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct JsonMapper::Forms<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char16_t> &&
+         !std::is_same_v<T, char> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char32_t> &&
+         !std::is_same_v<T, wchar_t>) struct JsonMapper::Forms<T> {
     static constexpr bool kKnown = true;
     static void Write(T v, JsonWriter& w) {
         if constexpr (std::is_signed_v<T>) {

@@ -215,7 +215,8 @@ TEST_F(NullableRedirectionTest, WhatDoesNotConvertIsTheConversionsError) {
         {ofUInt, runtime::Box("abc"), "System.FormatException"},
         {ofULong, runtime::Box(-0.75), "System.OverflowException"},
         {ofBool, runtime::Box("maybe"), "System.FormatException"},
-        {ofBool, domain, "System.InvalidCastException"},
+        {ofBool, std::make_shared<interp::ManagedArray>("System.Int32", 1),
+         "System.InvalidCastException"},
     };
     for (const auto& c : cases) {
         Slot local;

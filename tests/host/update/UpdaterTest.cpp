@@ -20,6 +20,7 @@
 #include "bundles/AssetMgr.h"
 #include "bundles/DownloadBundleHelper.h"
 #include "host/InitQuarn.h"
+#include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
@@ -75,6 +76,7 @@ protected:
         ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
         Updater::RegisterSceneType();
         UpdateScreen::RegisterSceneType();
+        BackgroundAdapter::RegisterSceneType();
         root_ = fs::temp_directory_path() /
                 ("quarn_updater_" + std::to_string(std::random_device{}()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -109,13 +111,14 @@ protected:
 
     // Package "Main" with the game scene (one root object named `sceneRoot`) in "game.ab" and a
     // text in "texts.ab".
-    void BuildPackage(const fs::path& out, int version, const std::string& sceneRoot) {
+    void BuildPackage(const fs::path& out, int version, const std::string& sceneRoot,
+                      const std::string& key = "") {
         fs::path src = root_ / ("src" + std::to_string(++builds_));
         WriteText(src / "Game.unity", R"({"objects": [{"name": ")" + sceneRoot + R"("}]})");
         WriteText(src / "Welcome.txt", "welcome " + std::to_string(version));
         WriteText(src / "package.txt",
-                  "package|Main\nversion|" + std::to_string(version) +
-                      "\ntime|t\nbundle|game.ab\nasset|" + kGameScene +
+                  "package|Main\n" + (key.empty() ? "" : "key|" + key + "\n") + "version|" +
+                      std::to_string(version) + "\ntime|t\nbundle|game.ab\nasset|" + kGameScene +
                       "|Game.unity\nbundle|texts.ab\nasset|Assets/Welcome.txt|Welcome.txt\nfile|" +
                       kGameScene + "|game.ab\nfile|Assets/Welcome.txt|texts.ab\n");
         fs::remove_all(out / "Main");
@@ -124,18 +127,22 @@ protected:
 
     // The start-up scene: the updater's settings and the screen with its widgets.
     static std::string StartupScene(const std::string& url, int mode,
-                                    const std::string& extraObjects = "") {
+                                    const std::string& extraObjects = "",
+                                    const std::string& key = "") {
         return R"({"objects": [
   {"name": "Updater", "components": [{"type": "Updater", "fields": {
     "baseURL": ")" +
                url + R"(", "gameScene": ")" + kGameScene + R"(", "mainPackageName": "Main",
+    "mainPackageKey": ")" +
+               key + R"(",
     "mainPackageCheckCRC": true, "mode": )" +
                std::to_string(mode) + R"(}}]},)" + extraObjects + R"(
   {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UpdateScreen", "fields": {
     "buttonStart": "Canvas/Start", "progressBar": "Canvas/Progress",
     "progressText": "Canvas/Message", "version": "Canvas/Version"}}],
    "children": [
-    {"name": "Start", "components": [{"type": "Button"}]},
+    {"name": "Start", "components": [{"type": "Button", "fields": {
+      "onClick": [{"target": "Canvas", "method": "OnStart"}]}}]},
     {"name": "Progress", "components": [{"type": "Slider"}]},
     {"name": "Message", "components": [{"type": "Text"}]},
     {"name": "Version", "components": [{"type": "Text"}]}]}]})";
@@ -238,6 +245,13 @@ TEST_F(UpdaterTest, FirstStartDownloadsShowsProgressAndLoadsTheGameScene) {
     auto updater = Updater::Instance();
     ASSERT_TRUE(updater);
     EXPECT_TRUE(engine::Object::IsAlive(updater->gameObject()));
+}
+
+TEST_F(UpdaterTest, TheMainPackageKeyUnscramblesTheDownloadedPackage) {
+    BuildPackage(root_ / "server", 3, "Scrambled", "a-key");
+    LoadStartup(StartupScene(server_->BaseUrl(), 2, "", "a-key"));
+    ASSERT_TRUE(RunUntil([] { return GameSceneLoaded(); }));
+    EXPECT_EQ(GameSceneRoots(), "Scrambled;");
 }
 
 TEST_F(UpdaterTest, SecondStartFindsNothingToFetch) {
@@ -398,6 +412,11 @@ TEST_F(UpdaterTest, SecondUpdaterRemovesItsOwnSceneObject) {
     EXPECT_EQ(AssetComponentConfig::BundleServerUrl, server_->BaseUrl());
     EXPECT_EQ(AssetComponentConfig::DefaultBundlePackageName, "Main");
     EXPECT_EQ(AssetComponentConfig::AssetLoadMode, AssetLoadMode::Local);
+    // The start button's stored call reaches the screen.
+    auto start = engine::GameObject::Find("Canvas/Start");
+    ASSERT_TRUE(start);
+    start->GetComponent<engine::Button>()->Press();
+    EXPECT_FALSE(start->activeSelf());
     // Local mode: no server version, the shipped package is registered and its scene loaded.
     ScreenLog log;
     ASSERT_TRUE(RunUntil([] { return GameSceneLoaded(); }, &log));
@@ -454,6 +473,45 @@ TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {
         ->GetComponent<engine::Button>()
         ->Press();
     EXPECT_TRUE(capture->Texts(engine::LogType::Error).empty());
+}
+
+TEST_F(UpdaterTest, ClearButtonCallReachesTheUpdater) {
+    WriteText(root_ / "hotfix" / "Main" / "game.ab", "x");
+    auto go = engine::GameObject::Create("Updater");
+    auto updater = go->AddComponent<Updater>();
+    go->SendMessage("ClearPackageForButton", std::string("Main"));
+    auto box = Box("Note");
+    ASSERT_TRUE(box);
+    box->transform()->Find("Buttons/Ok")->gameObject()->GetComponent<engine::Button>()->Press();
+    EXPECT_FALSE(fs::exists(root_ / "hotfix" / "Main"));
+}
+
+TEST(BackgroundAdapterTest, CoversTheCanvasAtAnyAspectRatio) {
+    struct Case {
+        bool rectCanvas;
+        engine::Vector2 canvas, reference;
+        float scale;  // 1: left as it was
+    };
+    const Case cases[] = {
+        {true, {2400, 1080}, {1920, 1080}, 1.25f},  // wider: width decides
+        {true, {1920, 1620}, {1920, 1080}, 1.5f},   // taller: height decides
+        {true, {960, 540}, {1920, 1080}, 0.5f},
+        {false, {2400, 1080}, {1920, 1080}, 1.0f},  // the scaler is not on a rectangle
+        {true, {2400, 1080}, {0, 1080}, 1.0f},      // no reference width
+    };
+    for (const Case& c : cases) {
+        engine::Engine::Reset();
+        auto canvas = engine::GameObject::Create("Canvas");
+        if (c.rectCanvas) canvas->AddComponent<engine::RectTransform>()->sizeDelta = c.canvas;
+        canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = c.reference;
+        auto background = engine::GameObject::Create("Background");
+        background->transform()->SetParent(canvas->transform());
+        auto adapter = background->AddComponent<BackgroundAdapter>();
+        engine::Engine::Tick(0.016f);
+        EXPECT_EQ(background->transform()->localScale, (engine::Vector3{c.scale, c.scale, c.scale}))
+            << c.canvas.x << "x" << c.canvas.y;
+    }
+    engine::Engine::Reset();
 }
 
 }  // namespace

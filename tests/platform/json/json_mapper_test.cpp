@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/exception.h"
@@ -51,6 +52,8 @@ TEST_F(JsonMapperTest, OwnFormsRoundTrip) {
     EXPECT_EQ(JsonMapper::ToJson(std::string("\xff")), "\"\xef\xbf\xbd\"");
     EXPECT_EQ(JsonMapper::ToJson(uint64_t{18446744073709551615u}), "18446744073709551615");
     EXPECT_EQ(JsonMapper::ToObject<uint64_t>("18446744073709551615"), 18446744073709551615u);
+    EXPECT_EQ(JsonMapper::ToJson(std::vector<char16_t>{u'a', u'\u00e9'}), "[\"a\",\"\u00e9\"]");
+    EXPECT_EQ(JsonMapper::ToObject<char16_t>("\"\u00e9\""), u'\u00e9');
 }
 
 TEST_F(JsonMapperTest, NonFiniteNumbersAreWrittenAsNull) {
@@ -87,6 +90,7 @@ TEST_F(JsonMapperTest, BadInputIsRefusedWithItsKindOfError) {
          "System.InvalidCastException"},
         {"object as array", [] { JsonMapper::ToObject<std::vector<int>>("{}"); },
          "System.InvalidCastException"},
+        {"two chars", [] { JsonMapper::ToObject<char16_t>("\"ab\""); }, "System.FormatException"},
         {"unknown type", [] { JsonMapper::ToObject<Point>("{}"); }, "System.NotSupportedException"},
         {"unknown pointer", [] { JsonMapper::ToObject<std::shared_ptr<Point>>("{}"); },
          "System.NotSupportedException"},
@@ -156,6 +160,29 @@ TEST_F(JsonMapperTest, AnExporterMustWriteExactlyOneValue) {
     EXPECT_EQ(ErrorOf([] { JsonMapper::ToJson(std::make_shared<Point>()); }),
               "System.InvalidOperationException");
     EXPECT_EQ(JsonMapper::ToJson(std::vector<Point>{{1, 0}}), "[true]");
+}
+
+TEST_F(JsonMapperTest, ThreadsMayRegisterWriteAndReadAtOnce) {
+    auto exportAs = [](int64_t tag) {
+        return [tag](const Point&, JsonWriter& w) { w.Write(tag); };
+    };
+    JsonMapper::RegisterExporter<Point>(exportAs(1));
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int i = 0; i < 2000; ++i) JsonMapper::RegisterExporter<Point>(exportAs(i % 2 + 1));
+    });
+    std::vector<int> bad(3, 0);
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                std::string text = JsonMapper::ToJson(std::vector<Point>{{}, {}});
+                for (auto v : JsonMapper::ToObject<std::vector<int>>(text))
+                    if (v != 1 && v != 2) ++bad[static_cast<size_t>(t)];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(bad, (std::vector<int>{0, 0, 0}));
 }
 
 TEST(JsonWriter, RefusesMisuse) {

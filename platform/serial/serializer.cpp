@@ -1,0 +1,77 @@
+#include "platform/serial/serializer.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/runtime/exception.h"
+
+namespace serial {
+
+namespace {
+
+constexpr const char* kTypeName = "System.RuntimeType";
+constexpr const char* kStreamName = "System.IO.Stream";
+
+struct Readers {
+    std::mutex lock;
+    std::map<std::string, Serializer::Reader, std::less<>> byName;
+};
+
+Readers& TheReaders() {
+    static Readers readers;
+    return readers;
+}
+
+}  // namespace
+
+runtime::Object TypeObject(interp::ITypePtr type) {
+    if (!type) return nullptr;
+    return interp::BoxValue(std::move(type), kTypeName);
+}
+
+interp::ITypePtr TypeOf(const runtime::Object& obj) {
+    const auto* type = interp::UnboxValue<interp::ITypePtr>(obj);
+    return type ? *type : nullptr;
+}
+
+runtime::Object StreamObject(std::shared_ptr<runtime::Stream> stream) {
+    if (!stream) return nullptr;
+    return interp::BoxValue(std::move(stream), kStreamName);
+}
+
+std::shared_ptr<runtime::Stream> StreamOf(const runtime::Object& obj) {
+    const auto* stream = interp::UnboxValue<std::shared_ptr<runtime::Stream>>(obj);
+    return stream ? *stream : nullptr;
+}
+
+void Serializer::RegisterReader(std::string typeName, Reader reader) {
+    Readers& r = TheReaders();
+    std::lock_guard lock(r.lock);
+    r.byName.insert_or_assign(std::move(typeName), std::move(reader));
+}
+
+void Serializer::UnregisterAll() {
+    Readers& r = TheReaders();
+    std::lock_guard lock(r.lock);
+    r.byName.clear();
+}
+
+runtime::Object Serializer::Deserialize(const interp::IType& type, runtime::Stream& source) {
+    Reader reader;
+    {
+        Readers& r = TheReaders();
+        std::lock_guard lock(r.lock);
+        auto it = r.byName.find(type.FullName());
+        if (it != r.byName.end()) reader = it->second;
+    }
+    if (!reader) {
+        runtime::Throw("System.InvalidOperationException",
+                       "Type is not expected, and no contract can be inferred: " + type.FullName());
+    }
+    if (!source.CanRead())
+        runtime::Throw("System.NotSupportedException", "Stream does not support reading.");
+    return reader(type, source);
+}
+
+}  // namespace serial

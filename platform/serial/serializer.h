@@ -1,0 +1,47 @@
+// The protocol-buffer serialiser as the host uses it: reads one message of a given type from a
+// stream. How a type is read is registered per type name (host types and interpreted types alike,
+// the interpreted ones under their full interpreted name); the wire decoding lives in the
+// registered readers.
+//
+// Type and stream objects: interpreted code hands the serialiser a type and a stream as objects;
+// TypeObject / StreamObject make them and TypeOf / StreamOf read them back.
+//
+// Threads: the reader table is locked; readers run outside the lock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/interp/interp.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/stream.h"
+
+namespace serial {
+
+runtime::Object TypeObject(interp::ITypePtr type);
+// Null when the object is no type object.
+interp::ITypePtr TypeOf(const runtime::Object& obj);
+runtime::Object StreamObject(std::shared_ptr<runtime::Stream> stream);
+// Null when the object is no stream object.
+std::shared_ptr<runtime::Stream> StreamOf(const runtime::Object& obj);
+
+class Serializer {
+public:
+    // Reads one message from the stream's position; errors are thrown.
+    using Reader =
+        std::function<runtime::Object(const interp::IType& type, runtime::Stream& source)>;
+
+    // A later reader for the same name replaces the earlier one.
+    static void RegisterReader(std::string typeName, Reader reader);
+    // Forgets every reader (tests).
+    static void UnregisterAll();
+
+    // The message of the type read from the source. A type without a reader is
+    // System.InvalidOperationException; an unreadable source (disposed, write-only) is
+    // System.NotSupportedException.
+    static runtime::Object Deserialize(const interp::IType& type, runtime::Stream& source);
+};
+
+}  // namespace serial
