@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -63,26 +64,35 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
-// Passes every entry on and notes exceptions: an exception ends the update flow.
+// Passes every entry on and notes exceptions: an exception ends the update flow. Runs the
+// before-entry hook first (main thread only), so a progress line can end before a log line.
 class ExceptionWatch final : public engine::ILogHandler {
 public:
     explicit ExceptionWatch(std::shared_ptr<engine::ILogHandler> next) : next_(std::move(next)) {}
     void LogFormat(engine::LogType type, const engine::Object* context, std::string_view format,
                    const std::vector<runtime::Object>& args) override {
         if (type == engine::LogType::Exception) seen_ = true;
+        BeforeEntry();
         if (next_) next_->LogFormat(type, context, format, args);
     }
     void LogException(const runtime::ExceptionPtr& exception,
                       const engine::Object* context) override {
         seen_ = true;
+        BeforeEntry();
         if (next_) next_->LogException(exception, context);
     }
+    void beforeEntry(std::function<void()> hook) { beforeEntry_ = std::move(hook); }
     bool seen() const { return seen_; }
     const std::shared_ptr<engine::ILogHandler>& next() const { return next_; }
 
 private:
+    void BeforeEntry() {
+        if (beforeEntry_ && engine::Engine::IsMainThread()) beforeEntry_();
+    }
+
     std::shared_ptr<engine::ILogHandler> next_;
     std::atomic<bool> seen_{false};
+    std::function<void()> beforeEntry_;
 };
 
 class ScopedWatch {
@@ -95,6 +105,7 @@ public:
     ScopedWatch(const ScopedWatch&) = delete;
     ScopedWatch& operator=(const ScopedWatch&) = delete;
     bool seen() const { return watch_->seen(); }
+    void beforeEntry(std::function<void()> hook) { watch_->beforeEntry(std::move(hook)); }
 
 private:
     std::shared_ptr<ExceptionWatch> watch_;
@@ -166,6 +177,7 @@ int RunContentUpdate(const Options& options) {
     // Follow the update screen until the game scene is in, the flow stops, or the box asks.
     auto sceneLoaded = [&] { return engine::SceneManager::GetSceneByPath(scene).isLoaded(); };
     ProgressBar bar;
+    watch.beforeEntry([&bar] { bar.Finish(); });
     // The screen's own version line before the flow reports the server's version.
     std::string lastVersion = "Resource version: v" + engine::Application::version();
     std::string lastText, lastDownload;

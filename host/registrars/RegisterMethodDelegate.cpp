@@ -1,0 +1,57 @@
+#include "host/registrars/RegisterMethodDelegate.h"
+
+#include <string>
+#include <vector>
+
+#include "host/registrars/DelegateConversion.h"
+#include "host/registrars/RegisteredTypeNames.h"
+
+namespace Quarn::Core {
+
+void RegisterMethodDelegate::Register(interp::AppDomain& appdomain) {
+    using namespace TypeNames;
+    const std::string engineObjects =
+        std::string("System.Collections.Generic.List<") + kEngineObject + ">";
+    const std::string engineObjectsByName =
+        std::string("System.Collections.Generic.Dictionary<") + kString + "," + kEngineObject + ">";
+    const std::vector<SignatureRow> rows = {
+        {false, {kObject}, {}},
+        {false, {kObject, kObject}, {}},
+        {false, {kObject, kObject, kObject}, {}},
+        {false, {kObject, kObject, kObject, kObject}, {}},
+        {false, {kLong}, {}},
+        {false, {kObject, kWsMessageEventArgs}, {}},
+        {false, {kObject, kElapsedEventArgs}, {}},
+        {false, {kObjectArray}, {}},
+        {false, {kSocketIOEvent}, {}},
+        {false, {kEngineObject}, {}},
+        {true, {kInstance}, kBool},
+        {false, {engineObjects}, {}},
+        {false, {engineObjectsByName}, {}},
+        {false, {kBool}, {}},
+        {false, {kFloat}, {}},
+        {false, {kObject, kUnhandledExceptionEventArgs}, {}},
+        {false, {kBool, kGameObject}, {}},
+        {false, {kInt, kInt}, {}},
+        {false, {kString}, {}},
+        {false, {kInstance}, {}},
+        {false, {kGameObject}, {}},
+        {false, {kUIBehaviour, kEngineObject}, {}},
+        {false, {kTransform, kEngineObject}, {}},
+        {false, {kInt}, {}},
+        {false, {kGameObject, kParameterlessAction}, {}},
+        {false, {kGameObject, kPointerEventData}, {}},
+        {false, {kObject, kUnobservedTaskExceptionEventArgs}, {}},
+        {false, {kLong, kLong}, {}},
+        {false, {kBool, kBool}, {}},
+        {false, {kFloat, kFloat}, {}},
+        {false, {kString, kString}, {}},
+        {false, {kGameObject, kGameObject}, {}},
+        {false, {kAsyncResult}, {}},
+        {false, {kObject, kPushMessageReceivedEventArgs}, {}},
+        {false, {kObject, kPushTokenReceivedEventArgs}, {}},
+    };
+    RegisterSignatures(appdomain, rows);
+}
+
+}  // namespace Quarn::Core
