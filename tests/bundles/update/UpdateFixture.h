@@ -135,7 +135,17 @@ protected:
         info->DownLoadFinishCallback.Add([&o] { ++o.finished; });
         info->ErrorCancelCallback.Add([&o] { ++o.cancelled; });
         info->ProgressCallback.Add([&o](float p) { o.progress.push_back(p); });
+        const long holders = info.use_count();
         Run(AssetComponent::DownLoadUpdate(info));
+        // A cancelled update completes while other chains may still be ending their attempts;
+        // let them end, so that nothing is left suspended when the test resets the engine.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (info.use_count() > holders && std::chrono::steady_clock::now() < deadline) {
+            engine::Engine::Tick(0.016f);
+            AssetComponent::Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(info.use_count(), holders) << "a download chain never ended";
         return o;
     }
 
