@@ -11,6 +11,7 @@
 #include "host/registrars/RegisterAdaptors.h"
 #include "host/samples/ExampleAPI.h"
 #include "host/samples/ExampleAPIAdapter.h"
+#include "host/samples/GenericExampleAdapters.h"
 #include "host/samples/SampleAdaptors.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
@@ -167,6 +168,8 @@ TEST(SampleAdaptorsTest, DeclaredSoTheRegistrarFindsThem) {
     auto domain = interp::AppDomain::Create();
     Quarn::Core::RegisterAdaptors().Register(*domain);
     EXPECT_TRUE(domain->FindAdaptor(*ExampleAPIHostType()));
+    EXPECT_TRUE(domain->FindAdaptor(*ProjectAdapter::GenericExampleAdapter1().BaseHostType()));
+    EXPECT_TRUE(domain->FindAdaptor(*ProjectAdapter::GenericExampleAdapter2().BaseHostType()));
     Quarn::Core::RegisterAdaptors::ForgetAdaptorTypesForTests();
 }
 
