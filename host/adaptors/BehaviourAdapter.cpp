@@ -176,16 +176,18 @@ task::Task<void> BehaviourAdapter::Adaptor::WakeUp(std::shared_ptr<Adaptor> self
 }
 
 void BehaviourAdapter::Adaptor::OnEnable() {
-    static_cast<void>(EnableStep(std::static_pointer_cast<Adaptor>(shared_from_this())));
+    static_cast<void>(
+        EnableStep(std::static_pointer_cast<Adaptor>(shared_from_this()), ++enableSeq_));
 }
 
-task::Task<void> BehaviourAdapter::Adaptor::EnableStep(std::shared_ptr<Adaptor> self) {
+task::Task<void> BehaviourAdapter::Adaptor::EnableStep(std::shared_ptr<Adaptor> self,
+                                                       unsigned seq) {
     try {
         while (engine::Application::isPlaying() && !awaked) {
             if (_destoryed) co_return;  // a destroyed component is never woken
             co_await task::NextFrame();
         }
-        if (!instance) co_return;
+        if (!instance || seq != enableSeq_) co_return;  // disabled or enabled again meanwhile
         const auto& method = Lookup(kOnEnable);
         if (method && !_destoryed && engine::Application::isPlaying()) {
             auto hot = instance;
@@ -264,6 +266,7 @@ bool BehaviourAdapter::Adaptor::ReceiveMessage(std::string_view name,
 }
 
 void BehaviourAdapter::Adaptor::OnDisable() {
+    ++enableSeq_;
     Forward(kOnDisable, {});
 }
 

@@ -91,7 +91,7 @@ private:
 
     void SetInstance(interp::InstancePtr value);
     task::Task<void> WakeUp(std::shared_ptr<Adaptor> self);
-    task::Task<void> EnableStep(std::shared_ptr<Adaptor> self);
+    task::Task<void> EnableStep(std::shared_ptr<Adaptor> self, unsigned seq);
     // Forwards message index i with its arguments; answers whether the class has the method.
     bool Forward(std::size_t i, const engine::MessageArgs& args);
     bool ForwardAudio(std::size_t i, const engine::MessageArgs& args);
@@ -104,6 +104,10 @@ private:
     mutable std::mutex instanceLock_;
     std::weak_ptr<interp::AppDomain> appdomain;
     bool _destoryed = false;
+    // Counts enables and disables: a waiting enable step runs "OnEnable" only while no later
+    // disable or enable has come (the binder adds the component, disables it and enables it
+    // again once bound: one "OnEnable").
+    unsigned enableSeq_ = 0;
     // One lookup per message of kEngineMessages, in its order: the handle (null when the class
     // has none) and whether it has been looked up.
     std::array<interp::IMethodPtr, kMessageCount> methods_{};

@@ -7,6 +7,7 @@
 #include "host/ExceptionAdapter.h"
 #include "host/IAsyncStateMachineClassInheritanceAdaptor.h"
 #include "host/adaptors/BehaviourAdapter.h"
+#include "host/adaptors/ClassBindNonBehaviourAdapter.h"
 
 namespace Quarn::Core {
 
@@ -66,6 +67,8 @@ void RegisterAdaptors::Register(interp::AppDomain& appdomain) {
 void DeclareFrameworkAdaptorTypes() {
     const std::string assembly(kFrameworkAssembly);
     RegisterAdaptors::DeclareAdaptorType<BehaviourAdapter>(assembly, "BehaviourAdapter");
+    RegisterAdaptors::DeclareAdaptorType<DO_NOT_USE::ClassBindNonBehaviourAdapter>(
+        assembly, "Quarn.Core.DO_NOT_USE.ClassBindNonBehaviourAdapter");
     RegisterAdaptors::DeclareAdaptorType<CoroutineAdapter>(assembly, "CoroutineAdapter");
     RegisterAdaptors::DeclareAdaptorType<ExceptionAdapter>(assembly, "ExceptionAdapter");
     RegisterAdaptors::DeclareAdaptorType<IAsyncStateMachineClassInheritanceAdaptor>(

@@ -177,6 +177,17 @@ TEST_F(BehaviourAdapterTest, UnboundAdaptorIgnoresTheEngineWakeUpAndWaitsForItsB
     EXPECT_EQ(Take(), Calls{"OnEnable"});
 }
 
+TEST_F(BehaviourAdapterTest, ComponentDisabledUntilBoundRunsOnEnableOnce) {
+    auto go = engine::GameObject::Create("Hero");
+    auto a = Bind(go, "Game.Hero", false);  // the engine's enable step waits already
+    a->enabled(false);
+    a->Activate();
+    a->enabled(true);
+    Tick();
+    Tick();
+    EXPECT_EQ(Take(), (Calls{"OnDisable", "Awake", "OnEnable", "Start"}));
+}
+
 TEST_F(BehaviourAdapterTest, ClassWithoutLifeCycleMethodsStillGetsItsItems) {
     auto go = engine::GameObject::Create("Bare");
     auto a = Bind(go, "Game.Bare");

@@ -97,10 +97,11 @@ TEST_F(RegisterAdaptorsTest, AnAdaptorThatCannotBeMadeEndsTheScan) {
 TEST_F(RegisterAdaptorsTest, RegistersTheFrameworkAdaptorsOncePerDomain) {
     Quarn::Core::DeclareFrameworkAdaptorTypes();
     Quarn::Core::DeclareFrameworkAdaptorTypes();
-    EXPECT_EQ(RegisterAdaptors::DeclaredAdaptorTypes().size(), 4u);
+    EXPECT_EQ(RegisterAdaptors::DeclaredAdaptorTypes().size(), 5u);
     RegisterAdaptors().Register(*domain);
     for (const char* base :
-         {"System.Exception", "System.Runtime.CompilerServices.IAsyncStateMachine"}) {
+         {"System.Exception", "System.Runtime.CompilerServices.IAsyncStateMachine",
+          "Quarn.Core.DO_NOT_USE.ClassBindNonBehaviour"}) {
         EXPECT_TRUE(domain->FindAdaptor(*Quarn::Core::detail::RuntimeHostType(base, {}))) << base;
     }
     // A second run on the same domain is refused base by base, silently.

@@ -1,0 +1,285 @@
+#include "redirections/ComponentRedirections.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/InitQuarn.h"
+#include "host/adaptors/BehaviourAdapter.h"
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/managed_object.h"
+#include "platform/runtime/exception.h"
+#include "services/LifeCycleMgr.h"
+
+namespace {
+
+using interp::Slot;
+namespace Components = Quarn::Core::ComponentRedirections;
+
+template <class F>
+std::string ThrownType(F&& f) {
+    try {
+        f();
+    } catch (const runtime::ManagedError& e) {
+        return e.exception()->TypeName();
+    }
+    return "";
+}
+
+// An adaptor for a host base other than the behaviour's, whose adaptor component was never
+// generated.
+class MissingAdaptor final : public interp::CrossBindingAdaptor {
+public:
+    interp::ITypePtr BaseHostType() const override { return base; }
+    interp::ITypePtr AdaptorType() const override { return type; }
+    runtime::Object CreateHostInstance(interp::AppDomain&,
+                                       const interp::InstancePtr&) const override {
+        return nullptr;
+    }
+    interp::ITypePtr base = interp::HostType::Create(engine::ManagedTypeName("Special"));
+    interp::ITypePtr type = interp::HostType::Create("SpecialAdaptor");
+};
+
+// Host scene-object, component and object types with the redirected methods, and interpreted
+// behaviours: Game.Enemy records its constructor and "Awake", Game.Boss derives from it.
+class ComponentRedirectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        InitQuarn::ResetForTests();
+        engine::Application::isPlaying(true);
+        domain = interp::AppDomain::Create();
+        auto gameObject = interp::HostType::Create(engine::ManagedTypeName("GameObject"));
+        auto component = interp::HostType::Create(engine::ManagedTypeName("Component"));
+        auto object = interp::HostType::Create(engine::ManagedTypeName("Object"));
+        methods["AddComponent"] =
+            gameObject->AddMethod({.name = "AddComponent", .genericParameterCount = 1});
+        for (auto& [prefix, type] :
+             {std::pair{"GameObject.", gameObject}, {"Component.", component}}) {
+            methods[std::string(prefix) + "GetComponent"] =
+                type->AddMethod({.name = "GetComponent", .genericParameterCount = 1});
+            methods[std::string(prefix) + "GetComponentByName"] = type->AddMethod(
+                {.name = "GetComponent", .parameters = {{"type", "System.String"}}});
+            methods[std::string(prefix) + "GetComponents"] =
+                type->AddMethod({.name = "GetComponents", .genericParameterCount = 1});
+        }
+        for (const char* name : {"FindObjectsOfType", "FindObjectOfType"}) {
+            methods[name] =
+                object->AddMethod({.name = name, .isStatic = true, .genericParameterCount = 1});
+            methods[std::string(name) + "Flag"] =
+                object->AddMethod({.name = name,
+                                   .parameters = {{"includeInactive", "System.Boolean"}},
+                                   .isStatic = true,
+                                   .genericParameterCount = 1});
+        }
+        for (auto& t : {gameObject, component, object}) domain->RegisterHostType(t);
+        domain->RegisterCrossBindingAdaptor(std::make_shared<BehaviourAdapter>());
+        domain->RegisterCrossBindingAdaptor(std::make_shared<MissingAdaptor>());
+        const std::string behaviour = engine::ManagedTypeName("MonoBehaviour");
+        auto record = [this](std::string what) {
+            return interp::MakeBody([this, what](interp::Invocation&) -> runtime::Object {
+                calls.push_back(what);
+                return nullptr;
+            });
+        };
+        domain->DefineTypes(
+            "Game",
+            {interp::TypeBuilder("Game", "Enemy")
+                 .Base(behaviour)
+                 .Constructor({}, record("ctor"))
+                 .Method("Awake", {}, "System.Void", false, record("Awake")),
+             interp::TypeBuilder("Game", "Boss").Base("Game.Enemy"),
+             interp::TypeBuilder("Game", "Special").Base(engine::ManagedTypeName("Special")),
+             interp::TypeBuilder("Game", "Caller").Method("Run", {}, "System.Void", true)});
+        InitQuarn::Appdomain = domain;
+        Quarn::Core::LifeCycleMgr::Initialize();
+        EXPECT_EQ(Components::Register(*domain), 11);
+        EXPECT_EQ(Components::Register(*domain), 0);
+    }
+    void TearDown() override {
+        // Adaptors and their instances hold each other.
+        for (auto& c : engine::detail::AllComponents(true)) {
+            if (auto a = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(c)) {
+                a->HotInstance(nullptr);
+            }
+        }
+        InitQuarn::ResetForTests();
+        engine::Engine::Reset();
+    }
+
+    interp::ITypePtr Hot(const char* name) { return domain->GetType(name); }
+    interp::ITypePtr Host(const char* engineName) {
+        return interp::HostType::Create(engine::ManagedTypeName(engineName));
+    }
+
+    // Calls the method (constructed over typeArgument when given) from an interpreted method with
+    // the operands; checks that exactly the operands were replaced by one result.
+    runtime::Object Call(const std::string& method, const interp::ITypePtr& typeArgument,
+                         std::vector<runtime::Object> operands) {
+        runtime::Object result;
+        domain->SetMethodBody(
+            "Game.Caller", "Run", 0,
+            interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {
+                auto& intp = inv.Intp();
+                Slot* base = intp.Esp();
+                size_t objects = intp.Objects().size();
+                auto m = methods.at(method);
+                if (typeArgument) m = m->MakeGenericMethod({typeArgument});
+                Slot* esp = base;
+                for (size_t i = 0; i < operands.size(); ++i) {
+                    bool flag = m->ParameterCount() > 0 && i + 1 == operands.size() &&
+                                m->Parameters().back().typeName == "System.Boolean";
+                    esp = flag ? intp.PushBool(esp, runtime::Unbox<bool>(operands[i]).value())
+                               : intp.PushObject(esp, operands[i], true);
+                }
+                Slot* out = intp.Call(*m, esp);
+                EXPECT_EQ(out, base + 1) << method;
+                result = intp.ToObject(base);
+                intp.Free(base);
+                EXPECT_EQ(intp.Objects().size(), objects) << method;
+                return nullptr;
+            }));
+        domain->Invoke("Game.Caller", "Run", nullptr, {});
+        return result;
+    }
+    std::shared_ptr<interp::AppDomain> domain;
+    std::map<std::string, interp::IMethodPtr> methods;
+    std::vector<std::string> calls;
+};
+
+TEST_F(ComponentRedirectionTest, AddingAnInterpretedBehaviourConstructsBindsAndWakesIt) {
+    auto go = engine::GameObject::Create("Thing");
+    auto result = Call("AddComponent", Hot("Game.Enemy"), {engine::ToManaged(go)});
+    auto instance = interp::AsInstance(result);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->Type()->FullName(), "Game.Enemy");
+    EXPECT_EQ(calls, (std::vector<std::string>{"ctor", "Awake"}));
+    auto adaptor = go->GetComponent<BehaviourAdapter::Adaptor>();
+    ASSERT_TRUE(adaptor);
+    EXPECT_EQ(adaptor->HotInstance(), instance);
+    EXPECT_EQ(adaptor->AppDomain(), domain);
+    EXPECT_EQ(engine::FromManaged(instance->CLRInstance()), adaptor);
+    EXPECT_TRUE(adaptor->enabled());
+}
+
+TEST_F(ComponentRedirectionTest, AddingAHostTypeGivesTheEnginesComponent) {
+    auto go = engine::GameObject::Create("Thing");
+    auto result =
+        engine::FromManaged(Call("AddComponent", Host("Camera"), {engine::ToManaged(go)}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result, go->GetComponent("Camera"));
+}
+
+TEST_F(ComponentRedirectionTest, AddingFailsForDeadReceiversAndUnknownTypes) {
+    auto gone = engine::GameObject::Create("Gone");
+    engine::Object::DestroyImmediate(gone);
+    for (const runtime::Object& receiver :
+         {runtime::Object(), engine::ToManaged(gone), engine::ToManaged(gone->transform())}) {
+        EXPECT_EQ(ThrownType([&] { Call("AddComponent", Hot("Game.Enemy"), {receiver}); }),
+                  "System.NullReferenceException");
+    }
+    auto elsewhere = interp::AppDomain::Create();
+    elsewhere->DefineTypes(
+        "Other",
+        {interp::TypeBuilder("Other", "Stranger").Base(engine::ManagedTypeName("MonoBehaviour"))});
+    auto go = engine::GameObject::Create("Thing");
+    EXPECT_EQ(ThrownType([&] {
+                  Call("AddComponent", elsewhere->GetType("Other.Stranger"),
+                       {engine::ToManaged(go)});
+              }),
+              "System.Collections.Generic.KeyNotFoundException");
+}
+
+TEST_F(ComponentRedirectionTest, AClassWhoseGeneratedAdaptorIsMissingIsReportedAndGivesNull) {
+    auto go = engine::GameObject::Create("Thing");
+    engine::ScopedLogCapture capture;
+    EXPECT_EQ(Call("AddComponent", Hot("Game.Special"), {engine::ToManaged(go)}), nullptr);
+    EXPECT_TRUE(capture->Contains("Game.Special, need to generate adapter"));
+    EXPECT_EQ(go->GetComponents().size(), 1u);  // the transform only
+}
+
+TEST_F(ComponentRedirectionTest, GetAnswersHotInstancesGetComponentsTheirAdaptors) {
+    auto go = engine::GameObject::Create("Thing");
+    auto enemy =
+        interp::AsInstance(Call("AddComponent", Hot("Game.Enemy"), {engine::ToManaged(go)}));
+    auto boss = interp::AsInstance(Call("AddComponent", Hot("Game.Boss"), {engine::ToManaged(go)}));
+    auto camera =
+        engine::FromManaged(Call("AddComponent", Host("Camera"), {engine::ToManaged(go)}));
+    for (const char* owner : {"GameObject.", "Component."}) {
+        // Any receiver that leads to the object: the object, a component, the hot instance.
+        for (const runtime::Object& receiver :
+             {engine::ToManaged(go), engine::ToManaged(go->transform()), runtime::Object(boss)}) {
+            std::string o(owner);
+            EXPECT_EQ(Call(o + "GetComponent", Hot("Game.Enemy"), {receiver}), enemy);
+            EXPECT_EQ(Call(o + "GetComponent", Hot("Game.Boss"), {receiver}), boss);
+            EXPECT_EQ(engine::FromManaged(Call(o + "GetComponent", Host("Camera"), {receiver})),
+                      camera);
+            EXPECT_EQ(Call(o + "GetComponent", Host("Canvas"), {receiver}), nullptr);
+
+            auto array = std::dynamic_pointer_cast<const interp::ManagedArray>(
+                Call(o + "GetComponents", Hot("Game.Enemy"), {receiver}));
+            ASSERT_TRUE(array);
+            ASSERT_EQ(array->Length(), 2u);
+            EXPECT_EQ(array->ElementTypeName(), BehaviourAdapter::Adaptor::kTypeName);
+            EXPECT_EQ(array->Get(0), enemy->CLRInstance());
+            EXPECT_EQ(array->Get(1), boss->CLRInstance());
+            auto cameras = std::dynamic_pointer_cast<const interp::ManagedArray>(
+                Call(o + "GetComponents", Host("Camera"), {receiver}));
+            ASSERT_TRUE(cameras);
+            ASSERT_EQ(cameras->Length(), 1u);
+            EXPECT_EQ(engine::FromManaged(cameras->Get(0)), camera);
+
+            // By name: the engine's component first, else an interpreted type by its tail.
+            EXPECT_EQ(engine::FromManaged(Call(o + "GetComponentByName", nullptr,
+                                               {receiver, runtime::Box("Camera")})),
+                      camera);
+            EXPECT_EQ(Call(o + "GetComponentByName", nullptr, {receiver, runtime::Box("Boss")}),
+                      boss);
+            EXPECT_EQ(Call(o + "GetComponentByName", nullptr, {receiver, runtime::Box("Nope")}),
+                      nullptr);
+        }
+        EXPECT_EQ(ThrownType([&] {
+                      Call(std::string(owner) + "GetComponent", Hot("Game.Enemy"), {nullptr});
+                  }),
+                  "System.NullReferenceException");
+    }
+}
+
+TEST_F(ComponentRedirectionTest, FindCoversActiveObjectsAndKeepsTheStackBalanced) {
+    auto a = engine::GameObject::Create("A");
+    auto b = engine::GameObject::Create("B");
+    auto hidden = engine::GameObject::Create("Hidden");
+    auto first =
+        interp::AsInstance(Call("AddComponent", Hot("Game.Enemy"), {engine::ToManaged(a)}));
+    auto second =
+        interp::AsInstance(Call("AddComponent", Hot("Game.Boss"), {engine::ToManaged(b)}));
+    Call("AddComponent", Hot("Game.Enemy"), {engine::ToManaged(hidden)});
+    auto camera = engine::FromManaged(Call("AddComponent", Host("Camera"), {engine::ToManaged(b)}));
+    hidden->SetActive(false);
+    for (int round = 0; round < 50; ++round) {  // Call checks the stack after each one
+        for (const char* form : {"FindObjectsOfType", "FindObjectsOfTypeFlag"}) {
+            std::vector<runtime::Object> operands;
+            if (std::string(form).ends_with("Flag")) operands.push_back(runtime::Box(true));
+            auto hot = std::dynamic_pointer_cast<const interp::ManagedArray>(
+                Call(form, Hot("Game.Enemy"), operands));
+            ASSERT_TRUE(hot);
+            ASSERT_EQ(hot->Length(), 2u);
+            EXPECT_EQ(hot->Get(0), first->CLRInstance());
+            EXPECT_EQ(hot->Get(1), second->CLRInstance());
+            auto cameras = std::dynamic_pointer_cast<const interp::ManagedArray>(
+                Call(form, Host("Camera"), operands));
+            ASSERT_EQ(cameras->Length(), 1u);
+            EXPECT_EQ(engine::FromManaged(cameras->Get(0)), camera);
+        }
+    }
+    EXPECT_EQ(Call("FindObjectOfType", Hot("Game.Boss"), {}), second);
+    EXPECT_EQ(Call("FindObjectOfTypeFlag", Hot("Game.Enemy"), {runtime::Box(true)}), first);
+    EXPECT_EQ(engine::FromManaged(Call("FindObjectOfType", Host("Camera"), {})), camera);
+    EXPECT_EQ(Call("FindObjectOfType", Host("Canvas"), {}), nullptr);
+}
+
+}  // namespace
