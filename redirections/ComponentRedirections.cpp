@@ -8,6 +8,7 @@
 #include "host/adaptors/BehaviourAdapter.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
+#include "platform/serial/serializer.h"
 #include "redirections/RedirectionCall.h"
 #include "services/Tools.h"
 
@@ -185,6 +186,25 @@ interp::Slot* AddComponent(interp::Interpreter& intp, interp::Slot* esp, interp:
     return call.Return(DoAddComponent(type, *go, intp.Domain()));
 }
 
+interp::Slot* AddComponent2(interp::Interpreter& intp, interp::Slot* esp, interp::ManagedObjects&,
+                            const interp::IMethod& method, bool) {
+    RedirectionCall call(intp, esp, method);
+    auto given = serial::TypeOf(call.Object());
+    auto go = std::dynamic_pointer_cast<engine::GameObject>(engine::FromManaged(RawReceiver(call)));
+    if (!engine::Object::IsAlive(go)) NullReceiver(method);
+    if (!given) {
+        runtime::Throw("System.NullReferenceException", "AddComponent was called with a null type");
+    }
+    auto& domain = intp.Domain();
+    auto type = domain.GetType(given->FullName());
+    if (!type) {
+        runtime::Throw(
+            "System.Collections.Generic.KeyNotFoundException",
+            "The given key '" + given->FullName() + "' was not present in the dictionary.");
+    }
+    return call.Return(DoAddComponent(*type, *go, domain));
+}
+
 interp::Slot* GetComponent(interp::Interpreter& intp, interp::Slot* esp, interp::ManagedObjects&,
                            const interp::IMethod& method, bool) {
     RedirectionCall call(intp, esp, method);
@@ -256,6 +276,42 @@ interp::Slot* FindObjectOfType_10(interp::Interpreter& intp, interp::Slot* esp,
     return call.Return(found.empty() ? nullptr : engine::ToManaged(found.front()));
 }
 
+namespace {
+
+// The type operand of the by-type find forms; null is System.ArgumentNullException.
+interp::ITypePtr ReadTypeArgument(RedirectionCall& call) {
+    auto type = serial::TypeOf(call.Object());
+    if (!type)
+        runtime::Throw("System.ArgumentNullException", "Value cannot be null. (Parameter 'type')");
+    return type;
+}
+
+}  // namespace
+
+interp::Slot* FindObjectsOfType_11(interp::Interpreter& intp, interp::Slot* esp,
+                                   interp::ManagedObjects&, const interp::IMethod& method, bool) {
+    RedirectionCall call(intp, esp, method);
+    auto type = ReadTypeArgument(call);
+    if (type->IsInterpreted()) {
+        auto hot = Tools::GetHotComponent(Tools::GetAllBehaviourAdapters(), *type);
+        return call.Return(HotArray(hot, *type, intp.Domain()));
+    }
+    auto found = HostComponents(engine::detail::AllComponents(false), *type, intp.Domain());
+    return call.Return(HostArray(found, *type));
+}
+
+interp::Slot* FindObjectOfType_11(interp::Interpreter& intp, interp::Slot* esp,
+                                  interp::ManagedObjects&, const interp::IMethod& method, bool) {
+    RedirectionCall call(intp, esp, method);
+    auto type = ReadTypeArgument(call);
+    if (type->IsInterpreted()) {
+        auto hot = Tools::GetHotComponent(Tools::GetAllBehaviourAdapters(), *type);
+        return call.Return(hot.empty() ? nullptr : runtime::Object(hot.front()));
+    }
+    auto found = HostComponents(engine::detail::AllComponents(false), *type, intp.Domain());
+    return call.Return(found.empty() ? nullptr : engine::ToManaged(found.front()));
+}
+
 int Register(interp::AppDomain& domain) {
     int taken = 0;
     auto install = [&](const interp::IMethodPtr& m, Handler* handler) {
@@ -277,6 +333,14 @@ int Register(interp::AppDomain& domain) {
     };
     auto gameObject = domain.GetType(engine::ManagedTypeName("GameObject"));
     for (const auto& m : generic(gameObject, "AddComponent", -1, true)) install(m, &AddComponent);
+    if (gameObject) {
+        for (const auto& m : gameObject->Methods()) {
+            if (m->Name() == "AddComponent" && m->GenericParameterCount() != 1) {
+                install(m, &AddComponent2);
+                break;
+            }
+        }
+    }
     for (const auto& type : {gameObject, domain.GetType(engine::ManagedTypeName("Component"))}) {
         if (!type) continue;
         for (const auto& m : generic(type, "GetComponent", 0, true)) install(m, &GetComponent);
@@ -291,6 +355,12 @@ int Register(interp::AppDomain& domain) {
     }
     for (const auto& m : generic(object, "FindObjectOfType", -1, false)) {
         install(m, &FindObjectOfType_10);
+    }
+    if (object) {
+        install(object->GetDeclaredMethod("FindObjectsOfType", {"System.Type"}),
+                &FindObjectsOfType_11);
+        install(object->GetDeclaredMethod("FindObjectOfType", {"System.Type"}),
+                &FindObjectOfType_11);
     }
     return taken;
 }

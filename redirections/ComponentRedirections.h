@@ -23,6 +23,9 @@ using Handler = interp::Slot*(interp::Interpreter& intp, interp::Slot* esp,
                               bool isNewObj);
 // The scene object's generic add-component (receiver): the new component or hot instance.
 Handler AddComponent;
+// The scene object's add-component by type (receiver, type): DoAddComponent of the type that
+// the calling domain's loaded-type table holds under the type's full name.
+Handler AddComponent2;
 // The generic get-component (receiver) of scene objects and components: the first component of a
 // host T, the first hot instance of an interpreted T; null when none.
 Handler GetComponent;
@@ -39,6 +42,12 @@ Handler FindObjectsOfType_10;
 // the first hot instance of an interpreted T; null when none.
 Handler FindObjectOfType_10;
 
+// Find-objects-of-type and find-object-of-type by type object (type): as the generic forms, for
+// an interpreted type the hot search, for any other the engine's. A null type is
+// System.ArgumentNullException.
+Handler FindObjectsOfType_11;
+Handler FindObjectOfType_11;
+
 // Adds a component for the type to the scene object: a host type through the engine (its
 // component is the result); an interpreted one as a behaviour adaptor holding a new instance of
 // it (the result), with the parameterless constructor run and the adaptor woken before the call
@@ -49,8 +58,9 @@ runtime::Object DoAddComponent(const interp::IType& type, engine::GameObject& go
 
 // Installs the handlers for the domain's "engine.GameObject", "engine.Component" and
 // "engine.Object" methods of those names with exactly one generic parameter (GetComponent_1: the
-// one taking a System.String). Methods the domain does not describe are skipped; the first
-// handler of a method is kept. Answers how many registrations were taken.
+// one taking a System.String; AddComponent2: the first add-component that is not such a generic
+// form; the by-type finds: those taking a System.Type). Methods the domain does not describe are
+// skipped; the first handler of a method is kept. Answers how many registrations were taken.
 int Register(interp::AppDomain& domain);
 
 }  // namespace Quarn::Core::ComponentRedirections

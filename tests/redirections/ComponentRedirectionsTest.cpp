@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
+#include "platform/serial/serializer.h"
 #include "services/LifeCycleMgr.h"
 
 namespace {
@@ -58,6 +59,8 @@ protected:
         auto object = interp::HostType::Create(engine::ManagedTypeName("Object"));
         methods["AddComponent"] =
             gameObject->AddMethod({.name = "AddComponent", .genericParameterCount = 1});
+        methods["AddComponentByType"] = gameObject->AddMethod(
+            {.name = "AddComponent", .parameters = {{"componentType", "System.Type"}}});
         for (auto& [prefix, type] :
              {std::pair{"GameObject.", gameObject}, {"Component.", component}}) {
             methods[std::string(prefix) + "GetComponent"] =
@@ -75,6 +78,8 @@ protected:
                                    .parameters = {{"includeInactive", "System.Boolean"}},
                                    .isStatic = true,
                                    .genericParameterCount = 1});
+            methods[std::string(name) + "ByType"] = object->AddMethod(
+                {.name = name, .parameters = {{"type", "System.Type"}}, .isStatic = true});
         }
         for (auto& t : {gameObject, component, object}) domain->RegisterHostType(t);
         domain->RegisterCrossBindingAdaptor(std::make_shared<BehaviourAdapter>());
@@ -97,7 +102,7 @@ protected:
              interp::TypeBuilder("Game", "Caller").Method("Run", {}, "System.Void", true)});
         InitQuarn::Appdomain = domain;
         Quarn::Core::LifeCycleMgr::Initialize();
-        EXPECT_EQ(Components::Register(*domain), 11);
+        EXPECT_EQ(Components::Register(*domain), 14);
         EXPECT_EQ(Components::Register(*domain), 0);
     }
     void TearDown() override {
@@ -164,6 +169,31 @@ TEST_F(ComponentRedirectionTest, AddingAnInterpretedBehaviourConstructsBindsAndW
     EXPECT_EQ(adaptor->AppDomain(), domain);
     EXPECT_EQ(engine::FromManaged(instance->CLRInstance()), adaptor);
     EXPECT_TRUE(adaptor->enabled());
+}
+
+TEST_F(ComponentRedirectionTest, AddingByTypeObjectResolvesTheNameInTheCallingDomain) {
+    auto go = engine::GameObject::Create("Thing");
+    auto camera = interp::HostType::Create(engine::ManagedTypeName("Camera"));
+    auto hot =
+        interp::AsInstance(Call("AddComponentByType", nullptr,
+                                {engine::ToManaged(go), serial::TypeObject(Hot("Game.Boss"))}));
+    ASSERT_TRUE(hot);
+    EXPECT_EQ(hot->Type()->FullName(), "Game.Boss");
+    EXPECT_EQ(calls, (std::vector<std::string>{"Awake"}));  // no constructor of its own
+    domain->RegisterHostType(camera);                       // a host type the code has used
+    auto added = engine::FromManaged(
+        Call("AddComponentByType", nullptr, {engine::ToManaged(go), serial::TypeObject(camera)}));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added, go->GetComponent("Camera"));
+    EXPECT_EQ(ThrownType([&] {
+                  Call("AddComponentByType", nullptr,
+                       {engine::ToManaged(go), serial::TypeObject(Host("Canvas"))});
+              }),
+              "System.Collections.Generic.KeyNotFoundException");
+    EXPECT_EQ(ThrownType([&] {
+                  Call("AddComponentByType", nullptr, {engine::ToManaged(go), nullptr});
+              }),
+              "System.NullReferenceException");
 }
 
 TEST_F(ComponentRedirectionTest, AddingAHostTypeGivesTheEnginesComponent) {
@@ -277,6 +307,20 @@ TEST_F(ComponentRedirectionTest, FindCoversActiveObjectsAndKeepsTheStackBalanced
         }
     }
     EXPECT_EQ(Call("FindObjectOfType", Hot("Game.Boss"), {}), second);
+    // By type object: the same searches.
+    for (int round = 0; round < 50; ++round) {
+        auto byType = std::dynamic_pointer_cast<const interp::ManagedArray>(
+            Call("FindObjectsOfTypeByType", nullptr, {serial::TypeObject(Hot("Game.Enemy"))}));
+        ASSERT_TRUE(byType);
+        EXPECT_EQ(byType->Length(), 2u);
+    }
+    EXPECT_EQ(Call("FindObjectOfTypeByType", nullptr, {serial::TypeObject(Hot("Game.Boss"))}),
+              second);
+    EXPECT_EQ(engine::FromManaged(
+                  Call("FindObjectOfTypeByType", nullptr, {serial::TypeObject(Host("Camera"))})),
+              camera);
+    EXPECT_EQ(ThrownType([&] { Call("FindObjectsOfTypeByType", nullptr, {nullptr}); }),
+              "System.ArgumentNullException");
     EXPECT_EQ(Call("FindObjectOfTypeFlag", Hot("Game.Enemy"), {runtime::Box(true)}), first);
     EXPECT_EQ(engine::FromManaged(Call("FindObjectOfType", Host("Camera"), {})), camera);
     EXPECT_EQ(Call("FindObjectOfType", Host("Canvas"), {}), nullptr);

@@ -12,6 +12,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
+#include "platform/engine/serialization.h"
 #include "services/LifeCycleMgr.h"
 
 namespace {
@@ -228,6 +229,37 @@ TEST_F(ClassBindTest, WithoutTheDomainTheBindingIsRefused) {
     auto d = Entry("Game", "Hero");
     EXPECT_THROW(bind->AddClass(*d), runtime::ManagedError);
     EXPECT_FALSE(d->Added);
+}
+
+TEST_F(ClassBindTest, SceneDocumentsCarryTheEntriesAndTheirValues) {
+    ClassBind::RegisterSceneType();
+    std::string error;
+    auto go = engine::PrefabFromJson(R"({"name": "Holder", "children": [{"name": "Target"}],
+        "components": [{"type": "Quarn.Core.ClassBind", "fields": {"scriptsToBind": [
+          {"classNamespace": "", "className": "Plain", "activeAfter": false, "fields": [
+            {"fieldType": 4, "fieldName": "target", "value": "Target.Image",
+             "sceneObject": "Target"},
+            {"fieldType": 99, "fieldName": "future"}]},
+          {"className": "Hero"}]}}]})",
+                                     &error);
+    ASSERT_NE(go, nullptr) << error;
+    auto bind = go->GetComponent<ClassBind>();
+    ASSERT_NE(bind, nullptr);
+    ASSERT_EQ(bind->scriptsToBind.size(), 2u);
+    const auto& first = *bind->scriptsToBind[0];
+    EXPECT_EQ(first.FullName(), "Plain");
+    EXPECT_FALSE(first.activeAfter);
+    ASSERT_EQ(first.fields.size(), 2u);
+    EXPECT_EQ(first.fields[0].fieldType, ClassField::FieldType::EngineComponent);
+    EXPECT_EQ(first.fields[0].fieldName, "target");
+    EXPECT_EQ(first.fields[0].value, "Target.Image");
+    ASSERT_NE(first.fields[0].sceneObject, nullptr);
+    EXPECT_EQ(first.fields[0].sceneObject->name(), "Target");
+    EXPECT_EQ(first.fields[1].fieldType, ClassField::FieldType::NotSupported);
+    const auto& second = *bind->scriptsToBind[1];
+    EXPECT_EQ(second.FullName(), "HotUpdateScripts.Hero");
+    EXPECT_TRUE(second.activeAfter);
+    EXPECT_TRUE(second.fields.empty());
 }
 
 TEST_F(ClassBindTest, StartNamesTheObjectOfFriendItemEntries) {

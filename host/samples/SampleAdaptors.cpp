@@ -1,0 +1,20 @@
+#include "host/samples/SampleAdaptors.h"
+
+#include <string>
+
+#include "host/registrars/RegisterAdaptors.h"
+#include "host/samples/ExampleAPIAdapter.h"
+#include "host/samples/GenericExampleAdapters.h"
+
+namespace ProjectAdapter {
+
+void DeclareSampleAdaptorTypes() {
+    Quarn::Core::RegisterAdaptors::DeclareAdaptorType<ExampleAPIAdapter>(
+        std::string(Quarn::Core::kFrameworkAssembly), "ProjectAdapter.ExampleAPIAdapter");
+    Quarn::Core::RegisterAdaptors::DeclareAdaptorType<GenericExampleAdapter1>(
+        std::string(Quarn::Core::kFrameworkAssembly), "ProjectAdapter.GenericExampleAdapter1");
+    Quarn::Core::RegisterAdaptors::DeclareAdaptorType<GenericExampleAdapter2>(
+        std::string(Quarn::Core::kFrameworkAssembly), "ProjectAdapter.GenericExampleAdapter2");
+}
+
+}  // namespace ProjectAdapter
