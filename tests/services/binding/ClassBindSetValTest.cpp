@@ -63,6 +63,13 @@ protected:
         Quarn::Core::LifeCycleMgr::Initialize();
     }
     void TearDown() override {
+        // A member holding its own scene object closes a cycle through the adaptor.
+        for (auto& d : entries) {
+            for (const char* f : {"target", "place", "peer", "icon", "raw"}) {
+                Hot(*d)->SetField(f, nullptr);
+            }
+        }
+        entries.clear();
         ClassBind::ResourceLoader() = nullptr;
         InitQuarn::ResetForTests();
         engine::Engine::Reset();
@@ -78,6 +85,7 @@ protected:
         d->className = "Stats";
         d->fields = FieldsOf(std::move(fields));
         EXPECT_NE(bind->AddClass(*d), nullptr);
+        entries.push_back(d);
         return d;
     }
     static Quarn::Core::FieldList FieldsOf(std::vector<ClassField> fields) {
@@ -97,6 +105,7 @@ protected:
 
     std::shared_ptr<interp::AppDomain> domain;
     std::shared_ptr<ClassBind> bind;
+    std::vector<std::shared_ptr<ClassData>> entries;
 };
 
 TEST_F(SetValTest, NumbersParseByMemberTypeAndABadFieldSkipsOnlyItself) {
