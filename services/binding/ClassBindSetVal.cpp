@@ -232,8 +232,9 @@ void ClassBind::SetVal(ClassData& classData) {
                     auto asset = ResourceLoader()(field.value);
                     auto m = FindMember(classData.ClassType, field.fieldName);
                     auto* texture = asset ? dynamic_cast<engine::Texture2D*>(asset.get()) : nullptr;
+                    // Exactly a texture: a texture subtype keeps its own form.
                     if (m && m->typeName == engine::ManagedTypeName("Sprite") && texture &&
-                        typeid(*asset) == typeid(engine::Texture2D)) {
+                        typeid(*texture) == typeid(engine::Texture2D)) {
                         auto sprite = std::make_shared<engine::Sprite>();
                         sprite->texture = std::static_pointer_cast<engine::Texture2D>(asset);
                         sprite->rect = {0, 0, static_cast<float>(texture->width()),
