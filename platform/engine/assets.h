@@ -32,6 +32,9 @@ public:
     std::string TypeName() const override { return "Sprite"; }
     std::shared_ptr<Texture2D> texture;
     Rect rect;
+    // Normalised within rect; (0.5, 0.5) is the centre.
+    Vector2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = 100.0f;
 };
 
 class Graphics {

@@ -269,7 +269,7 @@ const std::vector<std::vector<Col>>& Schemas() {
 
 constexpr int kMaxSignatureDepth = 64;
 // Longer type names only come from images built to exhaust memory (generic arguments that nest
-// type specifications within type specifications).
+// TypeSpec entries within TypeSpec entries).
 constexpr size_t kMaxTypeNameLength = 4096;
 
 class Reader {
@@ -666,7 +666,7 @@ private:
                 if (row > Rows(kTypeRef)) Bad("type reference out of range");
                 return TypeRefSig(row - 1, depth + 1);
             case 2:
-                if (row > Rows(kTypeSpec)) Bad("type specification out of range");
+                if (row > Rows(kTypeSpec)) Bad("TypeSpec row out of range");
                 return TypeSpecSig(row - 1, depth + 1);
             default:
                 Bad("bad type-def-or-ref tag");
@@ -708,7 +708,7 @@ private:
     }
 
     SigType TypeSpecSig(uint32_t index, int depth) {
-        if (depth > kMaxSignatureDepth) Bad("type specifications nest too deep");
+        if (depth > kMaxSignatureDepth) Bad("TypeSpec signatures nest too deep");
         if (auto it = typeSpecCache_.find(index); it != typeSpecCache_.end()) return it->second;
         Cursor c = Blob(Get(kTypeSpec, index, 0));
         SigType t = ReadType(c, depth + 1);

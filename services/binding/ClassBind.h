@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ public:
     // The entry's instance attached to this component's scene object through its adaptor; null
     // (with a message) when the class is unknown or has no adaptor.
     interp::InstancePtr AddClass(ClassData& classData);
+    // Assigns the entry's field values to its instance, field by field; a field that fails is
+    // logged and skipped. Sets BoundData once a field produced a value.
+    void SetVal(ClassData& classData);
     // Wakes the entry's instance and enables its adaptor when activeAfter is set and an instance
     // exists; removes this component in any case.
     void Active(ClassData& classData);
@@ -104,11 +108,18 @@ public:
     // Registers the component for scene documents.
     static void RegisterSceneType();
 
+    // Loads hot-update assets for SetVal: the default package through the asset facade unless
+    // replaced (tests load without built packages). Reset() restores the facade.
+    using ResourceLoaderFn = std::function<std::shared_ptr<engine::Object>(const std::string&)>;
+    static ResourceLoaderFn& ResourceLoader();
+
 protected:
     void Start() override;
 
 private:
     std::string ObjectName() const;
+    // The scene object a field names by "parent/child path", inactive children included.
+    std::shared_ptr<engine::GameObject> FindSubSceneObject(const ClassField& field);
 };
 
 }  // namespace Quarn::Core

@@ -222,7 +222,7 @@ TEST(HostileImage, CyclesAndBombsFailAsBadImages) {
          MiniImage({{A, 3 << 2}, {B, 4 << 2}, {C, 2 << 2}}, {}, {}), "cycle"},
         {"classes nested in each other", MiniImage({{A, 0}, {B, 0}}, {}, {{2, 3}, {3, 2}}),
          "cycle"},
-        {"a type specification that names itself", MiniImage({{A, (1 << 2) | 2}}, {selfSpec}, {}),
+        {"a TypeSpec that names itself", MiniImage({{A, (1 << 2) | 2}}, {selfSpec}, {}),
          "deep"},
         {"type names that would grow without bound", MiniImage({{A, (1 << 2) | 2}}, bomb, {}),
          "too long"},
