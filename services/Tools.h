@@ -43,6 +43,25 @@ public:
     // Every adaptor component among the behaviours of the loaded scenes' active objects, in the
     // engine's order.
     static std::vector<std::shared_ptr<engine::Component>> GetAllBehaviourAdapters();
+    // Every component of type T on the search roots and all their descendants, inactive ones
+    // included, root by root. The list belongs to the caller.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> FindObjectsOfTypeAll() {
+        std::vector<std::shared_ptr<T>> found;
+        auto roots = TakeSearchRoots();
+        for (const auto& root : roots) {
+            for (auto& c : root->template GetComponentsInChildren<T>(true)) {
+                found.push_back(std::move(c));
+            }
+        }
+        ReturnSearchRoots(std::move(roots));
+        return found;
+    }
+    // The roots FindObjectsOfTypeAll walks: while playing, those of the class-binding manager's
+    // loaded scenes; otherwise the active scene's. The lists come from a pool and go back to it.
+    // Defined with the class-binding manager (quarn_services_binding), which owns those scenes.
+    static std::vector<std::shared_ptr<engine::GameObject>> TakeSearchRoots();
+    static void ReturnSearchRoots(std::vector<std::shared_ptr<engine::GameObject>> roots);
     // The value of fieldType that obj stands for: obj itself when it is of that type; else from
     // its scene object the transform, the first adaptor's hot instance assignable to an
     // interpreted fieldType, or the component of a host fieldType; null when none. A null obj is

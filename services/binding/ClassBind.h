@@ -104,6 +104,8 @@ public:
     void Active(ClassData& classData);
     // Destroys this component (deferred to the end of the frame).
     void Remove();
+    // Binds this component through the class-binding manager unless a scene-wide run found it.
+    void BindSelf();
 
     // Registers the component for scene documents.
     static void RegisterSceneType();
