@@ -1,5 +1,14 @@
 #include "redirections/RegisterMethodRedirection.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/engine/managed_object.h"
+#include "redirections/ComponentRedirections.h"
+#include "redirections/EngineHostTypes.h"
+#include "redirections/InvokeRedirections.h"
+#include "redirections/MessageRedirections.h"
+
 namespace Quarn::Core {
 
 namespace {
@@ -59,6 +68,72 @@ std::shared_ptr<task::CancellationTokenSource> RegisterMethodRedirection::GetInv
 std::shared_ptr<task::CancellationTokenSource> RegisterMethodRedirection::GetInvokeRepeatingToken(
     const interp::IMethod& method) {
     return Find(State()._invokeRepeatingTokens, method);
+}
+
+}  // namespace Quarn::Core
+
+namespace Quarn::Core {
+
+void RegisterMethodRedirection::Register(interp::AppDomain& domain) {
+    DescribeEngineHostTypes(domain);
+    auto install = [&](const interp::IMethodPtr& m, interp::RedirectionHandler handler) {
+        if (m) domain.RegisterCLRMethodRedirection(m, std::move(handler));
+    };
+
+    // Add, get and find components; the finds act on other methods than the rows between, so
+    // installing them with their family keeps every method's handler as the table gives it.
+    ComponentRedirections::Register(domain);
+    MessageRedirections::Register(domain);
+
+    const std::vector<std::string> object{"System.Object"};
+    if (auto console = domain.GetType(engine::ManagedTypeName("Debug"))) {
+        install(console->GetDeclaredMethod("Log", object), &Log);
+        install(console->GetDeclaredMethod("LogWarning", object), &LogWarning);
+        install(console->GetDeclaredMethod("LogError", object), &LogError);
+    }
+    if (auto log = domain.GetType("Quarn.Core.Log")) {
+        install(log->GetDeclaredMethod("Print", object), &Print);
+        install(log->GetDeclaredMethod("PrintWarning", object), &PrintWarning);
+        install(log->GetDeclaredMethod("PrintError", object), &PrintError);
+    }
+
+    InvokeRedirections::Register(domain);
+
+    if (auto serializer = domain.GetType(kSerializerTypeName)) {
+        install(
+            serializer->GetDeclaredMethod("Deserialize", {"System.Type", "System.IO.Stream"}, 0),
+            &Deserialize_1);
+        // The generic read: the first definition that takes a stream and returns its type
+        // parameter, constructed over the interpreter's instance type.
+        for (const auto& m : serializer->GetMethods("Deserialize")) {
+            if (m->GenericParameterCount() != 1 || m->ParameterCount() != 1) continue;
+            if (m->Parameters()[0].typeName != "System.IO.Stream" || m->ReturnTypeName() != "T") {
+                continue;
+            }
+            install(m->MakeGenericMethod({interp::InstanceType()}), &Deserialize_2);
+            break;
+        }
+    }
+
+    // Instantiate is not redirected yet: its handlers do not exist.
+
+    struct Nullable {
+        std::string_view typeName;
+        interp::RedirectionHandler handler;
+    };
+    for (const Nullable& n : {Nullable{kNullableBoolTypeName, &GetValueOrDefault_0},
+                              Nullable{kNullableUInt32TypeName, &GetValueOrDefault_1},
+                              Nullable{kNullableUInt64TypeName, &GetValueOrDefault_2}}) {
+        auto type = domain.GetType(n.typeName);
+        if (!type) continue;
+        install(type->GetDeclaredMethod("GetValueOrDefault", {}), n.handler);
+        domain.RegisterCLRCreateDefaultInstance(type, &NullDefault);
+    }
+}
+
+bool RegisterMethodRedirection::Declare() {
+    return Quarn::Interface::RegisterHelperCatalogue::Declare<RegisterMethodRedirection>(
+        "Quarn.Core.RegisterMethodRedirection");
 }
 
 }  // namespace Quarn::Core

@@ -11,9 +11,8 @@
 // Threads: the routine map is locked (any thread may read it); the token maps are touched only on
 // the main thread, by the handlers and by the delayed-call routines resuming there.
 //
-// The registrar's own operation (which method gets which handler) and the handler families are
-// added to this class as they are built; the class becomes the
-// "Quarn.Core.RegisterMethodRedirection" registrar of the interpreter set-up then.
+// As the "Quarn.Core.RegisterMethodRedirection" registrar it installs every handler into a fresh
+// domain before the generated bindings run, so these handlers take precedence over them.
 #pragma once
 
 #include <cstdint>
@@ -25,15 +24,32 @@
 #include <string_view>
 #include <utility>
 
+#include "host/IRegisterHelper.h"
 #include "platform/engine/coroutine.h"
 #include "platform/interp/interp.h"
 #include "platform/task/cancellation.h"
 
 namespace Quarn::Core {
 
-class RegisterMethodRedirection {
+class RegisterMethodRedirection : public Quarn::Interface::IRegisterHelper {
 public:
     RegisterMethodRedirection() = default;
+
+    // The host types whose methods are redirected besides the engine's and Log's.
+    static constexpr std::string_view kSerializerTypeName = "ProtoBuf.Serializer";
+    static constexpr std::string_view kNullableBoolTypeName = "System.Nullable`1<System.Boolean>";
+    static constexpr std::string_view kNullableUInt32TypeName = "System.Nullable`1<System.UInt32>";
+    static constexpr std::string_view kNullableUInt64TypeName = "System.Nullable`1<System.UInt64>";
+
+    // Describes the engine types' redirected methods to the domain (where it does not describe
+    // them already), then installs every handler: the component family, the messages, the
+    // console and Log, the routines and delayed calls, the serialiser's reads, the finds, and the
+    // nullable value-or-default with its null default. A method the domain does not describe is
+    // skipped silently; a method that already has a handler keeps it.
+    void Register(interp::AppDomain& appdomain) override;
+
+    // Declares this registrar ("Quarn.Core.RegisterMethodRedirection") in the catalogue.
+    static bool Declare();
 
     // The shape of the default-instance factories of the nullable types: the default is null.
     static runtime::Object NullDefault() { return nullptr; }

@@ -1,0 +1,111 @@
+#include "redirections/EngineHostTypes.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/managed_object.h"
+
+namespace Quarn::Core {
+
+namespace {
+
+using Spec = interp::HostMethodSpec;
+
+std::vector<interp::Parameter> Params(const std::vector<std::string>& types) {
+    std::vector<interp::Parameter> out;
+    int i = 0;
+    for (const auto& t : types) out.push_back({"p" + std::to_string(i++), t});
+    return out;
+}
+
+void AddMessages(interp::HostType& type) {
+    const std::string text = "System.String", object = "System.Object";
+    const std::string options = engine::ManagedTypeName("SendMessageOptions");
+    for (const char* name : {"SendMessage", "SendMessageUpwards", "BroadcastMessage"}) {
+        for (const auto& ps : std::vector<std::vector<std::string>>{
+                 {text}, {text, object}, {text, options}, {text, object, options}}) {
+            type.AddMethod(Spec{.name = name, .parameters = Params(ps)});
+        }
+    }
+}
+
+void AddGetComponents(interp::HostType& type) {
+    type.AddMethod(Spec{.name = "GetComponent", .returnType = "T", .genericParameterCount = 1});
+    type.AddMethod(Spec{.name = "GetComponent",
+                        .parameters = Params({"System.String"}),
+                        .returnType = engine::ManagedTypeName("Component")});
+    type.AddMethod(Spec{.name = "GetComponents", .returnType = "T[]", .genericParameterCount = 1});
+}
+
+void AddLogs(interp::HostType& type, const std::vector<const char*>& names) {
+    for (const char* name : names) {
+        type.AddMethod(
+            Spec{.name = name, .parameters = Params({"System.Object"}), .isStatic = true});
+    }
+}
+
+}  // namespace
+
+void DescribeEngineHostTypes(interp::AppDomain& domain) {
+    const std::string typeType = "System.Type";
+    auto object = interp::HostType::Create(engine::ManagedTypeName("Object"));
+    for (const char* name : {"FindObjectsOfType", "FindObjectOfType"}) {
+        const std::string one = name == std::string("FindObjectsOfType") ? "T[]" : "T";
+        object->AddMethod(Spec{.name = name,
+                               .parameters = Params({typeType}),
+                               .returnType = engine::ManagedTypeName("Object"),
+                               .isStatic = true});
+        object->AddMethod(
+            Spec{.name = name, .returnType = one, .isStatic = true, .genericParameterCount = 1});
+        object->AddMethod(Spec{.name = name,
+                               .parameters = Params({"System.Boolean"}),
+                               .returnType = one,
+                               .isStatic = true,
+                               .genericParameterCount = 1});
+    }
+
+    auto gameObject =
+        interp::HostType::Create(engine::ManagedTypeName("GameObject"), {.baseType = object});
+    gameObject->AddMethod(
+        Spec{.name = "AddComponent", .returnType = "T", .genericParameterCount = 1});
+    gameObject->AddMethod(Spec{.name = "AddComponent",
+                               .parameters = Params({typeType}),
+                               .returnType = engine::ManagedTypeName("Component")});
+    AddGetComponents(*gameObject);
+    AddMessages(*gameObject);
+
+    auto component =
+        interp::HostType::Create(engine::ManagedTypeName("Component"), {.baseType = object});
+    AddGetComponents(*component);
+    AddMessages(*component);
+
+    auto behaviour =
+        interp::HostType::Create(engine::ManagedTypeName("MonoBehaviour"), {.baseType = component});
+    const std::string text = "System.String", single = "System.Single";
+    const std::string routine = engine::ManagedTypeName("Coroutine");
+    behaviour->AddMethod(
+        Spec{.name = "StartCoroutine", .parameters = Params({text}), .returnType = routine});
+    behaviour->AddMethod(Spec{.name = "StartCoroutine",
+                              .parameters = Params({text, "System.Object"}),
+                              .returnType = routine});
+    behaviour->AddMethod(Spec{.name = "StopCoroutine", .parameters = Params({text})});
+    behaviour->AddMethod(Spec{.name = "Invoke", .parameters = Params({text, single})});
+    behaviour->AddMethod(
+        Spec{.name = "InvokeRepeating", .parameters = Params({text, single, single})});
+    behaviour->AddMethod(Spec{.name = "CancelInvoke"});
+    behaviour->AddMethod(Spec{.name = "CancelInvoke", .parameters = Params({text})});
+    behaviour->AddMethod(Spec{.name = "IsInvoking", .returnType = "System.Boolean"});
+    behaviour->AddMethod(
+        Spec{.name = "IsInvoking", .parameters = Params({text}), .returnType = "System.Boolean"});
+
+    auto console = interp::HostType::Create(engine::ManagedTypeName("Debug"));
+    AddLogs(*console, {"Log", "LogWarning", "LogError"});
+    auto log = interp::HostType::Create("Quarn.Core.Log");
+    AddLogs(*log, {"Print", "PrintWarning", "PrintError"});
+
+    for (const auto& type : {object, gameObject, component, behaviour, console, log}) {
+        domain.RegisterHostType(type);
+    }
+}
+
+}  // namespace Quarn::Core

@@ -1,0 +1,15 @@
+// The interpreter's descriptors of the engine and framework methods that the redirection table
+// attaches handlers to: the scene object, component, base object, script behaviour and engine
+// console types, and the framework's Log. Only the redirected methods are described; they have no
+// implementation of their own, so a call runs the registered handler or fails.
+#pragma once
+
+#include "platform/interp/interp.h"
+
+namespace Quarn::Core {
+
+// Makes the descriptors known to the domain. A name the domain already describes keeps its
+// descriptor (the first registration of a host type is kept).
+void DescribeEngineHostTypes(interp::AppDomain& domain);
+
+}  // namespace Quarn::Core
