@@ -43,7 +43,7 @@ public:
     explicit SceneObject(std::string name);
 
     // A new active root object in the active scene, with its Transform.
-    static std::shared_ptr<SceneObject> Create(std::string name = "New Game Object");
+    static std::shared_ptr<SceneObject> Create(std::string name = "New Scene Object");
     // An object outside every scene (a template for Instantiate, a prefab): never active in the
     // hierarchy, so its behaviours do not wake.
     static std::shared_ptr<SceneObject> CreateTemplate(std::string name);
