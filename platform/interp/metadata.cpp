@@ -1545,14 +1545,12 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Where an RVA lies in the image: the file offset, the bytes of the section's file data from
-// there (as the section declares them, and cut at the end of the file), and the bytes of the
-// section's address span from there.
+// Where an RVA lies in the image: the file offset and the bytes of the section's file data from
+// there, as the section declares them and as the file holds them.
 struct ImageSpan {
     size_t offset = 0;
     uint64_t rawBytes = 0;
     size_t fileBytes = 0;
-    uint64_t spanBytes = 0;
 };
 
 ImageSpan LocateRva(const std::vector<uint8_t>& image, uint32_t rva) {
@@ -1576,14 +1574,13 @@ ImageSpan LocateRva(const std::vector<uint8_t>& image, uint32_t rva) {
         if (rva < va || rva - va >= span) continue;
         uint64_t within = rva - va;
         ImageSpan s;
-        s.spanBytes = span - within;
         if (within < rawSize) {
             s.rawBytes = rawSize - within;
             uint64_t off = static_cast<uint64_t>(rawPtr) + within;
             if (off < image.size()) {
                 s.offset = static_cast<size_t>(off);
-                s.fileBytes = static_cast<size_t>(
-                    std::min<uint64_t>(image.size() - off, rawSize - within));
+                s.fileBytes =
+                    static_cast<size_t>(std::min<uint64_t>(image.size() - off, rawSize - within));
             }
         }
         return s;
@@ -1772,13 +1769,12 @@ MethodBodyInfo ModuleInfo::ReadMethodBody(uint32_t rva) const {
 }
 
 std::vector<uint8_t> ModuleInfo::FieldData(uint32_t rva, size_t size) const {
+    // Compilers only map initialised data, so the bytes must be in the file (this also bounds
+    // what a hostile size can allocate).
     ImageSpan at = LocateRva(image, rva);
-    if (size > at.spanBytes) Bad("field data runs past the end of its section");
-    std::vector<uint8_t> out(size, 0);
-    uint64_t fromFile = std::min<uint64_t>(size, at.rawBytes);
-    if (fromFile > at.fileBytes) Bad("field data runs past the end of the file");
-    if (fromFile) std::memcpy(out.data(), image.data() + at.offset, fromFile);
-    return out;
+    if (size > at.rawBytes) Bad("field data runs past the end of its section");
+    if (size > at.fileBytes) Bad("field data runs past the end of the file");
+    return std::vector<uint8_t>(image.data() + at.offset, image.data() + at.offset + size);
 }
 
 ModuleInfo ReadModule(std::vector<uint8_t> image) {

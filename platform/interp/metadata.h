@@ -134,7 +134,7 @@ struct PropertyInfo {
 struct EventInfo {
     std::string name;
     uint16_t flags = 0;
-    SigType type;  // the delegate type
+    SigType type;        // the delegate type
     int32_t adder = -1;  // indices into the declaring type's methods
     int32_t remover = -1;
     int32_t raiser = -1;
@@ -236,7 +236,7 @@ struct ModuleInfo {
     std::vector<SigType> typeReferences;
     std::vector<MemberRefInfo> memberReferences;
     std::vector<CustomAttributeInfo> assemblyAttributes;
-    std::vector<SigType> typeSpecs;  // TypeSpec rows in order (row r is typeSpecs[r - 1])
+    std::vector<SigType> typeSpecs;           // TypeSpec rows in order (row r is typeSpecs[r - 1])
     std::vector<MethodSpecInfo> methodSpecs;  // MethodSpec rows in order
     std::vector<MethodImplInfo> methodImpls;
     std::vector<ConstantInfo> constants;  // every Constant row, whatever its parent
@@ -263,8 +263,8 @@ struct ModuleInfo {
     // empty body for RVA 0; System.BadImageFormatException naming the fault for anything that
     // does not fit the image or the tables.
     MethodBodyInfo ReadMethodBody(uint32_t rva) const;
-    // `size` bytes of a field's initial data at an RVA (beyond a section's file data they read
-    // as zero); System.BadImageFormatException when they are not all inside one section.
+    // `size` bytes of a field's initial data at an RVA; System.BadImageFormatException when they
+    // are not all inside one section's data in the file.
     std::vector<uint8_t> FieldData(uint32_t rva, size_t size) const;
 };
 
