@@ -1,6 +1,7 @@
 # Runs a program with quarn_cil and compares its standard output line by line with the
 # expected file; reports the first line that differs.
 # -DRUNNER=<quarn_cil> -DPROGRAM=<file.exe> -DEXPECTED=<file.expected>
+cmake_minimum_required(VERSION 3.25)  # lists keep their empty elements (blank lines)
 execute_process(COMMAND ${RUNNER} ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE out
   ERROR_VARIABLE err TIMEOUT 50)
 file(READ ${EXPECTED} want)
@@ -46,7 +47,7 @@ while(i LESS nwant OR i LESS ngot)
     set(g "<end of output>")
   endif()
   if(NOT w STREQUAL g)
-    set(diff "line ${lineno}:\n  expected: ${w}\n  actual:   ${g}")
+    set(diff "first difference at line ${lineno}:\n  expected: ${w}\n  actual:   ${g}")
     break()
   endif()
   math(EXPR i "${i} + 1")
@@ -61,6 +62,6 @@ if(NOT diff STREQUAL "" OR NOT rc EQUAL 0)
   if(diff STREQUAL "")
     message(FATAL_ERROR "output matched but the exit status is ${rc}")
   endif()
-  message(FATAL_ERROR "first difference at ${diff}")
+  message(FATAL_ERROR "${diff}")
 endif()
 message("${ngot} lines match")

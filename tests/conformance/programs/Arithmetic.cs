@@ -65,10 +65,13 @@ public static class Program {
         Console.WriteLine("float: " + (f * 2) + " " + (f / 3) + " " + (f + d));
         Console.WriteLine("sums: " + (0.1 + 0.2) + " " + (1.0 / 3) + " " + (1.0f / 3.0f));
         Console.WriteLine("inf: " + (1.0 / Zero()) + " " + (-1.0 / Zero()));
-        Console.WriteLine("math: " + Math.Sqrt(2.0) + " " + Math.Abs(-3) + " " + Math.Max(4, 9) +
-                          " " + Math.Min(-2.5, 1.0) + " " + Math.Floor(-2.5) + " " +
-                          Math.Ceiling(2.1) + " " + Math.Round(2.5) + " " + Math.Round(3.5) + " " +
-                          Math.Pow(2, 10));
+        double half = d / 3;  // 2.5, computed so that no compiler folds the calls below
+        int minusThree = (int)-half - 1;
+        Console.WriteLine("math: " + Math.Sqrt(half - 0.5) + " " + Math.Abs(minusThree) + " " +
+                          Math.Max(4, minusThree + 12) + " " + Math.Min(-half, 1.0) + " " +
+                          Math.Floor(-half) + " " + Math.Ceiling(half - 0.4) + " " + Math.Round(half) +
+                          " " + Math.Round(half + 1) + " " + Math.Round(-half) + " " +
+                          Math.Pow(half - 0.5, 10) + " " + Math.Sin(0.0 * half) + " " + Math.Cos(half - half));
     }
 
     static void Conversions() {
