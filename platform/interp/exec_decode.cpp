@@ -632,7 +632,13 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
     cs->argc = static_cast<int>(cs->argKinds.size());
     for (int k = 0; k < cs->argc; ++k) Pop(s, i);
     const std::string& dn = owner->FullName();
-    if (mr.name == ".ctor" && !cs->newobj &&
+    cs->missingName = mr.name;
+    if (cs->newobj && IsDelegateType(owner.get())) {
+        cs->special = CallSite::Special::DelegateCtor;
+        cs->newType = owner;
+    } else if (mr.name == "Invoke" && IsDelegateType(owner.get())) {
+        cs->special = CallSite::Special::DelegateInvoke;
+    } else if (mr.name == ".ctor" && !cs->newobj &&
         (dn == "System.Object" || !DerivesFromHostException(owner.get()))) {
         cs->special = CallSite::Special::ObjectCtor;
     } else if (mr.name == ".ctor" && !cs->newobj) {
@@ -660,7 +666,7 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->resultKind = KindOf(rt.get());
         Push(s, TypeS(rt, false), i);
     }
-    Insn& in = Emit(i, OP_CALL);
+    Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
     out_->sites.push_back(std::move(cs));
 }

@@ -77,6 +77,7 @@ struct CallSite {
         Missing,  // a host member nobody described
     } special = Special::None;
     const std::string* message = nullptr;  // Missing: the member's text
+    std::string missingName;               // Missing: the member's name
 };
 
 struct LeaveInfo {
@@ -208,6 +209,10 @@ GenericContext ContextOf(const IMethod& m);
 // The metadata of an interpreted method (of its open definition for constructed forms).
 const metadata::MethodInfo* MetadataOf(const ILMethod& m);
 const metadata::TypeInfo* MetadataOf(const ILType& t);
+
+// An interpreted receiver's method of that name and parameter count (an interface member that
+// no host type describes); null when it has none.
+IMethodPtr DispatchByName(const runtime::Object& receiver, const std::string& name, int paramCount);
 
 // Virtual and interface dispatch for a receiver.
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared);

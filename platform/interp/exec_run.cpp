@@ -1323,9 +1323,16 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         f->pc = pc;
                         if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                         IMethodPtr target = cs.method;
+                        const bool missing = cs.special == CallSite::Special::Missing;
                         if (cs.special == CallSite::Special::Missing) {
-                            Special(cs, args, sp);
-                            break;
+                            IMethodPtr byName;
+                            if (in.op == OP_CALLVIRT && cs.hasThis && args[0].i == 0)
+                                byName = DispatchByName(args[0].o, cs.missingName, cs.argc - 1);
+                            if (!byName) {
+                                Special(cs, args, sp);
+                                break;
+                            }
+                            target = byName;
                         }
                         if (in.op == OP_NEWOBJ) {
                             if (cs.special == CallSite::Special::DelegateCtor) {
@@ -1395,7 +1402,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                             sp = args + 1;
                             break;
                         }
-                        if (cs.special != CallSite::Special::None && cs.special != CallSite::Special::DelegateInvoke) {
+                        if (cs.special != CallSite::Special::None && cs.special != CallSite::Special::DelegateInvoke && !missing) {
                             Special(cs, args, sp);
                             break;
                         }
@@ -1425,7 +1432,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 }
                             } else if (self.i == 0 && !self.o) {
                                 NullRef();
-                            } else if (in.op == OP_CALLVIRT && self.i == 0) {
+                            } else if (in.op == OP_CALLVIRT && self.i == 0 && !missing) {
                                 const void* key = IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
                                 if (key && key == cs.cacheKey) {
                                     target = cs.cacheTarget;
@@ -1481,6 +1488,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 }
                             }
                         }
+                        if (!target) Raise("System.MissingMethodException", "Method not found: " + cs.missingName);
                         if (target->IsInterpreted()) {
                             auto* im = static_cast<const ILMethod*>(target.get());
                             Compiled* cc = im->Body() ? nullptr : CompiledOf(d_, *target);

@@ -603,6 +603,23 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
 
 }  // namespace
 
+IMethodPtr DispatchByName(const runtime::Object& receiver, const std::string& name, int paramCount) {
+    if (!receiver) return nullptr;
+    const runtime::IObject* raw = receiver.get();
+    if (typeid(*raw) != typeid(Instance)) return nullptr;
+    const ILType* t = static_cast<const Instance&>(*raw).Type().get();
+    for (const IType* cur = t; cur && cur->IsInterpreted(); cur = cur->BaseType().get()) {
+        for (const auto& m : cur->Methods()) {
+            if (m->IsStatic() || m->ParameterCount() != paramCount) continue;
+            const std::string& n = m->Name();
+            if (n == name || (n.size() > name.size() &&
+                              n.compare(n.size() - name.size() - 1, name.size() + 1, "." + name) == 0))
+                return m;
+        }
+    }
+    return nullptr;
+}
+
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared) {
     if (!receiver || !declared) return declared;
     const runtime::IObject* raw = receiver.get();
