@@ -511,9 +511,12 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     cs->virt = op == 0x6F;
     if (!m) {
         // A host member nobody described: the call fails when it runs, naming the member.
-        if ((token >> 24) != 0x0A || (token & 0xffffff) > module_.memberReferences.size() || (token & 0xffffff) == 0)
+        uint32_t baseToken = token;
+        if ((token >> 24) == 0x2B && (token & 0xffffff) > 0 && (token & 0xffffff) <= module_.methodSpecs.size())
+            baseToken = module_.methodSpecs[(token & 0xffffff) - 1].method;
+        if ((baseToken >> 24) != 0x0A || (baseToken & 0xffffff) > module_.memberReferences.size() || (baseToken & 0xffffff) == 0)
             Bad("bad method token 0x" + [&] { std::ostringstream o; o << std::hex << token; return o.str(); }() + " at " + At(i));
-        const auto& mr = module_.memberReferences[(token & 0xffffff) - 1];
+        const auto& mr = module_.memberReferences[(baseToken & 0xffffff) - 1];
         ITypePtr owner = r_.Type(mr.parent);
         if (!owner || owner->IsInterpreted() || mr.isField)
             Bad("bad method token 0x" + [&] { std::ostringstream o; o << std::hex << token; return o.str(); }() + " at " + At(i));
@@ -616,6 +619,10 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
     if (mr.parent.element == ElementType::GenericInst) {
         for (const auto& a : mr.parent.genericArguments) ctx.typeArgs.push_back(r_.Type(a));
     }
+    if ((static_cast<uint32_t>(raw_[i].operand) >> 24) == 0x2B) {
+        const auto& ms = module_.methodSpecs[(static_cast<uint32_t>(raw_[i].operand) & 0xffffff) - 1];
+        for (const auto& a : ms.instantiation) ctx.methodArgs.push_back(r_.Type(a));
+    }
     Resolver callee(d_, module_, ctx);
     cs->hasThis = sig.hasThis;
     if (sig.hasThis && !cs->newobj) {
@@ -633,6 +640,25 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
     for (int k = 0; k < cs->argc; ++k) Pop(s, i);
     const std::string& dn = owner->FullName();
     cs->missingName = mr.name;
+    if (dn == "System.Threading.Interlocked") {
+        cs->special = CallSite::Special::Interlocked;
+    } else if (dn == "System.Activator" && mr.name == "CreateInstance" && sig.genericParameterCount == 1 &&
+               sig.parameters.empty()) {
+        cs->special = CallSite::Special::CreateInstance;
+        if ((raw_[i].operand >> 24) == 0x2B) {
+            const auto& ms = module_.methodSpecs[(static_cast<uint32_t>(raw_[i].operand) & 0xffffff) - 1];
+            if (!ms.instantiation.empty()) cs->newType = r_.Type(ms.instantiation[0]);
+        }
+        if (!cs->newType) Bad("bad type argument of CreateInstance at " + At(i));
+        cs->resultKind = KindOf(cs->newType.get());
+        cs->resultType = cs->newType;
+        cs->hasResult = true;
+        Push(s, TypeS(cs->newType, false), i);
+        Insn& in = Emit(i, OP_CALL);
+        in.p = cs.get();
+        out_->sites.push_back(std::move(cs));
+        return;
+    } else
     if (cs->newobj && IsDelegateType(owner.get())) {
         cs->special = CallSite::Special::DelegateCtor;
         cs->newType = owner;

@@ -75,6 +75,8 @@ struct CallSite {
         InitializeArray,
         GetTypeFromHandle,
         Missing,  // a host member nobody described
+        Interlocked,      // System.Threading.Interlocked members over a reference
+        CreateInstance,   // Activator.CreateInstance<T>()
     } special = Special::None;
     const std::string* message = nullptr;  // Missing: the member's text
     std::string missingName;               // Missing: the member's name

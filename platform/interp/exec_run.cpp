@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <typeinfo>
 
 #include "platform/interp/exec_internal.h"
@@ -837,6 +838,64 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
             return;
         case CallSite::Special::Missing:
             Raise("System.MissingMethodException", "Method not found: " + *cs.message);
+        case CallSite::Special::Interlocked: {
+            static std::mutex lock;
+            std::lock_guard guard(lock);
+            const std::string& n = cs.missingName;
+            K k = KindOf(cs.argTypes.empty() ? nullptr : cs.argTypes[0].get());
+            const IType* t0 = cs.argTypes.empty() ? nullptr : cs.argTypes[0].get();
+            Value old = LoadRef(args[0], k, t0);
+            auto same = [&](const Value& a, const Value& b) {
+                return IsPrim(k) ? a.i == b.i : a.o.get() == b.o.get();
+            };
+            Value result;
+            if (n == "CompareExchange" && cs.argc == 3) {
+                if (same(old, args[2])) StoreRef(args[0], Value{args[1].i, args[1].o}, k);
+                result = old;
+            } else if (n == "Exchange" && cs.argc == 2) {
+                StoreRef(args[0], Value{args[1].i, args[1].o}, k);
+                result = old;
+            } else if ((n == "Increment" || n == "Decrement") && cs.argc == 1) {
+                Value v{Normalize(k, old.i + (n == "Increment" ? 1 : -1)), nullptr};
+                StoreRef(args[0], Value{v.i, nullptr}, k);
+                result = v;
+            } else if (n == "Add" && cs.argc == 2) {
+                Value v{Normalize(k, old.i + args[1].i), nullptr};
+                StoreRef(args[0], Value{v.i, nullptr}, k);
+                result = v;
+            } else {
+                Raise("System.MissingMethodException", "Method not found: " + *cs.message);
+            }
+            for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
+            args[0] = std::move(result);
+            sp = args + 1;
+            return;
+        }
+        case CallSite::Special::CreateInstance: {
+            const IType* t = cs.newType.get();
+            Value v;
+            if (IsStructType(t)) {
+                v.o = DefaultStruct(t);
+            } else if (t->IsInterpreted()) {
+                v.o = d_.Instantiate(static_cast<const ILType&>(*t), {});
+            } else if (t->IsValueType()) {
+                v = FromObject(d_.CreateDefaultInstance(*t), cs.resultKind);
+            } else if (IMethodPtr ctor = t->GetConstructor(0)) {
+                CallSite plain;
+                plain.method = ctor;
+                plain.newobj = true;
+                plain.hasResult = true;
+                plain.resultKind = K::Obj;
+                plain.newType = cs.newType;
+                HostCall(plain, ctor, args);
+                v = std::move(args[0]);
+            } else {
+                Raise("System.MissingMethodException", "No parameterless constructor defined for " + t->FullName());
+            }
+            args[0] = std::move(v);
+            sp = args + 1;
+            return;
+        }
         default:
             break;
     }
@@ -1324,6 +1383,10 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                         IMethodPtr target = cs.method;
                         const bool missing = cs.special == CallSite::Special::Missing;
+                        if (cs.special == CallSite::Special::Interlocked || cs.special == CallSite::Special::CreateInstance) {
+                            Special(cs, args, sp);
+                            break;
+                        }
                         if (cs.special == CallSite::Special::Missing) {
                             IMethodPtr byName;
                             if (in.op == OP_CALLVIRT && cs.hasThis && args[0].i == 0)
