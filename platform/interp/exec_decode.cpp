@@ -123,12 +123,14 @@ private:
             pc += 8;
             return v;
         };
+        bool prefixed = false;
         while (pc < code.size()) {
             RawInsn ins;
             ins.offset = static_cast<uint32_t>(pc);
             uint16_t op = u8();
             if (op == 0xFE) op = static_cast<uint16_t>(0xFE00 | u8());
             ins.opcode = op;
+            prefixed = true;
             switch (op) {
                 // Prefixes apply to the next instruction.
                 case 0xFE16: constrained = static_cast<uint32_t>(i32()); continue;  // constrained.
@@ -139,6 +141,7 @@ private:
                 case 0xFE19: u8(); continue;                                       // no.
                 default: break;
             }
+            prefixed = false;
             ins.constrained = constrained;
             constrained = 0;
             if ((op >= 0x0E && op <= 0x13) || op == 0x1F || op == 0xDE) {
@@ -163,7 +166,7 @@ private:
                        op == 0x81 || op == 0x8C || op == 0x8D || op == 0x8F || op == 0xA3 ||
                        op == 0xA4 || op == 0xA5 || op == 0xC6 || op == 0xC2 || op == 0xD0 ||
                        op == 0x70 || op == 0x71 || op == 0x27 || op == 0x72 || op == 0xFE06 ||
-                       op == 0xFE07 || op == 0xFE15 || op == 0xFE1C || op == 0xFE1D || op == 0x70) {
+                       op == 0xFE07 || op == 0xFE15 || op == 0xFE1C) {
                 ins.operand = static_cast<uint32_t>(i32());
                 if (op == 0x22) ins.operand = static_cast<int64_t>(static_cast<uint32_t>(ins.operand));
             } else if (op == 0x21 || op == 0x23) {
@@ -179,7 +182,7 @@ private:
             index_[ins.offset] = static_cast<int32_t>(raw_.size());
             raw_.push_back(std::move(ins));
         }
-        if (constrained) Bad("a prefix ends the body");
+        if (prefixed) Bad("a prefix ends the body");
         codeSize_ = static_cast<uint32_t>(code.size());
         for (size_t i = 0; i < raw_.size(); ++i) {
             for (int32_t t : raw_[i].targets) {
@@ -997,7 +1000,13 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x72: {  // ldstr
             uint32_t token = static_cast<uint32_t>(ri.operand);
             if ((token >> 24) != 0x70) Bad("bad string token at " + At(i));
-            out_->constants.push_back(runtime::Box(module_.UserString(token & 0xffffff)));
+            std::string text;
+            try {
+                text = module_.UserString(token & 0xffffff);
+            } catch (const runtime::ManagedError&) {
+                Bad("bad string token at " + At(i));
+            }
+            out_->constants.push_back(runtime::Box(std::move(text)));
             in.op = OP_LDSTR;
             in.p = &out_->constants.back();
             Push(s, SType{ST::O, nullptr}, i);

@@ -1,0 +1,162 @@
+// Bodies no compiler writes, put in place of a compiled method: each is refused with
+// System.InvalidProgramException naming the method when it is first called, never run.
+#include <gtest/gtest.h>
+
+#include "platform/interp/interp.h"
+#include "platform/runtime/exception.h"
+#include "platform/runtime/stream.h"
+#include "tests/platform/interp/exec_image.h"
+
+namespace interp {
+namespace {
+
+using exectest::Body;
+using exectest::PatchableImage;
+
+constexpr const char* kType = "ExecShapes.Bodies";
+
+const PatchableImage& Shapes() {
+    static const PatchableImage image(exectest::ReadFileBytes(QUARN_EXEC_SHAPES));
+    return image;
+}
+
+std::shared_ptr<AppDomain> Load(const std::vector<uint8_t>& image) {
+    auto domain = AppDomain::Create();
+    runtime::MemoryStream s(image, false);
+    domain->LoadAssembly(s);
+    return domain;
+}
+
+// Calls Bodies.Patch(1, 2L, 3.0, "s", null, default(Pair), null).
+runtime::Object CallPatch(AppDomain& domain) {
+    ITypePtr pair = domain.GetType("ExecShapes.Pair");
+    return domain.Invoke(
+        kType, "Patch", nullptr,
+        {runtime::Box(int32_t{1}), runtime::Box(int64_t{2}), runtime::Box(3.0),
+         runtime::Box(std::string("s")), nullptr, domain.CreateDefaultInstance(*pair), nullptr});
+}
+
+Body Code(std::vector<uint8_t> code, uint16_t maxStack = 8) {
+    Body b;
+    b.code = std::move(code);
+    b.maxStack = maxStack;
+    b.localsToken = Shapes().LocalsToken(Shapes().Method(kType, "Patch"));
+    return b;
+}
+
+std::vector<uint8_t> Patched(const Body& b) {
+    return Shapes().WithBody(Shapes().Method(kType, "Patch"), b);
+}
+
+TEST(MalformedIL, TheRewrittenBodyRuns) {
+    // The unchanged image and a rewritten well-formed body both run: the refusals below come from
+    // the bodies, not from the rewriting.
+    auto original = Load(Shapes().Bytes());
+    EXPECT_TRUE(runtime::Unbox<int32_t>(CallPatch(*original)));
+    // (a + 40) * 2, through a local and a call of Bodies.Twice.
+    uint32_t twice = Shapes().Method(kType, "Twice").token;
+    std::vector<uint8_t> code = {0x02, 0x1F, 0x28, 0x58, 0x0A, 0x06, 0x28};
+    for (int k = 0; k < 4; ++k) code.push_back(static_cast<uint8_t>(twice >> (8 * k)));
+    code.push_back(0x2A);
+    auto domain = Load(Patched(Code(code)));
+    EXPECT_EQ(runtime::Unbox<int32_t>(CallPatch(*domain)), 82);
+}
+
+TEST(MalformedIL, IsRefusedNamingTheMethod) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> code;
+        const char* says;  // part of the message
+        uint16_t maxStack = 8;
+    };
+    const uint32_t twice = Shapes().Method(kType, "Twice").token;
+    auto tok = [](uint32_t t) {
+        return std::vector<uint8_t>{uint8_t(t), uint8_t(t >> 8), uint8_t(t >> 16),
+                                    uint8_t(t >> 24)};
+    };
+    auto cat = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b,
+                  const std::vector<uint8_t>& c) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"branch past the end", {0x2B, 0x0A, 0x16, 0x2A}, "branch outside the body"},
+        {"branch before the start",
+         {0x16, 0x38, 0x00, 0xFF, 0xFF, 0xFF, 0x2A},
+         "branch outside the body"},
+        {"switch target outside",
+         {0x16, 0x45, 0x01, 0, 0, 0, 0x40, 0, 0, 0, 0x16, 0x2A},
+         "branch outside the body"},
+        {"leave outside", {0xDE, 0x7F, 0x16, 0x2A}, "branch outside the body"},
+        {"branch into an instruction",
+         {0x20, 1, 0, 0, 0, 0x2B, 0xFA, 0x2A},
+         "middle of an instruction"},
+        {"stack underflow", {0x26, 0x16, 0x2A}, "stack underflow"},
+        {"call without its arguments", cat({0x28}, tok(twice), {0x2A}), "underflow"},
+        {"depth over max stack", {0x16, 0x16, 0x58, 0x2A}, "over max stack", 1},
+        // ldnull; ldarg.0; brtrue.s L; ldnull; L: pop; ldnull; throw
+        {"depths differ at a join",
+         {0x14, 0x02, 0x2D, 0x01, 0x14, 0x26, 0x14, 0x7A},
+         "inconsistent stack depth"},
+        // ldarg.0; brtrue.s L; ldnull; br.s M; L: ldc.i4.0; M: pop; ldnull; throw
+        {"types differ at a join",
+         {0x02, 0x2D, 0x03, 0x14, 0x2B, 0x01, 0x16, 0x26, 0x14, 0x7A},
+         "inconsistent stack types"},
+        {"unknown opcode", {0x16, 0x24, 0x2A}, "unknown opcode"},
+        {"unknown two-byte opcode", {0x16, 0xFE, 0x30, 0x2A}, "unknown opcode"},
+        {"type token out of range", {0x14, 0x74, 0xFF, 0xFF, 0x00, 0x01, 0x2A}, "type token"},
+        {"method token as a type", {0x14, 0x75, 0x01, 0x00, 0x00, 0x06, 0x2A}, "type token"},
+        {"type row zero", {0x16, 0x8D, 0x00, 0x00, 0x00, 0x02, 0x26, 0x16, 0x2A}, "type token"},
+        {"method token out of range", {0x16, 0x28, 0xFF, 0xFF, 0x00, 0x06, 0x2A}, "method token"},
+        {"type token as a method", {0x16, 0x28, 0x02, 0x00, 0x00, 0x02, 0x2A}, "method token"},
+        {"member reference out of range",
+         {0x73, 0xFF, 0xFF, 0x00, 0x0A, 0x26, 0x16, 0x2A},
+         "method token"},
+        {"method spec out of range", {0x28, 0xFF, 0xFF, 0x00, 0x2B, 0x16, 0x2A}, "method token"},
+        {"ldftn of a string token",
+         {0xFE, 0x06, 0x01, 0x00, 0x00, 0x70, 0x26, 0x16, 0x2A},
+         "method token"},
+        {"field token out of range", {0x7E, 0xFF, 0xFF, 0x00, 0x04, 0x2A}, "field token"},
+        {"method token as a field", {0x7E, 0x01, 0x00, 0x00, 0x06, 0x2A}, "field token"},
+        {"field row zero", {0x14, 0x7B, 0x00, 0x00, 0x00, 0x04, 0x2A}, "field token"},
+        {"string past the heap", {0x72, 0xFF, 0xFF, 0x00, 0x70, 0x26, 0x16, 0x2A}, "string"},
+        {"string of another table",
+         {0x72, 0x01, 0x00, 0x00, 0x01, 0x26, 0x16, 0x2A},
+         "string token"},
+        {"falls off the end", {0x16, 0x26}, "falls off the end"},
+        {"prefix at the end", {0x16, 0x2A, 0xFE, 0x14}, "prefix"},
+        {"volatile prefix at the end", {0x16, 0x2A, 0xFE, 0x13}, "prefix"},
+        {"truncated operand", {0x16, 0x2A, 0x20, 0x01}, "past the end"},
+        {"jmp", {0x27, 0x01, 0x00, 0x00, 0x06}, "jmp"},
+        {"calli", {0x16, 0x29, 0x01, 0x00, 0x00, 0x11, 0x2A}, "calli"},
+        {"localloc", {0x16, 0xFE, 0x0F, 0x26, 0x16, 0x2A}, "localloc"},
+        {"arglist", {0xFE, 0x00, 0x26, 0x16, 0x2A}, "arglist"},
+        {"mkrefany",
+         {0x12, 0x00, 0xC6, 0x01, 0x00, 0x00, 0x01, 0x26, 0x16, 0x2A},
+         "typed references"},
+        {"refanyval", {0x14, 0xC2, 0x01, 0x00, 0x00, 0x01, 0x26, 0x16, 0x2A}, "typed references"},
+        {"refanytype", {0x14, 0xFE, 0x1D, 0x26, 0x16, 0x2A}, "typed references"},
+        {"cpblk", {0x14, 0x14, 0x16, 0xFE, 0x17, 0x16, 0x2A}, "cpblk"},
+        {"initblk", {0x14, 0x16, 0x16, 0xFE, 0x18, 0x16, 0x2A}, "initblk"},
+        {"empty body", {}, "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto domain = Load(Patched(Code(c.code, c.maxStack)));
+        for (int attempt = 0; attempt < 2; ++attempt) {  // a refused body stays refused
+            try {
+                CallPatch(*domain);
+                ADD_FAILURE() << "ran";
+            } catch (const runtime::ManagedError& e) {
+                EXPECT_EQ(e.exception()->TypeName(), "System.InvalidProgramException");
+                const std::string& text = e.exception()->Message();
+                EXPECT_NE(text.find("ExecShapes.Bodies.Patch("), std::string::npos) << text;
+                EXPECT_NE(text.find(c.says), std::string::npos) << text;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace interp
