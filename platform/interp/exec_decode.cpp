@@ -204,8 +204,60 @@ private:
     // --- frame layout ---------------------------------------------------------------------------
     SType TypeS(const ITypePtr& t, bool byRef) {
         if (byRef) return SType{ST::Ref, t};
-        K k = KindOf(t.get());
-        return SType{StackTypeOf(k), k == K::Struct ? t : nullptr};
+        return SType{StackTypeOf(KindOf(t.get())), t};
+    }
+
+    // Numbers must never reach a place that holds an object or a reference: the run loop reads
+    // those words as pointers. A reference keeps the kind of what it points at, so that a number
+    // cannot be written through it over an object either.
+    enum class Cls : uint8_t { Num, Obj, RefNum, RefObj };
+    static Cls ClassOf(const SType& t) {
+        switch (t.st) {
+            case ST::O:
+            case ST::S: return Cls::Obj;
+            case ST::Ref: {
+                K k = KindOf(t.type.get());
+                return k == K::Obj || k == K::Struct ? Cls::RefObj : Cls::RefNum;
+            }
+            default: return Cls::Num;
+        }
+    }
+    // Whether a value of type v may go where a declared type d is expected.
+    static bool Fits(const SType& v, const SType& d) {
+        const Cls cv = ClassOf(v), cd = ClassOf(d);
+        if (cd == Cls::Num) return true;
+        if (cv == Cls::Num) return false;
+        if (cd == Cls::Obj) return cv == Cls::Obj;
+        return cv == cd || cv == Cls::Obj;  // a null object is a null reference
+    }
+    void Store(size_t i, const SType& v, const SType& d, const char* what) {
+        if (!Fits(v, d)) Bad(std::string(what) + " of the wrong type at " + At(i));
+    }
+    // The pointer operand of an indirect access of kind k.
+    void Pointer(size_t i, const SType& p, K k) {
+        const bool object = k == K::Obj || k == K::Struct;
+        if (p.st != ST::Ref || ClassOf(p) != (object ? Cls::RefObj : Cls::RefNum))
+            Bad("indirect access through a reference of another kind at " + At(i));
+    }
+    // Pops a call's operands, checking each against its parameter.
+    void PopArgs(size_t i, Stack& s, const CallSite& cs) {
+        if (static_cast<int>(s.size()) < cs.argc) Bad("stack underflow at a call at " + At(i));
+        const size_t first = s.size() - static_cast<size_t>(cs.argc);
+        for (size_t k = 0; k < static_cast<size_t>(cs.argc); ++k) {
+            const SType& v = s[first + k];
+            const bool receiver = k == 0 && cs.hasThis && !cs.newobj;
+            bool ok;
+            if (cs.argByRef[k]) {
+                ok = Fits(v, SType{ST::Ref, cs.argTypes[k]});
+            } else if (receiver) {
+                ok = ClassOf(v) != Cls::Num;
+                if (ok && v.st == ST::Ref && cs.constrained) ok = Fits(v, SType{ST::Ref, cs.constrained});
+            } else {
+                ok = Fits(v, TypeS(cs.argTypes[k], false));
+            }
+            if (!ok) Bad("argument " + std::to_string(k) + " of the wrong type at a call at " + At(i));
+        }
+        s.resize(first);
     }
 
     void Layout(const metadata::MethodBodyInfo& body) {
@@ -214,6 +266,7 @@ private:
             ITypePtr self = std::const_pointer_cast<IType>(m_.DeclaringType()->shared_from_this());
             argTypes_.push_back(self->IsValueType() ? SType{ST::Ref, self} : SType{ST::O, self});
             argKinds_.push_back(K::Obj);
+            out_->argClasses.push_back(static_cast<uint8_t>(ArgClassOf(self->IsValueType(), self.get())));
         }
         for (int p = 0; p < m_.ParameterCount(); ++p) {
             ITypePtr t;
@@ -222,6 +275,7 @@ private:
                 t = r_.Type(mi->signature.parameters[static_cast<size_t>(p)].type);
             argTypes_.push_back(TypeS(t, byRef));
             argKinds_.push_back(byRef ? K::Obj : KindOf(t.get()));
+            out_->argClasses.push_back(static_cast<uint8_t>(ArgClassOf(byRef, t.get())));
         }
         if (mi) {
             ITypePtr rt = mi->signature.returnType.element == ElementType::Void
@@ -229,6 +283,7 @@ private:
                               : r_.Type(mi->signature.returnType);
             hasReturn_ = mi->signature.returnType.element != ElementType::Void;
             returnKind_ = KindOf(rt.get());
+            returnType_ = TypeS(rt, false);
         }
         out_->argCount = static_cast<int>(argTypes_.size());
         for (size_t l = 0; l < body.locals.size(); ++l) {
@@ -291,6 +346,7 @@ private:
             const SType& a = (*st)[k];
             const SType& b = s[k];
             bool same = a.st == b.st || ((a.st == ST::I8 || a.st == ST::Fn) && (b.st == ST::I8 || b.st == ST::Fn));
+            if (a.st == ST::Ref && b.st == ST::Ref) same = ClassOf(a) == ClassOf(b);
             if (!same) Bad("inconsistent stack types at a join at " + At(static_cast<size_t>(target)));
         }
     }
@@ -430,6 +486,7 @@ private:
     std::vector<K> argKinds_, localKinds_;
     bool hasReturn_ = false;
     K returnKind_ = K::Obj;
+    SType returnType_;
     std::vector<std::optional<Stack>> state_;
     std::vector<int32_t> work_;
 };
@@ -564,8 +621,11 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
         cs->argTypes.push_back(pt);
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
-    if (static_cast<int>(s.size()) < cs->argc + (cs->newobj && false ? 1 : 0)) Bad("stack underflow at a call at " + At(i));
-    for (int k = 0; k < cs->argc; ++k) Pop(s, i);
+    if (raw_[i].constrained) {
+        cs->constrained = r_.TypeToken(raw_[i].constrained);
+        if (!cs->constrained) Bad("bad constrained type at " + At(i));
+    }
+    PopArgs(i, s, *cs);
     if (cs->newobj) {
         cs->newType = declaringPtr;
         cs->hasResult = true;
@@ -606,10 +666,6 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             cs->special = CallSite::Special::GetTypeFromHandle;
         }
     }
-    if (raw_[i].constrained) {
-        cs->constrained = r_.TypeToken(raw_[i].constrained);
-        if (!cs->constrained) Bad("bad constrained type at " + At(i));
-    }
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
     out_->sites.push_back(std::move(cs));
@@ -640,7 +696,7 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->argTypes.push_back(pt);
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
-    for (int k = 0; k < cs->argc; ++k) Pop(s, i);
+    PopArgs(i, s, *cs);
     const std::string& dn = owner->FullName();
     cs->missingName = mr.name;
     if (dn == "System.Threading.Interlocked") {
@@ -719,7 +775,7 @@ void Decoder::Step(size_t i, Stack& s) {
     };
     auto stloc = [&](int64_t n) {
         CheckLoc(i, n);
-        Pop(s, i);
+        Store(i, Pop(s, i), localTypes_[static_cast<size_t>(n)], "a local's value");
         in.op = OP_ST;
         in.a = out_->argCount + static_cast<int32_t>(n);
         in.k = static_cast<uint8_t>(localKinds_[static_cast<size_t>(n)]);
@@ -749,13 +805,14 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x0E: case 0xFE09: ldarg(ri.operand); break;
         case 0x0F: case 0xFE0A:
             CheckArg(i, ri.operand);
+            if (argTypes_[static_cast<size_t>(ri.operand)].st == ST::Ref) Bad("the address of a reference at " + At(i));
             in.op = OP_LDA;
             in.a = static_cast<int32_t>(ri.operand);
             Push(s, SType{ST::Ref, argTypes_[static_cast<size_t>(ri.operand)].type}, i);
             break;
         case 0x10: case 0xFE0B:
             CheckArg(i, ri.operand);
-            Pop(s, i);
+            Store(i, Pop(s, i), argTypes_[static_cast<size_t>(ri.operand)], "an argument's value");
             in.op = OP_ST;
             in.a = static_cast<int32_t>(ri.operand);
             in.k = static_cast<uint8_t>(argKinds_[static_cast<size_t>(ri.operand)]);
@@ -763,6 +820,7 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x11: case 0xFE0C: ldloc(ri.operand); break;
         case 0x12: case 0xFE0D:
             CheckLoc(i, ri.operand);
+            if (localTypes_[static_cast<size_t>(ri.operand)].st == ST::Ref) Bad("the address of a reference at " + At(i));
             in.op = OP_LDA;
             in.a = out_->argCount + static_cast<int32_t>(ri.operand);
             Push(s, SType{ST::Ref, localTypes_[static_cast<size_t>(ri.operand)].type}, i);
@@ -795,7 +853,7 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x2A: {
             in.op = OP_RET;
             if (hasReturn_) {
-                Pop(s, i);
+                Store(i, Pop(s, i), returnType_, "a result");
                 in.a = 1;
                 in.k = static_cast<uint8_t>(returnKind_);
             }
@@ -955,16 +1013,19 @@ void Decoder::Step(size_t i, Stack& s) {
             SType p = Pop(s, i);
             if (p.st != ST::Ref) Bad("ldind of a non-reference at " + At(i));
             K k = op == 0x50 ? K::Obj : op == 0x4D ? K::I8 : ElemKind(op);
+            Pointer(i, p, k);
             in.op = OP_LDOBJ;
             in.k = static_cast<uint8_t>(k);
             Push(s, SType{StackTypeOf(k), nullptr}, i);
             break;
         }
         case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57: case 0xDF: {
-            Pop(s, i);
+            SType v = Pop(s, i);
             SType p = Pop(s, i);
             if (p.st != ST::Ref) Bad("stind of a non-reference at " + At(i));
             K k = op == 0x51 ? K::Obj : op == 0xDF ? K::I8 : ElemKind(op);
+            Pointer(i, p, k);
+            if (k == K::Obj) Store(i, v, SType{ST::O, nullptr}, "a stored value");
             in.op = OP_STOBJ;
             in.k = static_cast<uint8_t>(k);
             break;
@@ -973,6 +1034,7 @@ void Decoder::Step(size_t i, Stack& s) {
             ITypePtr t = TypeOperand(i);
             SType p = Pop(s, i);
             if (p.st != ST::Ref) Bad("ldobj of a non-reference at " + At(i));
+            Pointer(i, p, KindOf(t.get()));
             in.op = OP_LDOBJ;
             in.k = static_cast<uint8_t>(KindOf(t.get()));
             in.p = t.get();
@@ -981,8 +1043,8 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0x81: {  // stobj
             ITypePtr t = TypeOperand(i);
-            Pop(s, i);
-            Pop(s, i);
+            Store(i, Pop(s, i), TypeS(t, false), "a stored value");
+            Pointer(i, Pop(s, i), KindOf(t.get()));
             in.op = OP_STOBJ;
             in.k = static_cast<uint8_t>(KindOf(t.get()));
             in.p = t.get();
@@ -990,8 +1052,8 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0x70: {  // cpobj
             ITypePtr t = TypeOperand(i);
-            Pop(s, i);
-            Pop(s, i);
+            Pointer(i, Pop(s, i), KindOf(t.get()));
+            Pointer(i, Pop(s, i), KindOf(t.get()));
             in.op = OP_CPOBJ;
             in.k = static_cast<uint8_t>(KindOf(t.get()));
             in.p = t.get();
@@ -1023,7 +1085,7 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0x8C: {  // box
             ITypePtr t = TypeOperand(i);
-            Pop(s, i);
+            Store(i, Pop(s, i), TypeS(t, false), "a boxed value");
             in.op = OP_BOX;
             in.p = t.get();
             in.k = static_cast<uint8_t>(KindOf(t.get()));

@@ -109,6 +109,7 @@ struct Compiled {
     int argCount = 0;  // with this
     int localCount = 0;
     int maxStack = 0;
+    std::vector<uint8_t> argClasses;  // ArgClass per argument, this included
     std::vector<std::pair<int, ITypePtr>> structLocals;  // locals to give a zeroed struct
     // Owned operands.
     std::vector<std::unique_ptr<CallSite>> sites;
@@ -184,6 +185,17 @@ struct GenericContext {
 K KindOf(const IType* t);
 ST StackTypeOf(K k);
 bool IsStructType(const IType* t);
+
+// What a parameter holds as far as the run loop's reading of value words goes: a number, an
+// object, or a reference to either. A call passes its values as they are only between equal
+// classes.
+enum class ArgClass : uint8_t { Num, Obj, RefNum, RefObj };
+inline ArgClass ArgClassOf(bool byRef, const IType* t) {
+    const K k = KindOf(t);
+    const bool object = k == K::Obj || k == K::Struct;
+    if (byRef) return object ? ArgClass::RefObj : ArgClass::RefNum;
+    return object ? ArgClass::Obj : ArgClass::Num;
+}
 
 class Resolver {
 public:
