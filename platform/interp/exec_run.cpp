@@ -75,6 +75,26 @@ struct Thrown {
 [[noreturn]] void Raise(const char* type, const std::string& message) {
     throw Thrown{runtime::MakeException(type, message)};
 }
+
+// The test-only step limit (SetStepLimitForTesting): calls, backward jumps and handler entries
+// count down; at zero each of them raises and no handler runs, so even hostile code ends.
+thread_local int64_t t_stepsLeft = -1;
+inline void Tick() {
+    if (t_stepsLeft >= 0) [[unlikely]] {
+        if (t_stepsLeft == 0) Raise("System.OperationCanceledException", "interpreted code reached its step limit");
+        --t_stepsLeft;
+    }
+}
+inline void Jump(int32_t& pc, int32_t target) {
+    if (target < pc) Tick();
+    pc = target;
+}
+inline bool MayHandle() {
+    if (t_stepsLeft < 0) [[likely]] return true;
+    if (t_stepsLeft == 0) return false;
+    --t_stepsLeft;
+    return true;
+}
 [[noreturn]] void NullRef() {
     Raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
 }
@@ -228,9 +248,8 @@ Value LoadRef(const Value& r, K k, const IType* type) {
             auto* p = reinterpret_cast<Value*>(r.i);
             if (!p) NullRef();
             Value v;
-            v.i = p->i;
+            v.i = IsPrim(k) ? p->i : 0;  // an object's value never carries a pointer
             v.o = k == K::Struct ? CloneStruct(p->o) : p->o;
-            if (k == K::Obj && v.o) v.i = 0;
             return v;
         }
         case kRefField: return LoadField(FieldOf(r), k, type);
@@ -615,6 +634,7 @@ void Machine::RunCctor(TypeInfoX* ti) {
 }
 
 void Machine::Enter(Compiled* c, Value* args, bool entry) {
+    Tick();
     if (ts_.depth >= kMaxFrames) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
     Value* locals = args + c->argCount;
     Value* top = locals + c->localCount + c->maxStack + 1;
@@ -906,7 +926,7 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
 Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
     if (++ts_.nesting > kMaxNesting) {
         --ts_.nesting;
-        Raise("System.StackOverflowException", "Interpreted and host calls nest too deep.");
+        runtime::Throw("System.StackOverflowException", "Interpreted and host calls nest too deep.");
     }
     struct Nest {
         ThreadState& ts;
@@ -924,7 +944,12 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
         }
     } nest{ts_, ts_.depth, ExecAccess::Frames(intp_).size(), ExecAccess::Frames(intp_)};
 
-    Enter(entryCode, entryArgs, true);
+    try {
+        Enter(entryCode, entryArgs, true);
+    } catch (Thrown& t) {
+        // Outside the loop's handlers: the caller gets it as a managed error.
+        throw runtime::ManagedError(ExceptionOf(ts_, t.exc));
+    }
     Frame* f = &ts_.frames[ts_.depth - 1];
     const Insn* code = f->code->code.data();
     Value* L = f->base;
@@ -1230,46 +1255,46 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         sp[-1].i = r;
                         break;
                     }
-                    case OP_BR: pc = in.a; break;
+                    case OP_BR: Jump(pc, in.a); break;
                     case OP_BRTRUE: {
                         --sp;
                         bool t = sp->i != 0 || sp->o;
                         sp->o.reset();
-                        if (t) pc = in.a;
+                        if (t) Jump(pc, in.a);
                         break;
                     }
                     case OP_BRFALSE: {
                         --sp;
                         bool t = sp->i != 0 || sp->o;
                         sp->o.reset();
-                        if (!t) pc = in.a;
+                        if (!t) Jump(pc, in.a);
                         break;
                     }
                     case OP_BCMP_I4:
                         sp -= 2;
-                        if (Compare32(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) pc = in.a;
+                        if (Compare32(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) Jump(pc, in.a);
                         break;
                     case OP_BCMP_I8:
                         sp -= 2;
-                        if (Compare(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) pc = in.a;
+                        if (Compare(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) Jump(pc, in.a);
                         break;
                     case OP_BCMP_F:
                         sp -= 2;
-                        if (CompareF(static_cast<Cond>(in.k2), sp[0].D(), sp[1].D())) pc = in.a;
+                        if (CompareF(static_cast<Cond>(in.k2), sp[0].D(), sp[1].D())) Jump(pc, in.a);
                         break;
                     case OP_BCMP_O: {
                         sp -= 2;
                         bool t = CompareO(static_cast<Cond>(in.k2), sp[0], sp[1]);
                         sp[0].o.reset();
                         sp[1].o.reset();
-                        if (t) pc = in.a;
+                        if (t) Jump(pc, in.a);
                         break;
                     }
                     case OP_SWITCH: {
                         --sp;
                         auto* targets = static_cast<const std::vector<int32_t>*>(in.p);
                         auto v = static_cast<uint32_t>(sp->i);
-                        if (v < targets->size()) pc = (*targets)[v];
+                        if (v < targets->size()) Jump(pc, (*targets)[v]);
                         break;
                     }
                     case OP_CONV_I4: sp[-1] = Convert(sp[-1], ST::I4, static_cast<K>(in.k), in.k2); break;
@@ -1512,7 +1537,15 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 if (dl && dl->Multicast().empty() && dl->Method() && dl->Method()->IsInterpreted()) {
                                     const IMethodPtr& dm = dl->Method();
                                     Compiled* cc = static_cast<const ILMethod&>(*dm).Body() ? nullptr : CompiledOf(d_, *dm);
-                                    if (cc) {
+                                    // The values go to the method as they are only when it takes
+                                    // them as the call passes them; else the slow path converts.
+                                    const int shift = dm->HasThis() || (dl->Target() && dm->ParameterCount() == cs.argc) ? 0 : 1;
+                                    bool fits = cc && cc->argCount == cs.argc - shift;
+                                    for (int k = 1; fits && k < cs.argc; ++k) {
+                                        fits = cc->argClasses[static_cast<size_t>(k - shift)] ==
+                                               static_cast<uint8_t>(ArgClassOf(cs.argByRef[static_cast<size_t>(k)], cs.argTypes[static_cast<size_t>(k)].get()));
+                                    }
+                                    if (fits) {
                                         if (dm->HasThis()) {
                                             self = Value{0, dl->Target()};
                                         } else if (dl->Target() && dm->ParameterCount() == cs.argc) {
@@ -1832,7 +1865,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                             if (pc - 1 >= cl.handlerStart && pc - 1 < cl.handlerEnd) f->caught[c].reset();
                         }
                         if (li->finallys.empty()) {
-                            pc = li->target;
+                            Jump(pc, li->target);
                             break;
                         }
                         Cont ct;
@@ -1861,7 +1894,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 f->conts.push_back(ct);
                                 pc = f->code->clauses[static_cast<size_t>(c)].handlerStart;
                             } else {
-                                pc = ct.leave->target;
+                                Jump(pc, ct.leave->target);
                             }
                             break;
                         }
@@ -1928,7 +1961,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                     const auto& clauses = f->code->clauses;
                     Value* evalBase = L + f->code->argCount + f->code->localCount;
                     bool handled = false;
-                    for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
+                    for (size_t c = static_cast<size_t>(startClause); c < clauses.size() && MayHandle(); ++c) {
                         const Clause& cl = clauses[c];
                         if (from < cl.tryStart || from >= cl.tryEnd) continue;
                         while (sp > evalBase) {
@@ -2023,7 +2056,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                 const auto& clauses = f->code->clauses;
                 Value* evalBase = L + f->code->argCount + f->code->localCount;
                 bool handled = false;
-                for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
+                for (size_t c = static_cast<size_t>(startClause); c < clauses.size() && MayHandle(); ++c) {
                     const Clause& cl = clauses[c];
                     if (from < cl.tryStart || from >= cl.tryEnd) continue;
                     if (cl.kind == metadata::ExceptionClause::Catch && !Catches(d_, exc, *cl.type)) continue;
@@ -2150,6 +2183,8 @@ public:
 };
 
 }  // namespace
+
+void SetStepLimitForTesting(int64_t steps) { exec::t_stepsLeft = steps < 0 ? -1 : steps; }
 
 std::shared_ptr<IMethodBody> MakeExecutorBody() {
     static const auto body = std::make_shared<ExecutorBody>();
