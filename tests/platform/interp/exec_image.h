@@ -86,7 +86,7 @@ public:
         Put16(out, at + 2, b.maxStack);
         Put32(out, at + 4, static_cast<uint32_t>(b.code.size()));
         Put32(out, at + 8, b.localsToken);
-        std::memcpy(out.data() + at + 12, b.code.data(), b.code.size());
+        if (!b.code.empty()) std::memcpy(out.data() + at + 12, b.code.data(), b.code.size());
         if (!b.clauses.empty()) {
             size_t s = at + Align4(m.rva, 12 + b.code.size());
             for (size_t p = at + 12 + b.code.size(); p < s; ++p) out[p] = 0;

@@ -66,8 +66,18 @@ namespace ExecShapes
         }
 
         public static int Twice(int x) { return x * 2; }
+        public static int Store(ref int v, int x) { v = x; return v; }
+        public static int ValueOf(Node n) { return n.Value; }
         public static long Widen(int x) { return x; }
         public static void Keep(object o) { }
+
+        public static Node Make(int v)
+        {
+            Node n = new Node();
+            n.Value = v;
+            n.Next = n;
+            return n;
+        }
     }
 
     public static class Deep
