@@ -607,6 +607,7 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
         cs->constrained = r_.TypeToken(raw_[i].constrained);
         if (!cs->constrained) Bad("bad constrained type at " + At(i));
     }
+    cs->fast = cs->special == CallSite::Special::None && !cs->constrained && !cs->newobj;
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
     out_->sites.push_back(std::move(cs));
@@ -702,15 +703,16 @@ void Decoder::Step(size_t i, Stack& s) {
     const uint16_t op = ri.opcode;
     bool fallsThrough = true;
     Insn& in = out_->code[i];
+    auto primSlot = [](const SType& t) { return t.st == ST::I4 || t.st == ST::I8 || t.st == ST::F; };
     auto ldarg = [&](int64_t n) {
         CheckArg(i, n);
-        in.op = argTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : OP_LD;
+        in.op = argTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : primSlot(argTypes_[static_cast<size_t>(n)]) ? OP_LD_P : OP_LD;
         in.a = static_cast<int32_t>(n);
         Push(s, argTypes_[static_cast<size_t>(n)], i);
     };
     auto ldloc = [&](int64_t n) {
         CheckLoc(i, n);
-        in.op = localTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : OP_LD;
+        in.op = localTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : primSlot(localTypes_[static_cast<size_t>(n)]) ? OP_LD_P : OP_LD;
         in.a = out_->argCount + static_cast<int32_t>(n);
         Push(s, localTypes_[static_cast<size_t>(n)], i);
     };
@@ -720,6 +722,9 @@ void Decoder::Step(size_t i, Stack& s) {
         in.op = OP_ST;
         in.a = out_->argCount + static_cast<int32_t>(n);
         in.k = static_cast<uint8_t>(localKinds_[static_cast<size_t>(n)]);
+        K lk = localKinds_[static_cast<size_t>(n)];
+        if (localTypes_[static_cast<size_t>(n)].st != ST::Ref && (lk == K::I4 || lk == K::U4 || lk == K::I8 || lk == K::U8 || lk == K::R8))
+            in.op = OP_ST_P;
     };
     auto ldc = [&](int64_t v, ST t) {
         in.op = OP_LDC;

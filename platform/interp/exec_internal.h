@@ -63,7 +63,11 @@ struct CallSite {
     // Monomorphic cache of callvirt: the receiver's type and the method it dispatches to.
     const void* cacheKey = nullptr;
     IMethodPtr cacheTarget;
-    Compiled* direct = nullptr;  // decoded body of a non-virtual interpreted target
+    // The decoded target of the last call, for the receiver type cacheKey (null for a plain
+    // call), valid while the body generation is cacheGen.
+    bool fast = false;  // no special handling: a cached target may be entered at once
+    Compiled* code = nullptr;
+    uint64_t cacheGen = 0;
     enum class Special : uint8_t {
         None,
         ObjectCtor,      // System.Object's constructor: nothing to do

@@ -9,6 +9,8 @@ enum Op : uint16_t {
     OP_NOP,
     OP_INVALID,       // p: message; reached only by code the verifier refused to follow
     OP_LD,            // a: slot
+    OP_LD_P,          // a: slot of a primitive
+    OP_ST_P,          // a: slot of a 32- or 64-bit integer or a double
     OP_LD_S,          // a: slot; a struct copy
     OP_ST,            // a: slot, k: kind
     OP_LDA,           // a: slot

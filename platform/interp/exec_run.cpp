@@ -464,7 +464,7 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
     return out;
 }
 
-bool Compare(Cond c, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline bool Compare(Cond c, int64_t a, int64_t b) {
     switch (c) {
         case C_EQ: return a == b;
         case C_NE: return a != b;
@@ -480,12 +480,12 @@ bool Compare(Cond c, int64_t a, int64_t b) {
     return false;
 }
 
-bool Compare32(Cond c, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline bool Compare32(Cond c, int64_t a, int64_t b) {
     if (c >= C_GE_UN) return Compare(c, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
     return Compare(c, a, b);
 }
 
-bool CompareF(Cond c, double a, double b) {
+[[gnu::always_inline]] inline bool CompareF(Cond c, double a, double b) {
     bool un = std::isnan(a) || std::isnan(b);
     switch (c) {
         case C_EQ: return a == b;
@@ -619,11 +619,11 @@ void Machine::Enter(Compiled* c, Value* args, bool entry) {
     Value* locals = args + c->argCount;
     Value* top = locals + c->localCount + c->maxStack + 1;
     if (top > ts_.stack.data() + ts_.stack.size()) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
-    for (Value* v = locals; v < locals + c->localCount; ++v) {
-        v->i = 0;
-        v->o.reset();
+    // Slots above the caller's operands hold no objects; locals only need their numbers zeroed.
+    for (Value* v = locals; v < locals + c->localCount; ++v) v->i = 0;
+    if (!c->structLocals.empty()) {
+        for (const auto& [slot, type] : c->structLocals) args[slot].o = DefaultStruct(type.get());
     }
-    for (const auto& [slot, type] : c->structLocals) args[slot].o = DefaultStruct(type.get());
     Frame& f = ts_.frames[ts_.depth++];
     f.code = c;
     f.base = args;
@@ -632,7 +632,7 @@ void Machine::Enter(Compiled* c, Value* args, bool entry) {
     f.entry = entry;
     f.ret = Frame::Result;
     f.method = c->method;
-    f.conts.clear();
+    if (!f.conts.empty()) f.conts.clear();
     if (!c->clauses.empty()) f.caught.assign(c->clauses.size(), nullptr);
     ExecAccess::Frames(intp_).push_back(c->method);
     if (ts_.free < top) ts_.free = top;
@@ -955,6 +955,14 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         ++sp;
                         break;
                     }
+                    case OP_LD_P:
+                        sp->i = L[in.a].i;
+                        ++sp;
+                        break;
+                    case OP_ST_P:
+                        --sp;
+                        L[in.a].i = sp->i;
+                        break;
                     case OP_LD_S:
                         sp->i = 0;
                         sp->o = CloneStruct(L[in.a].o);
@@ -985,7 +993,6 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         break;
                     case OP_LDC:
                         sp->i = in.b;
-                        sp->o.reset();
                         ++sp;
                         break;
                     case OP_LDSTR:
@@ -1378,8 +1385,25 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                     case OP_CALLVIRT:
                     case OP_NEWOBJ: {
                         CallSite& cs = *static_cast<CallSite*>(in.p);
-                        Value* args = sp - (in.op == OP_NEWOBJ ? cs.argc : cs.argc);
+                        Value* args = sp - cs.argc;
                         f->pc = pc;
+                        if (cs.fast && cs.code && cs.cacheGen == BodyGeneration()) {
+                            // The cached target: the same method for a plain call, the same
+                            // receiver type for a virtual one.
+                            const void* key = nullptr;
+                            if (in.op == OP_CALLVIRT) {
+                                const Value& self = args[0];
+                                key = self.i == 0 && IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
+                            }
+                            if (key == cs.cacheKey && (in.op == OP_CALL || key)) {
+                                if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
+                                Enter(cs.code, args, false);
+                                reload();
+                                sp = L + f->code->argCount + f->code->localCount;
+                                pc = 0;
+                                break;
+                            }
+                        }
                         if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                         IMethodPtr target = cs.method;
                         const bool missing = cs.special == CallSite::Special::Missing;
@@ -1496,16 +1520,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                             } else if (self.i == 0 && !self.o) {
                                 NullRef();
                             } else if (in.op == OP_CALLVIRT && self.i == 0 && !missing) {
-                                const void* key = IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
-                                if (key && key == cs.cacheKey) {
-                                    target = cs.cacheTarget;
-                                } else {
-                                    target = Dispatch(d_, self.o, target);
-                                    if (key) {
-                                        cs.cacheKey = key;
-                                        cs.cacheTarget = target;
-                                    }
-                                }
+                                target = Dispatch(d_, self.o, target);
                             }
                             if (cs.special == CallSite::Special::DelegateInvoke) {
                                 auto* dl = dynamic_cast<const Delegate*>(self.o.get());
@@ -1554,9 +1569,21 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         if (!target) Raise("System.MissingMethodException", "Method not found: " + cs.missingName);
                         if (target->IsInterpreted()) {
                             auto* im = static_cast<const ILMethod*>(target.get());
+                            uint64_t gen = BodyGeneration();
                             Compiled* cc = im->Body() ? nullptr : CompiledOf(d_, *target);
                             if (cc) {
-                                if (target->HasThis() && target->DeclaringType()->IsValueType() && args[0].i == 0 && args[0].o)
+                                const bool structThis = target->HasThis() && target->DeclaringType()->IsValueType();
+                                if (cs.fast && !structThis) {
+                                    const void* key = nullptr;
+                                    if (in.op == OP_CALLVIRT)
+                                        key = args[0].i == 0 && IsInst(args[0].o) ? static_cast<const void*>(AsInst(args[0].o)->Type().get()) : nullptr;
+                                    if (in.op == OP_CALL || key) {
+                                        cs.code = cc;
+                                        cs.cacheKey = key;
+                                        cs.cacheGen = gen;
+                                    }
+                                }
+                                if (structThis && args[0].i == 0 && args[0].o)
                                     args[0].i = kRefSelf;
                                 Enter(cc, args, false);
                                 reload();
@@ -1582,7 +1609,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         Frame::Ret mark = done.ret;
                         Value* base = done.base;
                         for (Value* v = base + 1; v < done.top; ++v) {
-                            v->o.reset();
+                            if (v->o) v->o.reset();
                         }
                         --ts_.depth;
                         ExecAccess::Frames(intp_).pop_back();

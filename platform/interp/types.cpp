@@ -401,9 +401,16 @@ std::shared_ptr<IMethodBody> ILMethod::Body() const {
     return nullptr;
 }
 
+namespace {
+std::atomic<uint64_t> bodyGeneration{1};
+}  // namespace
+
+uint64_t BodyGeneration() { return bodyGeneration.load(std::memory_order_acquire); }
+
 void ILMethod::SetBody(std::shared_ptr<IMethodBody> body) {
     std::lock_guard lock(bodyMutex_);
     body_ = std::move(body);
+    bodyGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
