@@ -126,6 +126,11 @@ std::optional<T> Unbox(const IObject* o) {
     return std::nullopt;
 }
 
+const std::string* StringValue(const IObject* o) {
+    auto* b = dynamic_cast<const StringBox*>(o);
+    return b ? &b->Value() : nullptr;
+}
+
 template std::optional<bool> Unbox<bool>(const IObject*);
 template std::optional<int32_t> Unbox<int32_t>(const IObject*);
 template std::optional<int64_t> Unbox<int64_t>(const IObject*);
