@@ -69,6 +69,18 @@ bool IsDelegateType(const IType* t) {
     return false;
 }
 
+// Runtime members the executor itself implements.
+CallSite::Special RuntimeSpecial(const std::string& type, const std::string& name, int params, bool isStatic) {
+    if ((type == "System.Delegate" || type == "System.MulticastDelegate") && isStatic && params == 2) {
+        if (name == "Combine") return CallSite::Special::DelegateCombine;
+        if (name == "Remove") return CallSite::Special::DelegateRemove;
+    }
+    if (type == "System.Runtime.CompilerServices.RuntimeHelpers" && name == "InitializeArray")
+        return CallSite::Special::InitializeArray;
+    if (type == "System.Type" && name == "GetTypeFromHandle") return CallSite::Special::GetTypeFromHandle;
+    return CallSite::Special::None;
+}
+
 bool DerivesFromHostException(const IType* t) {
     for (int depth = 0; t && depth < 64; ++depth, t = t->BaseType().get()) {
         if (!t->IsInterpreted() && t->FullName() == "System.Exception") return true;
@@ -593,14 +605,8 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             if (declaring->IsValueType()) cs->special = CallSite::Special::None;
         } else if (m->Name() == "Invoke" && IsDelegateType(declaring)) {
             cs->special = CallSite::Special::DelegateInvoke;
-        } else if ((dn == "System.Delegate" || dn == "System.MulticastDelegate") && m->IsStatic() &&
-                   m->ParameterCount() == 2 && (m->Name() == "Combine" || m->Name() == "Remove")) {
-            cs->special = m->Name() == "Combine" ? CallSite::Special::DelegateCombine
-                                                 : CallSite::Special::DelegateRemove;
-        } else if (dn == "System.Runtime.CompilerServices.RuntimeHelpers" && m->Name() == "InitializeArray") {
-            cs->special = CallSite::Special::InitializeArray;
-        } else if (dn == "System.Type" && m->Name() == "GetTypeFromHandle") {
-            cs->special = CallSite::Special::GetTypeFromHandle;
+        } else {
+            cs->special = RuntimeSpecial(dn, m->Name(), m->ParameterCount(), m->IsStatic());
         }
     }
     if (raw_[i].constrained) {
@@ -641,7 +647,10 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
     for (int k = 0; k < cs->argc; ++k) Pop(s, i);
     const std::string& dn = owner->FullName();
     cs->missingName = mr.name;
-    if (dn == "System.Threading.Interlocked") {
+    CallSite::Special known = RuntimeSpecial(dn, mr.name, static_cast<int>(sig.parameters.size()), !sig.hasThis);
+    if (known != CallSite::Special::None) {
+        cs->special = known;
+    } else if (dn == "System.Threading.Interlocked") {
         cs->special = CallSite::Special::Interlocked;
     } else if (dn == "System.Activator" && mr.name == "CreateInstance" && sig.genericParameterCount == 1 &&
                sig.parameters.empty()) {

@@ -218,7 +218,7 @@ const metadata::TypeInfo* MetadataOf(const ILType& t);
 
 // An interpreted receiver's method of that name and parameter count (an interface member that
 // no host type describes); null when it has none.
-IMethodPtr DispatchByName(const runtime::Object& receiver, const std::string& name, int paramCount);
+IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount);
 
 // Virtual and interface dispatch for a receiver.
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared);

@@ -71,6 +71,10 @@ ThreadState& ThreadOf(Interpreter& intp) {
 struct Thrown {
     runtime::Object exc;
 };
+// An exception that no frame of this run handles, on its way out.
+struct Leaving {
+    runtime::ExceptionPtr e;
+};
 
 [[noreturn]] void Raise(const char* type, const std::string& message) {
     throw Thrown{runtime::MakeException(type, message)};
@@ -452,7 +456,8 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
         return out;
     }
     int64_t v = in.i;
-    if (from == ST::I4 && unsignedSrc) v = static_cast<uint32_t>(v);
+    // Unsigned targets and unsigned sources read a 32-bit operand as unsigned.
+    if (from == ST::I4 && (unsignedSrc || (k == K::U8 && !checked))) v = static_cast<uint32_t>(v);
     if (k == K::R4 || k == K::R8) {
         double d = unsignedSrc ? static_cast<double>(static_cast<uint64_t>(v)) : static_cast<double>(v);
         if (k == K::R4) d = static_cast<double>(static_cast<float>(d));
@@ -566,7 +571,6 @@ bool Catches(AppDomain& d, const runtime::Object& exc, const IType& type) {
 
 }  // namespace
 
-runtime::Object MakeTypeObjectImpl(const ITypePtr& t);
 
 // --- the machine ---------------------------------------------------------------------------------
 
@@ -727,7 +731,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         } else if (kind == K::Struct) {
             esp = intp_.PushObject(esp, v.o, false);
         } else {
-            runtime::Object o = v.o;
+            // A receiver declared as a value type but kept as an object comes by reference.
+            runtime::Object o = v.i != 0 ? ObjectOf(v) : v.o;
             if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) && AsInst(o)->HostBase() &&
                 target->Name() != "GetType")
                 o = AsInst(o)->HostBase();
@@ -1414,7 +1419,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         if (cs.special == CallSite::Special::Missing) {
                             IMethodPtr byName;
                             if (in.op == OP_CALLVIRT && cs.hasThis && args[0].i == 0)
-                                byName = DispatchByName(args[0].o, cs.missingName, cs.argc - 1);
+                                byName = DispatchByName(d_, args[0].o, cs.missingName, cs.argc - 1);
                             if (!byName) {
                                 Special(cs, args, sp);
                                 break;
@@ -2000,7 +2005,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                     for (Value* v = done.base; v < done.top; ++v) v->o.reset();
                     --ts_.depth;
                     ExecAccess::Frames(intp_).pop_back();
-                    if (entry) throw runtime::ManagedError(ExceptionOf(ts_, exc));
+                    if (entry) throw Leaving{ExceptionOf(ts_, exc)};
                     reload();
                     pc = f->pc;
                     from = f->pc - 1;
@@ -2011,6 +2016,8 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                     sp = eb;
                 }
             }
+        } catch (Leaving&) {
+            throw;
         } catch (Thrown& t) {
             exc = std::move(t.exc);
             if (auto* e = dynamic_cast<const runtime::Exception*>(exc.get()); e && !e->Data().count("StackTrace"))
@@ -2168,7 +2175,12 @@ public:
             }
         } restore{ts, savedFree, args};
         exec::Machine machine(d, intp);
-        exec::Value r = machine.Run(c, args);
+        exec::Value r;
+        try {
+            r = machine.Run(c, args);
+        } catch (exec::Leaving& l) {
+            throw runtime::ManagedError(l.e);
+        }
         if (!m.HasReturn()) return nullptr;
         ITypePtr rt = d.GetType(m.ReturnTypeName());
         exec::K rk = exec::KindOf(rt.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "platform/interp/corlib.h"
 #include "platform/interp/exec_internal.h"
 
 namespace interp {
@@ -603,10 +604,19 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
 
 }  // namespace
 
-IMethodPtr DispatchByName(const runtime::Object& receiver, const std::string& name, int paramCount) {
+IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount) {
     if (!receiver) return nullptr;
     const runtime::IObject* raw = receiver.get();
-    if (typeid(*raw) != typeid(Instance)) return nullptr;
+    if (typeid(*raw) != typeid(Instance)) {
+        // A host receiver: its own type's member (a member described on a base it lacks).
+        ITypePtr rt = RuntimeTypeOf(d, receiver);
+        for (const IType* t = rt.get(); t; t = t->BaseType().get()) {
+            for (const auto& m : t->Methods()) {
+                if (m->Name() == name && m->ParameterCount() == paramCount && !m->IsStatic()) return m;
+            }
+        }
+        return nullptr;
+    }
     const ILType* t = static_cast<const Instance&>(*raw).Type().get();
     for (const IType* cur = t; cur && cur->IsInterpreted(); cur = cur->BaseType().get()) {
         for (const auto& m : cur->Methods()) {
@@ -744,20 +754,6 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
 
 namespace interp::exec {
 
-namespace {
-class TypeObjectStandIn final : public runtime::IObject {
-public:
-    explicit TypeObjectStandIn(ITypePtr t) : type(std::move(t)) {}
-    std::string ToString() const override { return type ? type->FullName() : ""; }
-    std::string TypeName() const override { return "System.RuntimeType"; }
-    bool Equals(const runtime::IObject& o) const override {
-        auto* t = dynamic_cast<const TypeObjectStandIn*>(&o);
-        return t && t->type == type;
-    }
-    ITypePtr type;
-};
-}  // namespace
-
-runtime::Object MakeTypeObject(const ITypePtr& t) { return std::make_shared<TypeObjectStandIn>(t); }
+runtime::Object MakeTypeObject(const ITypePtr& t) { return TypeObject(t); }
 
 }  // namespace interp::exec
