@@ -594,7 +594,9 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             Push(s, TypeS(rt, false), i);
         }
         const std::string dn = declaring ? declaring->FullName() : std::string();
-        if (m->IsStatic() && declaring && declaring->IsInterpreted() && declaring != m_.DeclaringType())
+        // Static members and instance constructors of another type run its initialiser first.
+        if ((m->IsStatic() || m->IsConstructor()) && declaring && declaring->IsInterpreted() &&
+            declaring != m_.DeclaringType())
             cs->cctor = TypeInfoOf(d_, *declaring);
         if (m->Name() == ".ctor" && dn == "System.Object") {
             cs->special = CallSite::Special::ObjectCtor;

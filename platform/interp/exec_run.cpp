@@ -639,7 +639,7 @@ void Machine::Enter(Compiled* c, Value* args, bool entry) {
     if (!f.conts.empty()) f.conts.clear();
     if (!c->clauses.empty()) f.caught.assign(c->clauses.size(), nullptr);
     ExecAccess::Frames(intp_).push_back(c->method);
-    if (ts_.free < top) ts_.free = top;
+    ts_.free = top;
 }
 
 void Machine::DomainCall(CallSite& cs, const IMethodPtr& target, Value* args) {
@@ -939,10 +939,12 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
     int32_t from = 0;
     int32_t startClause = 0;
 
+    // Nested runs (type initialisers, host calls that call back) start above the frame.
     auto reload = [&]() {
         f = &ts_.frames[ts_.depth - 1];
         code = f->code->code.data();
         L = f->base;
+        ts_.free = f->top;
     };
 
     for (;;) {
@@ -1555,8 +1557,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                     for (int k = 1; k < cs.argc; ++k)
                                         objs.push_back(ToObject(args[k], cs.argKinds[static_cast<size_t>(k)], cs.argTypes[static_cast<size_t>(k)].get()));
                                     Value* saved = ts_.free;
-                                    ts_.free = sp;
-                                    runtime::Object r;
+                                            runtime::Object r;
                                     try {
                                         r = dl->Invoke(objs);
                                     } catch (...) {
@@ -1596,10 +1597,8 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 pc = 0;
                                 break;
                             }
-                            ts_.free = sp;
                             DomainCall(cs, target, args);
                         } else {
-                            ts_.free = sp;
                             HostCall(cs, target, args);
                         }
                         for (Value* v = args + (cs.hasResult ? 1 : 0); v < sp; ++v) *v = Value{};

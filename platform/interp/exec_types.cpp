@@ -577,12 +577,15 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
     const IType* declaring = declared->DeclaringType();
     const bool viaInterface = declaring && declaring->IsInterface();
     const std::string& name = declared->Name();
+    // Walking up from the receiver's type, the first matching method implements the slot
+    // unless a new slot between it and the declaring type hides the declared one.
+    IMethodPtr found;
     for (const IType* cur = &type; cur; cur = cur->BaseType().get()) {
         if (!cur->IsInterpreted()) break;
         const auto& it = static_cast<const ILType&>(*cur);
         if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
-        if (cur == declaring) return declared;
-        IMethodPtr loose;
+        if (cur == declaring) return found ? found : declared;
+        IMethodPtr exact, loose;
         for (const auto& m : cur->Methods()) {
             if (!m->IsVirtual() || m->IsStatic()) continue;
             bool nameMatch = m->Name() == name;
@@ -592,14 +595,19 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
                                   "." + name) == 0)
                 nameMatch = true;
             if (!nameMatch || m->ParameterCount() != declared->ParameterCount()) continue;
-            if (!viaInterface && static_cast<const ILMethod&>(*m).IsNewSlot() && m != declared)
-                continue;  // a new slot hides, it does not override
-            if (SameParameters(*m, *declared)) return m;
+            if (SameParameters(*m, *declared)) {
+                exact = m;
+                break;
+            }
             if (!loose) loose = m;
         }
-        if (loose) return loose;
+        IMethodPtr m = exact ? exact : loose;
+        if (!m) continue;
+        if (viaInterface) return m;
+        if (!found) found = m;
+        if (static_cast<const ILMethod&>(*m).IsNewSlot()) found = nullptr;
     }
-    return declared;
+    return found ? found : declared;
 }
 
 }  // namespace
