@@ -10,7 +10,7 @@ std::string& AssetComponentConfig::HotfixPath() {
 }
 
 std::string& AssetComponentConfig::LocalBundlePath() {
-    static std::string path = engine::Application::streamingAssetsPath();
+    static std::string path = engine::Application::shippedAssetsPath();
     return path;
 }
 

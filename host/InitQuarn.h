@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene_object.h"
 
 namespace interp {
 class AppDomain;
@@ -27,7 +27,7 @@ namespace Quarn::Core {
 class QnStream;
 }
 
-class InitQuarn : public engine::MonoBehaviour {
+class InitQuarn : public engine::ScriptBehaviour {
 public:
     // Flags handed to the new domain as its default JIT options.
     enum InterpreterJitFlag : int {

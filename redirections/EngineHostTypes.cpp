@@ -64,23 +64,23 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
                                .genericParameterCount = 1});
     }
 
-    auto gameObject =
-        interp::HostType::Create(engine::ManagedTypeName("GameObject"), {.baseType = object});
-    gameObject->AddMethod(
+    auto sceneObject =
+        interp::HostType::Create(engine::ManagedTypeName("SceneObject"), {.baseType = object});
+    sceneObject->AddMethod(
         Spec{.name = "AddComponent", .returnType = "T", .genericParameterCount = 1});
-    gameObject->AddMethod(Spec{.name = "AddComponent",
-                               .parameters = Params({typeType}),
-                               .returnType = engine::ManagedTypeName("Component")});
-    AddGetComponents(*gameObject);
-    AddMessages(*gameObject);
+    sceneObject->AddMethod(Spec{.name = "AddComponent",
+                                .parameters = Params({typeType}),
+                                .returnType = engine::ManagedTypeName("Component")});
+    AddGetComponents(*sceneObject);
+    AddMessages(*sceneObject);
 
     auto component =
         interp::HostType::Create(engine::ManagedTypeName("Component"), {.baseType = object});
     AddGetComponents(*component);
     AddMessages(*component);
 
-    auto behaviour =
-        interp::HostType::Create(engine::ManagedTypeName("MonoBehaviour"), {.baseType = component});
+    auto behaviour = interp::HostType::Create(engine::ManagedTypeName("ScriptBehaviour"),
+                                              {.baseType = component});
     const std::string text = "System.String", single = "System.Single";
     const std::string routine = engine::ManagedTypeName("Coroutine");
     behaviour->AddMethod(
@@ -103,7 +103,7 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
     auto log = interp::HostType::Create("Quarn.Core.Log");
     AddLogs(*log, {"Print", "PrintWarning", "PrintError"});
 
-    for (const auto& type : {object, gameObject, component, behaviour, console, log}) {
+    for (const auto& type : {object, sceneObject, component, behaviour, console, log}) {
         domain.RegisterHostType(type);
     }
 }

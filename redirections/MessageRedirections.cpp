@@ -23,7 +23,7 @@ engine::MessageArg ToMessageArg(const runtime::Object& value) {
     return value;
 }
 
-void EngineDelivery(Kind kind, engine::GameObject& go, std::string_view name,
+void EngineDelivery(Kind kind, engine::SceneObject& go, std::string_view name,
                     const engine::MessageArg& value, engine::SendMessageOptions options) {
     switch (kind) {
         case Kind::Send:
@@ -51,8 +51,8 @@ std::string_view PrefixOf(Kind kind) {
 }
 
 // Descendants at any depth, inactive ones included, in hierarchy order.
-void CollectDescendants(const engine::GameObject& go,
-                        std::vector<std::shared_ptr<engine::GameObject>>& out) {
+void CollectDescendants(const engine::SceneObject& go,
+                        std::vector<std::shared_ptr<engine::SceneObject>>& out) {
     for (const auto& child : go.children()) {
         if (!engine::Object::IsAlive(child)) continue;
         out.push_back(child);
@@ -61,7 +61,7 @@ void CollectDescendants(const engine::GameObject& go,
 }
 
 // A delivery whose error is logged instead of raised.
-void DeliverLogged(interp::AppDomain& domain, const std::shared_ptr<engine::GameObject>& go,
+void DeliverLogged(interp::AppDomain& domain, const std::shared_ptr<engine::SceneObject>& go,
                    std::string_view name, const runtime::Object& value) {
     try {
         DoSendMessageOnHotCode(domain, go, name, value);
@@ -104,7 +104,7 @@ interp::Slot* Deliver(Kind kind, bool withValue, bool withOptions, interp::Inter
             DeliverLogged(intp.Domain(), up, name, value);
         }
     } else if (kind == Kind::Broadcast) {
-        std::vector<std::shared_ptr<engine::GameObject>> below;
+        std::vector<std::shared_ptr<engine::SceneObject>> below;
         CollectDescendants(*target, below);
         for (const auto& go : below) DeliverLogged(intp.Domain(), go, name, value);
     }
@@ -114,7 +114,7 @@ interp::Slot* Deliver(Kind kind, bool withValue, bool withOptions, interp::Inter
 }  // namespace
 
 void DoSendMessageOnHotCode(interp::AppDomain& domain,
-                            const std::shared_ptr<engine::GameObject>& go, std::string_view name,
+                            const std::shared_ptr<engine::SceneObject>& go, std::string_view name,
                             const runtime::Object& value) {
     if (!go) {
         runtime::Throw("System.NullReferenceException",
@@ -179,7 +179,7 @@ int Register(interp::AppDomain& domain) {
         {"BroadcastMessage", {text, object, options}, &BroadcastMessage_4},
     };
     int taken = 0;
-    for (const char* typeName : {"GameObject", "Component"}) {
+    for (const char* typeName : {"SceneObject", "Component"}) {
         auto type = domain.GetType(engine::ManagedTypeName(typeName));
         if (!type) continue;
         for (const auto& row : rows) {

@@ -61,7 +61,7 @@ LifeCycleMgr::LifeCycleMgr() {
 
 void LifeCycleMgr::Initialize() {
     if (_instance) return;
-    auto go = engine::GameObject::Create("LifeCycleMgr");
+    auto go = engine::SceneObject::Create("LifeCycleMgr");
     auto mgr = go->AddComponent<LifeCycleMgr>();
     _instance = mgr;
     engine::Object::DontDestroyOnLoad(go);
@@ -102,7 +102,7 @@ std::function<bool()> LifeCycleMgr::ActiveConditionOf(const runtime::Object& ins
 
 std::function<bool()> LifeCycleMgr::ActiveConditionOf(const SceneObject& parent) {
     // Weak: an item must not keep its scene object in memory.
-    std::weak_ptr<engine::GameObject> weak = parent;
+    std::weak_ptr<engine::SceneObject> weak = parent;
     return [weak] {
         auto go = weak.lock();
         if (!engine::Object::IsAlive(go.get())) ThrowMissingReference();

@@ -26,14 +26,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/guid.h"
 #include "platform/runtime/object.h"
 
 namespace Quarn::Core {
 
-class LifeCycleMgr final : public engine::MonoBehaviour {
+class LifeCycleMgr final : public engine::ScriptBehaviour {
 public:
     // The error type that tests raise when they meet a destroyed scene object.
     static constexpr std::string_view kMissingReferenceType = "engine.MissingReferenceException";
@@ -57,7 +57,7 @@ public:
     };
     using ItemPtr = std::shared_ptr<LifeCycleItem>;
     using Method = interp::IMethodPtr;
-    using SceneObject = std::shared_ptr<engine::GameObject>;
+    using SceneObject = std::shared_ptr<engine::SceneObject>;
 
     LifeCycleMgr();
     std::string TypeName() const override { return "LifeCycleMgr"; }

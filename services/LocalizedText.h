@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
 #include "platform/task/task.h"
 
 namespace Quarn::Core {
 
-class LocalizedText : public engine::MonoBehaviour {
+class LocalizedText : public engine::ScriptBehaviour {
 public:
     std::string TypeName() const override { return "LocalizedText"; }
 

@@ -1,7 +1,7 @@
 #include "services/ManyTransitionButton.h"
 
 void ManyTransitionButton::DoStateTransition(SelectionState state, bool instant) {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go || !go->activeInHierarchy()) return;
 
     // Undo whatever the previous state left behind, since it may have used the other kind.

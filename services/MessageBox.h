@@ -15,7 +15,7 @@
 #include "platform/runtime/object.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Text;
 }  // namespace engine
 
@@ -47,7 +47,7 @@ public:
     void Reset() {}
 
     // The box's instance of the template (null once disposed).
-    const std::shared_ptr<engine::GameObject>& sceneObject() const { return sceneObject_; }
+    const std::shared_ptr<engine::SceneObject>& sceneObject() const { return sceneObject_; }
 
     // Boxes currently shown and hidden (for tests).
     static std::size_t ShownCount() { return _showed.size(); }
@@ -65,7 +65,7 @@ private:
     void Hide();
     void Destroy();
 
-    static inline std::shared_ptr<engine::GameObject> _prefab;
+    static inline std::shared_ptr<engine::SceneObject> _prefab;
     static inline std::vector<std::shared_ptr<MessageBox>> _showed;
     static inline std::vector<std::shared_ptr<MessageBox>> _hidden;
 
@@ -75,5 +75,5 @@ private:
     std::shared_ptr<engine::Text> _title;
     bool _visible = true;
     bool isOk_ = false;
-    std::shared_ptr<engine::GameObject> sceneObject_;
+    std::shared_ptr<engine::SceneObject> sceneObject_;
 };

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/json/json_object.h"
 #include "platform/task/task.h"
 #include "platform/websocket/web_socket.h"
@@ -41,7 +41,7 @@
 
 namespace Quarn::Net {
 
-class SocketIOComponent : public engine::MonoBehaviour {
+class SocketIOComponent : public engine::ScriptBehaviour {
 public:
     // An event handler. Copies compare equal, so the handler given to On can be given to Off.
     class Callback {

@@ -53,7 +53,7 @@ engine::BundleAssetKind KindFromExtension(const std::string& path) {
     std::string ext = LowerAscii(fs::path(path).extension().string());
     if (ext == ".txt" || ext == ".json" || ext == ".csv" || ext == ".xml")
         return engine::BundleAssetKind::Text;
-    if (ext == ".unity" || ext == ".scene") return engine::BundleAssetKind::Scene;
+    if (ext == ".scene") return engine::BundleAssetKind::Scene;
     if (ext == ".prefab") return engine::BundleAssetKind::Prefab;
     if (ext == ".shader") return engine::BundleAssetKind::Shader;
     if (ext == ".png" || ext == ".jpg") return engine::BundleAssetKind::Texture;

@@ -16,9 +16,9 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/serialization.h"
 #include "platform/engine/ui.h"
 #include "platform/task/task.h"
@@ -30,7 +30,7 @@ namespace {
 using Tarqo::AssetComponentConfig;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kStartupScenePath = "Assets/Startup.unity";
+constexpr const char* kStartupScenePath = "Assets/Startup.scene";
 
 // The dialog template of the built-in resources.
 constexpr const char* kMessageBoxTemplate = R"({"name": "MessageBox", "children": [
@@ -97,11 +97,10 @@ private:
 
 class ScopedWatch {
 public:
-    ScopedWatch()
-        : watch_(std::make_shared<ExceptionWatch>(engine::Debug::unityLogger().logHandler())) {
-        engine::Debug::unityLogger().logHandler(watch_);
+    ScopedWatch() : watch_(std::make_shared<ExceptionWatch>(engine::Debug::logger().logHandler())) {
+        engine::Debug::logger().logHandler(watch_);
     }
-    ~ScopedWatch() { engine::Debug::unityLogger().logHandler(watch_->next()); }
+    ~ScopedWatch() { engine::Debug::logger().logHandler(watch_->next()); }
     ScopedWatch(const ScopedWatch&) = delete;
     ScopedWatch& operator=(const ScopedWatch&) = delete;
     bool seen() const { return watch_->seen(); }
@@ -130,15 +129,15 @@ std::string TextOf(const engine::Ref<engine::Text>& text) {
     return t ? t->text : std::string();
 }
 
-std::string ChildText(const std::shared_ptr<engine::GameObject>& go, const char* path) {
+std::string ChildText(const std::shared_ptr<engine::SceneObject>& go, const char* path) {
     auto t = go->transform()->Find(path);
-    auto text = t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+    auto text = t ? t->sceneObject()->GetComponent<engine::Text>() : nullptr;
     return text ? text->text : std::string();
 }
 
 // The error box of the update flow, once it is shown.
-std::shared_ptr<engine::GameObject> ErrorBox() {
-    auto go = engine::GameObject::Find("Error");
+std::shared_ptr<engine::SceneObject> ErrorBox() {
+    auto go = engine::SceneObject::Find("Error");
     return go && go->transform()->Find("Buttons/No") ? go : nullptr;
 }
 
@@ -150,7 +149,7 @@ int RunContentUpdate(const Options& options) {
     AssetComponentConfig::HotfixPath() =
         options.dataFolder.empty() ? engine::Application::persistentDataPath() : options.dataFolder;
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
-                                                  ? engine::Application::streamingAssetsPath()
+                                                  ? engine::Application::shippedAssetsPath()
                                                   : options.shippedFolder;
     ScopedWatch watch;
 
@@ -226,7 +225,7 @@ int RunContentUpdate(const Options& options) {
             // Nobody at the terminal answers: "Exit".
             box->transform()
                 ->Find("Buttons/No")
-                ->gameObject()
+                ->sceneObject()
                 ->GetComponent<engine::Button>()
                 ->Press();
         }
@@ -242,7 +241,7 @@ int RunContentUpdate(const Options& options) {
     if (loaded) {
         auto s = engine::SceneManager::GetSceneByPath(scene);
         std::printf("scene %s loaded:", s.name().c_str());
-        for (const auto& root : s.GetRootGameObjects()) std::printf(" %s", root->name().c_str());
+        for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
         std::printf("\n");
     }
     // A download that failed after its retries leaves files to fetch: the flow went on without

@@ -18,7 +18,7 @@ struct Options {
     std::optional<std::string> package;
     std::optional<std::string> scene;
     std::string dataFolder;     // the downloaded copy; empty: the engine's persistent-data folder
-    std::string shippedFolder;  // the shipped copy; empty: the engine's streaming-assets folder
+    std::string shippedFolder;  // the shipped copy; empty: the engine's shipped-assets folder
     bool deep = false;          // compute the CRC-32 of every local file
 };
 

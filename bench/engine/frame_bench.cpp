@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/task/task.h"
 
 namespace {
 
-class Counter : public engine::MonoBehaviour {
+class Counter : public engine::ScriptBehaviour {
 public:
     long long* sink = nullptr;
 
@@ -24,7 +24,7 @@ void EngineTick(benchmark::State& state) {
     engine::Engine::Reset();
     long long sink = 0;
     for (int64_t i = 0; i < state.range(0); ++i) {
-        auto go = engine::GameObject::Create("B");
+        auto go = engine::SceneObject::Create("B");
         go->AddComponent<Counter>()->sink = &sink;
     }
     engine::Engine::Tick(0.0f);  // Start

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "socketio/SocketIOComponent.h"
 #include "tests/platform/websocket/node_peer.h"
 
@@ -29,7 +29,7 @@ const json::JSONObject& Payload() {
 struct Connection {
     Connection() {
         engine::Engine::Reset();
-        object = engine::GameObject::Create("bench");
+        object = engine::SceneObject::Create("bench");
         io = object->AddComponent<SocketIOComponent>();
         io->Init(Server().socketIoUrl());
         bool up = false;
@@ -39,7 +39,7 @@ struct Connection {
         while (!up) engine::Engine::Tick(0.0f);
     }
     ~Connection() { engine::Object::DestroyImmediate(object); }
-    std::shared_ptr<engine::GameObject> object;
+    std::shared_ptr<engine::SceneObject> object;
     std::shared_ptr<SocketIOComponent> io;
 };
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/game_object.h"
 #include "platform/engine/messages.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/task/task.h"
 
@@ -42,7 +42,7 @@ public:
                                        const interp::InstancePtr& instance) const override;
 };
 
-class BehaviourAdapter::Adaptor final : public engine::MonoBehaviour,
+class BehaviourAdapter::Adaptor final : public engine::ScriptBehaviour,
                                         public runtime::IObject,
                                         public interp::IAdaptor {
 public:

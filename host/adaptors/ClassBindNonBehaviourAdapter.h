@@ -16,14 +16,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/task/task.h"
 
 namespace Quarn::Core::DO_NOT_USE {
 
 // The host base class that the registration names: a behaviour with nothing of its own.
-class ClassBindNonBehaviour : public engine::MonoBehaviour {
+class ClassBindNonBehaviour : public engine::ScriptBehaviour {
 public:
     static constexpr std::string_view kTypeName = "Quarn.Core.DO_NOT_USE.ClassBindNonBehaviour";
 

@@ -9,7 +9,7 @@ namespace {
 
 void Deactivate(const engine::Component* c) {
     if (!c) return;
-    if (auto go = c->gameObject()) go->SetActive(false);
+    if (auto go = c->sceneObject()) go->SetActive(false);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ bool UpdateScreen::ReceiveMessage(std::string_view name, const engine::MessageAr
         OnStart();
         return true;
     }
-    return MonoBehaviour::ReceiveMessage(name, args);
+    return ScriptBehaviour::ReceiveMessage(name, args);
 }
 
 void UpdateScreen::RegisterSceneType() {

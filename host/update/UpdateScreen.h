@@ -13,13 +13,13 @@
 #include <string_view>
 
 #include "host/update/IUpdater.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
 
 class InitQuarn;
 
-class UpdateScreen : public engine::MonoBehaviour, public IUpdater {
+class UpdateScreen : public engine::ScriptBehaviour, public IUpdater {
 public:
     std::string TypeName() const override { return "UpdateScreen"; }
 

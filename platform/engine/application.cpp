@@ -22,11 +22,11 @@ std::string DefaultPersistent() {
     return (std::filesystem::temp_directory_path() / "Quarn").string();
 }
 
-std::string DefaultStreaming() {
+std::string DefaultShipped() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
-    return EnvOr("QUARN_STREAMING_ASSETS_PATH",
-                 ec ? std::string("StreamingAssets") : (cwd / "StreamingAssets").string());
+    return EnvOr("QUARN_SHIPPED_ASSETS_PATH",
+                 ec ? std::string("ShippedAssets") : (cwd / "ShippedAssets").string());
 }
 
 struct State {
@@ -39,7 +39,7 @@ struct State {
     void Defaults() {
         settings = ApplicationSettings{};
         settings.persistentDataPath = DefaultPersistent();
-        settings.streamingAssetsPath = DefaultStreaming();
+        settings.shippedAssetsPath = DefaultShipped();
         playing = true;
         quit = false;
         exitCode = 0;
@@ -67,10 +67,10 @@ void Application::Configure(const ApplicationSettings& settings) {
     auto& s = S();
     std::lock_guard l(s.lock);
     auto keepPersistent = s.settings.persistentDataPath;
-    auto keepStreaming = s.settings.streamingAssetsPath;
+    auto keepShipped = s.settings.shippedAssetsPath;
     s.settings = settings;
     if (s.settings.persistentDataPath.empty()) s.settings.persistentDataPath = keepPersistent;
-    if (s.settings.streamingAssetsPath.empty()) s.settings.streamingAssetsPath = keepStreaming;
+    if (s.settings.shippedAssetsPath.empty()) s.settings.shippedAssetsPath = keepShipped;
 }
 
 std::string Application::persistentDataPath() {
@@ -78,10 +78,10 @@ std::string Application::persistentDataPath() {
     std::lock_guard l(s.lock);
     return s.settings.persistentDataPath;
 }
-std::string Application::streamingAssetsPath() {
+std::string Application::shippedAssetsPath() {
     auto& s = S();
     std::lock_guard l(s.lock);
-    return s.settings.streamingAssetsPath;
+    return s.settings.shippedAssetsPath;
 }
 std::string Application::version() {
     auto& s = S();

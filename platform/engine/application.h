@@ -12,9 +12,9 @@ struct ApplicationSettings {
     // else $XDG_DATA_HOME/Quarn, else $HOME/.local/share/Quarn, else a folder under the
     // temporary folder.
     std::string persistentDataPath;
-    // The shipped content. Default: $QUARN_STREAMING_ASSETS_PATH, else "StreamingAssets" in the
+    // The shipped content. Default: $QUARN_SHIPPED_ASSETS_PATH, else "ShippedAssets" in the
     // working folder.
-    std::string streamingAssetsPath;
+    std::string shippedAssetsPath;
     std::string version = "1.0.0";
     std::string productName = "Quarn";
     bool isEditor = false;
@@ -25,7 +25,7 @@ public:
     // Empty folder fields keep their defaults.
     static void Configure(const ApplicationSettings& settings);
     static std::string persistentDataPath();
-    static std::string streamingAssetsPath();
+    static std::string shippedAssetsPath();
     static std::string version();
     static std::string productName();
     static bool isEditor();

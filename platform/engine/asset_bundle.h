@@ -68,7 +68,7 @@ public:
     Prefab(std::string name, std::string json) : json_(std::move(json)) {
         this->name(std::move(name));
     }
-    std::string TypeName() const override { return "GameObject"; }
+    std::string TypeName() const override { return "SceneObject"; }
     const std::string& json() const { return json_; }
 
 private:
@@ -150,7 +150,7 @@ public:
     static void UnloadAllAssetBundles(bool unloadAllObjects);
     static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
 
-    // The scene document of a scene in a loaded bundle, by path ("Assets/Scenes/Game.unity") or
+    // The scene document of a scene in a loaded bundle, by path ("Assets/Scenes/Game.scene") or
     // by name ("Game"); the most recently loaded bundle wins. For the scene loader.
     static std::optional<std::string> FindLoadedScene(const std::string& pathOrName,
                                                       std::string* resolvedPath = nullptr);

@@ -1,13 +1,13 @@
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/world.h"
 
 namespace engine {
 
 namespace {
 
-std::shared_ptr<GameObject> CloneObject(const GameObject& src, std::string name) {
-    auto go = std::make_shared<GameObject>(std::move(name));
+std::shared_ptr<SceneObject> CloneObject(const SceneObject& src, std::string name) {
+    auto go = std::make_shared<SceneObject>(std::move(name));
     World::SetActiveSelfQuietly(*go, src.activeSelf());
     go->tag = src.tag;
     go->layer = src.layer;
@@ -37,8 +37,8 @@ std::shared_ptr<GameObject> CloneObject(const GameObject& src, std::string name)
     return go;
 }
 
-std::shared_ptr<GameObject> Place(const std::shared_ptr<GameObject>& original,
-                                  const std::shared_ptr<Transform>& parent, bool worldSpace) {
+std::shared_ptr<SceneObject> Place(const std::shared_ptr<SceneObject>& original,
+                                   const std::shared_ptr<Transform>& parent, bool worldSpace) {
     if (!Object::IsAlive(original.get())) {
         Debug::LogError("The Object you want to instantiate is null.");
         return nullptr;
@@ -47,7 +47,7 @@ std::shared_ptr<GameObject> Place(const std::shared_ptr<GameObject>& original,
     Vector3 worldPos = original->transform()->position();
     Quaternion worldRot = original->transform()->rotation();
     auto clone = CloneObject(*original, original->name() + "(Clone)");
-    auto parentObject = parent ? parent->gameObject() : nullptr;
+    auto parentObject = parent ? parent->sceneObject() : nullptr;
     if (parentObject && Object::IsAlive(parentObject.get())) {
         World::AppendChild(*parentObject, clone);
         if (worldSpace) {
@@ -63,20 +63,20 @@ std::shared_ptr<GameObject> Place(const std::shared_ptr<GameObject>& original,
 
 }  // namespace
 
-std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
-                                        const std::shared_ptr<Transform>& parent,
-                                        bool instantiateInWorldSpace) {
+std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                         const std::shared_ptr<Transform>& parent,
+                                         bool instantiateInWorldSpace) {
     return Place(original, parent, instantiateInWorldSpace);
 }
 
-std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
-                                        const Vector3& position, const Quaternion& rotation,
-                                        const std::shared_ptr<Transform>& parent) {
+std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                         const Vector3& position, const Quaternion& rotation,
+                                         const std::shared_ptr<Transform>& parent) {
     if (!Object::IsAlive(original.get())) return Place(original, parent, false);
     // Place before waking would need the pose first: build, pose, then wake.
     auto& w = World::Get();
     auto clone = CloneObject(*original, original->name() + "(Clone)");
-    auto parentObject = parent ? parent->gameObject() : nullptr;
+    auto parentObject = parent ? parent->sceneObject() : nullptr;
     if (parentObject && Object::IsAlive(parentObject.get())) {
         World::AppendChild(*parentObject, clone);
     } else {
@@ -92,7 +92,7 @@ namespace detail {
 
 std::shared_ptr<Component> InstantiateComponent(const std::shared_ptr<Component>& c,
                                                 const std::shared_ptr<Transform>& parent) {
-    auto go = c ? c->gameObject() : nullptr;
+    auto go = c ? c->sceneObject() : nullptr;
     if (!Object::IsAlive(c.get()) || !go) {
         Debug::LogError("The Object you want to instantiate is null.");
         return nullptr;

@@ -23,7 +23,7 @@ public:
     int GetInstanceID() const { return instanceId_; }
     virtual std::string name() const { return name_; }
     virtual void name(std::string value) { name_ = std::move(value); }
-    // Short type name ("GameObject", "Transform", a behaviour's class name).
+    // Short type name ("SceneObject", "Transform", a behaviour's class name).
     virtual std::string TypeName() const;
     // "name (TypeName)".
     virtual std::string ToString() const;

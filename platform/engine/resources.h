@@ -14,7 +14,7 @@ namespace engine {
 class Resources {
 public:
     // Registers (or replaces) an asset under a name; templates are scene objects made with
-    // GameObject::CreateTemplate or PrefabFromJson.
+    // SceneObject::CreateTemplate or PrefabFromJson.
     static void Register(std::string path, std::shared_ptr<Object> asset);
     // Registers a prefab document; false (and an error in the log) when it is not valid.
     static bool RegisterPrefab(std::string path, std::string_view json);

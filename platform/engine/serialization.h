@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 
@@ -47,7 +47,7 @@ public:
     FieldReader GetRecord(std::string_view key) const;
     std::vector<FieldReader> GetRecordList(std::string_view key) const;
     // The object at the path the field holds, from the same document; null when absent.
-    std::shared_ptr<GameObject> GetObject(std::string_view key) const;
+    std::shared_ptr<SceneObject> GetObject(std::string_view key) const;
     template <class T>
     std::shared_ptr<T> GetComponent(std::string_view key) const {
         auto go = GetObject(key);
@@ -89,14 +89,14 @@ public:
 
 // A template object (outside every scene) from a prefab document; null with the reason in error
 // when the text is not a valid prefab.
-std::shared_ptr<GameObject> PrefabFromJson(std::string_view text, std::string* error = nullptr);
+std::shared_ptr<SceneObject> PrefabFromJson(std::string_view text, std::string* error = nullptr);
 
 namespace detail {
 // Scene building, used by the scene manager: parses a scene document; builds its roots into a
 // scene without waking them (the caller wakes them once the scene is in place).
 struct SceneDocument;
 std::shared_ptr<const SceneDocument> ParseScene(std::string_view text, std::string* error);
-std::vector<std::shared_ptr<GameObject>> BuildScene(const SceneDocument& doc, int sceneHandle);
+std::vector<std::shared_ptr<SceneObject>> BuildScene(const SceneDocument& doc, int sceneHandle);
 }  // namespace detail
 
 }  // namespace engine

@@ -29,7 +29,7 @@ void Animator::ResetTrigger(const std::string& name) {
 }
 
 std::shared_ptr<Camera> Camera::main() {
-    for (const auto& go : GameObject::FindGameObjectsWithTag("MainCamera")) {
+    for (const auto& go : SceneObject::FindSceneObjectsWithTag("MainCamera")) {
         for (auto& cam : go->GetComponents<Camera>()) {
             if (cam->enabled()) return cam;
         }
@@ -167,7 +167,7 @@ void Selectable::ApplyTransition(Transition kind, const StateLook& look, bool in
 }
 
 void Selectable::DoStateTransition(SelectionState state, bool instant) {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go || !go->activeInHierarchy()) return;
     ApplyTransition(transition, LookOf(state), instant);
 }

@@ -1,5 +1,5 @@
 // Engine web requests: GET of http, https and file addresses (a plain absolute path, such as one
-// inside the streaming-assets folder, reads that file). Transfers run on one worker thread over
+// inside the shipped-assets folder, reads that file). Transfers run on one worker thread over
 // libcurl's multi interface; the done flag and progress can be polled from any thread, and the
 // completion event is raised on the main thread, inside the frame, through the engine's
 // main-thread queue. TLS certificate and host-name verification are always on.

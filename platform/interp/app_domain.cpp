@@ -1,5 +1,7 @@
 #include "platform/interp/app_domain.h"
 
+#include "platform/interp/executor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -26,6 +28,31 @@ std::vector<uint8_t> ReadAll(runtime::Stream& stream) {
         out.insert(out.end(), chunk.begin(), chunk.begin() + n);
     }
     return out;
+}
+
+// The integer value of a literal (enum members and integer constants); nullopt for others.
+std::optional<int64_t> ConstantValue(const metadata::ConstantInfo& c) {
+    using metadata::ElementType;
+    auto read = [&](size_t n) -> std::optional<int64_t> {
+        if (c.value.size() < n) return std::nullopt;
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(c.value[i]) << (8 * i);
+        return static_cast<int64_t>(v);
+    };
+    switch (c.type) {
+        case ElementType::Boolean:
+        case ElementType::U1: return read(1);
+        case ElementType::I1: if (auto v = read(1)) return static_cast<int8_t>(*v); break;
+        case ElementType::Char:
+        case ElementType::U2: return read(2);
+        case ElementType::I2: if (auto v = read(2)) return static_cast<int16_t>(*v); break;
+        case ElementType::U4: return read(4);
+        case ElementType::I4: if (auto v = read(4)) return static_cast<int32_t>(*v); break;
+        case ElementType::I8:
+        case ElementType::U8: return read(8);
+        default: break;
+    }
+    return std::nullopt;
 }
 
 bool IsCtorName(const std::string& n) {
@@ -181,20 +208,108 @@ std::string DelegateSignature::TypeName() const {
 }
 
 Delegate::Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain, IMethodPtr method,
-                   runtime::Object target)
+                   runtime::Object target, std::string typeName)
     : signature_(std::move(signature)),
       domain_(std::move(domain)),
       method_(std::move(method)),
-      target_(std::move(target)) {}
+      target_(std::move(target)),
+      typeName_(std::move(typeName)) {}
+
+const IMethodPtr& Delegate::Method() const { return list_.empty() ? method_ : list_.back()->method_; }
+
+const runtime::Object& Delegate::Target() const {
+    return list_.empty() ? target_ : list_.back()->target_;
+}
+
+std::string Delegate::TypeName() const {
+    return typeName_.empty() ? signature_.TypeName() : typeName_;
+}
 
 runtime::Object Delegate::Invoke(const std::vector<runtime::Object>& args) const {
+    if (!list_.empty()) {
+        runtime::Object last;
+        for (const auto& d : list_) last = d->Invoke(args);
+        return last;
+    }
     auto domain = domain_.lock();
     if (!domain) runtime::Throw("System.ObjectDisposedException", "the delegate's domain is gone");
     if (args.size() != signature_.parameterTypes.size()) {
         runtime::Throw("System.ArgumentException",
                        "wrong number of arguments for " + signature_.TypeName());
     }
-    return domain->Invoke(*method_, target_, args);
+    runtime::Object target = target_;
+    // A static method closed over its first argument takes the target as that argument.
+    if (method_->IsStatic() && target_ && method_->ParameterCount() == static_cast<int>(args.size()) + 1) {
+        std::vector<runtime::Object> all{target_};
+        all.insert(all.end(), args.begin(), args.end());
+        return domain->Invoke(*method_, nullptr, all);
+    }
+    return domain->Invoke(*method_, target, args);
+}
+
+bool Delegate::Equals(const runtime::IObject& other) const {
+    auto* o = dynamic_cast<const Delegate*>(&other);
+    if (!o) return false;
+    if (list_.empty() != o->list_.empty()) return false;
+    if (!list_.empty()) {
+        if (list_.size() != o->list_.size()) return false;
+        for (size_t i = 0; i < list_.size(); ++i) {
+            if (!list_[i]->Equals(*o->list_[i])) return false;
+        }
+        return true;
+    }
+    return method_.get() == o->method_.get() && runtime::Equals(target_, o->target_);
+}
+
+runtime::Object Delegate::Combine(const runtime::Object& a, const runtime::Object& b) {
+    if (!a) return b;
+    if (!b) return a;
+    auto* da = dynamic_cast<const Delegate*>(a.get());
+    auto* db = dynamic_cast<const Delegate*>(b.get());
+    if (!da || !db) runtime::Throw("System.ArgumentException", "only delegates can be combined");
+    if (da->TypeName() != db->TypeName())
+        runtime::Throw("System.ArgumentException", "Delegates must be of the same type.");
+    auto single = [](const runtime::Object& o, const Delegate* d) {
+        std::vector<std::shared_ptr<const Delegate>> out;
+        if (d->list_.empty()) {
+            out.push_back(std::static_pointer_cast<const Delegate>(o));
+        } else {
+            out = d->list_;
+        }
+        return out;
+    };
+    auto list = single(a, da);
+    auto more = single(b, db);
+    list.insert(list.end(), more.begin(), more.end());
+    auto m = std::make_shared<Delegate>(da->signature_, da->domain_, nullptr, nullptr, da->typeName_);
+    m->list_ = std::move(list);
+    return m;
+}
+
+runtime::Object Delegate::Remove(const runtime::Object& source, const runtime::Object& value) {
+    if (!source || !value) return source;
+    auto* ds = dynamic_cast<const Delegate*>(source.get());
+    auto* dv = dynamic_cast<const Delegate*>(value.get());
+    if (!ds || !dv) return source;
+    std::vector<std::shared_ptr<const Delegate>> list =
+        ds->list_.empty() ? std::vector<std::shared_ptr<const Delegate>>{std::static_pointer_cast<const Delegate>(source)} : ds->list_;
+    std::vector<std::shared_ptr<const Delegate>> remove =
+        dv->list_.empty() ? std::vector<std::shared_ptr<const Delegate>>{std::static_pointer_cast<const Delegate>(value)} : dv->list_;
+    // The last occurrence of the removed list as a contiguous run goes.
+    if (remove.size() > list.size()) return source;
+    for (size_t start = list.size() - remove.size() + 1; start-- > 0;) {
+        bool same = true;
+        for (size_t k = 0; k < remove.size() && same; ++k) same = list[start + k]->Equals(*remove[k]);
+        if (!same) continue;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(start),
+                   list.begin() + static_cast<std::ptrdiff_t>(start + remove.size()));
+        if (list.empty()) return nullptr;
+        if (list.size() == 1) return list[0];
+        auto m = std::make_shared<Delegate>(ds->signature_, ds->domain_, nullptr, nullptr, ds->typeName_);
+        m->list_ = std::move(list);
+        return m;
+    }
+    return source;
 }
 
 bool DelegateManager::RegisterMethodDelegate(std::vector<std::string> parameterTypes) {
@@ -480,7 +595,7 @@ std::shared_ptr<AppDomain> AppDomain::Create(int jitFlags) {
     return d;
 }
 
-AppDomain::AppDomain(int jitFlags) : jitFlags_(jitFlags) {}
+AppDomain::AppDomain(int jitFlags) : jitFlags_(jitFlags), defaultBody_(MakeExecutorBody()) {}
 
 AppDomain::~AppDomain() {
     // Static fields hold instances that hold their types: drop them so that the types can go.
@@ -739,6 +854,9 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
         t->isAbstract_ =
             ti.flags & (metadata::flags::kTypeAbstract | metadata::flags::kTypeInterface);
         t->genericParameters_ = ti.genericParameters;
+        t->flags_ = ti.flags;
+        t->typeDefIndex_ = static_cast<int>(i);
+        if (!bodies) t->module_ = module;
         t->attributes_ = Attributes(ti.attributes);
         t->domain_ = weak_from_this();
         scope.local[i] = t;
@@ -793,6 +911,17 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             t->isEnum_ = base->FullName() == "System.Enum";
         }
     }
+    // Enums know their underlying kind before any field of theirs is laid out.
+    for (size_t i = 0; i < m.types.size(); ++i) {
+        auto& t = scope.local[i];
+        if (!t || !t->isEnum_) continue;
+        for (const auto& fi : m.types[i].fields) {
+            if (fi.name == "value__" && !(fi.flags & metadata::flags::kFieldStatic)) {
+                ValueKind k = ValueKindOf(fi.type.fullName);
+                if (k != ValueKind::Void) t->kind_ = k;
+            }
+        }
+    }
     // Fields, laid out base first.
     std::set<const ILType*> laidOut;
     std::function<void(ILType&, int)> layout = [&](ILType& t, int depth) {
@@ -819,7 +948,9 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             f.attributes = Attributes(fi.attributes);
             ITypePtr ft = ResolveSig(fi.type, scope);
             f.type = ft;
-            f.kind = ft ? (ft->IsEnum() && ft->IsInterpreted() ? ValueKind::Int32 : ft->Kind())
+            f.kind = ft ? (ft->IsEnum() && ft->IsInterpreted() && ft->Kind() == ValueKind::Object
+                               ? ValueKind::Int32
+                               : ft->Kind())
                         : ValueKind::Object;
             if (fi.type.element != metadata::ElementType::ValueType &&
                 fi.type.element != metadata::ElementType::Class &&
@@ -827,6 +958,9 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
                 f.kind = ValueKindOf(fi.type.fullName);
                 if (f.kind == ValueKind::Void) f.kind = ValueKind::Object;
             }
+            f.isLiteral = fi.flags & metadata::flags::kFieldLiteral;
+            f.rva = fi.rva;
+            if (fi.constant) f.constant = ConstantValue(*fi.constant);
             f.index = f.isStatic ? staticIndex++ : instanceIndex++;
             if (!f.isStatic && f.name == "value__" && t.isEnum_) t.kind_ = f.kind;
             t.fields_.push_back(std::move(f));
@@ -862,6 +996,8 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             meth->genericNames_ = mi.genericParameters;
             meth->token_ = mi.token;
             meth->rva_ = mi.rva;
+            meth->flags_ = mi.flags;
+            meth->implFlags_ = mi.implFlags;
             meth->attributes_ = Attributes(mi.attributes);
             meth->module_ = module;
             if (bodies && i < bodies->size() && k < (*bodies)[i].size())

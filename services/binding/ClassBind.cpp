@@ -54,7 +54,7 @@ std::string ClassData::FullName() const {
 ClassBind::ClassBind() : scriptsToBind(1) {}
 
 interp::ITypePtr ClassBind::BehaviourType() {
-    return detail::RuntimeHostType(engine::ManagedTypeName("MonoBehaviour"), {});
+    return detail::RuntimeHostType(engine::ManagedTypeName("ScriptBehaviour"), {});
 }
 
 interp::ITypePtr ClassBind::AdapterInterfaceType() {
@@ -74,7 +74,7 @@ interp::ITypePtr ClassBind::AppdomainType() {
 }
 
 std::string ClassBind::ObjectName() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     return go ? go->name() : name();
 }
 
@@ -88,7 +88,7 @@ interp::InstancePtr ClassBind::AddClass(ClassData& classData) {
         return nullptr;
     }
     classData.ClassType = type;
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!engine::Object::IsAlive(go.get())) {
         runtime::Throw("System.InvalidOperationException",
                        "The class binding " + name() + " is not on a live scene object.");
@@ -96,7 +96,7 @@ interp::InstancePtr ClassBind::AddClass(ClassData& classData) {
 
     // The behaviour base's own adaptor stands for classes deriving from it directly; a host
     // behaviour class of its own needs an adaptor generated for it.
-    const std::string behaviourName = engine::ManagedTypeName("MonoBehaviour");
+    const std::string behaviourName = engine::ManagedTypeName("ScriptBehaviour");
     auto hostBase = HostBase(type);
     const bool isBehaviour = IsOrDerivesFrom(hostBase, behaviourName);
 

@@ -19,7 +19,7 @@ std::weak_ptr<ClassBindMgr> ClassBindMgr::_instance;
 
 namespace {
 
-using Roots = std::vector<std::shared_ptr<engine::GameObject>>;
+using Roots = std::vector<std::shared_ptr<engine::SceneObject>>;
 
 // Root lists reused across searches: a binding run searches after every scene load.
 std::vector<Roots>& RootPool() {
@@ -37,7 +37,7 @@ Roots Tools::TakeSearchRoots() {
         pool.pop_back();
     }
     auto append = [&roots](const engine::Scene& scene) {
-        for (auto& r : scene.GetRootGameObjects()) roots.push_back(std::move(r));
+        for (auto& r : scene.GetRootSceneObjects()) roots.push_back(std::move(r));
     };
     if (engine::Application::isPlaying()) {
         for (const auto& scene : ClassBindMgr::LoadedScenes) append(scene);
@@ -59,7 +59,7 @@ std::shared_ptr<ClassBindMgr> ClassBindMgr::instance() {
 
 void ClassBindMgr::Instantiate() {
     if (instance()) return;
-    auto go = engine::GameObject::Create("ClassBindMgr");
+    auto go = engine::SceneObject::Create("ClassBindMgr");
     auto mgr = go->AddComponent<ClassBindMgr>();  // wakes and binds here
     _instance = mgr;
     engine::Object::DontDestroyOnLoad(go);

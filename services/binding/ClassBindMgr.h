@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "platform/engine/event.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
 #include "services/binding/ClassBind.h"
 
 namespace Quarn::Core {
 
-class ClassBindMgr : public engine::MonoBehaviour {
+class ClassBindMgr : public engine::ScriptBehaviour {
 public:
     static constexpr std::string_view kTypeName = "Quarn.Core.ClassBindMgr";
     std::string TypeName() const override { return std::string(kTypeName); }

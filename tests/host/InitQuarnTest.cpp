@@ -34,7 +34,7 @@ protected:
         HostTest::SetUp();
         g_registrarRuns = 0;
         RegisterHelperCatalogue::Declare<CountingRegistrar>("Quarn.Core.RegisterAdaptors");
-        go_ = engine::GameObject::Create("InitQuarn");
+        go_ = engine::SceneObject::Create("InitQuarn");
         init_ = go_->AddComponent<InitQuarn>();
         InitQuarn::SetInstance(init_);
         init_->key = QUARN_TEST_ASSEMBLY_KEY;
@@ -53,7 +53,7 @@ protected:
         return n;
     }
 
-    std::shared_ptr<engine::GameObject> go_;
+    std::shared_ptr<engine::SceneObject> go_;
     std::shared_ptr<InitQuarn> init_;
 };
 

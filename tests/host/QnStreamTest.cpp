@@ -6,7 +6,7 @@
 #include "host/CryptoMgr.h"
 #include "host/InitQuarn.h"
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace {
 
@@ -248,7 +248,7 @@ TEST_F(QnStreamKey, ShortKeysFallBackToTheStartUpKeyThenTheBuildKey) {
     EXPECT_EQ(QnStream(nullptr, longKey).Key(), longKey);  // longer keys are used unchanged
     EXPECT_EQ(QnStream(nullptr, "short").Key(), QnStream::DefaultKey());
 
-    auto go = engine::GameObject::Create("InitQuarn");
+    auto go = engine::SceneObject::Create("InitQuarn");
     auto init = go->AddComponent<InitQuarn>();
     InitQuarn::SetInstance(init);
     init->key = "start-up-key-16!";

@@ -6,8 +6,8 @@
 
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
 
 namespace {
@@ -34,13 +34,13 @@ protected:
     }
     static std::string TextAt(const std::shared_ptr<MessageBox>& box, const char* path) {
         auto t = box->sceneObject()->transform()->Find(path);
-        return t ? t->gameObject()->GetComponent<engine::Text>()->text : "<none>";
+        return t ? t->sceneObject()->GetComponent<engine::Text>()->text : "<none>";
     }
     static void Click(const std::shared_ptr<MessageBox>& box, const char* button) {
         box->sceneObject()
             ->transform()
             ->Find(button)
-            ->gameObject()
+            ->sceneObject()
             ->GetComponent<engine::Button>()
             ->Press();
     }

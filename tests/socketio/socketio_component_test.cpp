@@ -14,7 +14,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "tests/platform/websocket/node_peer.h"
 
 namespace {
@@ -55,7 +55,7 @@ class Client {
 public:
     explicit Client(const std::string& url, std::shared_ptr<QnSocketConfig> config = nullptr,
                     SocketIOComponent::MessageHandler raw = nullptr) {
-        object = engine::GameObject::Create("socket");
+        object = engine::SceneObject::Create("socket");
         io = object->AddComponent<SocketIOComponent>();
         io->debugMethod = [this](const std::string& line) {
             std::lock_guard<std::mutex> hold(lock);
@@ -115,7 +115,7 @@ public:
         return false;
     }
 
-    std::shared_ptr<engine::GameObject> object;
+    std::shared_ptr<engine::SceneObject> object;
     std::shared_ptr<SocketIOComponent> io;
     std::mutex lock;
     std::vector<std::string> events;

@@ -21,7 +21,7 @@ TEST(BundleFormat, WriteThenReadGivesTheEntriesBack) {
     std::vector<BundleAssetEntry> in = {
         {BundleAssetKind::Text, "Assets/a.txt", Bytes("hello")},
         {BundleAssetKind::Bytes, "Assets/b.bytes", {0, 1, 2, 255}},
-        {BundleAssetKind::Scene, "Assets/Scenes/S.unity", Bytes("{}")},
+        {BundleAssetKind::Scene, "Assets/Scenes/S.scene", Bytes("{}")},
         {BundleAssetKind::Texture, "Assets/t.png", {}},
     };
     auto out = BundleFormat::Read(BundleFormat::Write(in));
@@ -78,7 +78,7 @@ protected:
             {BundleAssetKind::Shader, "Assets/Res/Unlit.shader", Bytes("shader src")},
             {BundleAssetKind::Texture, "Assets/Res/Icon.png", png},
             {BundleAssetKind::Prefab, "Assets/Res/Cube.prefab", Bytes("{\"name\":\"Cube\"}")},
-            {BundleAssetKind::Scene, "Assets/Scenes/Level.unity", Bytes("{\"objects\":[]}")},
+            {BundleAssetKind::Scene, "Assets/Scenes/Level.scene", Bytes("{\"objects\":[]}")},
         });
     }
 };
@@ -104,8 +104,8 @@ TEST_F(AssetBundleTest, LoadsAssetsByPathNameAndTypeSynchronously) {
     // Wrong type, unknown names and scenes give null.
     EXPECT_FALSE(bundle->LoadAsset<Shader>("Hello"));
     EXPECT_FALSE(bundle->LoadAsset("Nope"));
-    EXPECT_FALSE(bundle->LoadAsset("Assets/Scenes/Level.unity"));
-    EXPECT_EQ(bundle->GetAllScenePaths(), (std::vector<std::string>{"Assets/Scenes/Level.unity"}));
+    EXPECT_FALSE(bundle->LoadAsset("Assets/Scenes/Level.scene"));
+    EXPECT_EQ(bundle->GetAllScenePaths(), (std::vector<std::string>{"Assets/Scenes/Level.scene"}));
     EXPECT_TRUE(bundle->isStreamedSceneAssetBundle());
 }
 
@@ -184,8 +184,8 @@ TEST_F(AssetBundleTest, ScenesOfLoadedBundlesAreFoundByPathOrName) {
     auto doc = AssetBundle::FindLoadedScene("Level", &path);
     ASSERT_TRUE(doc);
     EXPECT_EQ(*doc, "{\"objects\":[]}");
-    EXPECT_EQ(path, "Assets/Scenes/Level.unity");
-    EXPECT_TRUE(AssetBundle::FindLoadedScene("Assets/Scenes/Level.unity"));
+    EXPECT_EQ(path, "Assets/Scenes/Level.scene");
+    EXPECT_TRUE(AssetBundle::FindLoadedScene("Assets/Scenes/Level.scene"));
     bundle->Unload(false);
     EXPECT_FALSE(AssetBundle::FindLoadedScene("Level"));
 }

@@ -40,13 +40,13 @@ class CoroutineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        go = GameObject::Create("Runner");
+        go = SceneObject::Create("Runner");
         probe = go->AddComponent<Probe>("P", log);
         log->clear();
     }
     void TearDown() override { Engine::Reset(); }
     std::shared_ptr<Log> log = std::make_shared<Log>();
-    std::shared_ptr<GameObject> go;
+    std::shared_ptr<SceneObject> go;
     std::shared_ptr<Probe> probe;
 };
 
@@ -72,7 +72,7 @@ TEST_F(CoroutineTest, YieldsDecideWhenTheNextStepRuns) {
 
 TEST_F(CoroutineTest, NestedRoutinesAndWaitingOnEnumeratorsAndOperations) {
     bool visible = true;
-    SceneManager::AddScene("Other.unity", R"({"objects": []})");
+    SceneManager::AddScene("Other.scene", R"({"objects": []})");
     auto op = SceneManager::LoadSceneAsync("Other", LoadSceneMode::Additive);
     ASSERT_TRUE(op);
     auto inner = Steps(log, "in", {nullptr});

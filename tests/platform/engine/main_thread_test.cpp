@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
 #include "platform/task/task.h"
 #include "platform/task/timer.h"

@@ -6,7 +6,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings_store.h"
 #include "platform/engine/ui.h"
 
 namespace {
@@ -45,39 +45,39 @@ protected:
 };
 
 TEST_F(StateTest, SettingsSurviveARestart) {
-    PlayerPrefs::SetString("Quarn.Core.Localization.language", "zh-CN");
-    PlayerPrefs::SetInt("count", 3);
-    PlayerPrefs::SetFloat("volume", 0.5f);
-    EXPECT_EQ(PlayerPrefs::filePath(), folder.path() / "PlayerPrefs.json");
+    SettingsStore::SetString("Quarn.Core.Localization.language", "zh-CN");
+    SettingsStore::SetInt("count", 3);
+    SettingsStore::SetFloat("volume", 0.5f);
+    EXPECT_EQ(SettingsStore::filePath(), folder.path() / "SettingsStore.json");
 
-    PlayerPrefs::Reload();  // as after a restart: nothing in memory
-    EXPECT_EQ(PlayerPrefs::GetString("Quarn.Core.Localization.language"), "zh-CN");
-    EXPECT_EQ(PlayerPrefs::GetInt("count"), 3);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    SettingsStore::Reload();  // as after a restart: nothing in memory
+    EXPECT_EQ(SettingsStore::GetString("Quarn.Core.Localization.language"), "zh-CN");
+    EXPECT_EQ(SettingsStore::GetInt("count"), 3);
+    EXPECT_FLOAT_EQ(SettingsStore::GetFloat("volume"), 0.5f);
     // Another kind of value, or no value, gives the fallback.
-    EXPECT_EQ(PlayerPrefs::GetInt("volume", -1), -1);
-    EXPECT_EQ(PlayerPrefs::GetString("missing", "none"), "none");
+    EXPECT_EQ(SettingsStore::GetInt("volume", -1), -1);
+    EXPECT_EQ(SettingsStore::GetString("missing", "none"), "none");
 
-    PlayerPrefs::DeleteKey("count");
-    PlayerPrefs::Reload();
-    EXPECT_FALSE(PlayerPrefs::HasKey("count"));
-    EXPECT_TRUE(PlayerPrefs::HasKey("volume"));
-    EXPECT_FALSE(fs::exists(folder.path() / "PlayerPrefs.json.tmp"));
+    SettingsStore::DeleteKey("count");
+    SettingsStore::Reload();
+    EXPECT_FALSE(SettingsStore::HasKey("count"));
+    EXPECT_TRUE(SettingsStore::HasKey("volume"));
+    EXPECT_FALSE(fs::exists(folder.path() / "SettingsStore.json.tmp"));
 }
 
 TEST_F(StateTest, AnUnreadableStoreStartsEmptyAndIsReplacedOnTheNextWrite) {
-    { std::ofstream(folder.path() / "PlayerPrefs.json") << "{not json"; }
+    { std::ofstream(folder.path() / "SettingsStore.json") << "{not json"; }
     ScopedLogCapture capture;
-    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(SettingsStore::HasKey("a"));
     EXPECT_TRUE(capture->Contains("could not be read"));
-    PlayerPrefs::SetInt("a", 1);
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+    SettingsStore::SetInt("a", 1);
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetInt("a"), 1);
 }
 
 TEST_F(StateTest, ApplicationStateComesFromTheSettings) {
     EXPECT_EQ(Application::persistentDataPath(), folder.path().string());
-    EXPECT_FALSE(Application::streamingAssetsPath().empty());
+    EXPECT_FALSE(Application::shippedAssetsPath().empty());
     EXPECT_EQ(Application::version(), "2.3.1");
     EXPECT_TRUE(Application::isPlaying());
     EXPECT_FALSE(Application::isEditor());
@@ -88,7 +88,7 @@ TEST_F(StateTest, ApplicationStateComesFromTheSettings) {
 }
 
 TEST_F(StateTest, DestroyedObjectsAreDetectedAsDead) {
-    auto go = GameObject::Create("Gone");
+    auto go = SceneObject::Create("Gone");
     auto text = go->AddComponent<Text>();
     Ref<Text> weakText(text);
     int id = go->GetInstanceID();
@@ -108,7 +108,7 @@ TEST_F(StateTest, DestroyedObjectsAreDetectedAsDead) {
 
 // The selectable states with one transition kind each.
 TEST_F(StateTest, SelectableTransitionsFollowTheSelectionState) {
-    auto go = GameObject::Create("Button");
+    auto go = SceneObject::Create("Button");
     auto image = go->AddComponent<Image>();
     auto animator = go->AddComponent<Animator>();
     animator->runtimeAnimatorController = "ButtonController";
@@ -145,7 +145,7 @@ TEST_F(StateTest, SelectableTransitionsFollowTheSelectionState) {
 }
 
 TEST_F(StateTest, SliderClampsAndNotifiesOnChange) {
-    auto slider = GameObject::Create("Bar")->AddComponent<Slider>();
+    auto slider = SceneObject::Create("Bar")->AddComponent<Slider>();
     std::vector<float> seen;
     slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
     slider->maxValue(100);

@@ -6,13 +6,13 @@
 
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/serialization.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        engine::Debug::unityLogger().logEnabled(false);
+        engine::Debug::logger().logEnabled(false);
         return true;
     }();
     (void)quiet;
@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto prefab = engine::PrefabFromJson(text)) {
         engine::Instantiate(prefab);
     }
-    engine::SceneManager::AddScene("Fuzz.unity", text);
-    if (engine::SceneManager::LoadScene("Fuzz.unity").IsValid()) {
+    engine::SceneManager::AddScene("Fuzz.scene", text);
+    if (engine::SceneManager::LoadScene("Fuzz.scene").IsValid()) {
         engine::Engine::Tick(0.02f);
-        engine::SceneManager::LoadScene("Fuzz.unity");
+        engine::SceneManager::LoadScene("Fuzz.scene");
     }
     return 0;
 }
