@@ -68,12 +68,14 @@ Call::Call(Interpreter& intp, Slot* esp, const IMethod& method, bool isNewObj)
     base_ = esp - count;
 }
 
+runtime::Object Call::SelfOrNull() {
+    if (!hasSelf_) return nullptr;
+    const IType* t = method_.DeclaringType();
+    return intp_.ToObject(intp_.Follow(base_), t ? t->Kind() : ValueKind::Object);
+}
+
 runtime::Object Call::Self() {
-    runtime::Object o;
-    if (hasSelf_) {
-        const IType* t = method_.DeclaringType();
-        o = intp_.ToObject(intp_.Follow(base_), t ? t->Kind() : ValueKind::Object);
-    }
+    runtime::Object o = SelfOrNull();
     if (!o) ThrowNullRef();
     return o;
 }

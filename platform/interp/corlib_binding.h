@@ -80,6 +80,7 @@ public:
     // The receiver (boxed by its declaring type's kind) and its text when it is a string;
     // a null receiver is System.NullReferenceException.
     runtime::Object Self();
+    runtime::Object SelfOrNull();  // a value-type receiver that may be default (null)
     const std::string& SelfStr();
     Slot SelfBits();  // a primitive receiver's bits (references followed)
     // Argument i as an object (primitives boxed by the declared kind) or as a value.
@@ -165,6 +166,15 @@ std::string CompositeFormat(const std::string* format, const std::vector<runtime
 // The items of an enumerable: host collections directly, anything else through GetEnumerator,
 // MoveNext and get_Current. Null is System.ArgumentNullException.
 std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object& enumerable);
+
+// Sorting as the runtime sorts (its introspective sort, so equal elements end where they end in
+// C#), with the default order, a Comparison delegate or an IComparer object; a failing comparison
+// comes out as InvalidOperationException with the failure inside.
+using Ordering = std::function<int(const Value&, const Value&)>;
+void SortValues(std::vector<Value>& items, size_t start, size_t count, const Ordering& compare);
+Ordering DefaultOrder(AppDomain& domain, ValueKind kind);
+Ordering DelegateOrder(const runtime::Object& comparison, ValueKind kind);
+Ordering ComparerOrder(AppDomain& domain, const runtime::Object& comparer, ValueKind kind);
 
 // Adds members to a host type; "!N" in type names stands for the Nth generic argument, and a
 // trailing '&' marks a by-ref parameter.

@@ -276,8 +276,7 @@ void IntroSort(std::vector<T>& a, size_t lo0, size_t count, Less compare) {
 
 // Sorts values with a comparison that may call into interpreted code; its failures come out as
 // InvalidOperationException with the failure inside, as the runtime reports them.
-void SortValues(std::vector<Value>& items, size_t start, size_t count,
-                const std::function<int(const Value&, const Value&)>& compare) {
+void SortValues(std::vector<Value>& items, size_t start, size_t count, const Ordering& compare) {
     try {
         IntroSort(items, start, count, compare);
     } catch (const runtime::ManagedError& e) {
@@ -289,14 +288,13 @@ void SortValues(std::vector<Value>& items, size_t start, size_t count,
     }
 }
 
-std::function<int(const Value&, const Value&)> DefaultOrder(AppDomain& domain, ValueKind kind) {
+Ordering DefaultOrder(AppDomain& domain, ValueKind kind) {
     return [&domain, kind](const Value& a, const Value& b) {
         return ValueCompare(domain, a, b, kind);
     };
 }
 
-std::function<int(const Value&, const Value&)> DelegateOrder(const Object& comparison,
-                                                             ValueKind kind) {
+Ordering DelegateOrder(const Object& comparison, ValueKind kind) {
     if (!comparison) ThrowArgNull("comparison");
     return [comparison, kind](const Value& a, const Value& b) {
         Object r = InvokeDelegate(comparison, {BoxValueOf(a, kind), BoxValueOf(b, kind)});
@@ -306,9 +304,7 @@ std::function<int(const Value&, const Value&)> DelegateOrder(const Object& compa
 }
 
 // An IComparer<T> object's Compare, or the default order for null.
-std::function<int(const Value&, const Value&)> ComparerOrder(AppDomain& domain,
-                                                             const Object& comparer,
-                                                             ValueKind kind) {
+Ordering ComparerOrder(AppDomain& domain, const Object& comparer, ValueKind kind) {
     if (!comparer) return DefaultOrder(domain, kind);
     ITypePtr t = TypeOfObject(domain, comparer);
     IMethodPtr m = t ? t->GetMethod("Compare", 2) : nullptr;

@@ -109,36 +109,52 @@ void AddOrdered(TypeDecl& d) {
     }
 }
 
+// The one-argument functions of Math (double) and MathF (float).
+template <typename T>
+void AddUnary(TypeDecl& d, const std::string& type) {
+    using F = T (*)(T);
+    const std::pair<const char*, F> unary[] = {
+        {"Sqrt", [](T x) { return std::sqrt(x); }},
+        {"Floor", [](T x) { return std::floor(x); }},
+        {"Ceiling", [](T x) { return std::ceil(x); }},
+        {"Truncate", [](T x) { return std::trunc(x); }},
+        // The default rounding mode is to nearest, ties to even.
+        {"Round", [](T x) { return std::nearbyint(x); }},
+        {"Sin", [](T x) { return std::sin(x); }},
+        {"Cos", [](T x) { return std::cos(x); }},
+        {"Tan", [](T x) { return std::tan(x); }},
+        {"Asin", [](T x) { return std::asin(x); }},
+        {"Acos", [](T x) { return std::acos(x); }},
+        {"Atan", [](T x) { return std::atan(x); }},
+        {"Exp", [](T x) { return std::exp(x); }},
+        {"Log", [](T x) { return std::log(x); }},
+        {"Log10", [](T x) { return std::log10(x); }},
+    };
+    for (const auto& [name, f] : unary) {
+        d.Static(name, {type}, type, [f](Call& c) -> Ret {
+            if constexpr (std::is_same_v<T, float>) {
+                return f(c.F32(0));
+            } else {
+                return f(c.F64(0));
+            }
+        });
+    }
+}
+
 }  // namespace
 
 void RegisterMath() {
     auto math = NewType("System.Math", "System.Object", {.isAbstract = true});
     TypeDecl d(math);
-    using D1 = double (*)(double);
-    const std::pair<const char*, D1> unary[] = {
-        {"Sqrt", [](double x) { return std::sqrt(x); }},
-        {"Floor", [](double x) { return std::floor(x); }},
-        {"Ceiling", [](double x) { return std::ceil(x); }},
-        {"Truncate", [](double x) { return std::trunc(x); }},
-        {"Round", RoundHalfEven},
-        {"Sin", [](double x) { return std::sin(x); }},
-        {"Cos", [](double x) { return std::cos(x); }},
-        {"Tan", [](double x) { return std::tan(x); }},
-        {"Asin", [](double x) { return std::asin(x); }},
-        {"Acos", [](double x) { return std::acos(x); }},
-        {"Atan", [](double x) { return std::atan(x); }},
-        {"Sinh", [](double x) { return std::sinh(x); }},
-        {"Cosh", [](double x) { return std::cosh(x); }},
-        {"Tanh", [](double x) { return std::tanh(x); }},
-        {"Exp", [](double x) { return std::exp(x); }},
-        {"Log", [](double x) { return std::log(x); }},
-        {"Log10", [](double x) { return std::log10(x); }},
-        {"Cbrt", [](double x) { return std::cbrt(x); }},
-    };
-    for (const auto& [name, f] : unary) {
-        d.Static(name, {"System.Double"}, "System.Double",
-                 [f](Call& c) -> Ret { return f(c.F64(0)); });
-    }
+    AddUnary<double>(d, "System.Double");
+    d.Static("Sinh", {"System.Double"}, "System.Double",
+             [](Call& c) -> Ret { return std::sinh(c.F64(0)); })
+        .Static("Cosh", {"System.Double"}, "System.Double",
+                [](Call& c) -> Ret { return std::cosh(c.F64(0)); })
+        .Static("Tanh", {"System.Double"}, "System.Double",
+                [](Call& c) -> Ret { return std::tanh(c.F64(0)); })
+        .Static("Cbrt", {"System.Double"}, "System.Double",
+                [](Call& c) -> Ret { return std::cbrt(c.F64(0)); });
     d.Static("Pow", {"System.Double", "System.Double"}, "System.Double",
              [](Call& c) -> Ret { return std::pow(c.F64(0), c.F64(1)); })
         .Static("Atan2", {"System.Double", "System.Double"}, "System.Double",
@@ -166,28 +182,9 @@ void RegisterMath() {
 
     auto mathf = NewType("System.MathF", "System.Object", {.isAbstract = true});
     TypeDecl f(mathf);
-    using F1 = float (*)(float);
-    const std::pair<const char*, F1> unaryF[] = {
-        {"Sqrt", [](float x) { return std::sqrt(x); }},
-        {"Floor", [](float x) { return std::floor(x); }},
-        {"Ceiling", [](float x) { return std::ceil(x); }},
-        {"Truncate", [](float x) { return std::trunc(x); }},
-        {"Round", [](float x) { return std::nearbyint(x); }},
-        {"Abs", [](float x) { return std::fabs(x); }},
-        {"Sin", [](float x) { return std::sin(x); }},
-        {"Cos", [](float x) { return std::cos(x); }},
-        {"Tan", [](float x) { return std::tan(x); }},
-        {"Asin", [](float x) { return std::asin(x); }},
-        {"Acos", [](float x) { return std::acos(x); }},
-        {"Atan", [](float x) { return std::atan(x); }},
-        {"Exp", [](float x) { return std::exp(x); }},
-        {"Log", [](float x) { return std::log(x); }},
-        {"Log10", [](float x) { return std::log10(x); }},
-    };
-    for (const auto& [name, fn] : unaryF) {
-        f.Static(name, {"System.Single"}, "System.Single",
-                 [fn](Call& c) -> Ret { return fn(c.F32(0)); });
-    }
+    AddUnary<float>(f, "System.Single");
+    f.Static("Abs", {"System.Single"}, "System.Single",
+             [](Call& c) -> Ret { return std::fabs(c.F32(0)); });
     f.Static("Pow", {"System.Single", "System.Single"}, "System.Single",
              [](Call& c) -> Ret { return std::pow(c.F32(0), c.F32(1)); })
         .Static("Atan2", {"System.Single", "System.Single"}, "System.Single",
