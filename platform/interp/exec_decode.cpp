@@ -423,6 +423,7 @@ private:
     void Step(size_t i, Stack& s);
     void EmitCall(size_t i, Stack& s, uint16_t opcode);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
+    void PopArguments(size_t i, Stack& s, CallSite& cs);
     void EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
                      const metadata::MemberRefInfo& mr);
 
@@ -573,8 +574,8 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
         cs->argTypes.push_back(pt);
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
-    if (static_cast<int>(s.size()) < cs->argc + (cs->newobj && false ? 1 : 0)) Bad("stack underflow at a call at " + At(i));
-    for (int k = 0; k < cs->argc; ++k) Pop(s, i);
+    if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
+    PopArguments(i, s, *cs);
     if (cs->newobj) {
         cs->newType = declaringPtr;
         cs->hasResult = true;
@@ -604,7 +605,22 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             cs->special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
                                                               : CallSite::Special::ObjectCtor;
             if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs->special = CallSite::Special::None;
-            if (declaring->IsValueType()) cs->special = CallSite::Special::None;
+            if (declaring->IsValueType()) {
+                // Initialising a host value in place: made as by newobj, then stored.
+                cs->special = CallSite::Special::HostValueCtor;
+                auto n = std::make_shared<CallSite>();
+                n->method = m;
+                n->newobj = true;
+                n->hasResult = true;
+                n->resultKind = KindOf(declaring);
+                n->resultType = declaringPtr;
+                n->newType = declaringPtr;
+                n->argKinds.assign(cs->argKinds.begin() + 1, cs->argKinds.end());
+                n->argByRef.assign(cs->argByRef.begin() + 1, cs->argByRef.end());
+                n->argTypes.assign(cs->argTypes.begin() + 1, cs->argTypes.end());
+                n->argc = cs->argc - 1;
+                cs->asNewobj = std::move(n);
+            }
         } else if (m->Name() == "Invoke" && IsDelegateType(declaring)) {
             cs->special = CallSite::Special::DelegateInvoke;
         } else {
@@ -619,6 +635,20 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
     out_->sites.push_back(std::move(cs));
+}
+
+// Pops a call's operands; a number passed where the parameter's type is not known as one (a
+// host enum nobody described) travels as the number it is.
+void Decoder::PopArguments(size_t i, Stack& s, CallSite& cs) {
+    for (int k = cs.argc - 1; k >= 0; --k) {
+        SType t = Pop(s, i);
+        auto ku = static_cast<size_t>(k);
+        if (cs.argByRef[ku] || cs.argKinds[ku] != K::Obj) continue;
+        if (t.st == ST::I4) cs.argKinds[ku] = K::I4;
+        else if (t.st == ST::I8) cs.argKinds[ku] = K::I8;
+        else if (t.st == ST::F) cs.argKinds[ku] = K::R8;
+        else if (t.st == ST::Ref) cs.argByRef[ku] = true;
+    }
 }
 
 void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
@@ -646,7 +676,7 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->argTypes.push_back(pt);
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
-    for (int k = 0; k < cs->argc; ++k) Pop(s, i);
+    PopArguments(i, s, *cs);
     const std::string& dn = owner->FullName();
     cs->missingName = mr.name;
     CallSite::Special known = RuntimeSpecial(dn, mr.name, static_cast<int>(sig.parameters.size()), !sig.hasThis);

@@ -80,10 +80,12 @@ struct CallSite {
         GetTypeFromHandle,
         Missing,  // a host member nobody described
         Interlocked,      // System.Threading.Interlocked members over a reference
+        HostValueCtor,    // a host value type's constructor called on an address
         CreateInstance,   // Activator.CreateInstance<T>()
     } special = Special::None;
     const std::string* message = nullptr;  // Missing: the member's text
     std::string missingName;               // Missing: the member's name
+    std::shared_ptr<CallSite> asNewobj;    // HostValueCtor: the same constructor as newobj
 };
 
 struct LeaveInfo {

@@ -843,6 +843,14 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
             return;
         case CallSite::Special::Missing:
             Raise("System.MissingMethodException", "Method not found: " + *cs.message);
+        case CallSite::Special::HostValueCtor: {
+            CallSite& n = *cs.asNewobj;
+            HostCall(n, n.method, args + 1);
+            StoreRef(args[0], std::move(args[1]), n.resultKind);
+            for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
+            sp = args;
+            return;
+        }
         case CallSite::Special::Interlocked: {
             static std::mutex lock;
             std::lock_guard guard(lock);

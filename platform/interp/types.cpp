@@ -988,6 +988,8 @@ runtime::Object ManagedArray::Get(size_t index) const {
         ITypePtr enumType = elementType_ && elementType_->IsEnum() ? elementType_ : nullptr;
         return BoxPrimitive(kind_, GetSlot(index), enumType);
     }
+    // A struct element read as an object is a copy (boxing), as is one stored.
+    if (auto inst = AsInstance(objects_[index]); inst && inst->Type()->IsValueType()) return inst->Clone();
     return objects_[index];
 }
 
@@ -1007,6 +1009,7 @@ void ManagedArray::Set(size_t index, runtime::Object value) const {
         SetSlot(index, s);
         return;
     }
+    if (auto inst = AsInstance(value); inst && inst->Type()->IsValueType()) value = inst->Clone();
     objects_[index] = std::move(value);
 }
 
