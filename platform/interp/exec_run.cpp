@@ -19,8 +19,15 @@ constexpr size_t kValueStackSize = 1 << 18;
 constexpr size_t kMaxFrames = 12000;
 constexpr int kMaxNesting = 160;
 
+// Where an exception will be handled: a frame and a clause (none: not in this run).
+struct Target {
+    size_t depth = SIZE_MAX;
+    int32_t clause = -1;
+};
+
 struct Cont {
-    enum Kind : uint8_t { Leave, Unwind, Filter } kind = Leave;
+    enum Kind : uint8_t { Leave, Unwind } kind = Leave;
+    Target target;  // Unwind: where the exception goes
     const LeaveInfo* leave = nullptr;
     size_t next = 0;
     runtime::Object exc;
@@ -32,12 +39,13 @@ struct Cont {
 struct Frame {
     Compiled* code = nullptr;
     Value* base = nullptr;  // arguments, then locals, then the evaluation stack
+    Value* eval = nullptr;  // the evaluation stack's bottom
     Value* top = nullptr;   // past the evaluation stack's capacity
     int32_t pc = 0;
     bool entry = false;
     // What the caller gets at the return: the result, the constructed object in the base slot,
     // or the struct value below the base slot.
-    enum Ret : uint8_t { Result, Constructed, ConstructedStruct } ret = Result;
+    enum Ret : uint8_t { Result, Constructed, ConstructedStruct, Filter } ret = Result;
     const IMethod* method = nullptr;
     std::vector<Cont> conts;
     std::vector<runtime::Object> caught;
@@ -582,6 +590,9 @@ public:
     Value Run(Compiled* c, Value* args);
 
 private:
+    Value Loop(Value* sp);
+    Target Search(const runtime::Object& exc, int32_t from, size_t runBase);
+    bool RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc);
     void Enter(Compiled* c, Value* args, bool entry);
     void HostCall(CallSite& cs, const IMethodPtr& target, Value* args);
     void DomainCall(CallSite& cs, const IMethodPtr& target, Value* args);
@@ -631,6 +642,7 @@ void Machine::Enter(Compiled* c, Value* args, bool entry) {
     Frame& f = ts_.frames[ts_.depth++];
     f.code = c;
     f.base = args;
+    f.eval = locals + c->localCount;
     f.top = top;
     f.pc = 0;
     f.entry = entry;
@@ -936,16 +948,36 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
             --ts.nesting;
         }
     } nest{ts_, ts_.depth, ExecAccess::Frames(intp_).size(), ExecAccess::Frames(intp_)};
-
     Enter(entryCode, entryArgs, true);
+    return Loop(ts_.frames[ts_.depth - 1].eval);
+}
+
+Value Machine::Loop(Value* startSp) {
+    struct Nest {
+        ThreadState& ts;
+        size_t depth;
+        size_t frames;
+        std::vector<const IMethod*>& trace;
+        ~Nest() {
+            while (ts.depth > depth) {
+                Frame& f = ts.frames[--ts.depth];
+                Value* from = f.ret == Frame::Filter ? f.eval : f.base;
+                for (Value* v = from; v < f.top && v < ts.stack.data() + ts.stack.size(); ++v) v->o.reset();
+            }
+            if (trace.size() > frames) trace.resize(frames);
+        }
+    } nest{ts_, ts_.depth - 1, ExecAccess::Frames(intp_).size() - 1, ExecAccess::Frames(intp_)};
+    const size_t runBase = ts_.depth - 1;
     Frame* f = &ts_.frames[ts_.depth - 1];
     const Insn* code = f->code->code.data();
     Value* L = f->base;
-    Value* sp = L + f->code->argCount + f->code->localCount;
-    int32_t pc = 0;
+    Value* sp = startSp;
+    int32_t pc = f->pc;
     runtime::Object exc;
     int32_t from = 0;
     int32_t startClause = 0;
+    Target handler;
+    bool raised = false;
 
     // Nested runs (type initialisers, host calls that call back) start above the frame.
     auto reload = [&]() {
@@ -1414,7 +1446,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                                 Enter(cs.code, args, false);
                                 reload();
-                                sp = L + f->code->argCount + f->code->localCount;
+                                sp = f->eval;
                                 pc = 0;
                                 break;
                             }
@@ -1459,7 +1491,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                     if (cc && !im->Body()) {
                                         Enter(cc, args + 1, false);
                                         reload();
-                                        sp = L + f->code->argCount + f->code->localCount;
+                                        sp = f->eval;
                                         pc = 0;
                                         f->ret = Frame::ConstructedStruct;
                                         break;
@@ -1482,7 +1514,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                     // which is where the caller finds the result.
                                     Enter(cc, args, false);
                                     reload();
-                                    sp = L + f->code->argCount + f->code->localCount;
+                                    sp = f->eval;
                                     pc = 0;
                                     f->ret = Frame::Constructed;
                                     break;
@@ -1555,7 +1587,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                         if (dm->HasThis() && IsInst(self.o) && dm->DeclaringType()->IsValueType()) self.i = kRefSelf;
                                         Enter(cc, args, false);
                                         reload();
-                                        sp = L + f->code->argCount + f->code->localCount;
+                                        sp = f->eval;
                                         pc = 0;
                                         break;
                                     }
@@ -1601,7 +1633,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                     args[0].i = kRefSelf;
                                 Enter(cc, args, false);
                                 reload();
-                                sp = L + f->code->argCount + f->code->localCount;
+                                sp = f->eval;
                                 pc = 0;
                                 break;
                             }
@@ -1860,7 +1892,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                     }
                     case OP_LEAVE: {
                         auto* li = static_cast<const LeaveInfo*>(in.p);
-                        Value* evalBase = L + f->code->argCount + f->code->localCount;
+                        Value* evalBase = f->eval;
                         while (sp > evalBase) {
                             --sp;
                             sp->o.reset();
@@ -1884,7 +1916,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         break;
                     }
                     case OP_ENDFINALLY: {
-                        Value* evalBase = L + f->code->argCount + f->code->localCount;
+                        Value* evalBase = f->eval;
                         while (sp > evalBase) {
                             --sp;
                             sp->o.reset();
@@ -1908,30 +1940,18 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         exc = std::move(ct.exc);
                         from = ct.from;
                         startClause = ct.clause;
-                        goto unwind_frame;
+                        handler = ct.target;
+                        goto unwind;
                     }
                     case OP_ENDFILTER: {
-                        --sp;
-                        bool accept = sp->i != 0;
-                        if (f->conts.empty() || f->conts.back().kind != Cont::Filter)
-                            InvalidProgram(*f->method, "endfilter outside a filter");
-                        Cont ct = std::move(f->conts.back());
-                        f->conts.pop_back();
-                        if (accept) {
-                            const Clause& cl = f->code->clauses[static_cast<size_t>(ct.clause)];
-                            Value* evalBase = L + f->code->argCount + f->code->localCount;
-                            sp = evalBase;
-                            sp->i = 0;
-                            sp->o = ct.exc;
-                            ++sp;
-                            f->caught[static_cast<size_t>(ct.clause)] = ct.exc;
-                            pc = cl.handlerStart;
-                            break;
+                        if (f->ret != Frame::Filter) InvalidProgram(*f->method, "endfilter outside a filter");
+                        Value result{sp[-1].i, nullptr};
+                        for (Value* v = f->eval; v < f->top; ++v) {
+                            if (v->o) v->o.reset();
                         }
-                        exc = std::move(ct.exc);
-                        from = ct.from;
-                        startClause = ct.clause + 1;
-                        goto unwind_frame;
+                        --ts_.depth;
+                        ExecAccess::Frames(intp_).pop_back();
+                        return result;
                     }
                     case OP_SIZEOF:
                         sp->i = in.a;
@@ -1942,86 +1962,6 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         InvalidProgram(*f->method, "bad instruction");
                 }
                 continue;
-            unwind_frame:
-                // Search this frame's clauses (and then the callers') for exc raised at from.
-                for (;;) {
-                    // Handlers that the exception abandons.
-                    while (!f->conts.empty()) {
-                        const Cont& top = f->conts.back();
-                        const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
-                        bool inside = top.kind == Cont::Filter
-                                          ? (from >= cl.filterStart && from < cl.handlerStart)
-                                          : (from >= cl.handlerStart && from < cl.handlerEnd);
-                        if (!inside) break;
-                        if (top.kind == Cont::Filter) {
-                            // An exception inside a filter means "no".
-                            Cont ct = f->conts.back();
-                            f->conts.pop_back();
-                            exc = ct.exc;
-                            from = ct.from;
-                            startClause = ct.clause + 1;
-                            continue;
-                        }
-                        f->conts.pop_back();
-                    }
-                    const auto& clauses = f->code->clauses;
-                    Value* evalBase = L + f->code->argCount + f->code->localCount;
-                    bool handled = false;
-                    for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
-                        const Clause& cl = clauses[c];
-                        if (from < cl.tryStart || from >= cl.tryEnd) continue;
-                        while (sp > evalBase) {
-                            --sp;
-                            sp->o.reset();
-                        }
-                        if (cl.kind == metadata::ExceptionClause::Catch) {
-                            if (!Catches(d_, exc, *cl.type)) continue;
-                            sp->i = 0;
-                            sp->o = exc;
-                            ++sp;
-                            f->caught[c] = exc;
-                            pc = cl.handlerStart;
-                            handled = true;
-                            break;
-                        }
-                        Cont ct;
-                        ct.exc = exc;
-                        ct.from = from;
-                        ct.running = static_cast<int32_t>(c);
-                        if (cl.kind == metadata::ExceptionClause::Filter) {
-                            ct.kind = Cont::Filter;
-                            ct.clause = static_cast<int32_t>(c);
-                            f->conts.push_back(std::move(ct));
-                            sp->i = 0;
-                            sp->o = exc;
-                            ++sp;
-                            pc = cl.filterStart;
-                        } else {
-                            ct.kind = Cont::Unwind;
-                            ct.clause = static_cast<int32_t>(c + 1);
-                            f->conts.push_back(std::move(ct));
-                            pc = cl.handlerStart;
-                        }
-                        handled = true;
-                        break;
-                    }
-                    if (handled) break;
-                    // Not handled here: leave the frame.
-                    Frame& done = ts_.frames[ts_.depth - 1];
-                    bool entry = done.entry;
-                    for (Value* v = done.base; v < done.top; ++v) v->o.reset();
-                    --ts_.depth;
-                    ExecAccess::Frames(intp_).pop_back();
-                    if (entry) throw Leaving{ExceptionOf(ts_, exc)};
-                    reload();
-                    pc = f->pc;
-                    from = f->pc - 1;
-                    startClause = 0;
-                    sp = f->top - 1;  // cleared below by the clause search
-                    Value* eb = L + f->code->argCount + f->code->localCount;
-                    for (Value* v = eb; v < f->top; ++v) v->o.reset();
-                    sp = eb;
-                }
             }
         } catch (Leaving&) {
             throw;
@@ -2029,88 +1969,143 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
             exc = std::move(t.exc);
             if (auto* e = dynamic_cast<const runtime::Exception*>(exc.get()); e && !e->Data().count("StackTrace"))
                 SetTrace(ts_, intp_, exc, false);
+            raised = true;
         } catch (const runtime::ManagedError& e) {
             exc = ManagedOf(ts_, e.exception());
             SetTrace(ts_, intp_, exc, false);
+            raised = true;
         } catch (const std::exception&) {
             runtime::ExceptionPtr e = runtime::FromCurrentException();
             exc = e;
             SetTrace(ts_, intp_, exc, false);
+            raised = true;
         }
-        // An exception raised by the instruction at pc - 1 of the current frame.
-        reload();
-        from = pc - 1;
-        startClause = 0;
-        // Continue in the dispatch loop's unwinding code.
-        {
-            // Re-enter the loop at the unwinding step.
-            for (;;) {
-                while (!f->conts.empty()) {
-                    const Cont& top = f->conts.back();
-                    const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
-                    bool inside = top.kind == Cont::Filter ? (from >= cl.filterStart && from < cl.handlerStart)
-                                                           : (from >= cl.handlerStart && from < cl.handlerEnd);
-                    if (!inside) break;
-                    if (top.kind == Cont::Filter) {
-                        Cont ct = f->conts.back();
-                        f->conts.pop_back();
-                        exc = ct.exc;
-                        from = ct.from;
-                        startClause = ct.clause + 1;
-                        continue;
+        if (raised) {
+            // An exception raised by the instruction at pc - 1 of the current frame: first find
+            // the handler (running filters), then unwind to it.
+            raised = false;
+            reload();
+            from = pc - 1;
+            startClause = 0;
+            handler = Search(exc, from, runBase);
+        }
+    unwind:
+        for (;;) {
+            // Handlers that the exception abandons.
+            while (!f->conts.empty()) {
+                const Cont& top = f->conts.back();
+                const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
+                if (from < cl.handlerStart || from >= cl.handlerEnd) break;
+                f->conts.pop_back();
+            }
+            const auto& clauses = f->code->clauses;
+            const bool here = handler.depth == ts_.depth - 1;
+            bool handled = false;
+            for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
+                const Clause& cl = clauses[c];
+                if (from < cl.tryStart || from >= cl.tryEnd) continue;
+                const bool isTarget = here && handler.clause == static_cast<int32_t>(c);
+                if (cl.kind == metadata::ExceptionClause::Catch || cl.kind == metadata::ExceptionClause::Filter) {
+                    if (!isTarget) continue;
+                    for (Value* v = f->eval; v < f->top; ++v) {
+                        if (v->o) v->o.reset();
                     }
-                    f->conts.pop_back();
-                }
-                const auto& clauses = f->code->clauses;
-                Value* evalBase = L + f->code->argCount + f->code->localCount;
-                bool handled = false;
-                for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
-                    const Clause& cl = clauses[c];
-                    if (from < cl.tryStart || from >= cl.tryEnd) continue;
-                    if (cl.kind == metadata::ExceptionClause::Catch && !Catches(d_, exc, *cl.type)) continue;
-                    for (Value* v = evalBase; v < f->top; ++v) v->o.reset();
-                    sp = evalBase;
-                    if (cl.kind == metadata::ExceptionClause::Catch) {
-                        sp->i = 0;
-                        sp->o = exc;
-                        ++sp;
-                        f->caught[c] = exc;
-                        pc = cl.handlerStart;
-                    } else {
-                        Cont ct;
-                        ct.exc = exc;
-                        ct.from = from;
-                        ct.running = static_cast<int32_t>(c);
-                        if (cl.kind == metadata::ExceptionClause::Filter) {
-                            ct.kind = Cont::Filter;
-                            ct.clause = static_cast<int32_t>(c);
-                            sp->i = 0;
-                            sp->o = exc;
-                            ++sp;
-                            pc = cl.filterStart;
-                        } else {
-                            ct.kind = Cont::Unwind;
-                            ct.clause = static_cast<int32_t>(c + 1);
-                            pc = cl.handlerStart;
-                        }
-                        f->conts.push_back(std::move(ct));
+                    sp = f->eval;
+                    sp->i = 0;
+                    sp->o = exc;
+                    ++sp;
+                    f->caught[c] = exc;
+                    pc = cl.handlerStart;
+                } else {
+                    for (Value* v = f->eval; v < f->top; ++v) {
+                        if (v->o) v->o.reset();
                     }
-                    handled = true;
-                    break;
+                    sp = f->eval;
+                    Cont ct;
+                    ct.kind = Cont::Unwind;
+                    ct.exc = exc;
+                    ct.from = from;
+                    ct.running = static_cast<int32_t>(c);
+                    ct.clause = static_cast<int32_t>(c + 1);
+                    ct.target = handler;
+                    f->conts.push_back(std::move(ct));
+                    pc = cl.handlerStart;
                 }
-                if (handled) break;
-                Frame& done = ts_.frames[ts_.depth - 1];
-                bool entry = done.entry;
-                for (Value* v = done.base; v < done.top; ++v) v->o.reset();
-                --ts_.depth;
-                ExecAccess::Frames(intp_).pop_back();
-                if (entry) throw runtime::ManagedError(ExceptionOf(ts_, exc));
-                reload();
-                from = f->pc - 1;
-                startClause = 0;
+                handled = true;
+                break;
+            }
+            if (handled) break;
+            // Not handled here: leave the frame.
+            Frame& done = ts_.frames[ts_.depth - 1];
+            bool entry = done.entry;
+            Value* clearFrom = done.ret == Frame::Filter ? done.eval : done.base;
+            for (Value* v = clearFrom; v < done.top; ++v) {
+                if (v->o) v->o.reset();
+            }
+            --ts_.depth;
+            ExecAccess::Frames(intp_).pop_back();
+            if (entry) throw Leaving{ExceptionOf(ts_, exc)};
+            reload();
+            pc = f->pc;
+            from = f->pc - 1;
+            startClause = 0;
+        }
+    }
+}
+
+// The first pass of exception handling: the frame and clause that will handle exc raised at
+// from in the top frame, running the filters on the way; none when no frame of this run does.
+Target Machine::Search(const runtime::Object& exc, int32_t from, size_t runBase) {
+    for (size_t fi = ts_.depth; fi-- > runBase;) {
+        Frame& fr = ts_.frames[fi];
+        if (fr.ret == Frame::Filter) break;  // a filter's own exceptions end at its frame
+        int32_t at = fi + 1 == ts_.depth ? from : fr.pc - 1;
+        const auto& clauses = fr.code->clauses;
+        for (size_t c = 0; c < clauses.size(); ++c) {
+            const Clause& cl = clauses[c];
+            if (at < cl.tryStart || at >= cl.tryEnd) continue;
+            if (cl.kind == metadata::ExceptionClause::Catch) {
+                if (Catches(d_, exc, *cl.type)) return Target{fi, static_cast<int32_t>(c)};
+            } else if (cl.kind == metadata::ExceptionClause::Filter) {
+                if (RunFilter(fi, cl, exc)) return Target{fi, static_cast<int32_t>(c)};
             }
         }
     }
+    return Target{};
+}
+
+// Runs a filter block of frame fi on its own evaluation stack, with the frame's arguments and
+// locals; an exception inside the filter means "no".
+bool Machine::RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc) {
+    Frame& owner = ts_.frames[fi];
+    if (ts_.depth >= kMaxFrames) return false;
+    Value* eval = ts_.free;
+    Value* top = eval + owner.code->maxStack + 1;
+    if (top > ts_.stack.data() + ts_.stack.size()) return false;
+    Frame& f = ts_.frames[ts_.depth++];
+    f.code = owner.code;
+    f.base = owner.base;
+    f.eval = eval;
+    f.top = top;
+    f.pc = cl.filterStart;
+    f.entry = true;
+    f.ret = Frame::Filter;
+    f.method = owner.method;
+    if (!f.conts.empty()) f.conts.clear();
+    if (!owner.code->clauses.empty()) f.caught.assign(owner.code->clauses.size(), nullptr);
+    ExecAccess::Frames(intp_).push_back(owner.method);
+    eval->i = 0;
+    eval->o = exc;
+    Value* savedFree = ts_.free;
+    ts_.free = top;
+    bool accepted = false;
+    try {
+        accepted = Loop(eval + 1).i != 0;
+    } catch (const Leaving&) {
+        accepted = false;
+    }
+    ts_.free = savedFree;
+    return accepted;
 }
 
 }  // namespace exec
