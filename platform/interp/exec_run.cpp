@@ -1570,9 +1570,10 @@ Value Machine::Loop(Value* startSp) {
                                 target = Dispatch(d_, self.o, target);
                             }
                             if (cs.special == CallSite::Special::DelegateInvoke) {
-                                auto* dl = dynamic_cast<const Delegate*>(self.o.get());
+                                runtime::Object keepDelegate = self.o;  // self is overwritten below
+                                auto* dl = dynamic_cast<const Delegate*>(keepDelegate.get());
                                 if (dl && dl->Multicast().empty() && dl->Method() && dl->Method()->IsInterpreted()) {
-                                    const IMethodPtr& dm = dl->Method();
+                                    IMethodPtr dm = dl->Method();
                                     Compiled* cc = static_cast<const ILMethod&>(*dm).Body() ? nullptr : CompiledOf(d_, *dm);
                                     if (cc) {
                                         if (dm->HasThis()) {

@@ -63,7 +63,8 @@ TEST_F(CollectionTest, ListKeepsItsElementsAndFailsAsTheRuntimeDoes) {
     Call(list, "AddRange", {"System.Collections.Generic.IEnumerable`1<System.Int32>"}, copy, {l});
     Call(list, "Reverse", {}, copy, {});
     EXPECT_EQ(Joined(copy), "4,1,4,1");
-    auto* arr = dynamic_cast<const ManagedArray*>(Call(list, "ToArray", {}, copy, {}).get());
+    runtime::Object array = Call(list, "ToArray", {}, copy, {});
+    auto* arr = dynamic_cast<const ManagedArray*>(array.get());
     ASSERT_TRUE(arr);
     EXPECT_EQ(arr->ElementTypeName(), "System.Int32");
     EXPECT_EQ(arr->Length(), 4u);
