@@ -337,6 +337,61 @@ private:
         for (auto& in : out_->code) {
             if (in.op == OP_INVALID) in.p = const_cast<std::string*>(&unreachable);
         }
+        Fuse();
+    }
+
+    // Replaces common short sequences by one instruction where nothing branches into them and
+    // no exception clause starts or ends inside them.
+    void Fuse() {
+        std::vector<bool> entered(raw_.size() + 1, false);
+        for (size_t i = 0; i < raw_.size(); ++i) {
+            for (int32_t t : raw_[i].targets) entered[static_cast<size_t>(index_.at(static_cast<uint32_t>(t)))] = true;
+        }
+        for (const auto& c : out_->clauses) {
+            for (int32_t b : {c.tryStart, c.tryEnd, c.handlerStart, c.handlerEnd, c.filterStart}) {
+                if (b >= 0 && static_cast<size_t>(b) <= raw_.size()) entered[static_cast<size_t>(b)] = true;
+            }
+        }
+        auto& code = out_->code;
+        auto free = [&](size_t i, size_t n) {
+            if (i + n > code.size()) return false;
+            for (size_t k = 1; k < n; ++k) {
+                if (entered[i + k]) return false;
+            }
+            return true;
+        };
+        auto int32 = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+        for (size_t i = 0; i < code.size(); ++i) {
+            Insn& a = code[i];
+            if (a.op != OP_LD_P) continue;
+            if (free(i, 4) && code[i + 1].op == OP_LDC && code[i + 2].op == OP_ADD_I4 &&
+                code[i + 3].op == OP_ST_P && code[i + 3].a == a.a && int32(code[i + 1].b)) {
+                a.op = OP_INC_L_I4;
+                a.b = code[i + 1].b;
+                continue;
+            }
+            if (!free(i, 3)) continue;
+            const Insn& b = code[i + 1];
+            const Insn& c = code[i + 2];
+            if (b.op == OP_LDC && c.op == OP_BCMP_I4 && int32(b.b)) {
+                a.op = OP_BCMP_LC_I4;
+                a.b = b.b;
+                a.k2 = c.k2;
+                a.p = reinterpret_cast<void*>(static_cast<intptr_t>(c.a));
+            } else if (b.op == OP_LD_P && c.op == OP_BCMP_I4) {
+                a.op = OP_BCMP_LL_I4;
+                a.b = b.a;
+                a.k2 = c.k2;
+                a.p = reinterpret_cast<void*>(static_cast<intptr_t>(c.a));
+            } else if (b.op == OP_LDC && (c.op == OP_ADD_I4 || c.op == OP_SUB_I4) && int32(b.b)) {
+                a.op = OP_ADDC_L_I4;
+                a.b = c.op == OP_ADD_I4 ? b.b : -b.b;
+                if (!int32(a.b)) a.op = OP_LD_P;
+            } else if (b.op == OP_LD_P && c.op == OP_ADD_I4) {
+                a.op = OP_ADD_LL_I4;
+                a.b = b.a;
+            }
+        }
     }
 
     static Cond CondOf(uint16_t op) {

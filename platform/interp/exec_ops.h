@@ -67,6 +67,12 @@ enum Op : uint16_t {
     OP_LEAVE,         // p: LeaveInfo*
     OP_ENDFINALLY, OP_ENDFILTER,
     OP_SIZEOF,        // a: size
+    // Fused sequences of the common shapes (the instructions they cover stay, unreached).
+    OP_BCMP_LC_I4,    // local a against constant b, k2 condition, p target (as int)
+    OP_BCMP_LL_I4,    // local a against local k (index in b), k2 condition
+    OP_ADDC_L_I4,     // push local a + constant b
+    OP_ADD_LL_I4,     // push local a + local b
+    OP_INC_L_I4,      // local a += constant b
     OP_COUNT
 };
 

@@ -1010,6 +1010,30 @@ Value Machine::Loop(Value* startSp) {
                         --sp;
                         L[in.a].i = sp->i;
                         break;
+                    case OP_BCMP_LC_I4:
+                        pc = Compare32(static_cast<Cond>(in.k2), L[in.a].i, in.b)
+                                 ? static_cast<int32_t>(reinterpret_cast<intptr_t>(in.p))
+                                 : pc + 2;
+                        break;
+                    case OP_BCMP_LL_I4:
+                        pc = Compare32(static_cast<Cond>(in.k2), L[in.a].i, L[in.b].i)
+                                 ? static_cast<int32_t>(reinterpret_cast<intptr_t>(in.p))
+                                 : pc + 2;
+                        break;
+                    case OP_ADDC_L_I4:
+                        sp->i = static_cast<int32_t>(static_cast<uint32_t>(L[in.a].i) + static_cast<uint32_t>(in.b));
+                        ++sp;
+                        pc += 2;
+                        break;
+                    case OP_ADD_LL_I4:
+                        sp->i = static_cast<int32_t>(static_cast<uint32_t>(L[in.a].i) + static_cast<uint32_t>(L[in.b].i));
+                        ++sp;
+                        pc += 2;
+                        break;
+                    case OP_INC_L_I4:
+                        L[in.a].i = static_cast<int32_t>(static_cast<uint32_t>(L[in.a].i) + static_cast<uint32_t>(in.b));
+                        pc += 3;
+                        break;
                     case OP_LD_S:
                         sp->i = 0;
                         sp->o = CloneStruct(L[in.a].o);
