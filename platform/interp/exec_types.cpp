@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "platform/interp/corlib.h"
 #include "platform/interp/exec_internal.h"
 
 namespace interp {
@@ -744,20 +745,6 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
 
 namespace interp::exec {
 
-namespace {
-class TypeObjectStandIn final : public runtime::IObject {
-public:
-    explicit TypeObjectStandIn(ITypePtr t) : type(std::move(t)) {}
-    std::string ToString() const override { return type ? type->FullName() : ""; }
-    std::string TypeName() const override { return "System.RuntimeType"; }
-    bool Equals(const runtime::IObject& o) const override {
-        auto* t = dynamic_cast<const TypeObjectStandIn*>(&o);
-        return t && t->type == type;
-    }
-    ITypePtr type;
-};
-}  // namespace
-
-runtime::Object MakeTypeObject(const ITypePtr& t) { return std::make_shared<TypeObjectStandIn>(t); }
+runtime::Object MakeTypeObject(const ITypePtr& t) { return interp::TypeObject(t); }
 
 }  // namespace interp::exec
