@@ -1105,6 +1105,27 @@ std::shared_ptr<HostType> SequenceType(const std::vector<ITypePtr>& args, const 
 
 }  // namespace
 
+namespace {
+// A parameterless member by name, or its explicit implementation ("...IEnumerable<T>.Name"
+// before "System.Collections.IEnumerable.Name"), as compilers name those.
+IMethodPtr Member(const IType& t, const std::string& name) {
+    if (IMethodPtr m = t.GetMethod(name, 0)) return m;
+    IMethodPtr plain;
+    for (const IType* cur = &t; cur; cur = cur->BaseType().get()) {
+        for (const auto& m : cur->Methods()) {
+            const std::string& n = m->Name();
+            if (m->ParameterCount() != 0 || n.size() <= name.size() ||
+                n.compare(n.size() - name.size(), name.size(), name) != 0 ||
+                n[n.size() - name.size() - 1] != '.')
+                continue;
+            if (n.find('<') != std::string::npos) return m;
+            if (!plain) plain = m;
+        }
+    }
+    return plain;
+}
+}  // namespace
+
 std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object& enumerable) {
     if (!enumerable) ThrowArgNull("source");
     std::vector<runtime::Object> out;
@@ -1119,14 +1140,14 @@ std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object&
         return out;
     }
     ITypePtr t = TypeOfObject(domain, enumerable);
-    IMethodPtr get = t ? t->GetMethod("GetEnumerator", 0) : nullptr;
+    IMethodPtr get = t ? Member(*t, "GetEnumerator") : nullptr;
     if (!get)
         runtime::Throw("System.InvalidCastException",
                        enumerable->TypeName() + " is not enumerable");
     runtime::Object e = domain.Invoke(*get, enumerable, {});
     ITypePtr et = TypeOfObject(domain, e);
-    IMethodPtr next = et ? et->GetMethod("MoveNext", 0) : nullptr;
-    IMethodPtr current = et ? et->GetMethod("get_Current", 0) : nullptr;
+    IMethodPtr next = et ? Member(*et, "MoveNext") : nullptr;
+    IMethodPtr current = et ? Member(*et, "get_Current") : nullptr;
     if (!next || !current) runtime::Throw("System.InvalidCastException", "not an enumerator");
     while (runtime::Unbox<bool>(domain.Invoke(*next, e, {})).value_or(false))
         out.push_back(domain.Invoke(*current, e, {}));

@@ -617,27 +617,29 @@ void AddCommon(TypeDecl& d, const std::string& self, ValueKind k) {
                 [k](Call& c) -> Ret {
                     return ValueHash(Value{c.SelfBits(), nullptr}, k);
                 })
-        .Method("Equals", {self}, "System.Boolean",
-                [k](Call& c) -> Ret {
-                    return ValueEquals(Value{c.SelfBits(), nullptr}, c.Val(0), k);
-                })
+        // The object overloads first: an override of Object.Equals is found by name and count.
         .Method("Equals", {"System.Object"}, "System.Boolean",
                 [k, self](Call& c) -> Ret {
                     runtime::Object o = c.Arg(0);
                     if (!o || o->TypeName() != self) return false;
                     return ValueEquals(Value{c.SelfBits(), nullptr}, ValueFromObject(o, k), k);
                 })
-        .Method("CompareTo", {self}, "System.Int32",
+        .Method("Equals", {self}, "System.Boolean",
                 [k](Call& c) -> Ret {
-                    return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr}, c.Val(0), k);
+                    return ValueEquals(Value{c.SelfBits(), nullptr}, c.Val(0), k);
                 })
-        .Method("CompareTo", {"System.Object"}, "System.Int32", [k, self](Call& c) -> Ret {
-            runtime::Object o = c.Arg(0);
-            if (!o) return 1;
-            if (o->TypeName() != self)
-                runtime::Throw("System.ArgumentException",
-                               "Object must be of type " + self.substr(7) + ".");
-            return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr}, ValueFromObject(o, k), k);
+        .Method("CompareTo", {"System.Object"}, "System.Int32",
+                [k, self](Call& c) -> Ret {
+                    runtime::Object o = c.Arg(0);
+                    if (!o) return 1;
+                    if (o->TypeName() != self)
+                        runtime::Throw("System.ArgumentException",
+                                       "Object must be of type " + self.substr(7) + ".");
+                    return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr},
+                                        ValueFromObject(o, k), k);
+                })
+        .Method("CompareTo", {self}, "System.Int32", [k](Call& c) -> Ret {
+            return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr}, c.Val(0), k);
         });
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/interp/corlib_binding.h"
+#include "platform/interp/executor.h"
 
 namespace interp {
 
@@ -100,11 +101,7 @@ std::string ReflectionName(std::string_view name) {
 }
 
 ITypePtr TypeOfObject(AppDomain& domain, const runtime::Object& o) {
-    if (!o) return nullptr;
-    if (auto inst = AsInstance(o)) return std::const_pointer_cast<ILType>(inst->Type());
-    std::string name = o->TypeName();
-    if (ITypePtr t = domain.GetType(name)) return t;
-    return domain.GetOrPlaceholderHostType(name);
+    return RuntimeTypeOf(domain, o);
 }
 
 namespace {
@@ -125,6 +122,18 @@ bool FieldsEqual(const Instance& a, const Instance& b) {
         }
     }
     return true;
+}
+
+int32_t FieldsHash(const Instance& a) {
+    uint32_t h = 17;
+    for (int i = 0; i < a.FieldCount(); ++i) {
+        const FieldValue& v = a.RawField(i);
+        int32_t part = (v.slot.kind == SlotKind::Object || v.slot.kind == SlotKind::Null)
+                           ? ObjectHashCode(v.obj)
+                           : v.slot.value ^ v.slot.value2;
+        h = h * 31u + static_cast<uint32_t>(part);
+    }
+    return static_cast<int32_t>(h);
 }
 
 // The text System.Object.ToString gives: interpreted objects by their type's name (their own
@@ -301,7 +310,15 @@ void RegisterInterfaces() {
 }
 
 void RegisterType() {
-    auto type = NewType("System.Type", "System.Object", {.isAbstract = true});
+    auto member = NewType("System.Reflection.MemberInfo", "System.Object", {.isAbstract = true});
+    // Type.Name compiles to a call of MemberInfo.get_Name.
+    TypeDecl(member).Method("get_Name", {}, "System.String", [](Call& c) -> Ret {
+        ITypePtr t = TypeOf(c.Self());
+        if (!t) runtime::Throw("System.NotSupportedException", "not a type object");
+        return PlainName(*t);
+    });
+    Publish(member);
+    auto type = NewType("System.Type", "System.Reflection.MemberInfo", {.isAbstract = true});
     auto self = [](Call& c) -> ITypePtr {
         ITypePtr t = TypeOf(c.Self());
         if (!t) ThrowNullRef();
@@ -394,13 +411,20 @@ void RegisterObjects() {
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); })
         .Method("Equals", {"System.Object"}, "System.Boolean",
                 [](Call& c) -> Ret {
-                    runtime::Object self = c.Self();
-                    if (AsInstance(self)) return self == c.Arg(0);
-                    return ObjectEquals(self, c.Arg(0));
+                    runtime::Object self = c.Self(), other = c.Arg(0);
+                    // A struct's Equals without an override is ValueType's.
+                    if (auto a = AsInstance(self); a && a->Type()->IsValueType()) {
+                        auto b = AsInstance(other);
+                        return b && FieldsEqual(*a, *b);
+                    }
+                    if (AsInstance(self)) return self == other;
+                    return ObjectEquals(self, other);
                 })
         .Method("GetHashCode", {}, "System.Int32",
                 [](Call& c) -> Ret {
                     runtime::Object self = c.Self();
+                    if (auto a = AsInstance(self); a && a->Type()->IsValueType())
+                        return FieldsHash(*a);
                     if (AsInstance(self)) return IdentityHash(self.get());
                     return ObjectHashCode(self);
                 })
@@ -434,17 +458,7 @@ void RegisterObjects() {
                     runtime::Object self = c.Self();
                     auto a = AsInstance(self);
                     if (!a) return ObjectHashCode(self);
-                    int32_t h = 17;
-                    for (int i = 0; i < a->FieldCount(); ++i) {
-                        const FieldValue& v = a->RawField(i);
-                        int32_t part =
-                            (v.slot.kind == SlotKind::Object || v.slot.kind == SlotKind::Null)
-                                ? ObjectHashCode(v.obj)
-                                : v.slot.value ^ v.slot.value2;
-                        h = static_cast<int32_t>(static_cast<uint32_t>(h) * 31u +
-                                                 static_cast<uint32_t>(part));
-                    }
-                    return h;
+                    return FieldsHash(*a);
                 })
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); });
     Publish(valueType);
@@ -453,6 +467,15 @@ void RegisterObjects() {
                               [](Call& c) -> Ret { return ObjectText(c.Self()); });
     Publish(enumType);
     Publish(NewType("System.RuntimeTypeHandle", "System.ValueType", {.isValueType = true}));
+    Publish(NewType("System.RuntimeFieldHandle", "System.ValueType", {.isValueType = true}));
+    // Array initialisers: the executor runs InitializeArray itself.
+    auto helpers = NewType("System.Runtime.CompilerServices.RuntimeHelpers", "System.Object",
+                           {.isAbstract = true});
+    helpers->AddMethod(HostMethodSpec{
+        .name = "InitializeArray",
+        .parameters = {{"array", "System.Array"}, {"fldHandle", "System.RuntimeFieldHandle"}},
+        .isStatic = true});
+    Publish(helpers);
     RegisterType();
     RegisterDelegates();
     RegisterInterfaces();

@@ -352,6 +352,13 @@ Ret Appended(Call& c, const std::string& text) {
 
 // --- Console -------------------------------------------------------------------------------------
 
+// An argument's text: primitives by their declared kind, objects as they print.
+std::string ArgText(Call& c, int i) {
+    ValueKind k = ValueKindOf(c.Method().Parameters()[static_cast<size_t>(i)].typeName);
+    if (k == ValueKind::Object) return ObjectText(c.Arg(i));
+    return KindText(k, c.Val(i).slot, runtime::CultureInfo::CurrentCulture());
+}
+
 void Write(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
@@ -665,8 +672,6 @@ void RegisterStrings() {
                     const std::string* o = c.StrOrNull(0);
                     return o && CompareWith(me(c), *o, c.I32(1) | 4) == 0;
                 })
-        .Method("CompareTo", {"System.String"}, "System.Int32",
-                [me](Call& c) -> Ret { return CompareNullable(&me(c), c.StrOrNull(0), 0); })
         .Method("CompareTo", {"System.Object"}, "System.Int32",
                 [me](Call& c) -> Ret {
                     Object o = c.Arg(0);
@@ -675,6 +680,8 @@ void RegisterStrings() {
                                        "Object must be of type String.");
                     return CompareNullable(&me(c), runtime::StringValue(o), 0);
                 })
+        .Method("CompareTo", {"System.String"}, "System.Int32",
+                [me](Call& c) -> Ret { return CompareNullable(&me(c), c.StrOrNull(0), 0); })
         .Static("op_Equality", {"System.String", "System.String"}, "System.Boolean",
                 [](Call& c) -> Ret {
                     const std::string *a = c.StrOrNull(0), *b = c.StrOrNull(1);
@@ -827,15 +834,15 @@ void RegisterStrings() {
         .Method("Append", {"System.Boolean"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, c.Bool(0) ? "True" : "False"); })
         .Method("Append", {"System.Int32"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ObjectText(c.Arg(0))); })
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.UInt32"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ObjectText(c.Arg(0))); })
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Int64"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ObjectText(c.Arg(0))); })
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Single"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ObjectText(c.Arg(0))); })
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Double"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ObjectText(c.Arg(0))); })
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("AppendLine", {}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, "\n"); })
         .Method("AppendLine", {"System.String"}, "System.Text.StringBuilder",
@@ -966,7 +973,7 @@ void RegisterStrings() {
         std::string name = line ? "WriteLine" : "Write";
         std::string end = line ? "\n" : "";
         auto text = [end](Call& c) -> Ret {
-            Write(ObjectText(c.Arg(0)) + end);
+            Write(ArgText(c, 0) + end);
             return {};
         };
         for (const char* t : {"System.String", "System.Object", "System.Int32", "System.UInt32",

@@ -762,6 +762,6 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
 
 namespace interp::exec {
 
-runtime::Object MakeTypeObject(const ITypePtr& t) { return TypeObject(t); }
+runtime::Object MakeTypeObject(const ITypePtr& t) { return interp::TypeObject(t); }
 
 }  // namespace interp::exec

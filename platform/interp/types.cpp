@@ -556,6 +556,7 @@ std::shared_ptr<HostType> HostType::Create(std::string fullName, Options options
     t->isEnum_ = options.isEnum;
     t->kind_ = ValueKindOf(fullName);
     if (t->kind_ == ValueKind::Void) t->kind_ = ValueKind::Object;
+    if (options.isEnum) t->kind_ = ValueKind::Int32;  // host enums are int-based
     if (t->kind_ != ValueKind::Object) t->isValueType_ = true;
     if (t->baseType_) t->instanceFieldCount_ = t->baseType_->InstanceFieldCount();
     return t;

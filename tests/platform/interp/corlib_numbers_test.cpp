@@ -97,7 +97,7 @@ TEST_F(NumberTest, ParseAndTryParseReadTextAndWriteTheOutParameter) {
         {"System.Single", S("2.5"), "True", "2.5"},
         {"System.Double", S("abc"), "False", "0"},
         {"System.Boolean", S(" False "), "True", "False"},
-        {"System.Char", S("z"), "True", "122"},
+        {"System.Char", S("z"), "True", "z"},
     };
     for (const auto& t : tries) {
         std::vector<runtime::Object> args{t.text, I(77)};
@@ -137,8 +137,8 @@ TEST_F(NumberTest, ComparisonEqualityAndCharClassification) {
         EXPECT_EQ(Text(Static("System.Char", c.member, {"System.Char"}, {I(c.c)})), c.expected)
             << c.member << " " << static_cast<int>(c.c);
     }
-    EXPECT_EQ(Text(Static("System.Char", "ToUpper", {"System.Char"}, {I(u'\u00e9')})), "201");
-    EXPECT_EQ(Text(Static("System.Char", "ToLower", {"System.Char"}, {I('A')})), "97");
+    EXPECT_EQ(Text(Static("System.Char", "ToUpper", {"System.Char"}, {I(u'\u00e9')})), "\xc3\x89");
+    EXPECT_EQ(Text(Static("System.Char", "ToLower", {"System.Char"}, {I('A')})), "a");
 }
 
 TEST_F(NumberTest, MathRoundsToEvenAndChecksItsArguments) {
