@@ -459,6 +459,18 @@ private:
         return t;
     }
 
+    // The interpreted enum T of a Nullable<T> type token (host generic names lose it).
+    ITypePtr NullableEnumArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 || (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.definitionName != "System.Nullable`1" ||
+            sig.genericArguments.size() != 1)
+            return nullptr;
+        ITypePtr a = r_.Type(sig.genericArguments[0]);
+        return a && a->IsInterpreted() && a->IsEnum() ? a : nullptr;
+    }
+
     K ElemKind(uint16_t op) {
         switch (op) {
             case 0x90: case 0x46: case 0x52: case 0x9C: return K::I1;
@@ -1119,6 +1131,11 @@ void Decoder::Step(size_t i, Stack& s) {
             in.op = OP_BOX;
             in.p = t.get();
             in.k = static_cast<uint8_t>(KindOf(t.get()));
+            if (ITypePtr e = NullableEnumArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(e);
+                in.op = OP_BOX_NULLABLE;
+                in.p = e.get();
+            }
             Push(s, SType{ST::O, t}, i);
             break;
         }

@@ -48,6 +48,7 @@ enum Op : uint16_t {
     // Objects.
     OP_CASTCLASS, OP_ISINST,  // p: IType*
     OP_BOX,           // p: IType*, k: kind
+    OP_BOX_NULLABLE,  // p: the enum type argument: the boxed value gets its enum type
     OP_UNBOX_ANY,     // p: IType*, k: kind
     OP_UNBOX,         // p: IType*
     OP_NEWARR,        // p: IType* (element)

@@ -1722,6 +1722,16 @@ Value Machine::Loop(Value* startSp) {
                         }
                         break;
                     }
+                    case OP_BOX_NULLABLE: {
+                        auto* et = static_cast<const IType*>(in.p);
+                        Slot bits;
+                        if (sp[-1].o && !dynamic_cast<const PrimitiveBox*>(sp[-1].o.get()) &&
+                            UnboxToSlot(et->Kind() == ValueKind::Object ? ValueKind::Int32 : et->Kind(), sp[-1].o, bits)) {
+                            sp[-1].o = BoxPrimitive(et->Kind() == ValueKind::Object ? ValueKind::Int32 : et->Kind(), bits,
+                                                    std::const_pointer_cast<IType>(et->shared_from_this()));
+                        }
+                        break;
+                    }
                     case OP_UNBOX_ANY: {
                         K k = static_cast<K>(in.k);
                         auto* t = static_cast<const IType*>(in.p);

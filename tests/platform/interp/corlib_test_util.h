@@ -135,10 +135,7 @@ inline runtime::Object S(const char* s) {
 inline runtime::Object I(int32_t v) {
     return runtime::Box(v);
 }
-// The text of a result; a char as its UTF-16 code unit, so that units stay visible.
 inline std::string Text(const runtime::Object& o) {
-    if (auto* c = dynamic_cast<const PrimitiveBox*>(o.get()); c && c->Kind() == ValueKind::Char)
-        return std::to_string(static_cast<uint16_t>(c->Bits().value));
     return o ? o->ToString() : "<null>";
 }
 
