@@ -6,6 +6,7 @@
 #include <bit>
 #include <deque>
 #include <thread>
+#include <typeinfo>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,11 @@ struct CallSite {
     bool fast = false;  // no special handling: a cached target may be entered at once
     Compiled* code = nullptr;
     uint64_t cacheGen = 0;
+    // Further receiver types of a virtual call (a few kinds of objects share most call sites).
+    static constexpr int kMoreKeys = 3;
+    const void* moreKeys[kMoreKeys] = {};
+    Compiled* moreCode[kMoreKeys] = {};
+    int moreNext = 0;
     enum class Special : uint8_t {
         None,
         ObjectCtor,      // System.Object's constructor: nothing to do
@@ -156,6 +162,10 @@ struct ExecAccess {
     static std::vector<const IMethod*>& Frames(Interpreter& intp);
     static ITypePtr Construct(AppDomain& d, const ILType& def, const std::vector<ITypePtr>& args);
 };
+
+// Whether an object is an interpreted instance. Type identities compare by address: the
+// library is linked statically, and the name comparison that type_info may fall back to is slow.
+inline bool IsInstanceObject(const runtime::IObject* o) { return o && &typeid(*o) == &typeid(Instance); }
 
 // Objects the instructions point at: method handles for ldftn, field handles for ldtoken.
 class MethodHandleObject final : public runtime::IObject {

@@ -102,7 +102,7 @@ struct Leaving {
 
 inline bool IsInst(const runtime::Object& o) {
     const runtime::IObject* r = o.get();
-    return r && typeid(*r) == typeid(Instance);
+    return IsInstanceObject(r);
 }
 inline Instance* AsInst(const runtime::Object& o) {
     return const_cast<Instance*>(static_cast<const Instance*>(o.get()));
@@ -111,6 +111,24 @@ inline Instance* CheckedInst(const runtime::Object& o) {
     if (!o) NullRef();
     if (!IsInst(o)) BadCast(o->TypeName(), "an interpreted object");
     return AsInst(o);
+}
+
+// Whether an object's class is an adaptor (remembered per class: the cross cast is slow).
+bool MaybeAdaptor(const runtime::IObject* o) {
+    if (!o || IsInstanceObject(o)) return false;
+    struct Entry {
+        const std::type_info* type;
+        bool adaptor;
+    };
+    thread_local Entry cache[16] = {};
+    thread_local unsigned next = 0;
+    const std::type_info* t = &typeid(*o);
+    for (const Entry& e : cache) {
+        if (e.type == t) return e.adaptor;
+    }
+    bool adaptor = dynamic_cast<const IAdaptor*>(o) != nullptr;
+    cache[next++ & 15] = Entry{t, adaptor};
+    return adaptor;
 }
 
 runtime::Object CloneStruct(const runtime::Object& o) {
@@ -783,7 +801,9 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         }
     } else {
         runtime::Object o = intp_.ToObject(base);
-        if (InstancePtr hot = HotInstanceOf(o)) o = hot;
+        if (MaybeAdaptor(o.get())) {
+            if (InstancePtr hot = HotInstanceOf(o)) o = hot;
+        }
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
@@ -1466,9 +1486,17 @@ Value Machine::Loop(Value* startSp) {
                                 const Value& self = args[0];
                                 key = self.i == 0 && IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
                             }
+                            Compiled* cached = nullptr;
                             if (key == cs.cacheKey && (in.op == OP_CALL || key)) {
+                                cached = cs.code;
+                            } else if (key) {
+                                for (int m = 0; m < CallSite::kMoreKeys; ++m) {
+                                    if (cs.moreKeys[m] == key) cached = cs.moreCode[m];
+                                }
+                            }
+                            if (cached) {
                                 if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
-                                Enter(cs.code, args, false);
+                                Enter(cached, args, false);
                                 reload();
                                 sp = f->eval;
                                 pc = 0;
@@ -1648,10 +1676,17 @@ Value Machine::Loop(Value* startSp) {
                                     const void* key = nullptr;
                                     if (in.op == OP_CALLVIRT)
                                         key = args[0].i == 0 && IsInst(args[0].o) ? static_cast<const void*>(AsInst(args[0].o)->Type().get()) : nullptr;
-                                    if (in.op == OP_CALL || key) {
-                                        cs.code = cc;
-                                        cs.cacheKey = key;
-                                        cs.cacheGen = gen;
+                                    if (in.op == OP_CALL || !cs.code || cs.cacheGen != gen) {
+                                        if (in.op == OP_CALL || key) {
+                                            cs.code = cc;
+                                            cs.cacheKey = key;
+                                            cs.cacheGen = gen;
+                                            for (auto& k : cs.moreKeys) k = nullptr;
+                                        }
+                                    } else if (key && key != cs.cacheKey) {
+                                        int m = cs.moreNext++ % CallSite::kMoreKeys;
+                                        cs.moreKeys[m] = key;
+                                        cs.moreCode[m] = cc;
                                     }
                                 }
                                 if (structThis && args[0].i == 0 && args[0].o)

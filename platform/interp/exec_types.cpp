@@ -615,7 +615,7 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
 IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount) {
     if (!receiver) return nullptr;
     const runtime::IObject* raw = receiver.get();
-    if (typeid(*raw) != typeid(Instance)) {
+    if (!IsInstanceObject(raw)) {
         // A host receiver: its own type's member (a member described on a base it lacks).
         ITypePtr rt = RuntimeTypeOf(d, receiver);
         for (const IType* t = rt.get(); t; t = t->BaseType().get()) {
@@ -641,7 +641,7 @@ IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const s
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared) {
     if (!receiver || !declared) return declared;
     const runtime::IObject* raw = receiver.get();
-    if (typeid(*raw) == typeid(Instance)) {
+    if (IsInstanceObject(raw)) {
         const auto& inst = static_cast<const Instance&>(*raw);
         const ILType* t = inst.Type().get();
         DomainState& st = StateOf(d);
@@ -688,7 +688,7 @@ bool NameIsA(AppDomain& d, const std::string& have, const IType& want) {
 ITypePtr RuntimeTypeOf(AppDomain& domain, const runtime::Object& obj) {
     if (!obj) return nullptr;
     const runtime::IObject* raw = obj.get();
-    if (typeid(*raw) == typeid(Instance)) {
+    if (exec::IsInstanceObject(raw)) {
         return std::const_pointer_cast<ILType>(static_cast<const Instance&>(*raw).Type());
     }
     if (auto* b = dynamic_cast<const PrimitiveBox*>(raw); b && b->EnumType()) return b->EnumType();
@@ -707,7 +707,7 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
     const std::string& want = type.FullName();
     if (want == "System.Object") return true;
     const runtime::IObject* raw = obj.get();
-    if (typeid(*raw) == typeid(Instance)) {
+    if (exec::IsInstanceObject(raw)) {
         const auto& inst = static_cast<const Instance&>(*raw);
         if (inst.Type()->CanAssignTo(type)) return true;
         // Host bases and interfaces compare by name (placeholders may stand for them).

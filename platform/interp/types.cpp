@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/interp/app_domain.h"
@@ -778,8 +779,10 @@ runtime::Object Instance::CLRInstanceSelf() const {
 }
 
 InstancePtr AsInstance(const runtime::Object& obj) {
-    auto inst = std::dynamic_pointer_cast<const Instance>(obj);
-    return std::const_pointer_cast<Instance>(inst);
+    // Instance is final: its type identity says it all (a cross cast would be far slower).
+    const runtime::IObject* raw = obj.get();
+    if (!raw || &typeid(*raw) != &typeid(Instance)) return nullptr;
+    return std::const_pointer_cast<Instance>(std::static_pointer_cast<const Instance>(obj));
 }
 
 // --- boxes ---------------------------------------------------------------------------------------
