@@ -9,8 +9,8 @@ namespace Quarn::Net {
 
 class QnSocketConfig {
 public:
-    bool debug = false;            // write the debug messages
-    bool autoConnect = false;      // Init calls Connect
+    bool debug = false;        // write the debug messages
+    bool autoConnect = false;  // Init calls Connect
     // ms of wait after the first failed opening; it doubles after each further failure up to
     // reconnectDelayMax (each wait drawn between half and all of that), and starts again from
     // here once a connection has been made.

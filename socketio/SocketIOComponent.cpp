@@ -125,13 +125,13 @@ using Core = SocketIOComponent::Core;
 
 // One socket the connection loop opened, with its own ping state. Guarded by RunState::lock.
 struct Link {
-    uint64_t id = 0;            // the WebSocket client's connection id
-    bool connected = false;     // connect was queued for it
+    uint64_t id = 0;         // the WebSocket client's connection id
+    bool connected = false;  // connect was queued for it
     bool closed = false;
-    bool thPinging = false;     // a ping waits for its answer
-    bool thPong = false;        // the answer to the last ping arrived
-    milliseconds interval{0};   // wait after each ping round
-    milliseconds timeout{0};    // longest wait for an answer
+    bool thPinging = false;    // a ping waits for its answer
+    bool thPong = false;       // the answer to the last ping arrived
+    milliseconds interval{0};  // wait after each ping round
+    milliseconds timeout{0};   // longest wait for an answer
 };
 
 // What one Connect's loops and socket handlers share. It owns no thread and no socket.
@@ -268,9 +268,8 @@ void PingLoop(std::shared_ptr<RunState> run, websocket::WebSocket* ws) {
         bool closed = false;
         {
             std::unique_lock<std::mutex> hold(run->lock);
-            run->wake.wait_for(hold, link->timeout, [&] {
-                return run->Ending() || link->closed || !link->thPinging;
-            });
+            run->wake.wait_for(hold, link->timeout,
+                               [&] { return run->Ending() || link->closed || !link->thPinging; });
             if (run->Ending()) break;
             answered = link->thPong;
             closed = link->closed;
@@ -283,8 +282,7 @@ void PingLoop(std::shared_ptr<RunState> run, websocket::WebSocket* ws) {
             continue;
         }
         std::unique_lock<std::mutex> hold(run->lock);
-        run->wake.wait_for(hold, link->interval,
-                           [&] { return run->Ending() || link->closed; });
+        run->wake.wait_for(hold, link->interval, [&] { return run->Ending() || link->closed; });
         if (run->Ending()) break;
     }
 }
@@ -352,7 +350,8 @@ void OnFrame(RunState& run, websocket::WebSocket* ws, const std::string& text) {
                 run.link->connected = first = true;
             });
             if (first) {
-                core.Enqueue(Core::Item::Connect, run.generation, SocketIOEvent(s.eventConnectName));
+                core.Enqueue(Core::Item::Connect, run.generation,
+                             SocketIOEvent(s.eventConnectName));
             }
             return;
         }
@@ -413,11 +412,34 @@ struct SocketIOComponent::Run {
 
 namespace {
 
-// Finishes the connections that their components let go: joins their loops (the connection
-// loop ends with the close handshake) and then the client's own thread. Its worker runs only
-// while there is work, and the process joins it at exit.
+// Joins a let-go connection's loops (the connection loop ends with the close handshake) and
+// then, releasing the client, the client's own thread.
+void Finish(std::shared_ptr<SocketIOComponent::Run> run) {
+    for (auto* t : {&run->socketThread, &run->pingThread}) {
+        if (t->joinable()) t->join();
+    }
+    run.reset();
+}
+
+// Set once the closer below is destroyed at exit; components destroyed later (by other static
+// state) finish their connection themselves.
+constinit std::atomic<bool> closerGone{false};
+
+// Finishes the connections that their components let go, off the main thread. Its worker runs
+// only while there is work, and the process joins it at exit.
 class Closer {
 public:
+    static void Hand(std::shared_ptr<SocketIOComponent::Run> run) {
+        if (closerGone) {
+            Finish(std::move(run));
+        } else {
+            Instance().Add(std::move(run));
+        }
+    }
+
+    static bool Wait(milliseconds timeout) { return closerGone || Instance().Drain(timeout); }
+
+private:
     static Closer& Instance() {
         static Closer closer;
         return closer;
@@ -443,19 +465,16 @@ public:
         std::unique_lock<std::mutex> hold(lock_);
         idle_.wait(hold, [&] { return !working_; });
         if (worker_.joinable()) worker_.join();
+        closerGone = true;
     }
 
-private:
     void Work() {
         std::unique_lock<std::mutex> hold(lock_);
         while (!pending_.empty()) {
             auto run = std::move(pending_.front());
             pending_.pop_front();
             hold.unlock();
-            for (auto* t : {&run->socketThread, &run->pingThread}) {
-                if (t->joinable()) t->join();
-            }
-            run.reset();  // the client's thread is joined here
+            Finish(std::move(run));
             hold.lock();
         }
         working_ = false;
@@ -478,7 +497,7 @@ SocketIOComponent::~SocketIOComponent() {
 }
 
 bool SocketIOComponent::WaitForClosedConnections(std::chrono::milliseconds timeout) {
-    return Closer::Instance().Drain(timeout);
+    return Closer::Wait(timeout);
 }
 
 void SocketIOComponent::Init(const std::string& url_, std::shared_ptr<QnSocketConfig> config_,
@@ -599,7 +618,7 @@ void SocketIOComponent::EndRun() {
     run->state->Release();  // waits for a callback that is running on the socket thread
     run->state->Change([&] { run->state->stop = true; });
     run->ws->Shutdown();
-    Closer::Instance().Add(std::move(run));
+    Closer::Hand(std::move(run));
 }
 
 void SocketIOComponent::Close() {

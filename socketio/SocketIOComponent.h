@@ -162,7 +162,7 @@ private:
     std::shared_ptr<websocket::WebSocket> ws_;
     MessageHandler onMessage_;
     bool initialized_ = false;
-    int packetId_ = 0;          // main thread only
+    int packetId_ = 0;         // main thread only
     uint64_t generation_ = 0;  // counts Connects; main thread only
 };
 

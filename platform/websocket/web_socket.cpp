@@ -744,7 +744,8 @@ bool WebSocket::Send(std::string text, std::chrono::milliseconds wait) {
     auto done = std::make_shared<std::promise<bool>>();
     auto result = done->get_future();
     auto ticket = std::make_shared<std::atomic<int>>(kQueued);
-    session->Send(std::move(text), [done](bool ok) { done->set_value(ok); }, ticket);
+    session->Send(
+        std::move(text), [done](bool ok) { done->set_value(ok); }, ticket);
     done.reset();
     try {
         if (result.wait_for(wait) == std::future_status::ready) return result.get();

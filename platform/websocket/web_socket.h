@@ -38,7 +38,7 @@ struct ErrorEventArgs {
 struct CloseEventArgs {
     uint16_t Code = 1005;  // the peer's close code; 1006 when the connection was lost
     std::string Reason;
-    bool WasClean = false;  // ended by a close handshake
+    bool WasClean = false;    // ended by a close handshake
     uint64_t Connection = 0;  // the id of the connection that closed
 };
 

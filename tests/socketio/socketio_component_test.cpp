@@ -26,6 +26,7 @@ using json::JSONObject;
 using Quarn::Net::QnSocketConfig;
 using Quarn::Net::SocketIOComponent;
 using Quarn::Net::SocketIOEvent;
+using testpeer::ClosedPort;
 using testpeer::NodePeer;
 
 // The raw server's opening frames, as a Socket.IO 2.x server sends them.
@@ -37,28 +38,6 @@ std::vector<std::string> RawArgs(std::vector<std::string> extra = {},
     std::vector<std::string> args = {"raw", "--on-connect", open, "--on-connect", "40"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
-}
-
-// Sends a command to a raw peer and waits until the peer has carried it out.
-void Apply(NodePeer& peer, const std::string& cmd) {
-    const size_t before = peer.Count("done");
-    peer.Command(cmd);
-    ASSERT_TRUE(peer.WaitFor([&, seen = size_t{0}](const JSONObject& l) mutable {
-        return l.Member("ev")->str() == "done" && ++seen > before;
-    }));
-}
-
-// A loopback port where nothing listens.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 // More bytes than the kernel buffers of a loopback connection can hold between a writer and a
@@ -78,8 +57,8 @@ template <class F>
 std::chrono::milliseconds Took(F f) {
     const auto start = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
 }
 
 // Threads of the process. The first thread a process starts also starts the sanitizers' own
@@ -354,7 +333,8 @@ TEST_F(SocketIOComponentTest, KeepsTheRealServerAliveWithPings) {
 }
 
 TEST_F(SocketIOComponentTest, TheServersPingValuesPaceThePingsAndBoundTheAnswer) {
-    NodePeer peer(RawArgs({"--reply", "2=3"}, R"(0{"sid":"s","pingInterval":100,"pingTimeout":300})"));
+    NodePeer peer(
+        RawArgs({"--reply", "2=3"}, R"(0{"sid":"s","pingInterval":100,"pingTimeout":300})"));
     Client c(peer.socketIoUrl());  // the settings: 25 s between pings, 60 s for an answer
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
@@ -372,7 +352,7 @@ TEST_F(SocketIOComponentTest, TheServersPingValuesPaceThePingsAndBoundTheAnswer)
     for (size_t k = 1; k < at.size(); ++k) EXPECT_GE(at[k] - at[k - 1], 99) << k;
 
     // Unanswered, a ping closes the socket after the server's timeout, not the setting's.
-    Apply(peer, R"({"cmd":"replies","on":false})");
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"replies","on":false})"));
     ASSERT_TRUE(c.WaitCount("disconnect", 1, 10s));
     EXPECT_TRUE(c.Logged("[SocketIO] Ping timed out"));
     EXPECT_TRUE(c.WaitCount("connect", 2));
@@ -399,8 +379,9 @@ TEST_F(SocketIOComponentTest, ClosesAndReconnectsWhenPingsGoUnanswered) {
 }
 
 TEST_F(SocketIOComponentTest, APingLeftUnansweredOnADroppedSocketNeverClosesTheNext) {
-    NodePeer peer(RawArgs({"--reply", "2=3"}, R"(0{"sid":"s","pingInterval":25000,"pingTimeout":1000})"));
-    Apply(peer, R"({"cmd":"replies","on":false})");
+    NodePeer peer(
+        RawArgs({"--reply", "2=3"}, R"(0{"sid":"s","pingInterval":25000,"pingTimeout":1000})"));
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"replies","on":false})"));
     Client c(peer.socketIoUrl());
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
@@ -408,8 +389,8 @@ TEST_F(SocketIOComponentTest, APingLeftUnansweredOnADroppedSocketNeverClosesTheN
         return l.Member("ev")->str() == "frame" && l.Member("data")->str() == "2";
     }));
     // The socket drops with its ping unanswered; the next one answers its own pings.
-    Apply(peer, R"({"cmd":"replies","on":true})");
-    Apply(peer, R"({"cmd":"drop"})");
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"replies","on":true})"));
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"drop"})"));
     ASSERT_TRUE(c.WaitCount("connect", 2));
     EXPECT_TRUE(peer.WaitFor([](const JSONObject& l) {
         return l.Member("ev")->str() == "frame" && l.Member("data")->str() == "2" &&
@@ -427,7 +408,7 @@ TEST_F(SocketIOComponentTest, AReconnectionWithinOneFrameRaisesDisconnectAndConn
     c.io->On("hello", [&](const SocketIOEvent& ev) { c.Record(ev); });
     c.Start();
     ASSERT_TRUE(c.WaitCount("hello", 1));
-    Apply(peer, R"({"cmd":"drop"})");
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"drop"})"));
     // No frame runs while the socket drops, the next one connects and its greeting arrives.
     ASSERT_TRUE(c.WaitLogged(R"([SocketIO] Raw message: 42["hello"])", 2));
     const size_t before = c.Events().size();
@@ -695,7 +676,7 @@ TEST_F(SocketIOComponentTest, ASynchronousEmitThatThePeerCannotTakeFailsWithinIt
     Client c(peer.socketIoUrl());
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
-    Apply(peer, R"({"cmd":"pause"})");  // the peer stops reading
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"pause"})"));  // the peer stops reading
     const std::string chunk(256 * 1024, 'x');
     const size_t limit = BeyondTheKernelBuffers() / chunk.size();
     bool sent = true;
@@ -703,8 +684,8 @@ TEST_F(SocketIOComponentTest, ASynchronousEmitThatThePeerCannotTakeFailsWithinIt
         EXPECT_LT(Took([&] { sent = c.io->Emit("fill", chunk); }), 2s) << i;
     }
     ASSERT_FALSE(sent);
-    EXPECT_TRUE(c.Logged(
-        "[SocketIO] Emit of fill failed: the socket did not take the frame within 50 ms"));
+    EXPECT_TRUE(
+        c.Logged("[SocketIO] Emit of fill failed: the socket did not take the frame within 50 ms"));
     // The frame was cut short, so that connection is over; the loop makes another.
     EXPECT_TRUE(c.WaitCount("error=\"write: timed out\"", 1));
     EXPECT_TRUE(c.WaitCount("connect", 2));
@@ -728,7 +709,7 @@ TEST_F(SocketIOComponentTest, ClosingOrDestroyingBeforeAStalledPeerReturnsAtOnce
         Client c(peer.socketIoUrl());
         c.Start();
         ASSERT_TRUE(c.WaitCount("connect", 1));
-        Apply(peer, R"({"cmd":"pause"})");
+        ASSERT_TRUE(peer.Apply(R"({"cmd":"pause"})"));
         // Writes until one stalls: what is sent next, the close among it, waits behind it.
         const std::string chunk(256 * 1024, 'x');
         const size_t limit = BeyondTheKernelBuffers() / chunk.size();
@@ -741,9 +722,9 @@ TEST_F(SocketIOComponentTest, ClosingOrDestroyingBeforeAStalledPeerReturnsAtOnce
         }
         EXPECT_LT(Took([&] { k.end(c); }), 1s);
         // The handshake is finished off the main thread once the peer reads again.
-        Apply(peer, R"({"cmd":"resume"})");
-        auto closed = peer.WaitFor([](const JSONObject& l) { return l.Member("ev")->str() == "close"; },
-                                   10s);
+        ASSERT_TRUE(peer.Apply(R"({"cmd":"resume"})"));
+        auto closed =
+            peer.WaitFor([](const JSONObject& l) { return l.Member("ev")->str() == "close"; }, 10s);
         ASSERT_TRUE(closed);
         EXPECT_EQ(closed->Member("code")->i(), 1000);
         std::vector<std::string> last;
