@@ -106,10 +106,10 @@ public:
     void On(const std::string& ev, Callback callback);
     void Off(const std::string& ev, const Callback& callback);
 
-    // True once the frame is written. False, with a debug line and an error event, when there is
-    // no open socket or it does not take the frame within 50 ms: the frame is then not sent, or,
-    // when it was being written, the connection is ended and the connection loop makes another.
-    // Large frames on slow links belong to EmitAsync.
+    // True once the frame is written. False, with a debug line (and the socket's error event),
+    // when there is no open socket or it does not take the frame within 50 ms: the frame is then
+    // not sent, or, when it was being written, the connection is ended and the connection loop
+    // makes another. Large frames on slow links belong to EmitAsync.
     bool Emit(const std::string& ev);
     bool Emit(const std::string& ev, AckAction action);
     bool Emit(const std::string& ev, const std::string& str);
