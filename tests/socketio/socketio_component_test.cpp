@@ -365,11 +365,12 @@ TEST_F(SocketIOComponentTest, ClosesAndReconnectsWhenPingsGoUnanswered) {
     config->pingInterval = 0.05f;
     config->pingTimeout = 0.3f;
     Client c(peer.socketIoUrl(), config);
+    // Measured from before the start: a late wake-up of this thread can only lengthen it.
+    const auto started = std::chrono::steady_clock::now();
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
-    const auto connected = std::chrono::steady_clock::now();
     ASSERT_TRUE(c.WaitCount("disconnect", 1));
-    EXPECT_GE(std::chrono::steady_clock::now() - connected, 250ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
     EXPECT_TRUE(RawFrame(peer, "2"));
     EXPECT_TRUE(c.io->IsConnected());  // requested all along
     ASSERT_TRUE(c.WaitCount("connect", 2));
