@@ -21,9 +21,10 @@ endif()
 
 if(QUARN_FUZZ)
   # The code under the fuzz targets is instrumented too: coverage for libFuzzer to steer by and
-  # the sanitizers, stopping at the first report, to catch what it reaches.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-    -fno-omit-frame-pointer)
+  # the sanitizers, stopping at the first report, to catch what it reaches. (clang 14 fails on
+  # coroutines with coverage and the function-type check together.)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
