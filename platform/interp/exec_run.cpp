@@ -666,15 +666,21 @@ void Machine::RunCctor(TypeInfoX* ti) {
     }
     DomainState& st = StateOf(d_);
     std::lock_guard lock(st.mutex);
+    if (ti->cctorState == TypeInfoX::Failed) {
+        // It failed on another thread while this one waited.
+        throw Thrown{runtime::MakeException("System.TypeInitializationException",
+                                            "The type initializer for '" + ti->type->FullName() + "' threw an exception.",
+                                            ti->cctorError)};
+    }
     if (ti->cctorState != TypeInfoX::NotRun) return;
-    ti->cctorState = TypeInfoX::Running;
     ti->runner = std::this_thread::get_id();
+    ti->cctorState = TypeInfoX::Running;
     try {
         d_.Invoke(*ti->cctor, nullptr, {});
         ti->cctorState = TypeInfoX::Done;
     } catch (const runtime::ManagedError& e) {
-        ti->cctorState = TypeInfoX::Failed;
         ti->cctorError = e.exception();
+        ti->cctorState = TypeInfoX::Failed;
         throw Thrown{runtime::MakeException("System.TypeInitializationException",
                                             "The type initializer for '" + ti->type->FullName() + "' threw an exception.",
                                             e.exception())};
@@ -1518,7 +1524,7 @@ Value Machine::Loop(Value* startSp) {
                         CallSite& cs = *static_cast<CallSite*>(in.p);
                         Value* args = sp - cs.argc;
                         f->pc = pc;
-                        if (cs.fast && cs.code && cs.cacheGen == BodyGeneration()) {
+                        if (cs.fast) {
                             // The cached target: the same method for a plain call, the same
                             // receiver type for a virtual one.
                             const void* key = nullptr;
@@ -1526,14 +1532,7 @@ Value Machine::Loop(Value* startSp) {
                                 const Value& self = args[0];
                                 key = self.i == 0 && IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
                             }
-                            Compiled* cached = nullptr;
-                            if (key == cs.cacheKey && (in.op == OP_CALL || key)) {
-                                cached = cs.code;
-                            } else if (key) {
-                                for (int m = 0; m < CallSite::kMoreKeys; ++m) {
-                                    if (cs.moreKeys[m] == key) cached = cs.moreCode[m];
-                                }
-                            }
+                            Compiled* cached = in.op == OP_CALL || key ? cs.cache.Find(key, BodyGeneration()) : nullptr;
                             if (cached) {
                                 if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                                 Enter(cached, args, false);
@@ -1721,18 +1720,7 @@ Value Machine::Loop(Value* startSp) {
                                     const void* key = nullptr;
                                     if (in.op == OP_CALLVIRT)
                                         key = args[0].i == 0 && IsInst(args[0].o) ? static_cast<const void*>(AsInst(args[0].o)->Type().get()) : nullptr;
-                                    if (in.op == OP_CALL || !cs.code || cs.cacheGen != gen) {
-                                        if (in.op == OP_CALL || key) {
-                                            cs.code = cc;
-                                            cs.cacheKey = key;
-                                            cs.cacheGen = gen;
-                                            for (auto& k : cs.moreKeys) k = nullptr;
-                                        }
-                                    } else if (key && key != cs.cacheKey) {
-                                        int m = cs.moreNext++ % CallSite::kMoreKeys;
-                                        cs.moreKeys[m] = key;
-                                        cs.moreCode[m] = cc;
-                                    }
+                                    if (in.op == OP_CALL || key) cs.cache.Put(key, cc, gen);
                                 }
                                 if (structThis && args[0].i == 0 && args[0].o)
                                     args[0].i = kRefSelf;

@@ -18,6 +18,9 @@ class IMethodBody;
 
 // The executor as a method body; the domain installs it as its default body.
 std::shared_ptr<IMethodBody> MakeExecutorBody();
+// The executor's state in a domain (decoded methods, type states), made with the domain so
+// that threads invoking at once find it there.
+std::shared_ptr<void> MakeExecutorState();
 
 // For tests and fuzzing only: the calling thread's interpreted code may make `steps` more calls,
 // backward jumps and handler entries; past them each raises System.OperationCanceledException

@@ -106,12 +106,15 @@ TEST(ExecLimits, ThreadsRunOneDomainAtOnce) {
     constexpr int kThreads = 6;
     constexpr int kRounds = 20;
     std::vector<int64_t> expected;
+    int64_t spun = 0;
     {
         auto reference = LoadShapes();
         for (int t = 0; t < kThreads; ++t) {
             expected.push_back(*runtime::Unbox<int64_t>(
                 reference->Invoke("ExecShapes.Work", "Mix", nullptr, {runtime::Box(int32_t{t})})));
         }
+        spun = *runtime::Unbox<int64_t>(
+            reference->Invoke("ExecShapes.Work", "Spin", nullptr, {runtime::Box(int32_t{50})}));
     }
     // A fresh domain: its first lookups, decodings and type initialisations happen on all
     // threads at once.
@@ -133,7 +136,10 @@ TEST(ExecLimits, ThreadsRunOneDomainAtOnce) {
                         "ExecShapes.Work", "Mix", nullptr, {runtime::Box(int32_t{t})}));
                     auto fib = runtime::Unbox<int32_t>(domain->Invoke(
                         "ExecShapes.Work", "Fib", nullptr, {runtime::Box(int32_t{12})}));
-                    if (!mix || *mix != expected[t] || !fib || *fib != 144) {
+                    auto spin = runtime::Unbox<int64_t>(domain->Invoke(
+                        "ExecShapes.Work", "Spin", nullptr, {runtime::Box(int32_t{50})}));
+                    if (!mix || *mix != expected[t] || !fib || *fib != 144 || !spin ||
+                        *spin != spun) {
                         failures[t] = "round " + std::to_string(round) + " answered wrong";
                         return;
                     }

@@ -23,6 +23,33 @@ namespace ExecShapes
         public override int Weight() { return Value * 2; }
     }
 
+    public class LightNode : Node
+    {
+        public override int Weight() { return Value / 2; }
+    }
+
+    public class WideNode : Node
+    {
+        public override int Weight() { return Value + 7; }
+    }
+
+    public class TallNode : Node
+    {
+        public override int Weight() { return Value - 3; }
+    }
+
+    public static class Table
+    {
+        public static readonly int[] Squares = Make();
+
+        static int[] Make()
+        {
+            int[] s = new int[16];
+            for (int k = 0; k < s.Length; k++) s[k] = k * k;
+            return s;
+        }
+    }
+
     public static class Bodies
     {
         public static int Counter;
@@ -141,6 +168,17 @@ namespace ExecShapes
     public static class Work
     {
         public static int Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
+
+        // One call site that sees more receiver types than it keeps, and a type initialiser.
+        public static long Spin(int rounds)
+        {
+            Node[] nodes = { new Node(), new HeavyNode(), new LightNode(), new WideNode(), new TallNode() };
+            for (int k = 0; k < nodes.Length; k++) nodes[k].Value = 10 + k;
+            long total = 0;
+            for (int r = 0; r < rounds; r++)
+                foreach (Node n in nodes) total += n.Weight();
+            return total + Table.Squares[rounds % 16];
+        }
 
         public static long Mix(int seed)
         {
