@@ -63,12 +63,49 @@ struct ThreadState {
     std::unordered_map<const runtime::Exception*, std::weak_ptr<const runtime::IObject>> carriers;
 };
 
+// The value stacks and frame tables of interpreters gone, cleared, for the next ones: each is a
+// large allocation, and domains come and go (reloads, tests, fuzzing).
+struct SpareStacks {
+    std::mutex mutex;
+    std::vector<std::pair<std::vector<Value>, std::vector<Frame>>> kept;
+};
+SpareStacks& Spares() {
+    static auto* s = new SpareStacks;
+    return *s;
+}
+
+void KeepStacks(std::vector<Value>&& stack, std::vector<Frame>&& frames) {
+    if (stack.size() != kValueStackSize || frames.size() != kMaxFrames) return;
+    for (Value& v : stack) {
+        v.i = 0;
+        if (v.o) v.o.reset();
+    }
+    for (Frame& f : frames) f = Frame{};
+    SpareStacks& s = Spares();
+    std::lock_guard lock(s.mutex);
+    if (s.kept.size() < 2) s.kept.emplace_back(std::move(stack), std::move(frames));
+}
+
 ThreadState& ThreadOf(Interpreter& intp) {
     auto& p = ExecAccess::ThreadState(intp);
     if (!p) {
-        auto ts = std::make_shared<ThreadState>();
-        ts->stack.resize(kValueStackSize);
-        ts->frames.resize(kMaxFrames);
+        auto ts = std::shared_ptr<ThreadState>(new ThreadState, [](ThreadState* t) {
+            KeepStacks(std::move(t->stack), std::move(t->frames));
+            delete t;
+        });
+        {
+            SpareStacks& s = Spares();
+            std::lock_guard lock(s.mutex);
+            if (!s.kept.empty()) {
+                ts->stack = std::move(s.kept.back().first);
+                ts->frames = std::move(s.kept.back().second);
+                s.kept.pop_back();
+            }
+        }
+        if (ts->stack.empty()) {
+            ts->stack.resize(kValueStackSize);
+            ts->frames.resize(kMaxFrames);
+        }
         ts->free = ts->stack.data();
         p = ts;
     }
