@@ -102,7 +102,7 @@ namespace ExecShapes
         {
             Node n = new Node();
             n.Value = v;
-            n.Next = n;
+            n.Next = null;
             return n;
         }
     }
