@@ -12,7 +12,7 @@
 namespace interp {
 
 namespace {
-constexpr int kMaxCallDepth = 512;
+constexpr int kMaxHostNesting = 512;
 constexpr size_t kMaxImageBytes = size_t{512} << 20;
 
 std::vector<uint8_t> ReadAll(runtime::Stream& stream) {
@@ -66,21 +66,28 @@ std::vector<CustomAttribute> Attributes(const std::vector<metadata::CustomAttrib
 }
 
 // Interpreted frames of one call; records the interpreted stack on exceptions that leave it.
+// Calls from host code into interpreted bodies nest on the native stack: their depth is bounded
+// (the executor's own calls do not count, they keep to its value stack).
 class FrameGuard {
 public:
-    FrameGuard(std::vector<const IMethod*>& frames, const IMethod& m) : frames_(frames) {
-        if (frames_.size() >= kMaxCallDepth) {
-            runtime::Throw("System.InsufficientExecutionStackException",
-                           "interpreted calls nest too deep");
+    FrameGuard(std::vector<const IMethod*>& frames, int& nesting, const IMethod& m)
+        : frames_(frames), nesting_(nesting) {
+        if (nesting_ >= kMaxHostNesting) {
+            runtime::Throw("System.StackOverflowException", "interpreted calls nest too deep");
         }
+        ++nesting_;
         frames_.push_back(&m);
     }
-    ~FrameGuard() { frames_.pop_back(); }
+    ~FrameGuard() {
+        frames_.pop_back();
+        --nesting_;
+    }
     FrameGuard(const FrameGuard&) = delete;
     FrameGuard& operator=(const FrameGuard&) = delete;
 
 private:
     std::vector<const IMethod*>& frames_;
+    int& nesting_;
 };
 
 void AttachStackTrace(const runtime::ExceptionPtr& e, const Interpreter& intp) {
@@ -1146,7 +1153,7 @@ runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& m
     runtime::Object receiver = self;
     if (InstancePtr hot = HotInstanceOf(self)) receiver = hot;  // an adaptor passes its instance
     StackMark mark(intp);
-    FrameGuard frame(intp.frames_, method);
+    FrameGuard frame(intp.frames_, intp.hostNesting_, method);
     try {
         if (!body)
             runtime::Throw("System.NotImplementedException",

@@ -114,6 +114,7 @@ private:
     size_t valueTop_;  // first used slot of the value-type area (grows down)
     ManagedObjects objects_;
     std::vector<const IMethod*> frames_;
+    int hostNesting_ = 0;  // calls from host code into interpreted bodies, nested
     std::shared_ptr<void> execThread_;  // the executor's value stack and frames
 };
 
