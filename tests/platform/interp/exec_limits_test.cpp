@@ -66,39 +66,49 @@ TEST(ExecLimits, EndlessRecursionEndsInAStackOverflowAtABoundedDepth) {
 
 TEST(ExecLimits, RecursionThroughHostCodeEndsInAStackOverflow) {
     // Deep.Through calls a host delegate whose host method calls Deep.Through again: each round
-    // nests the run loop inside host code on the native stack.
-    auto domain = LoadShapes();
-    AppDomain* d = domain.get();
-    runtime::Object back;
-    const runtime::Object* backRef = &back;
-    auto host = HostType::Create("ExecTests.Bounce");
-    IMethodPtr bounce =
-        host->AddMethod({.name = "Back",
-                         .parameters = {{"n", "System.Int32"}},
-                         .returnType = "System.Int32",
-                         .isStatic = true,
-                         .implementation = [d, backRef](Interpreter&, Slot* esp, ManagedObjects&,
-                                                        const IMethod&, bool) {
-                             int32_t n = esp[-1].value;
-                             runtime::Object r = d->Invoke("ExecShapes.Deep", "Through", nullptr,
-                                                           {*backRef, runtime::Box(n)});
-                             esp[-1] = Slot::Int(*runtime::Unbox<int32_t>(r));
-                             return esp;
-                         }});
-    DelegateSignature sig{true, {"System.Int32"}, "System.Int32"};
-    back = std::make_shared<Delegate>(sig, domain, bounce, nullptr,
-                                      "System.Func`2<System.Int32,System.Int32>");
-    for (int round = 0; round < 2; ++round) {
-        auto e = Caught([&] {
-            domain->Invoke("ExecShapes.Deep", "Through", nullptr, {back, runtime::Box(int32_t{0})});
-        });
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->TypeName(), "System.StackOverflowException") << e->Message();
-        EXPECT_GT(Reached(*domain), 20);
+    // nests the run loop inside host code on the native stack. Deep.Mixed recurses in
+    // interpreted code a thousand calls deep between two rounds through the host.
+    struct Case {
+        const char* method;
+        int32_t deeperThan;
+    };
+    for (const Case& c : {Case{"Through", 20}, Case{"Mixed", 2000}}) {
+        SCOPED_TRACE(c.method);
+        auto domain = LoadShapes();
+        AppDomain* d = domain.get();
+        runtime::Object back;
+        const runtime::Object* backRef = &back;
+        const std::string method = c.method;
+        auto host = HostType::Create("ExecTests.Bounce");
+        IMethodPtr bounce = host->AddMethod(
+            {.name = "Back",
+             .parameters = {{"n", "System.Int32"}},
+             .returnType = "System.Int32",
+             .isStatic = true,
+             .implementation = [d, backRef, method](Interpreter&, Slot* esp, ManagedObjects&,
+                                                    const IMethod&, bool) {
+                 int32_t n = esp[-1].value;
+                 runtime::Object r =
+                     d->Invoke("ExecShapes.Deep", method, nullptr, {*backRef, runtime::Box(n)});
+                 esp[-1] = Slot::Int(*runtime::Unbox<int32_t>(r));
+                 return esp;
+             }});
+        DelegateSignature sig{true, {"System.Int32"}, "System.Int32"};
+        back = std::make_shared<Delegate>(sig, domain, bounce, nullptr,
+                                          "System.Func`2<System.Int32,System.Int32>");
+        for (int round = 0; round < 2; ++round) {
+            auto e = Caught([&] {
+                domain->Invoke("ExecShapes.Deep", c.method, nullptr,
+                               {back, runtime::Box(int32_t{0})});
+            });
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->TypeName(), "System.StackOverflowException") << e->Message();
+            EXPECT_GT(Reached(*domain), c.deeperThan);
+        }
+        EXPECT_EQ(runtime::Unbox<int32_t>(domain->Invoke("ExecShapes.Work", "Fib", nullptr,
+                                                         {runtime::Box(int32_t{10})})),
+                  55);
     }
-    EXPECT_EQ(runtime::Unbox<int32_t>(
-                  domain->Invoke("ExecShapes.Work", "Fib", nullptr, {runtime::Box(int32_t{10})})),
-              55);
 }
 
 TEST(ExecLimits, ThreadsRunOneDomainAtOnce) {

@@ -124,6 +124,14 @@ namespace ExecShapes
             return back(n + 1) + 1;
         }
 
+        // Deep interpreted recursion that goes through host code every thousand calls.
+        public static int Mixed(Func<int, int> back, int n)
+        {
+            Reached = n;
+            if (n % 1000 == 999) return back(n + 1) + 1;
+            return Mixed(back, n + 1) + 1;
+        }
+
         // Recursion through an interpreted delegate.
         public static int Indirect(int n)
         {
