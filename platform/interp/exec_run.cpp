@@ -729,7 +729,8 @@ void Machine::Enter(Compiled* c, Value* args, bool entry) {
     if (ts_.depth >= kMaxFrames) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
     Value* locals = args + c->argCount;
     Value* top = locals + c->localCount + c->maxStack + 1;
-    if (top > ts_.stack.data() + ts_.stack.size()) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
+    // One more past the top: a struct's newobj at full depth moves its operands up by two.
+    if (top >= ts_.stack.data() + ts_.stack.size()) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
     // Slots above the caller's operands hold no objects; locals only need their numbers zeroed.
     for (Value* v = locals; v < locals + c->localCount; ++v) v->i = 0;
     if (!c->structLocals.empty()) {
