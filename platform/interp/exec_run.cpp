@@ -2224,7 +2224,7 @@ bool Machine::RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc)
     if (ts_.depth >= kMaxFrames) return false;
     Value* eval = ts_.free;
     Value* top = eval + owner.code->maxStack + 1;
-    if (top > ts_.stack.data() + ts_.stack.size()) return false;
+    if (top >= ts_.stack.data() + ts_.stack.size()) return false;  // one free past it, as for frames
     Frame& f = ts_.frames[ts_.depth++];
     f.code = owner.code;
     f.base = owner.base;
