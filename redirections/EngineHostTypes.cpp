@@ -20,7 +20,7 @@ std::vector<interp::Parameter> Params(const std::vector<std::string>& types) {
 
 void AddMessages(interp::HostType& type) {
     const std::string text = "System.String", object = "System.Object";
-    const std::string options = engine::ManagedTypeName("SendMessageOptions");
+    const std::string options = engine::ManagedTypeName("SendOptions");
     for (const char* name : {"SendMessage", "SendMessageUpwards", "BroadcastMessage"}) {
         for (const auto& ps : std::vector<std::vector<std::string>>{
                  {text}, {text, object}, {text, options}, {text, object, options}}) {

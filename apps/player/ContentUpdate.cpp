@@ -144,10 +144,11 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
 }  // namespace
 
 int RunContentUpdate(const Options& options) {
-    engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate);
+    engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate);
     RegisterSceneTypes(options);
-    AssetComponentConfig::HotfixPath() =
-        options.dataFolder.empty() ? engine::Application::persistentDataPath() : options.dataFolder;
+    AssetComponentConfig::HotfixPath() = options.dataFolder.empty()
+                                             ? engine::Application::persistentDataFolder()
+                                             : options.dataFolder;
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
                                                   ? engine::Application::shippedAssetsPath()
                                                   : options.shippedFolder;

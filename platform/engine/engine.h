@@ -42,7 +42,7 @@ public:
     static std::shared_ptr<task::QueueSynchronizationContext> mainThreadContext();
     static bool IsMainThread();
 
-    // Installs a real-time clock; realtimeSinceStartup restarts from 0. Null: the steady clock.
+    // Installs a real-time clock; realTimeSinceStart restarts from 0. Null: the steady clock.
     static void SetClock(std::shared_ptr<Clock> clock);
 
     // Application events: OnApplicationPause / OnApplicationFocus to every enabled behaviour of

@@ -44,7 +44,7 @@ public:
 
     // A new active root object in the active scene, with its Transform.
     static std::shared_ptr<SceneObject> Create(std::string name = "New Scene Object");
-    // An object outside every scene (a template for Instantiate, a prefab): never active in the
+    // An object outside every scene (a template for Instantiate): never active in the
     // hierarchy, so its behaviours do not wake.
     static std::shared_ptr<SceneObject> CreateTemplate(std::string name);
 
@@ -105,15 +105,15 @@ public:
     static std::vector<std::shared_ptr<SceneObject>> FindSceneObjectsWithTag(std::string_view tag);
 
     // Calls the message on every behaviour of this object (enabled or not); an inactive object
-    // receives nothing. With RequireReceiver, no receiver is an error in the log.
+    // receives nothing. With ReceiverRequired, no receiver is an error in the log.
     void SendMessage(std::string_view methodName, MessageArg value = {},
-                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                     SendOptions options = SendOptions::ReceiverRequired);
     // This object, then each ancestor.
     void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
-                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                            SendOptions options = SendOptions::ReceiverRequired);
     // This object and every active descendant.
     void BroadcastMessage(std::string_view methodName, MessageArg value = {},
-                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                          SendOptions options = SendOptions::ReceiverRequired);
 
 private:
     friend class World;
@@ -153,11 +153,11 @@ public:
         return go ? go->GetComponent(typeName) : nullptr;
     }
     void SendMessage(std::string_view methodName, MessageArg value = {},
-                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                     SendOptions options = SendOptions::ReceiverRequired);
     void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
-                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                            SendOptions options = SendOptions::ReceiverRequired);
     void BroadcastMessage(std::string_view methodName, MessageArg value = {},
-                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                          SendOptions options = SendOptions::ReceiverRequired);
 
     // The engine's copy hook for Instantiate: a new component of the same type copied from this
     // one (through its copy constructor), or null when the type cannot be copied.

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         MessageBox::Dispose();
         engine::Engine::Reset();
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kTemplate));
     }
     void TearDown() override {
         MessageBox::Dispose();

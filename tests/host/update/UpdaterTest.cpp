@@ -73,7 +73,7 @@ protected:
         Updater::ResetForTests();
         InitQuarn::ResetForTests();
         UpdateScreen::LoadHotUpdateCallback = nullptr;
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
         Updater::RegisterSceneType();
         UpdateScreen::RegisterSceneType();
         BackgroundAdapter::RegisterSceneType();
@@ -265,7 +265,7 @@ TEST_F(UpdaterTest, SecondStartFindsNothingToFetch) {
     Quarn::Core::AssetMgr::ForgetForTests();
     Updater::ResetForTests();
     engine::Engine::Reset();
-    ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+    ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
     server_->ResetRecords();
     LoadStartup(StartupScene(server_->BaseUrl(), 2));
     ScreenLog log;
@@ -345,7 +345,7 @@ TEST_F(UpdaterTest, UnreachableServerShowsTheErrorBoxInBuildMode) {
         Updater::ResetForTests();
         AssetComponent::ResetForTests();
         engine::Engine::Reset();
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
         // Nothing listens on the discard port.
         LoadStartup(StartupScene("http://127.0.0.1:9/DLC/", 2));
         ASSERT_TRUE(RunUntil([] { return Box("Error") != nullptr; }));
