@@ -10,6 +10,7 @@
 
 #include "apps/player/ProgressBar.h"
 #include "bundles/AssetComponentConfig.h"
+#include "host/startup/SceneTypes.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "host/update/Updater.h"
@@ -112,6 +113,7 @@ private:
 
 // The scene document sets the updater's fields; the command line goes over them.
 void RegisterSceneTypes(const Options& options) {
+    Quarn::Core::RegisterSystemSceneTypes();
     UpdateScreen::RegisterSceneType();
     BackgroundAdapter::RegisterSceneType();
     engine::ComponentRegistry::Register<Updater>(

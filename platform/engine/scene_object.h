@@ -18,6 +18,7 @@
 // Engine messages (kEngineMessages) and SendMessage reach behaviours through ReceiveMessage.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -164,6 +165,12 @@ public:
     using Copier = std::shared_ptr<Component> (*)(const Component&);
     Copier copier() const { return copier_; }
     void copier(Copier c) { copier_ = c; }
+    // After Instantiate has copied a whole hierarchy, a copy that refers to objects of the source
+    // hierarchy points those references at their copies: map answers an object's copy, or the
+    // object itself when it lies outside the copied hierarchy.
+    using ReferenceMap =
+        std::function<std::shared_ptr<SceneObject>(const std::shared_ptr<SceneObject>&)>;
+    virtual void RemapReferences(const ReferenceMap& map) { (void)map; }
     template <class T>
     static std::shared_ptr<Component> CopyAs(const Component& c) {
         if constexpr (std::is_copy_constructible_v<T>) {

@@ -148,3 +148,35 @@ TEST_F(MessageBoxTest, HiddenBoxWhoseObjectsWereDestroyedIsNotReused) {
 }
 
 }  // namespace
+
+namespace {
+
+class Waiter final : public engine::ScriptBehaviour {
+public:
+    std::string TypeName() const override { return "Waiter"; }
+};
+
+TEST_F(MessageBoxTest, ARoutineWaitingOnABoxResumesOnceItIsHidden) {
+    for (bool answer : {false, true}) {
+        auto box = MessageBox::Show("Note", "Wait", "Yes", "No");
+        auto waiter = engine::SceneObject::Create("Waiter")->AddComponent<Waiter>();
+        int steps = 0;
+        waiter->StartCoroutine(engine::MakeEnumerator([&](runtime::Object& current) {
+            if (steps++ > 0) return false;
+            current = box;
+            return true;
+        }));
+        for (int i = 0; i < 3; ++i) engine::Engine::Tick(0.1f);
+        EXPECT_EQ(steps, 1);  // still waiting on the shown box
+        if (answer) {
+            box->Answer(MessageBox::EventId::Ok);
+        } else {
+            MessageBox::CloseAll();
+        }
+        engine::Engine::Tick(0.1f);
+        engine::Engine::Tick(0.1f);
+        EXPECT_EQ(steps, 2) << answer;
+    }
+}
+
+}  // namespace

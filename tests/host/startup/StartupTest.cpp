@@ -6,12 +6,18 @@
 #include "host/GameStats.h"
 #include "host/InitQuarn.h"
 #include "host/Logger.h"
+#include "host/startup/SceneTypes.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/serialization.h"
 #include "platform/engine/time.h"
+#include "platform/engine/ui.h"
 #include "platform/interp/interp.h"
 #include "services/LifeCycleMgr.h"
+#include "services/LocalizedText.h"
 #include "services/Loom.h"
+#include "services/ManyTransitionButton.h"
+#include "services/binding/ClassBind.h"
 #include "services/binding/ClassBindMgr.h"
 #include "tests/host/HostTestFixture.h"
 
@@ -135,6 +141,39 @@ TEST_F(Startup, AFailingAssemblyLoadLeavesTheEntryPointsWithNothingToCall) {
     EXPECT_TRUE(g_events.empty());
     EXPECT_TRUE(ClassBindMgr::instance());
     EXPECT_EQ(capture->Texts(engine::LogType::Error).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemSceneTypes, ASceneDocumentCarriesEachSystemComponentWithItsFields) {
+    Quarn::Core::RegisterSystemSceneTypes();
+    std::string error;
+    auto go = engine::TemplateFromJson(R"({"name": "Hud", "components": [
+        {"type": "InitQuarn", "fields": {"key": "scene-key-16char"}},
+        {"type": "Text"},
+        {"type": "LocalizedText", "fields": {"key": "title"}},
+        {"type": "ManyTransitionButton", "fields": {"interactable": false,
+            "m_DefaultTransition": 2, "m_DisableTransition": 0,
+            "onClick": [{"target": "", "method": "OnStart"}]}},
+        {"type": "Quarn.Core.ClassBind", "fields": {"scriptsToBind": [
+            {"className": "Hero", "fields": [{"fieldType": 1, "fieldName": "title",
+                                              "value": "x"}]}]}}]})",
+                                       &error);
+    ASSERT_TRUE(go) << error;
+    EXPECT_EQ(go->GetComponent<InitQuarn>()->key, "scene-key-16char");
+    EXPECT_EQ(go->GetComponent<Quarn::Core::LocalizedText>()->key, "title");
+    auto button = go->GetComponent<ManyTransitionButton>();
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->interactable());
+    EXPECT_EQ(button->m_DefaultTransition, engine::Selectable::Transition::SpriteSwap);
+    EXPECT_EQ(button->m_DisableTransition, engine::Selectable::Transition::None);
+    EXPECT_EQ(button->persistentCalls.size(), 1u);
+    auto bind = go->GetComponent<Quarn::Core::ClassBind>();
+    ASSERT_TRUE(bind);
+    ASSERT_EQ(bind->scriptsToBind.size(), 1u);
+    EXPECT_EQ(bind->scriptsToBind[0]->FullName(), "HotUpdateScripts.Hero");
 }
 
 }  // namespace
