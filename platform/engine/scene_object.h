@@ -281,7 +281,8 @@ private:
 // Copies an object tree with its components (each through its copy hook; components that
 // cannot be copied are left out with a warning). The copy of the root is named "<name>(Clone)",
 // goes under parent (or to the root of the active scene) and wakes like a loaded object.
-// References between components are copied as they are, not redirected into the copy.
+// References between components are copied as they are, except where a component type points
+// them into the copy (Component::RemapReferences).
 // instantiateInWorldSpace keeps the original's world position under the new parent.
 std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
                                          const std::shared_ptr<Transform>& parent = nullptr,
