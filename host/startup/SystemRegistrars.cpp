@@ -7,6 +7,7 @@
 #include "platform/serial/extensible_adaptor.h"
 #include "redirections/RegisterJsonMapper.h"
 #include "redirections/RegisterMethodRedirection.h"
+#include "services/binding/ClassBind.h"
 
 namespace Quarn::Core {
 
@@ -16,6 +17,8 @@ void DeclareSystemRegistrars() {
     RegisterMethodRedirection::Declare();
     RegisterJsonMapper::Declare();
     ProjectAdapter::DeclareSampleAdaptorTypes();
+    // Interpreted code may mark members for the scene editor; the assembly must find the type.
+    ClassBindIgnoreAttribute::HostType();
     RegisterAdaptors::DeclareAdaptorType<serial::ExtensibleAdaptor>(
         std::string(serial::kSerializerAssembly), std::string(serial::ExtensibleAdaptor::kName));
 }

@@ -13,6 +13,8 @@
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"
 #include "platform/interp/interp.h"
+#include "platform/serial/extensible_adaptor.h"
+#include "platform/serial/serializer.h"
 #include "services/LifeCycleMgr.h"
 #include "services/LocalizedText.h"
 #include "services/Loom.h"
@@ -119,6 +121,10 @@ TEST_F(Startup, TheHandOverStartsTheServicesAroundTheEntryPointsInOrder) {
     // The system's registrars ran on the domain too (the method redirections among them).
     EXPECT_TRUE(Quarn::Interface::RegisterHelperCatalogue::IsDeclared(
         "Quarn.Core.RegisterMethodRedirection"));
+    // The scan found the serialiser's adaptor, and the serialisers know the assembly's types.
+    EXPECT_TRUE(InitQuarn::Appdomain->FindAdaptor(*serial::ExtensibleAdaptor().BaseHostType()));
+    EXPECT_TRUE(serial::Serializer::FindType("HotUpdateScripts.Program"));
+    EXPECT_TRUE(interp::HostTypes::Find(Quarn::Core::ClassBindIgnoreAttribute::kTypeName));
     ASSERT_FALSE(capture->Texts(engine::LogType::Log).empty());
     EXPECT_NE(capture->Texts(engine::LogType::Log).back().find("[HotUpdateLoadedHelper.Init]"),
               std::string::npos);
