@@ -1,7 +1,7 @@
 // The frame loop and the main thread.
 //
 // Engine::Tick(dt) runs exactly one frame, in this order:
-//  1. time: frameCount + 1; deltaTime = dt * timeScale; time and unscaled time advance.
+//  1. time: frameCount + 1; deltaTime = dt * timeScale; game time and real time advance.
 //  2. the main-thread queue: work posted before this step runs (Engine::Post, the main
 //     SynchronizationContext, task::Delay completions).
 //  3. next-frame yields (task::NextFrame) registered before this step resume.
