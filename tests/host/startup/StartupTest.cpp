@@ -135,6 +135,21 @@ TEST_F(Startup, TheHandOverStartsTheServicesAroundTheEntryPointsInOrder) {
     EXPECT_TRUE(ran);
 }
 
+TEST_F(Startup, TheAssemblysOwnEntryPointsRunThroughTheHandOver) {
+    InstallPackage("Main");
+    auto startup = engine::SceneObject::Create("Start")->AddComponent<InitQuarn>();
+    startup->key = QUARN_TEST_ASSEMBLY_KEY;
+    engine::ScopedLogCapture capture;
+    startup->LoadHotUpdateCallback();
+    ASSERT_TRUE(InitQuarn::Success);
+    auto program = std::dynamic_pointer_cast<interp::ILType>(
+        InitQuarn::Appdomain->GetType("HotUpdateScripts.Program"));
+    ASSERT_TRUE(program);
+    // SetupGame counts its calls: once per hand-over.
+    EXPECT_EQ(runtime::TextOf(program->StaticInstance()->GetField("StartCount")), "1");
+    EXPECT_TRUE(capture->Texts(engine::LogType::Error).empty());
+}
+
 TEST_F(Startup, AFailingAssemblyLoadLeavesTheEntryPointsWithNothingToCall) {
     g_events.clear();
     InstallPackage("Main");
