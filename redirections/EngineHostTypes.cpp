@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/binders/BoundValueTypes.h"
 #include "platform/engine/managed_object.h"
 
 namespace Quarn::Core {
@@ -20,7 +21,7 @@ std::vector<interp::Parameter> Params(const std::vector<std::string>& types) {
 
 void AddMessages(interp::HostType& type) {
     const std::string text = "System.String", object = "System.Object";
-    const std::string options = engine::ManagedTypeName("SendMessageOptions");
+    const std::string options = engine::ManagedTypeName("SendOptions");
     for (const char* name : {"SendMessage", "SendMessageUpwards", "BroadcastMessage"}) {
         for (const auto& ps : std::vector<std::vector<std::string>>{
                  {text}, {text, object}, {text, options}, {text, object, options}}) {
@@ -62,6 +63,26 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
                                .returnType = one,
                                .isStatic = true,
                                .genericParameterCount = 1});
+    }
+
+    // The ten public instantiate forms, plain and generic.
+    const std::string base = engine::ManagedTypeName("Object");
+    const std::string transform = engine::ManagedTypeName("Transform");
+    for (const auto& rest : std::vector<std::vector<std::string>>{
+             {},
+             {transform},
+             {transform, "System.Boolean"},
+             {kVector3TypeName, kQuaternionTypeName},
+             {kVector3TypeName, kQuaternionTypeName, transform}}) {
+        for (bool generic : {false, true}) {
+            std::vector<std::string> ps{generic ? "T" : base};
+            ps.insert(ps.end(), rest.begin(), rest.end());
+            object->AddMethod(Spec{.name = "Instantiate",
+                                   .parameters = Params(ps),
+                                   .returnType = generic ? "T" : base,
+                                   .isStatic = true,
+                                   .genericParameterCount = generic ? 1 : 0});
+        }
     }
 
     auto sceneObject =

@@ -64,7 +64,7 @@ void LifeCycleMgr::Initialize() {
     auto go = engine::SceneObject::Create("LifeCycleMgr");
     auto mgr = go->AddComponent<LifeCycleMgr>();
     _instance = mgr;
-    engine::Object::DontDestroyOnLoad(go);
+    engine::Object::KeepAcrossSceneLoads(go);
 }
 
 void LifeCycleMgr::Awake() {
