@@ -2,17 +2,17 @@
 // with AES-ECB and PKCS7 padding, no header). Each read decrypts only the 16-byte blocks that
 // cover it, so the plain image never exists as a whole; the stream's length is the encrypted
 // length, so its last 1 to 16 bytes read as the padding. Reads that follow each other decrypt
-// ahead (at most 4 KiB, each block once) and are served from that window. Reads can be switched to
-// hand the held bytes out as they are (Encrypted = false).
+// ahead (at most 4 KiB, each block once) and are served from that window. Reads can be switched
+// to hand the held bytes out as they are (Encrypted = false).
 //
 // Key: the given key when it has at least 16 characters, else the start-up component's key when
 // that has, else the build's fallback key (DefaultKey). Its UTF-8 form must be an AES key size;
 // otherwise every read fails (logged, then raised).
 //
-// Ownership: the stream owns the bytes (a private copy, or the ones handed over) and drops them on
-// disposal; after that
-// reads fail and the counters still answer (with a logged "stream is closed"). One reader at a
-// time, no lock (the interpreter while it loads the assembly, on the main thread).
+// Ownership: the stream owns the bytes (a private copy, or the ones handed over) and drops them
+// on disposal; after that reads fail and the counters still answer (with a logged "stream is
+// closed"). One reader at a time, no lock (the interpreter while it loads the assembly, on the
+// main thread).
 #pragma once
 
 #include <cstdint>
