@@ -45,7 +45,7 @@ void InitQuarn::LoadHotFixAssembly() {
         if (usePdb) symbols = DllMgr::GetPdbBytes(name, editor);
 
         try {
-            _fs = std::make_shared<QnStream>(dll, key);
+            _fs = std::make_shared<QnStream>(std::move(dll), key);
             if (!symbols.empty()) {
                 _pdb = std::make_shared<runtime::MemoryStream>(std::move(symbols), false);
             }
