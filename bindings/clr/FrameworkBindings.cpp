@@ -492,6 +492,8 @@ void DescribeFramework(std::vector<TypeSpec>& out) {
     out.push_back(LifeCycleMgrType());
     out.push_back(EngineAlias("LifeCycleMgr", "Quarn.Core.LifeCycleMgr"));
     out.push_back(LoomType());
+    // Its one member awaits, which needs the runtime library's tasks: described, not bound yet.
+    out.push_back(TypeSpec{.name = "Quarn.Core.TimeMgr"});
     out.push_back(ToolsType());
     HolderTypes(out);
     out.push_back(LocalizationType());
