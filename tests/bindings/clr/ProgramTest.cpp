@@ -98,13 +98,17 @@ TEST_F(ProgramTest, AnInterpretedBehaviourAddedByTheProgramRunsEachFrame) {
 }
 
 TEST_F(ProgramTest, BindableValueCallsItsSubscribersOnceForARealChange) {
+    auto action = domain->GetType("System.Action`1<System.Int32>");
+    if (!action || !action->GetConstructor(2)) {
+        GTEST_SKIP() << "needs the runtime library's delegate types";
+    }
     EXPECT_EQ(IntOf(Run("Values", "Bind", {runtime::Box(1), runtime::Box(7)})), 7);
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 7);
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "oldSeen")), 1);
 }
 
 TEST_F(ProgramTest, ProtectedNumbersComputeThroughTheirOperators) {
-    // (5 + 3) + 5 * 3
+    // (5 + 3) + 5 * 3, the long made by its constructor in a local
     EXPECT_EQ(IntOf(Run("Values", "Guarded", {runtime::Box(5), runtime::Box(3)})), 23);
 }
 

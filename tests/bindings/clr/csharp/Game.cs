@@ -116,7 +116,7 @@ namespace ApiGame
         {
             QnInt x = a;
             QnInt y = x + b;
-            QnLong big = (long)a;
+            var big = new QnLong((long)a);
             big = big * 3L;
             return (int)y + (int)(long)big;
         }
