@@ -86,9 +86,7 @@ Ret PlainRet(P v) {
 // Equals, GetHashCode and ToString of a protected type Q.
 template <class Q>
 void ValueMembers(TypeSpec& s) {
-    s.Method("ToString", {}, kString, [](Call& c) {
-        return Ret(Self<Q>(c).ToString());
-    });
+    s.Method("ToString", {}, kString, [](Call& c) { return Ret(Self<Q>(c).ToString()); });
     s.Method("GetHashCode", {}, kInt, [](Call& c) { return Ret(Self<Q>(c).GetHashCode()); });
     s.Method("Equals", {kObject}, kBool, [](Call& c) {
         runtime::Object other = c.Arg(0);
@@ -113,7 +111,8 @@ TypeSpec Numeric() {
         s.Ctor({kInt}, [](Call& c) { return Ret(Boxed(Q(c.Int(0)))); });
     }
     s.Ctor({kString}, [](Call& c) { return Ret(Boxed(Q(c.Str(0)))); });
-    s.Static("op_Implicit", {plain}, name, [](Call& c) { return Ret(Boxed(Q(PlainArg<I>(c, 0)))); });
+    s.Static("op_Implicit", {plain}, name,
+             [](Call& c) { return Ret(Boxed(Q(PlainArg<I>(c, 0)))); });
     s.Static("op_Implicit", {name}, plain,
              [](Call& c) { return PlainRet(static_cast<I>(Protected<Q>(c, 0))); });
     s.Static("op_Equality", {name, name}, kBool,
@@ -196,14 +195,14 @@ TypeSpec Text() {
     s.Static("op_Inequality", {name, name}, kBool, [](Call& c) {
         return Ret(!(Protected<QnString>(c, 0) == Protected<QnString>(c, 1)));
     });
-    s.Static("op_Addition", {name, name}, name,
-             [](Call& c) { return Ret(Boxed(Protected<QnString>(c, 0) + Protected<QnString>(c, 1))); });
+    s.Static("op_Addition", {name, name}, name, [](Call& c) {
+        return Ret(Boxed(Protected<QnString>(c, 0) + Protected<QnString>(c, 1)));
+    });
     s.Static("op_Addition", {name, kString}, name,
              [](Call& c) { return Ret(Boxed(Protected<QnString>(c, 0) + c.Str(1))); });
     s.Method("ToString", {}, kString,
              [](Call& c) { return Ret::Text(Self<QnString>(c).ToString()); });
-    s.Method("GetHashCode", {}, kInt,
-             [](Call& c) { return Ret(Self<QnString>(c).GetHashCode()); });
+    s.Method("GetHashCode", {}, kInt, [](Call& c) { return Ret(Self<QnString>(c).GetHashCode()); });
     s.Method("Equals", {kObject}, kBool,
              [](Call& c) { return Ret(Self<QnString>(c).Equals(c.Arg(0))); });
     return s;

@@ -87,37 +87,44 @@ double DoubleOf(const runtime::Object& o) {
 }
 
 interp::RedirectionHandler Bind(Fn fn) {
-    return [fn = std::move(fn)](interp::Interpreter& intp, interp::Slot* esp,
-                                interp::ManagedObjects&, const interp::IMethod& method,
-                                bool isNewObj) -> interp::Slot* {
-        Quarn::Core::RedirectionCall rc(intp, esp, method, isNewObj);
-        const auto& params = method.Parameters();
-        std::vector<runtime::Object> args(params.size());
-        for (size_t i = params.size(); i-- > 0;) args[i] = ReadOperand(rc, params[i].typeName);
-        // A constructor run on an existing value writes the value it makes back into that place.
-        const bool inPlace = method.IsConstructor() && rc.Remaining() == 1;
-        interp::Slot* place = inPlace ? rc.Base() : nullptr;
-        runtime::Object self = rc.Remaining() == 1 && !inPlace ? rc.Object() : nullptr;
-        Call call(intp, method, isNewObj, std::move(args), std::move(self));
-        Ret r = fn(call);
-        if (inPlace) {
-            intp.WriteBack(place, r.obj());
+    return
+        [fn = std::move(fn)](interp::Interpreter& intp, interp::Slot* esp, interp::ManagedObjects&,
+                             const interp::IMethod& method, bool isNewObj) -> interp::Slot* {
+            Quarn::Core::RedirectionCall rc(intp, esp, method, isNewObj);
+            const auto& params = method.Parameters();
+            std::vector<runtime::Object> args(params.size());
+            for (size_t i = params.size(); i-- > 0;) args[i] = ReadOperand(rc, params[i].typeName);
+            // A constructor run on an existing value writes the value it makes back into that
+            // place.
+            const bool inPlace = method.IsConstructor() && rc.Remaining() == 1;
+            interp::Slot* place = inPlace ? rc.Base() : nullptr;
+            runtime::Object self = rc.Remaining() == 1 && !inPlace ? rc.Object() : nullptr;
+            Call call(intp, method, isNewObj, std::move(args), std::move(self));
+            Ret r = fn(call);
+            if (inPlace) {
+                intp.WriteBack(place, r.obj());
+                return rc.ReturnVoid();
+            }
+            if (!method.HasReturn() && !method.IsConstructor()) return rc.ReturnVoid();
+            switch (r.kind()) {
+                case Ret::Kind::None:
+                case Ret::Kind::Object:
+                    return rc.Return(r.obj());
+                case Ret::Kind::Int:
+                    return rc.ReturnInt(static_cast<int32_t>(r.bits()));
+                case Ret::Kind::Long:
+                    return rc.ReturnLong(r.bits());
+                case Ret::Kind::Float:
+                    return rc.Return(runtime::Box(static_cast<float>(r.real())));
+                case Ret::Kind::Double:
+                    return rc.Return(runtime::Box(r.real()));
+            }
             return rc.ReturnVoid();
-        }
-        if (!method.HasReturn() && !method.IsConstructor()) return rc.ReturnVoid();
-        switch (r.kind()) {
-            case Ret::Kind::None:
-            case Ret::Kind::Object: return rc.Return(r.obj());
-            case Ret::Kind::Int: return rc.ReturnInt(static_cast<int32_t>(r.bits()));
-            case Ret::Kind::Long: return rc.ReturnLong(r.bits());
-            case Ret::Kind::Float: return rc.Return(runtime::Box(static_cast<float>(r.real())));
-            case Ret::Kind::Double: return rc.Return(runtime::Box(r.real()));
-        }
-        return rc.ReturnVoid();
-    };
+        };
 }
 
-// --- type descriptions ----------------------------------------------------------------------------
+// --- type descriptions
+// ----------------------------------------------------------------------------
 
 std::string TypeSpec::Sub(const std::string& typeName) const {
     std::string out;
@@ -144,14 +151,14 @@ TypeSpec& TypeSpec::Add(interp::HostMethodSpec spec, const std::vector<std::stri
     return *this;
 }
 
-TypeSpec& TypeSpec::Method(std::string memberName, std::vector<std::string> params,
-                           std::string ret, Fn fn) {
+TypeSpec& TypeSpec::Method(std::string memberName, std::vector<std::string> params, std::string ret,
+                           Fn fn) {
     return Add({.name = std::move(memberName), .returnType = std::move(ret)}, params,
                std::move(fn));
 }
 
-TypeSpec& TypeSpec::Static(std::string memberName, std::vector<std::string> params,
-                           std::string ret, Fn fn) {
+TypeSpec& TypeSpec::Static(std::string memberName, std::vector<std::string> params, std::string ret,
+                           Fn fn) {
     return Add({.name = std::move(memberName), .returnType = std::move(ret), .isStatic = true},
                params, std::move(fn));
 }
@@ -170,8 +177,8 @@ TypeSpec& TypeSpec::Generic(std::string memberName, int count, std::vector<std::
 }
 
 TypeSpec& TypeSpec::Get(std::string property, std::string type, Fn fn, bool isStatic) {
-    return Add({.name = "get_" + property, .returnType = std::move(type), .isStatic = isStatic},
-               {}, std::move(fn));
+    return Add({.name = "get_" + property, .returnType = std::move(type), .isStatic = isStatic}, {},
+               std::move(fn));
 }
 
 TypeSpec& TypeSpec::Set(std::string property, std::string type, std::function<void(Call&)> fn,
@@ -183,8 +190,8 @@ TypeSpec& TypeSpec::Set(std::string property, std::string type, std::function<vo
                });
 }
 
-TypeSpec& TypeSpec::Served(std::string memberName, std::vector<std::string> params,
-                           std::string ret, bool isStatic, bool isCtor, int genericCount) {
+TypeSpec& TypeSpec::Served(std::string memberName, std::vector<std::string> params, std::string ret,
+                           bool isStatic, bool isCtor, int genericCount) {
     return Add({.name = std::move(memberName),
                 .returnType = std::move(ret),
                 .isStatic = isStatic && !isCtor,

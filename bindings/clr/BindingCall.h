@@ -42,11 +42,11 @@ public:
     Ret(float v) : kind_(Kind::Float), real_(v) {}
     Ret(double v) : kind_(Kind::Double), real_(v) {}
     // An engine object as the interpreter holds it (null for null).
-    static Ret Engine(const std::shared_ptr<engine::Object>& o) { return Ret(engine::ToManaged(o)); }
-    // Text or null.
-    static Ret Text(const std::optional<std::string>& s) {
-        return s ? Ret(*s) : Ret(nullptr);
+    static Ret Engine(const std::shared_ptr<engine::Object>& o) {
+        return Ret(engine::ToManaged(o));
     }
+    // Text or null.
+    static Ret Text(const std::optional<std::string>& s) { return s ? Ret(*s) : Ret(nullptr); }
 
     Kind kind() const { return kind_; }
     const runtime::Object& obj() const { return obj_; }

@@ -31,7 +31,8 @@ std::vector<std::string> ParameterTypes(const interp::HostMethodSpec& m) {
 // that have no implementation get the spec's as the domain's redirection (first one kept).
 void Merge(interp::HostType& target, const TypeSpec& spec, interp::AppDomain* domain) {
     for (const auto& m : spec.methods) {
-        auto existing = target.GetDeclaredMethod(m.name, ParameterTypes(m), m.genericParameterCount);
+        auto existing =
+            target.GetDeclaredMethod(m.name, ParameterTypes(m), m.genericParameterCount);
         if (!existing) {
             target.AddMethod(m);
         } else if (domain && m.implementation &&

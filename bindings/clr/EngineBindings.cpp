@@ -5,7 +5,6 @@
 #include "bindings/clr/CLRBindings.h"
 #include "bindings/clr/Values.h"
 #include "host/binders/BoundValueTypes.h"
-#include "platform/interp/executor.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/coroutine.h"
@@ -14,6 +13,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"
+#include "platform/interp/executor.h"
 
 namespace Quarn::Bindings {
 
@@ -175,8 +175,10 @@ TypeSpec EngineObject() {
 // The message family of scene objects and components, served by the message redirections.
 void Messages(TypeSpec& s) {
     for (const char* name : {"SendMessage", "SendMessageUpwards", "BroadcastMessage"}) {
-        for (const auto& ps : std::vector<std::vector<std::string>>{
-                 {kString}, {kString, kObject}, {kString, kOptions}, {kString, kObject, kOptions}}) {
+        for (const auto& ps : std::vector<std::vector<std::string>>{{kString},
+                                                                    {kString, kObject},
+                                                                    {kString, kOptions},
+                                                                    {kString, kObject, kOptions}}) {
             s.Served(name, ps, kVoid, false);
         }
     }
@@ -202,7 +204,8 @@ void ComponentLookups(TypeSpec& s) {
     s.Served("GetComponent", {kString}, kComponent, false);
     s.Served("GetComponents", {}, "T[]", false, false, 1);
     s.Generic("GetComponentInChildren", 1, {}, "T", false, [](Call& c) {
-        return FirstOfType(c, OwnerObject<Owner>(c)->template GetComponentsInChildren<engine::Component>());
+        return FirstOfType(
+            c, OwnerObject<Owner>(c)->template GetComponentsInChildren<engine::Component>());
     });
     s.Generic("GetComponentInParent", 1, {}, "T", false, [](Call& c) {
         for (auto go = OwnerObject<Owner>(c); go; go = go->parent()) {
@@ -299,9 +302,8 @@ TypeSpec TransformType() {
     });
     s.Method("Find", {kString}, kTransform,
              [](Call& c) { return Ret::Engine(Live<T>(c)->Find(c.Str(0))); });
-    s.Method("IsChildOf", {kTransform}, kBool, [](Call& c) {
-        return Ret(Live<T>(c)->IsChildOf(c.Engine<engine::Transform>(0)));
-    });
+    s.Method("IsChildOf", {kTransform}, kBool,
+             [](Call& c) { return Ret(Live<T>(c)->IsChildOf(c.Engine<engine::Transform>(0))); });
     s.Method("GetSiblingIndex", {}, kInt,
              [](Call& c) { return Ret(Live<T>(c)->GetSiblingIndex()); });
     s.Method("SetAsLastSibling", {}, kVoid, [](Call& c) {
@@ -314,7 +316,8 @@ TypeSpec TransformType() {
 TypeSpec RectTransformType() {
     using R = engine::RectTransform;
     TypeSpec s{.name = ManagedTypeName("RectTransform"), .baseName = kTransform};
-    s.Get("anchoredPosition", kV2, [](Call& c) { return Ret(Boxed(Live<R>(c)->anchoredPosition)); });
+    s.Get("anchoredPosition", kV2,
+          [](Call& c) { return Ret(Boxed(Live<R>(c)->anchoredPosition)); });
     s.Set("anchoredPosition", kV2, [](Call& c) { Live<R>(c)->anchoredPosition = Vec2Arg(c, 0); });
     s.Get("sizeDelta", kV2, [](Call& c) { return Ret(Boxed(Live<R>(c)->sizeDelta)); });
     s.Set("sizeDelta", kV2, [](Call& c) { Live<R>(c)->sizeDelta = Vec2Arg(c, 0); });
@@ -414,7 +417,8 @@ TypeSpec TimeType() {
     using engine::Time;
     TypeSpec s{.name = ManagedTypeName("Time")};
     auto get = [&](const char* name, float (*read)()) {
-        s.Get(name, kFloat, [read](Call&) { return Ret(read()); }, true);
+        s.Get(
+            name, kFloat, [read](Call&) { return Ret(read()); }, true);
     };
     get("deltaTime", &Time::deltaTime);
     get("unscaledDeltaTime", &Time::unscaledDeltaTime);
@@ -424,9 +428,12 @@ TypeSpec TimeType() {
     get("fixedDeltaTime", &Time::fixedDeltaTime);
     get("timeScale", &Time::timeScale);
     get("realtimeSinceStartup", &Time::realtimeSinceStartup);
-    s.Set("fixedDeltaTime", kFloat, [](Call& c) { Time::fixedDeltaTime(c.Float(0)); }, true);
-    s.Set("timeScale", kFloat, [](Call& c) { Time::timeScale(c.Float(0)); }, true);
-    s.Get("frameCount", kInt, [](Call&) { return Ret(Time::frameCount()); }, true);
+    s.Set(
+        "fixedDeltaTime", kFloat, [](Call& c) { Time::fixedDeltaTime(c.Float(0)); }, true);
+    s.Set(
+        "timeScale", kFloat, [](Call& c) { Time::timeScale(c.Float(0)); }, true);
+    s.Get(
+        "frameCount", kInt, [](Call&) { return Ret(Time::frameCount()); }, true);
     return s;
 }
 
@@ -454,7 +461,7 @@ TypeSpec ResourcesType() {
         auto asset = engine::ToManaged(engine::Resources::Load(c.Str(0)));
         auto type = c.GenericArgument();
         return asset && type && interp::IsInstanceOf(c.Domain(), asset, *type) ? Ret(asset)
-                                                                             : Ret(nullptr);
+                                                                               : Ret(nullptr);
     });
     return s;
 }
@@ -557,9 +564,8 @@ std::vector<TypeSpec> UiTypes() {
     out.push_back(std::move(selectable));
 
     TypeSpec button{.name = ManagedTypeName("Button"), .baseName = ManagedTypeName("Selectable")};
-    button.Get("onClick", kEvent, [](Call& c) {
-        return Ret(std::make_shared<ButtonEvent>(Live<engine::Button>(c)));
-    });
+    button.Get("onClick", kEvent,
+               [](Call& c) { return Ret(std::make_shared<ButtonEvent>(Live<engine::Button>(c))); });
     out.push_back(std::move(button));
     return out;
 }

@@ -8,9 +8,9 @@
 #include "bundles/AssetMgr.h"
 #include "host/Log.h"
 #include "host/update/Updater.h"
-#include "platform/interp/executor.h"
 #include "platform/engine/coroutine.h"
 #include "platform/engine/ui.h"
+#include "platform/interp/executor.h"
 #include "platform/runtime/guid.h"
 #include "services/BindableProperty.h"
 #include "services/LifeCycleMgr.h"
@@ -62,8 +62,9 @@ std::function<bool()> Condition(const runtime::Object& dele) {
 TypeSpec LifeCycleMgrType() {
     using Quarn::Core::LifeCycleMgr;
     TypeSpec s{.name = "Quarn.Core.LifeCycleMgr", .baseName = kScript};
-    s.Get("Instance", "Quarn.Core.LifeCycleMgr",
-          [](Call&) { return Ret::Engine(LifeCycleMgr::Instance()); }, true);
+    s.Get(
+        "Instance", "Quarn.Core.LifeCycleMgr",
+        [](Call&) { return Ret::Engine(LifeCycleMgr::Instance()); }, true);
     s.Method("AddUpdateTask", {kAction}, "System.Guid", [](Call& c) {
         return Ret(runtime::Box(c.SelfEngine<LifeCycleMgr>()->AddUpdateTask(Action0(c.Arg(0)))));
     });
@@ -144,11 +145,10 @@ TypeSpec ToolsType() {
              [](Call& c) { return Ret(runtime::Object(Tools::GetHotInstance(c.Str(0)))); });
     s.Static("InvokeHotMethod", {kString, kString}, kObject,
              [](Call& c) { return Ret(Tools::InvokeHotMethod(c.Str(0), c.Str(1))); });
-    s.Static("InvokeHotMethod", {kString, kString, kObject, "System.Object[]"}, kObject,
-             [](Call& c) {
-                 return Ret(Tools::InvokeHotMethod(c.Str(0), c.Str(1), c.Arg(2),
-                                                   ArrayItems(c.Arg(3))));
-             });
+    s.Static(
+        "InvokeHotMethod", {kString, kString, kObject, "System.Object[]"}, kObject, [](Call& c) {
+            return Ret(Tools::InvokeHotMethod(c.Str(0), c.Str(1), c.Arg(2), ArrayItems(c.Arg(3))));
+        });
     s.Static("CanAssignTo", {kObject, kType}, kBool, [](Call& c) {
         if (!c.Arg(0) || !c.Arg(1)) Call::ThrowDead();
         auto domain = Tools::Domain();
@@ -157,11 +157,13 @@ TypeSpec ToolsType() {
     });
     s.Static("GetDisplaySize", {kFloat}, kString,
              [](Call& c) { return Ret(Tools::GetDisplaySize(c.Float(0))); });
-    s.Get("TimeStamp", "System.Int64", [](Call&) { return Ret(Tools::TimeStamp()); }, true);
+    s.Get(
+        "TimeStamp", "System.Int64", [](Call&) { return Ret(Tools::TimeStamp()); }, true);
     return s;
 }
 
-// --- observable values ----------------------------------------------------------------------------
+// --- observable values
+// ----------------------------------------------------------------------------
 
 // How a holder's C++ value type meets the interpreter: read from an argument, boxed for a
 // callback, returned from a member.
@@ -238,9 +240,8 @@ TypeSpec HolderType(const std::string& argument) {
     TypeSpec s{.name = "Quarn.Core.BindableProperty`1<" + argument + ">",
                .typeArguments = {argument}};
     auto self = [](Call& c) { return c.SelfAs<H>(); };
-    s.Ctor({"!0"}, [s = s.name](Call& c) {
-        return Ret(std::make_shared<H>(s, Conv::From(c.Arg(0))));
-    });
+    s.Ctor({"!0"},
+           [s = s.name](Call& c) { return Ret(std::make_shared<H>(s, Conv::From(c.Arg(0)))); });
     s.Get("Value", "!0", [self](Call& c) { return Conv::Return(self(c)->prop.Value()); });
     s.Set("Value", "!0", [self](Call& c) { self(c)->prop.Value(Conv::From(c.Arg(0))); });
     s.Method("Clear", {}, kVoid, [self](Call& c) {
@@ -290,13 +291,15 @@ void HolderTypes(std::vector<TypeSpec>& out) {
     }
 }
 
-// --- texts, assets, dialog, updates ---------------------------------------------------------------
+// --- texts, assets, dialog, updates
+// ---------------------------------------------------------------
 
 TypeSpec LocalizationType() {
     using Quarn::Core::Localization;
     TypeSpec s{.name = "Quarn.Core.Localization"};
-    s.Get("CurrentLanguage", kString,
-          [](Call&) { return Ret::Text(Localization::CurrentLanguage()); }, true);
+    s.Get(
+        "CurrentLanguage", kString,
+        [](Call&) { return Ret::Text(Localization::CurrentLanguage()); }, true);
     s.Static("ChangeLanguage", {kString}, kVoid, [](Call& c) {
         Localization::ChangeLanguage(c.Str(0));
         return Ret();
@@ -346,7 +349,8 @@ Ret TypedLoad(const Call& c, const Tarqo::PackageName& package) {
 TypeSpec AssetMgrType() {
     using Quarn::Core::AssetMgr;
     TypeSpec s{.name = "Quarn.Core.AssetMgr"};
-    s.Get("RuntimeMode", kBool, [](Call&) { return Ret(AssetMgr::RuntimeMode()); }, true);
+    s.Get(
+        "RuntimeMode", kBool, [](Call&) { return Ret(AssetMgr::RuntimeMode()); }, true);
     // The type argument of the plain forms is not used.
     s.Static("Load", {kString}, kEngineObject,
              [](Call& c) { return Ret::Engine(AssetMgr::Load(c.Str(0))); });
@@ -356,8 +360,7 @@ TypeSpec AssetMgrType() {
              [](Call& c) { return Ret::Engine(AssetMgr::Load(c.Str(0))); });
     s.Static("Load", {kString, kString, kType}, kEngineObject,
              [](Call& c) { return Ret::Engine(AssetMgr::Load(c.Str(0), Package(c, 1))); });
-    s.Generic("Load", 1, {kString}, "T", true,
-              [](Call& c) { return TypedLoad(c, std::nullopt); });
+    s.Generic("Load", 1, {kString}, "T", true, [](Call& c) { return TypedLoad(c, std::nullopt); });
     s.Generic("Load", 1, {kString, kString}, "T", true,
               [](Call& c) { return TypedLoad(c, Package(c, 1)); });
     s.Static("Unload", {kString, kString}, kVoid, [](Call& c) {
@@ -370,10 +373,9 @@ TypeSpec AssetMgrType() {
     });
     s.Static("LoadSceneAsync", {kString, kBool, kString, "System.Action`1<System.Single>"}, kVoid,
              [](Call& c) {
-                 AssetMgr::LoadSceneAsync(c.Str(0), c.Bool(1), Package(c, 2),
-                                          Action1<float>(c.Arg(3), [](float f) {
-                                              return runtime::Box(f);
-                                          }));
+                 AssetMgr::LoadSceneAsync(
+                     c.Str(0), c.Bool(1), Package(c, 2),
+                     Action1<float>(c.Arg(3), [](float f) { return runtime::Box(f); }));
                  return Ret();
              });
     s.Static("RemoveUnusedAssets", {}, kVoid, [](Call&) {
@@ -468,9 +470,9 @@ TypeSpec UpdaterType() {
                  auto number = [](float f) { return runtime::Box(f); };
                  Updater::UpdatePackage(
                      c.Str(0), c.Bool(1), nullptr, c.Str(3), c.Str(4),
-                     Action1<const std::string&>(c.Arg(5), text),
-                     Action1<float>(c.Arg(6), number), Action1<const std::string&>(c.Arg(7), text),
-                     Action1<float>(c.Arg(8), number), Action0(c.Arg(9)),
+                     Action1<const std::string&>(c.Arg(5), text), Action1<float>(c.Arg(6), number),
+                     Action1<const std::string&>(c.Arg(7), text), Action1<float>(c.Arg(8), number),
+                     Action0(c.Arg(9)),
                      Action1<bool>(c.Arg(10), [](bool b) { return runtime::Box(b); }));
                  return Ret();
              });

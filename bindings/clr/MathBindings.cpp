@@ -81,9 +81,8 @@ void Lengths(TypeSpec& s, const std::string& V) {
 TypeSpec Vector3Type() {
     const std::string V = Quarn::Core::kVector3TypeName;
     TypeSpec s{.name = V, .options = {.isValueType = true}};
-    Fields<engine::Vector3>(s, {{"x", &engine::Vector3::x},
-                                {"y", &engine::Vector3::y},
-                                {"z", &engine::Vector3::z}});
+    Fields<engine::Vector3>(
+        s, {{"x", &engine::Vector3::x}, {"y", &engine::Vector3::y}, {"z", &engine::Vector3::z}});
     s.Served(".ctor", {F, F, F}, "System.Void", false, true);
     s.Served(".ctor", {F, F}, "System.Void", false, true);
     Arithmetic(s, V);
@@ -91,7 +90,8 @@ TypeSpec Vector3Type() {
     s.Served("Cross", {V, V}, V, true);
     s.Served("Distance", {V, V}, F, true);
     Lengths(s, V);
-    ValueMembers<engine::Vector3>(s, {&engine::Vector3::x, &engine::Vector3::y, &engine::Vector3::z});
+    ValueMembers<engine::Vector3>(s,
+                                  {&engine::Vector3::x, &engine::Vector3::y, &engine::Vector3::z});
     return s;
 }
 

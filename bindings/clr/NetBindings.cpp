@@ -125,7 +125,8 @@ TypeSpec JsonType() {
 }
 
 template <class T>
-void ConfigField(TypeSpec& s, const char* name, const std::string& type, T QnSocketConfig::*member) {
+void ConfigField(TypeSpec& s, const char* name, const std::string& type,
+                 T QnSocketConfig::*member) {
     s.Field(
         name, type,
         [member](const runtime::Object& owner) -> runtime::Object {
@@ -147,7 +148,8 @@ void ConfigField(TypeSpec& s, const char* name, const std::string& type, T QnSoc
 
 TypeSpec ConfigType() {
     TypeSpec s{.name = kConfig};
-    s.Ctor({}, [](Call&) { return Ret(std::make_shared<ConfigObject>(QnSocketConfig::Default())); });
+    s.Ctor({},
+           [](Call&) { return Ret(std::make_shared<ConfigObject>(QnSocketConfig::Default())); });
     ConfigField(s, "debug", kBool, &QnSocketConfig::debug);
     ConfigField(s, "autoConnect", kBool, &QnSocketConfig::autoConnect);
     ConfigField(s, "reconnectDelay", "System.Int32", &QnSocketConfig::reconnectDelay);
@@ -214,7 +216,8 @@ TypeSpec ComponentType() {
         owner->Off(c.Str(0), Handlers::Get().Take(owner, c.Str(0), c.Arg(1)));
         return Ret();
     });
-    const std::string ack = "System.Action`1<" + kJson + ">", done = "System.Action`1<System.Boolean>";
+    const std::string ack = "System.Action`1<" + kJson + ">",
+                      done = "System.Action`1<System.Boolean>";
     s.Method("Emit", {kString}, kVoid, [self](Call& c) {
         self(c)->Emit(c.Str(0));
         return Ret();

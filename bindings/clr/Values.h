@@ -23,7 +23,8 @@ runtime::Object Boxed(const engine::Vector3& v);
 runtime::Object Boxed(const engine::Quaternion& q);
 
 // An array of objects of the element type, and of bytes.
-runtime::Object ObjectArray(const std::string& elementType, const std::vector<runtime::Object>& items);
+runtime::Object ObjectArray(const std::string& elementType,
+                            const std::vector<runtime::Object>& items);
 runtime::Object ByteArray(const std::vector<uint8_t>& bytes);
 // The elements of an object array (null: none).
 std::vector<runtime::Object> ArrayItems(const runtime::Object& array);

@@ -44,8 +44,8 @@ TEST_F(ProgramTest, SceneObjectMadeByTheProgramIsFoundAndLosesItsLifeWhenDestroy
 TEST_F(ProgramTest, TransformsMoveAndNestThroughTheBoundMembers) {
     auto parent = engine::SceneObject::Create("Parent");
     auto child = engine::SceneObject::Create("Child");
-    Run("Scenes", "Move", {engine::ToManaged(parent), runtime::Box(1.0f), runtime::Box(2.0f),
-                           runtime::Box(3.0f)});
+    Run("Scenes", "Move",
+        {engine::ToManaged(parent), runtime::Box(1.0f), runtime::Box(2.0f), runtime::Box(3.0f)});
     // (1, 2, 3) + one * 2, with the vector arithmetic in the binder.
     EXPECT_EQ(parent->transform()->position(), (engine::Vector3{3, 4, 5}));
     auto adopted = Run("Scenes", "Adopt", {engine::ToManaged(parent), engine::ToManaged(child)});
@@ -57,8 +57,9 @@ TEST_F(ProgramTest, VectorsAndRotationsAreComputedOnTheHost) {
     auto length = runtime::Unbox<float>(
         Run("Scenes", "Length", {runtime::Box(3.0f), runtime::Box(4.0f), runtime::Box(0.0f)}));
     EXPECT_EQ(length, 5.0f);
-    auto turned = Run("Scenes", "Turn", {runtime::Box(90.0f), runtime::Box(1.0f),
-                                         runtime::Box(0.0f), runtime::Box(0.0f)});
+    auto turned =
+        Run("Scenes", "Turn",
+            {runtime::Box(90.0f), runtime::Box(1.0f), runtime::Box(0.0f), runtime::Box(0.0f)});
     const auto* v = interp::UnboxValue<engine::Vector3>(turned);
     ASSERT_TRUE(v);
     EXPECT_NEAR(v->x, 0.0f, 1e-5f);

@@ -15,9 +15,12 @@ using interp::metadata::SigType;
 
 std::string HostName(const SigType& t, const std::vector<std::string>& typeArgs) {
     switch (t.element) {
-        case ElementType::Var: return typeArgs.at(t.genericParameterNumber);
-        case ElementType::MVar: return "T";
-        case ElementType::SzArray: return HostName(t.genericArguments.at(0), typeArgs) + "[]";
+        case ElementType::Var:
+            return typeArgs.at(t.genericParameterNumber);
+        case ElementType::MVar:
+            return "T";
+        case ElementType::SzArray:
+            return HostName(t.genericArguments.at(0), typeArgs) + "[]";
         case ElementType::GenericInst: {
             std::string name = t.definitionName + "<";
             for (size_t i = 0; i < t.genericArguments.size(); ++i) {
@@ -26,7 +29,8 @@ std::string HostName(const SigType& t, const std::vector<std::string>& typeArgs)
             }
             return name + ">";
         }
-        default: return t.fullName;
+        default:
+            return t.fullName;
     }
 }
 
@@ -66,7 +70,8 @@ std::set<std::string> Unbound(interp::AppDomain& domain,
             for (const auto& m : type.methods) {
                 if (!Visible(m.flags & 0x7) || m.name == ".cctor") continue;
                 std::vector<std::string> params;
-                for (const auto& p : m.signature.parameters) params.push_back(HostName(p.type, args));
+                for (const auto& p : m.signature.parameters)
+                    params.push_back(HostName(p.type, args));
                 std::string text = name + "." + m.name + "(";
                 for (size_t i = 0; i < params.size(); ++i) text += (i ? ", " : "") + params[i];
                 text += ")";
