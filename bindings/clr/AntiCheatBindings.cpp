@@ -65,22 +65,7 @@ Q Self(const Call& c) {
 
 template <class P>
 P PlainArg(const Call& c, size_t i) {
-    if constexpr (std::is_floating_point_v<P>) {
-        return static_cast<P>(c.Double(i));
-    } else {
-        return static_cast<P>(c.Long(i));
-    }
-}
-
-template <class P>
-Ret PlainRet(P v) {
-    if constexpr (std::is_floating_point_v<P>) {
-        return Ret(v);
-    } else if constexpr (sizeof(P) == 8) {
-        return Ret(static_cast<int64_t>(v));
-    } else {
-        return Ret(static_cast<int32_t>(v));
-    }
+    return PlainOf<P>(c.Arg(i));
 }
 
 // Equals, GetHashCode and ToString of a protected type Q.

@@ -169,36 +169,21 @@ TypeSpec ToolsType() {
 // callback, returned from a member.
 template <class T, interp::ValueKind K>
 struct Plain {
-    static T From(const runtime::Object& o) {
-        if constexpr (std::is_floating_point_v<T>) {
-            return static_cast<T>(DoubleOf(o));
-        } else {
-            return static_cast<T>(LongOf(o));
-        }
-    }
-    static interp::Slot SlotOf(T v) {
+    static T From(const runtime::Object& o) { return PlainOf<T>(o); }
+    static runtime::Object Box(T v) {
+        interp::Slot slot;
         if constexpr (std::is_same_v<T, float>) {
-            return interp::Slot::Float(v);
+            slot = interp::Slot::Float(v);
         } else if constexpr (std::is_same_v<T, double>) {
-            return interp::Slot::Double(v);
+            slot = interp::Slot::Double(v);
         } else if constexpr (sizeof(T) == 8) {
-            return interp::Slot::Long(static_cast<int64_t>(v));
+            slot = interp::Slot::Long(static_cast<int64_t>(v));
         } else {
-            return interp::Slot::Int(static_cast<int32_t>(v));
+            slot = interp::Slot::Int(static_cast<int32_t>(v));
         }
+        return interp::BoxPrimitive(K, slot);
     }
-    static runtime::Object Box(T v) { return interp::BoxPrimitive(K, SlotOf(v)); }
-    static Ret Return(T v) {
-        if constexpr (std::is_same_v<T, float>) {
-            return Ret(v);
-        } else if constexpr (std::is_same_v<T, double>) {
-            return Ret(v);
-        } else if constexpr (sizeof(T) == 8) {
-            return Ret(static_cast<int64_t>(v));
-        } else {
-            return Ret(static_cast<int32_t>(v));
-        }
-    }
+    static Ret Return(T v) { return PlainRet(v); }
 };
 
 struct Reference {

@@ -37,6 +37,26 @@ bool ComponentIs(interp::AppDomain& domain, const std::shared_ptr<engine::Compon
 // The first of the components that is of the call's type argument, as seen; null when none.
 Ret FirstOfType(const Call& c, const std::vector<std::shared_ptr<engine::Component>>& components);
 
+// A plain number from a boxed argument, and back as a member's result.
+template <class P>
+P PlainOf(const runtime::Object& o) {
+    if constexpr (std::is_floating_point_v<P>) {
+        return static_cast<P>(DoubleOf(o));
+    } else {
+        return static_cast<P>(LongOf(o));
+    }
+}
+template <class P>
+Ret PlainRet(P v) {
+    if constexpr (std::is_floating_point_v<P>) {
+        return Ret(v);
+    } else if constexpr (sizeof(P) == 8) {
+        return Ret(static_cast<int64_t>(v));
+    } else {
+        return Ret(static_cast<int32_t>(v));
+    }
+}
+
 // Calls a delegate value with arguments (null: nothing; not a delegate: InvalidCastException).
 void CallDelegate(const runtime::Object& dele, const std::vector<runtime::Object>& args);
 // The delegate as a host function, or an empty function for null.

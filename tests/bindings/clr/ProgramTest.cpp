@@ -108,6 +108,34 @@ TEST_F(ProgramTest, BindableValueCallsItsSubscribersOnceForARealChange) {
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "oldSeen")), 1);
 }
 
+TEST_F(ProgramTest, BindableHolderCallsTheDelegatesItsFieldsHoldWhenTheValueChanges) {
+    auto holder = Run("Values", "Make", {runtime::Box(3)});
+    ASSERT_TRUE(holder);
+    auto type = domain->GetType(holder->TypeName());
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->FullName(), "Quarn.Core.BindableProperty`1<System.Int32>");
+    // Subscribed from the host side, the way a delegate field is assigned.
+    auto values = domain->GetType("ApiGame.Values");
+    auto subscriber = [&](const char* method, std::vector<std::string> params) {
+        interp::DelegateSignature sig;
+        sig.parameterTypes = params;
+        return std::make_shared<interp::Delegate>(sig, domain, values->GetMethod(method), nullptr,
+                                                  sig.TypeName());
+    };
+    type->GetField("OnChange")->set(holder, subscriber("OnScore", {"System.Int32"}));
+    type->GetField("OnChangeWithOldVal")
+        ->set(holder, subscriber("OnScoreWithOld", {"System.Int32", "System.Int32"}));
+    // The conversion and the text read the stored value; the same value again calls nobody.
+    EXPECT_EQ(IntOf(Run("Values", "Assign", {holder, runtime::Box(9)})), 9);
+    EXPECT_EQ(holder->ToString(), "9");
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 9);
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "oldSeen")), 3);
+    auto* seen = std::dynamic_pointer_cast<interp::ILType>(values)->StaticInstance().get();
+    seen->SetField("seen", runtime::Box(0));
+    Run("Values", "Assign", {holder, runtime::Box(9)});
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 0);
+}
+
 TEST_F(ProgramTest, ProtectedNumbersComputeThroughTheirOperators) {
     // (5 + 3) + 5 * 3, the long made by its constructor in a local
     EXPECT_EQ(IntOf(Run("Values", "Guarded", {runtime::Box(5), runtime::Box(3)})), 23);

@@ -102,6 +102,18 @@ namespace ApiGame
             return score.Value;
         }
 
+        public static BindableProperty<int> Make(int first)
+        {
+            return new BindableProperty<int>(first);
+        }
+
+        public static int Assign(BindableProperty<int> holder, int value)
+        {
+            holder.Value = value;
+            int plain = holder;
+            return plain;
+        }
+
         static void OnScore(int value)
         {
             seen = value;
