@@ -128,5 +128,31 @@ TEST(Surface, RegistrarsServeTheirMembersOnTheBoundDescriptors) {
     EXPECT_EQ(domain->FindRedirection(*log), before);
 }
 
+TEST(Surface, ADescriptorTheDomainAlreadyHasGainsTheBoundMembers) {
+    Vessic::Runtime::Generated::CLRBindings::Register();
+    auto domain = interp::AppDomain::Create();
+    auto own = interp::HostType::Create(engine::ManagedTypeName("Time"));
+    auto served =
+        own->AddMethod({.name = "get_frameCount", .returnType = "System.Int32", .isStatic = true});
+    auto redirected =
+        own->AddMethod({.name = "get_time", .returnType = "System.Single", .isStatic = true});
+    interp::RedirectionHandler first = [](interp::Interpreter&, interp::Slot* esp,
+                                          interp::ManagedObjects&, const interp::IMethod&,
+                                          bool) { return esp; };
+    ASSERT_TRUE(domain->RegisterHostType(own));
+    ASSERT_TRUE(domain->RegisterCLRMethodRedirection(redirected, first));
+    ASSERT_TRUE(domain->InitializeGeneratedBindings());
+    // The domain keeps its descriptor: members it lacked are added with their implementations,
+    // its bare member runs the bound one, and its redirection stays.
+    EXPECT_EQ(domain->GetType(engine::ManagedTypeName("Time")), own);
+    auto added = own->GetDeclaredMethod("get_deltaTime", {});
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(static_cast<const interp::HostMethod&>(*added).Implementation());
+    EXPECT_TRUE(domain->FindRedirection(*served));
+    const auto* kept = domain->FindRedirection(*redirected);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->target_type() == first.target_type());
+}
+
 }  // namespace
 }  // namespace bindings_test
