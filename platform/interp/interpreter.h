@@ -72,9 +72,8 @@ public:
     void RemoveLastObject();
 
     // Writes an object into the place a reference slot designates (a stack-object reference is
-    // followed): a static field, an object slot's list entry (or a null slot reached through a
-    // reference, which becomes an object slot), an instance or host field, an array element.
-    // Other kinds: nothing.
+    // followed): a static field, an object slot's list entry, an instance or host field, an
+    // array element. Other kinds: nothing.
     void WriteBack(Slot* slot, const runtime::Object& value);
 
     // The stack's extent (evaluation top, value area, managed objects); Restore gives back what
