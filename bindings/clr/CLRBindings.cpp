@@ -45,6 +45,8 @@ void Merge(interp::HostType& target, const TypeSpec& spec, interp::AppDomain* do
     }
 }
 
+}  // namespace
+
 std::shared_ptr<interp::HostType> Build(const TypeSpec& spec,
                                         const std::map<std::string, interp::ITypePtr>& built) {
     auto options = spec.options;
@@ -70,6 +72,8 @@ std::shared_ptr<interp::HostType> Build(const TypeSpec& spec,
     for (const auto& m : spec.methods) type->AddMethod(m);
     return type;
 }
+
+namespace {
 
 TypeSpec BindingsClass() {
     TypeSpec s{.name = interp::kGeneratedBindingsClass};
@@ -129,6 +133,10 @@ const std::vector<std::shared_ptr<interp::HostType>>& CLRBindings::Types() {
 }  // namespace Vessic::Runtime::Generated
 
 namespace Quarn::Bindings {
+
+std::shared_ptr<interp::HostType> BuildType(const TypeSpec& spec) {
+    return Vessic::Runtime::Generated::Build(spec, {});
+}
 
 TypeSpec EngineAlias(const std::string& engineTypeName, const std::string& interpreterName) {
     return TypeSpec{.name = engine::ManagedTypeName(engineTypeName), .baseName = interpreterName};

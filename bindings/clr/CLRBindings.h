@@ -45,6 +45,9 @@ void DescribeFramework(std::vector<TypeSpec>& out);
 void DescribeAntiCheat(std::vector<TypeSpec>& out);
 void DescribeNet(std::vector<TypeSpec>& out);
 
+// A descriptor built from a description (its base looked up among the process's host types).
+std::shared_ptr<interp::HostType> BuildType(const TypeSpec& spec);
+
 // The interpreter's name of a component type whose engine type name is not its interpreter name
 // ("engine." + the engine's own type name); described as a subclass of the interpreter name so
 // that casts and type tests of such components hold.

@@ -219,10 +219,12 @@ public:
     mutable Quarn::Core::BindableProperty<T> prop;
 };
 
+constexpr const char* kHolderDefinition = "Quarn.Core.BindableProperty`1";
+
 template <class T, class Conv>
 TypeSpec HolderType(const std::string& argument) {
     using H = Holder<T, Conv>;
-    TypeSpec s{.name = "Quarn.Core.BindableProperty`1<" + argument + ">",
+    TypeSpec s{.name = std::string(kHolderDefinition) + "<" + argument + ">",
                .typeArguments = {argument}};
     auto self = [](Call& c) { return c.SelfAs<H>(); };
     s.Ctor({"!0"},
@@ -274,6 +276,13 @@ void HolderTypes(std::vector<TypeSpec>& out) {
     for (const char* reference : {"System.String", "System.Object", interp::kInstanceTypeName}) {
         out.push_back(HolderType<runtime::Object, Reference>(reference));
     }
+    // Holders of any other reference type are made when first named.
+    interp::HostTypes::RegisterGeneric(
+        kHolderDefinition, 1, [](const std::vector<interp::ITypePtr>& args, const std::string&) {
+            const auto& a = args.at(0);
+            std::string argument = a->IsInterpreted() ? interp::kInstanceTypeName : a->FullName();
+            return BuildType(HolderType<runtime::Object, Reference>(argument));
+        });
 }
 
 // --- texts, assets, dialog, updates

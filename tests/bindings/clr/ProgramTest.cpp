@@ -99,10 +99,6 @@ TEST_F(ProgramTest, AnInterpretedBehaviourAddedByTheProgramRunsEachFrame) {
 }
 
 TEST_F(ProgramTest, BindableValueCallsItsSubscribersOnceForARealChange) {
-    auto action = domain->GetType("System.Action`1<System.Int32>");
-    if (!action || !action->GetConstructor(2)) {
-        GTEST_SKIP() << "needs the runtime library's delegate types";
-    }
     EXPECT_EQ(IntOf(Run("Values", "Bind", {runtime::Box(1), runtime::Box(7)})), 7);
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 7);
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "oldSeen")), 1);
@@ -134,6 +130,11 @@ TEST_F(ProgramTest, BindableHolderCallsTheDelegatesItsFieldsHoldWhenTheValueChan
     seen->SetField("seen", runtime::Box(0));
     Run("Values", "Assign", {holder, runtime::Box(9)});
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 0);
+}
+
+TEST_F(ProgramTest, HoldersOfAnyReferenceTypeAreMadeWhenNamed) {
+    auto go = engine::SceneObject::Create("Tracked");
+    EXPECT_EQ(ObjectOf(Run("Values", "Track", {engine::ToManaged(go)})), go);
 }
 
 TEST_F(ProgramTest, ProtectedNumbersComputeThroughTheirOperators) {

@@ -114,6 +114,13 @@ namespace ApiGame
             return plain;
         }
 
+        public static SceneObject Track(SceneObject target)
+        {
+            var held = new BindableProperty<SceneObject>(null);
+            held.Value = target;
+            return held.Value;
+        }
+
         static void OnScore(int value)
         {
             seen = value;
