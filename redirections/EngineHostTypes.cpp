@@ -124,8 +124,10 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
     auto log = interp::HostType::Create("Quarn.Core.Log");
     AddLogs(*log, {"Print", "PrintWarning", "PrintError"});
 
+    // A fuller descriptor registered for the process (the host API's bindings) is the one the
+    // domain uses; these stand in only where there is none.
     for (const auto& type : {object, sceneObject, component, behaviour, console, log}) {
-        domain.RegisterHostType(type);
+        if (!interp::HostTypes::Find(type->FullName())) domain.RegisterHostType(type);
     }
 }
 
