@@ -18,7 +18,7 @@ namespace engine
         public static void Destroy(Object obj) { throw null; }
         public static void Destroy(Object obj, float t) { throw null; }
         public static void DestroyImmediate(Object obj) { throw null; }
-        public static void DontDestroyOnLoad(Object target) { throw null; }
+        public static void KeepAcrossSceneLoads(Object target) { throw null; }
 
         public static Object Instantiate(Object original) { throw null; }
         public static Object Instantiate(Object original, Transform parent) { throw null; }
@@ -44,10 +44,10 @@ namespace engine
         public static bool operator !=(Object x, Object y) { throw null; }
     }
 
-    public enum SendMessageOptions
+    public enum SendOptions
     {
-        RequireReceiver = 0,
-        DontRequireReceiver = 1,
+        ReceiverRequired = 0,
+        ReceiverOptional = 1,
     }
 
     public sealed class SceneObject : Object
@@ -76,16 +76,16 @@ namespace engine
 
         public void SendMessage(string methodName) { throw null; }
         public void SendMessage(string methodName, object value) { throw null; }
-        public void SendMessage(string methodName, SendMessageOptions options) { throw null; }
-        public void SendMessage(string methodName, object value, SendMessageOptions options) { throw null; }
+        public void SendMessage(string methodName, SendOptions options) { throw null; }
+        public void SendMessage(string methodName, object value, SendOptions options) { throw null; }
         public void SendMessageUpwards(string methodName) { throw null; }
         public void SendMessageUpwards(string methodName, object value) { throw null; }
-        public void SendMessageUpwards(string methodName, SendMessageOptions options) { throw null; }
-        public void SendMessageUpwards(string methodName, object value, SendMessageOptions options) { throw null; }
+        public void SendMessageUpwards(string methodName, SendOptions options) { throw null; }
+        public void SendMessageUpwards(string methodName, object value, SendOptions options) { throw null; }
         public void BroadcastMessage(string methodName) { throw null; }
         public void BroadcastMessage(string methodName, object parameter) { throw null; }
-        public void BroadcastMessage(string methodName, SendMessageOptions options) { throw null; }
-        public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options) { throw null; }
+        public void BroadcastMessage(string methodName, SendOptions options) { throw null; }
+        public void BroadcastMessage(string methodName, object parameter, SendOptions options) { throw null; }
     }
 
     public class Component : Object
@@ -105,16 +105,16 @@ namespace engine
 
         public void SendMessage(string methodName) { throw null; }
         public void SendMessage(string methodName, object value) { throw null; }
-        public void SendMessage(string methodName, SendMessageOptions options) { throw null; }
-        public void SendMessage(string methodName, object value, SendMessageOptions options) { throw null; }
+        public void SendMessage(string methodName, SendOptions options) { throw null; }
+        public void SendMessage(string methodName, object value, SendOptions options) { throw null; }
         public void SendMessageUpwards(string methodName) { throw null; }
         public void SendMessageUpwards(string methodName, object value) { throw null; }
-        public void SendMessageUpwards(string methodName, SendMessageOptions options) { throw null; }
-        public void SendMessageUpwards(string methodName, object value, SendMessageOptions options) { throw null; }
+        public void SendMessageUpwards(string methodName, SendOptions options) { throw null; }
+        public void SendMessageUpwards(string methodName, object value, SendOptions options) { throw null; }
         public void BroadcastMessage(string methodName) { throw null; }
         public void BroadcastMessage(string methodName, object parameter) { throw null; }
-        public void BroadcastMessage(string methodName, SendMessageOptions options) { throw null; }
-        public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options) { throw null; }
+        public void BroadcastMessage(string methodName, SendOptions options) { throw null; }
+        public void BroadcastMessage(string methodName, object parameter, SendOptions options) { throw null; }
     }
 
     public class Transform : Component
@@ -257,13 +257,13 @@ namespace engine
     public static class Time
     {
         public static float deltaTime { get { throw null; } }
-        public static float unscaledDeltaTime { get { throw null; } }
+        public static float realDeltaTime { get { throw null; } }
         public static float time { get { throw null; } }
-        public static float unscaledTime { get { throw null; } }
+        public static float realTime { get { throw null; } }
         public static float fixedTime { get { throw null; } }
         public static float fixedDeltaTime { get { throw null; } set { throw null; } }
         public static float timeScale { get { throw null; } set { throw null; } }
-        public static float realtimeSinceStartup { get { throw null; } }
+        public static float realTimeSinceStart { get { throw null; } }
         public static int frameCount { get { throw null; } }
     }
 

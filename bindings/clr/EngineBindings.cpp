@@ -31,7 +31,7 @@ const std::string kEngineObject = ManagedTypeName("Object"), kGo = ManagedTypeNa
                   kTransform = ManagedTypeName("Transform"),
                   kBehaviour = ManagedTypeName("Behaviour"),
                   kScript = ManagedTypeName("ScriptBehaviour"),
-                  kOptions = ManagedTypeName("SendMessageOptions"),
+                  kOptions = ManagedTypeName("SendOptions"),
                   kRoutine = ManagedTypeName("Coroutine"), kEvent = ManagedTypeName("EngineEvent"),
                   kCallback = ManagedTypeName("EventCallback");
 
@@ -151,8 +151,8 @@ TypeSpec EngineObject() {
         engine::Object::DestroyImmediate(engine::FromManaged(c.Arg(0)));
         return Ret();
     });
-    s.Static("DontDestroyOnLoad", {kEngineObject}, kVoid, [](Call& c) {
-        engine::Object::DontDestroyOnLoad(engine::FromManaged(c.Arg(0)));
+    s.Static("KeepAcrossSceneLoads", {kEngineObject}, kVoid, [](Call& c) {
+        engine::Object::KeepAcrossSceneLoads(engine::FromManaged(c.Arg(0)));
         return Ret();
     });
     InstantiateForms(s, false);
@@ -421,13 +421,13 @@ TypeSpec TimeType() {
             name, kFloat, [read](Call&) { return Ret(read()); }, true);
     };
     get("deltaTime", &Time::deltaTime);
-    get("unscaledDeltaTime", &Time::unscaledDeltaTime);
+    get("realDeltaTime", &Time::realDeltaTime);
     get("time", &Time::time);
-    get("unscaledTime", &Time::unscaledTime);
+    get("realTime", &Time::realTime);
     get("fixedTime", &Time::fixedTime);
     get("fixedDeltaTime", &Time::fixedDeltaTime);
     get("timeScale", &Time::timeScale);
-    get("realtimeSinceStartup", &Time::realtimeSinceStartup);
+    get("realTimeSinceStart", &Time::realTimeSinceStart);
     s.Set(
         "fixedDeltaTime", kFloat, [](Call& c) { Time::fixedDeltaTime(c.Float(0)); }, true);
     s.Set(
