@@ -4,6 +4,7 @@
 
 #include "bundles/VerifyHelper.h"
 #include "bundles/VersionLogs.h"
+#include "platform/runtime/durable_file.h"
 #include "tests/bundles/update/UpdateFixture.h"
 
 namespace Tarqo::testing {
@@ -264,7 +265,7 @@ TEST_P(UpdateFaults, RetriedUpToTheAttemptCountThenCancelled) {
     // The real name still holds the previous complete file; no partial file is left behind.
     EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == oldC);
     for (const auto& e : fs::recursive_directory_iterator(root_ / "hotfix")) {
-        EXPECT_NE(e.path().extension(), ".part") << e.path();
+        EXPECT_FALSE(runtime::IsTemporaryFileName(e.path().filename().string())) << e.path();
     }
 
     // The next check schedules what is missing again, and a clean server completes it.
