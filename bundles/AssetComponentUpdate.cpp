@@ -316,6 +316,8 @@ task::Task<void> AssetComponent::DownLoadPackages(std::shared_ptr<UpdateBundleDa
         info->detachFromTick = [token] { DownLoadAction.Remove(token); };
     }
     co_await shared->done.GetTask();
+    // Files still waiting (after a cancel) hold the queues they sit in: let them go.
+    shared->queues.clear();
     info->onCancelled = nullptr;
     info->CloseCrcLogs();
 
