@@ -193,9 +193,9 @@ ContentServer::ContentServer(std::filesystem::path root)
                 if (offset >= dropAt) return false;  // closes the connection mid-body
                 if (paced ? !TakeChunk() : slow && WaitStop(delay)) return false;
                 std::size_t n = std::min({length, chunk, dropAt - offset});
+                bytesSent_ += n;  // counted first: the client may hold them before write returns
                 if (!sink.write(body->data() + offset, n)) return false;
                 *written += n;
-                bytesSent_ += n;
                 return true;
             },
             [this, record, written](bool) mutable {

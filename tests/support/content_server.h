@@ -96,7 +96,7 @@ public:
                            std::chrono::milliseconds bound = std::chrono::seconds(30));
     // Lets `chunks` more chunks of paced transfers go out (over all of them).
     void ReleaseChunks(std::size_t chunks);
-    // Body bytes written so far by all transfers, finished or not.
+    // Body bytes handed to the connections so far by all transfers, finished or not.
     std::size_t BytesSent() const { return bytesSent_.load(); }
     // Longest time a stalled request is held (the server's stop always releases it).
     void SetStallLimit(std::chrono::milliseconds limit);

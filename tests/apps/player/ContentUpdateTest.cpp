@@ -80,6 +80,10 @@ struct Case {
     const char* message;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 Fault Dribble() {
     // One byte every 30 ms: some 3 s for the bundle, ten times the player's patience, and never a
     // pause near the stall limit.

@@ -363,34 +363,29 @@ protected:
         AssetComponent::Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // The check, then the download started; the server's count of bytes starts there.
-    std::shared_ptr<UpdateBundleDataInfo> Start(task::Task<void>& running) {
-        auto info = Check(false);
-        sentBefore_ = server_->BytesSent();
-        running = AssetComponent::DownLoadUpdate(info);
-        return info;
-    }
-    // Steps frames until the client holds every byte let out so far (a failure bound only).
-    void CatchUp(const UpdateBundleDataInfo& info, const task::Task<void>& running) {
+    // Steps frames until the client holds the bytes of the chunks let out so far (a failure
+    // bound only).
+    void CatchUp(const UpdateBundleDataInfo& info, const task::Task<void>& running,
+                 std::size_t released) {
+        const auto want = static_cast<int64_t>(
+            std::min<std::size_t>(released * chunk_, fs::file_size(ServerFile("big.bundle"))));
         auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!running.IsCompleted() &&
-               static_cast<std::size_t>(info.ReceivedBytes()) < server_->BytesSent() - sentBefore_ &&
+        while (!running.IsCompleted() && info.ReceivedBytes() < want &&
                std::chrono::steady_clock::now() < bound) {
             Frame();
         }
     }
     std::string body_;
     std::size_t chunk_ = 0;
-    std::size_t sentBefore_ = 0;
 };
 
 TEST_F(PacedDownload, ProgressFollowsTheBytesOfAFileInFlight) {
-    task::Task<void> running;
-    auto info = Start(running);
+    auto info = Check(false);
+    auto running = AssetComponent::DownLoadUpdate(info);
     std::vector<float> progress;
     info->ProgressCallback.Add([&](float p) { progress.push_back(p); });
     server_->ReleaseChunks(kChunks / 2);
-    CatchUp(*info, running);
+    CatchUp(*info, running, kChunks / 2);
     for (int i = 0; i < 60; ++i) Frame();  // the smoothing settles on the bytes received
     EXPECT_EQ(info->FinishDownLoadBundleCount, 0);
     EXPECT_EQ(static_cast<std::size_t>(info->ReceivedBytes()), kChunks / 2 * chunk_);
@@ -406,14 +401,14 @@ TEST_F(PacedDownload, ProgressFollowsTheBytesOfAFileInFlight) {
 
 TEST_F(PacedDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
     DownloadBundleHelper::StallTimeoutSeconds = 1;
-    task::Task<void> running;
-    auto info = Start(running);
+    auto info = Check(false);
+    auto running = AssetComponent::DownLoadUpdate(info);
     // A chunk every 100 ms at most, each once the last one is in: the transfer takes over twice
     // the stall limit, and bytes never pause for more than a tenth of it.
     const auto start = std::chrono::steady_clock::now();
     std::size_t released = 0;
     while (released < kChunks && !running.IsCompleted()) {
-        CatchUp(*info, running);
+        CatchUp(*info, running, released);
         auto next = start + std::chrono::milliseconds(100) * released;
         while (std::chrono::steady_clock::now() < next) Frame();
         server_->ReleaseChunks(1);
