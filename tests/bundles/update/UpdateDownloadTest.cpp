@@ -403,18 +403,19 @@ TEST_F(PacedDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
     DownloadBundleHelper::StallTimeoutSeconds = 1;
     auto info = Check(false);
     auto running = AssetComponent::DownLoadUpdate(info);
-    // A chunk every 100 ms at most, each once the last one is in: the transfer takes over twice
-    // the stall limit, and bytes never pause for more than a tenth of it.
+    // A chunk every 100 ms at most, each once the last one is in, for over twice the stall
+    // limit; bytes never pause for more than a tenth of it.
     const auto start = std::chrono::steady_clock::now();
     std::size_t released = 0;
-    while (released < kChunks && !running.IsCompleted()) {
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
+        ASSERT_LT(released, kChunks - 1);
         CatchUp(*info, running, released);
         auto next = start + std::chrono::milliseconds(100) * released;
         while (std::chrono::steady_clock::now() < next) Frame();
         server_->ReleaseChunks(1);
         ++released;
     }
-    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(running.IsCompleted());
     server_->ReleaseChunks(kChunks);
     Run(std::move(running));
     EXPECT_TRUE(info->FinishUpdate);
