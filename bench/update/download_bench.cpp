@@ -1,8 +1,9 @@
 // The update download against plain libcurl, in one run: a few hundred bundle files of a few
 // hundred KiB, built by the package builder and served by the loopback content server, fetched
-// through AssetComponent::DownLoadUpdate (checked, written under temporary names, renamed, logged)
-// and by a bare libcurl multi loop with the same number of parallel transfers that only keeps the
-// bodies in memory. Compare the two bytes_per_second figures; the aim is a ratio of at least 0.9.
+// through AssetComponent::DownLoadUpdate (checked, written durably, logged) and by a bare libcurl
+// multi loop with the same number of parallel transfers that writes each body durably the same way
+// (runtime::ReplaceFile: temporary file, fsync, rename, folder fsync). Compare the two
+// bytes_per_second figures; the aim is a ratio of at least 0.9.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -21,6 +22,7 @@
 #include "bundles/UrlEscape.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
+#include "platform/runtime/durable_file.h"
 #include "tests/support/content_server.h"
 
 namespace {
@@ -123,7 +125,12 @@ void BM_PlainCurl(benchmark::State& state) {
     const std::size_t parallel = static_cast<std::size_t>(state.range(0));
     // One multi handle for the whole run keeps connections open, as the engine's worker does.
     static CURLM* multi = curl_multi_init();
+    const fs::path out = f.root / "plain";
     for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        state.ResumeTiming();
         std::vector<std::string> bodies(f.urls.size());
         std::size_t next = 0, running = 0;
         auto add = [&] {
@@ -143,6 +150,11 @@ void BM_PlainCurl(benchmark::State& state) {
             int queued = 0;
             while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
                 if (msg->msg != CURLMSG_DONE) continue;
+                std::string* body = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &body);
+                const auto index = static_cast<std::size_t>(body - bodies.data());
+                if (!runtime::ReplaceFile((out / ("b" + std::to_string(index))).string(), *body))
+                    state.SkipWithError("cannot write");
                 curl_multi_remove_handle(multi, msg->easy_handle);
                 curl_easy_cleanup(msg->easy_handle);
                 --running;
