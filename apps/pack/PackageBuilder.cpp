@@ -66,7 +66,8 @@ engine::BundleAssetKind KindFromExtension(const std::string& path) {
 std::string ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) {
-        return "cannot read " + p.string() + (fs::exists(p, ec) ? ": not a file" : ": no such file");
+        return "cannot read " + p.string() +
+               (fs::exists(p, ec) ? ": not a file" : ": no such file");
     }
     std::ifstream in(p, std::ios::binary);
     if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

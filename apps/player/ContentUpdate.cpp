@@ -206,7 +206,7 @@ int RunContentUpdate(const Options& options) {
     auto screen = engine::FindObjectOfType<UpdateScreen>();
     if (!updater || !screen || watch.seen()) {
         return Fail(kNotLoaded, "the start-up scene " + options.startupScene +
-                           " holds no working updater and update screen");
+                                    " holds no working updater and update screen");
     }
     const std::string package = updater->mainPackageName;
     const std::string scene = updater->gameScene;

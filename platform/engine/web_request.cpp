@@ -188,7 +188,8 @@ private:
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->request->timeout)));
         if (t->request->stallTimeout > 0) {
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t->request->stallTimeout));
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                             static_cast<long>(t->request->stallTimeout));
         }
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());

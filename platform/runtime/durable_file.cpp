@@ -166,8 +166,8 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::s
 }
 
 bool ReplaceFile(const std::string& path, std::string_view text, std::string* error) {
-    return ReplaceFile(
-        path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+    return ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                       error);
 }
 
 bool IsTemporaryFileName(std::string_view name) {

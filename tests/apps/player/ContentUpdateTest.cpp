@@ -18,10 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::Fault;
-using testsupport::FaultKind;
 using Tarqo::AssetComponentConfig;
 using Tarqo::DownloadBundleHelper;
+using testsupport::Fault;
+using testsupport::FaultKind;
 
 class PlayerTest : public ::testing::Test {
 protected:

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <sstream>
 
+#include "bundles/DownLoadTask.h"
 #include "bundles/VerifyHelper.h"
 #include "bundles/VersionLogs.h"
-#include "bundles/DownLoadTask.h"
 #include "platform/runtime/durable_file.h"
-#include "tests/support/recording_file_layer.h"
 #include "tests/bundles/update/UpdateFixture.h"
+#include "tests/support/recording_file_layer.h"
 
 namespace Tarqo::testing {
 namespace {
@@ -519,8 +519,7 @@ TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
         }
         for (const auto& [file, crc] : ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")))) {
             std::string bytes = ReadFileText(LocalFile(LocalBundleName(file)));
-            ASSERT_EQ(VerifyHelper::GetCRC32(std::vector<uint8_t>(bytes.begin(), bytes.end())),
-                      crc)
+            ASSERT_EQ(VerifyHelper::GetCRC32(std::vector<uint8_t>(bytes.begin(), bytes.end())), crc)
                 << "kill at " << kill << ": the log vouches for " << file;
         }
         if (info->NeedUpdate) {

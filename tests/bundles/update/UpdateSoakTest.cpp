@@ -33,9 +33,8 @@ protected:
                           static_cast<uint32_t>(earlier)};
         std::mt19937 rng(mix);
         static const FaultKind kinds[] = {
-            FaultKind::Status404, FaultKind::Status500, FaultKind::DropMidBody,
-            FaultKind::Stall,     FaultKind::WrongBody, FaultKind::ShortBody,
-            FaultKind::Slow,
+            FaultKind::Status404, FaultKind::Status500, FaultKind::DropMidBody, FaultKind::Stall,
+            FaultKind::WrongBody, FaultKind::ShortBody, FaultKind::Slow,
         };
         Fault fault;
         if (rng() % 3 == 0) fault.kind = kinds[rng() % std::size(kinds)];
@@ -96,7 +95,8 @@ TEST_F(UpdateSoak, RandomFaultsAndCancelsNeverLeaveAWrongCopy) {
     engine::ScopedLogCapture quiet;
 
     Contents contents;
-    for (int i = 0; i < 6; ++i) contents["b" + std::to_string(i) + ".bundle"] = "asset " + std::to_string(i);
+    for (int i = 0; i < 6; ++i)
+        contents["b" + std::to_string(i) + ".bundle"] = "asset " + std::to_string(i);
     contents["sub dir\\c.bundle"] = "in a subfolder";
     contents["large.bundle"] = std::string(DownLoadTask::kSyncWriteLimit + 100, 'L');
     std::set<std::string> allowed = {"CRCLog.txt", "VersionLogs.txt", "FileLogs.txt",
@@ -118,7 +118,8 @@ TEST_F(UpdateSoak, RandomFaultsAndCancelsNeverLeaveAWrongCopy) {
         auto it = contents.begin();
         for (int changes = 1 + static_cast<int>(rng() % 3); changes > 0; --changes) {
             it = std::next(contents.begin(), static_cast<long>(rng() % contents.size()));
-            it->second = it->second.substr(0, it->second.size() - 1) + static_cast<char>('a' + round);
+            it->second =
+                it->second.substr(0, it->second.size() - 1) + static_cast<char>('a' + round);
         }
         BuildServer(++version, contents);
 

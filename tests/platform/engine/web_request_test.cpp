@@ -11,8 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "platform/engine/engine.h"
@@ -228,7 +228,7 @@ TEST_F(WebRequestTest, ProgressRisesToOneAndAbortEndsTheTransfer) {
     const int inFlight = WebRequest::InFlightCount();
     auto slowOp = slow->SendWebRequest();
     EXPECT_EQ(WebRequest::InFlightCount(), inFlight + 1);  // signs of life for a caller that waits
-    EXPECT_GE(received, uint64_t{3} << 20);                 // the big body counted
+    EXPECT_GE(received, uint64_t{3} << 20);                // the big body counted
     slow->Abort();
     bool raised = false;
     RunUntilCompleted(slowOp, raised);

@@ -46,14 +46,15 @@ TEST_F(DurableFileTest, WritesSyncsRenamesThenSyncsTheFolder) {
     RecordingFileLayer layer;
     runtime::ScopedFileLayer installed(layer);
     std::string error;
-    ASSERT_TRUE(runtime::ReplaceFile(Path("a.bin"), std::string_view("new bytes"), &error)) << error;
+    ASSERT_TRUE(runtime::ReplaceFile(Path("a.bin"), std::string_view("new bytes"), &error))
+        << error;
     EXPECT_EQ(Read(Path("a.bin")), "new bytes");
 
     auto calls = layer.Calls();
     std::vector<std::string> ops;
     for (const auto& c : calls) ops.push_back(c.op);
-    EXPECT_EQ(ops, (std::vector<std::string>{"open", "write", "sync", "close", "rename",
-                                             "syncfolder"}));
+    EXPECT_EQ(ops,
+              (std::vector<std::string>{"open", "write", "sync", "close", "rename", "syncfolder"}));
     const std::string temp = calls[0].path;
     EXPECT_TRUE(runtime::IsTemporaryFileName(fs::path(temp).filename().string())) << temp;
     EXPECT_EQ(fs::path(temp).parent_path(), dir_);  // beside the target: the rename is atomic
@@ -96,9 +97,9 @@ TEST_F(DurableFileTest, LeftoverTemporariesAreFoundBelowTheFolderAndNothingElse)
         const char* name;
         bool temporary;
     } cases[] = {
-        {"a.bundle.tmp-12-3", true},  {"sub/b b.ab.tmp-1-1", true}, {"a.bundle", false},
-        {"a.tmp-12", false},          {"a.tmp-x-3", false},         {".tmp-1-2", false},
-        {"a.bundle.tmp-12-", false},  {"a.tmp-12-3.bak", false},    {"CRCLog.txt", false},
+        {"a.bundle.tmp-12-3", true}, {"sub/b b.ab.tmp-1-1", true}, {"a.bundle", false},
+        {"a.tmp-12", false},         {"a.tmp-x-3", false},         {".tmp-1-2", false},
+        {"a.bundle.tmp-12-", false}, {"a.tmp-12-3.bak", false},    {"CRCLog.txt", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(runtime::IsTemporaryFileName(fs::path(c.name).filename().string()), c.temporary)
