@@ -109,10 +109,31 @@ void DownLoadTask::ChainOn() {
     if (auto next = PackageDownLoadTask->Next()) task::Forget(next->DownLoad());
 }
 
+namespace {
+
+// Counts a file's received bytes in the update's progress until its chain ends (by then the file
+// is finished and counted as such, or failed).
+class CountedTransfer {
+public:
+    CountedTransfer(std::shared_ptr<UpdateBundleDataInfo> info, int64_t size)
+        : info_(std::move(info)), received_(std::make_shared<std::atomic<uint64_t>>(0)) {
+        info_->AddTransfer(received_, size);
+    }
+    ~CountedTransfer() { info_->RemoveTransfer(received_); }
+    CountedTransfer(const CountedTransfer&) = delete;
+    CountedTransfer& operator=(const CountedTransfer&) = delete;
+    const DownloadBundleHelper::ReceivedCounter& received() const { return received_; }
+
+private:
+    std::shared_ptr<UpdateBundleDataInfo> info_;
+    DownloadBundleHelper::ReceivedCounter received_;
+};
+
+}  // namespace
+
 task::Task<void> DownLoadTask::DownLoad() {
     auto self = shared_from_this();  // the chain keeps this task alive
     auto info = UpdateBundleDataInfo;
-    auto received = std::make_shared<std::atomic<uint64_t>>(0);
     try {
         if (info->Cancel) co_return;
         const std::string local = LocalBundleName(FileName);
@@ -125,7 +146,7 @@ task::Task<void> DownLoadTask::DownLoad() {
         const double start = engine::Time::realtimeSinceStartupAsDouble();
         const int64_t size = FileSize;
         const uint32_t crc = FileCrc;
-        info->AddTransfer(received, size);
+        CountedTransfer transfer(info, size);
         auto body = co_await DownloadBundleHelper::DownloadDataByUrl(
             url,
             [size, crc](const DownloadBundleHelper::Bytes& bytes, uint32_t got, std::string& why) {
@@ -140,8 +161,7 @@ task::Task<void> DownLoadTask::DownLoad() {
                 }
                 return true;
             },
-            received);
-        info->RemoveTransfer(received);
+            transfer.received());
         if (!body) info->CancelUpdate();
         if (info->Cancel) co_return;
 
@@ -168,7 +188,6 @@ task::Task<void> DownLoadTask::DownLoad() {
             PackageDownLoadTask->done.TrySetResult();
         }
     } catch (...) {
-        info->RemoveTransfer(received);
         AssetLogHelper::LogError("下载资源失败: " + FileName);
         info->CancelUpdate();
     }

@@ -397,6 +397,8 @@ TEST_F(PacedDownload, ProgressFollowsTheBytesOfAFileInFlight) {
     EXPECT_TRUE(info->FinishUpdate);
     EXPECT_EQ(info->ReceivedBytes(), info->NeedUpdateSize);
     EXPECT_FLOAT_EQ(progress.back(), 100.0f);
+    // Never back while the received body is being written.
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
 TEST_F(PacedDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
@@ -469,6 +471,40 @@ TEST_F(UpdateDownload, EachFileIsDurableBeforeTheCrcLogVouchesForIt) {
     });
     ASSERT_NE(versionRename, calls.end());
     EXPECT_EQ(std::next(versionRename)->op, "syncfolder");
+}
+
+// Large bodies are written by a thread the download owns: what it was given is on disk when it is
+// finished (before shutdown), and the download goes on to commit it.
+TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {
+    const std::string large(DownLoadTask::kSyncWriteLimit + 1, 'L');
+    BuildServer(2, {{"large.bundle", large}});
+    testsupport::RecordingFileLayer layer;
+    runtime::ScopedFileLayer installed(layer);
+    auto info = Check(false);
+    auto running = AssetComponent::DownLoadUpdate(info);
+    const std::string target = LocalFile("large.bundle").string();
+    auto writing = [&] {
+        for (const auto& call : layer.Calls())
+            if (call.op == "open" && call.path.starts_with(target + ".tmp-")) return call.path;
+        return std::string();
+    };
+    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (writing().empty() && std::chrono::steady_clock::now() < bound) {
+        engine::Engine::Tick(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string temp = writing();
+    ASSERT_FALSE(temp.empty());
+    DownLoadTask::FinishWrites();
+    // Written and synced, not yet committed: that is the main thread's, in a frame.
+    EXPECT_FALSE(layer.Find("sync", temp).empty());
+    EXPECT_FALSE(layer.Find("close", temp).empty());
+    EXPECT_EQ(fs::file_size(temp), fs::file_size(ServerFile("large.bundle")));
+    EXPECT_FALSE(fs::exists(target));
+    Run(std::move(running));
+    EXPECT_TRUE(info->FinishUpdate);
+    EXPECT_TRUE(ReadFileText(target) == ReadFileText(ServerFile("large.bundle")));
+    EXPECT_FALSE(fs::exists(temp));
 }
 
 // A process killed at any file-system call of a check and download: the next run removes what

@@ -137,8 +137,13 @@ protected:
         info->ProgressCallback.Add([&o](float p) { o.progress.push_back(p); });
         const long holders = info.use_count();
         Run(AssetComponent::DownLoadUpdate(info));
-        // A cancelled update completes while other chains may still be ending their attempts;
-        // let them end, so that nothing is left suspended when the test resets the engine.
+        Settle(info, holders);
+        return o;
+    }
+    // A cancelled update completes while other chains may still be ending their attempts; steps
+    // frames until they let go of the update (back to `holders` owners), so that nothing is left
+    // suspended when the test resets the engine.
+    void Settle(const std::shared_ptr<UpdateBundleDataInfo>& info, long holders) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (info.use_count() > holders && std::chrono::steady_clock::now() < deadline) {
             engine::Engine::Tick(0.016f);
@@ -146,7 +151,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(info.use_count(), holders) << "a download chain never ended";
-        return o;
     }
 
     fs::path ServerFile(const std::string& name) const { return root_ / "server" / "Main" / name; }

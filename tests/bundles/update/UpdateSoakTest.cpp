@@ -48,17 +48,6 @@ protected:
         return fault;
     }
 
-    // Steps frames until the chains of a download have let go of it.
-    void Settle(const std::shared_ptr<UpdateBundleDataInfo>& info, long holders) {
-        auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (info.use_count() > holders && std::chrono::steady_clock::now() < bound) {
-            engine::Engine::Tick(0.016f);
-            AssetComponent::Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(info.use_count(), holders) << "a download chain never ended";
-    }
-
     // Every line of the CRC log (the last one of each file) names bytes that are on disk.
     void ExpectTheLogTellsTheTruth(const std::string& when) {
         for (const auto& [file, crc] : ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")))) {
