@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 // The server's own threads run inside the uninstrumented cpp-httplib library, whose locking
@@ -64,10 +63,14 @@ bool SafeRelative(const std::string& path) {
 bool ReadFile(const std::filesystem::path& path, std::string& out) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    // One read: a byte-wise copy of a large file delays the first byte under the sanitizers.
+    out.resize(static_cast<std::size_t>(size));
+    in.read(out.data(), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in.gcount()) == out.size();
 }
 
 }  // namespace

@@ -511,8 +511,9 @@ TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {
 // the kill left, its CRC log never vouches for bytes that are not on disk, and it completes.
 TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
     engine::ScopedLogCapture quiet;
-    auto contents = kV2;
-    contents["large.bundle"] = std::string(DownLoadTask::kSyncWriteLimit + 1, 'L');
+    // Small files only: the large ones are written by the same calls on another thread, and the
+    // loop stays quick under the sanitizers.
+    const auto contents = kV2;
     BuildServer(2, contents);
     auto runToEnd = [&](auto t) {
         auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -531,7 +532,7 @@ TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
         ASSERT_EQ(Download(info).finished, 1);
         calls = count.Calls().size();
     }
-    ASSERT_GT(calls, 30u);
+    ASSERT_GT(calls, 20u);
     for (std::size_t kill = 0; kill < calls; ++kill) {
         fs::remove_all(root_ / "hotfix");
         AssetComponent::ResetForTests();

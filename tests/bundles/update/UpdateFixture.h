@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,7 +29,9 @@ namespace fs = std::filesystem;
 
 inline std::string ReadFileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();  // in one go: a byte-wise copy crawls under the sanitizers
+    return std::move(text).str();
 }
 
 inline void WriteFileText(const fs::path& p, const std::string& text) {
