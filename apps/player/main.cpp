@@ -7,7 +7,6 @@
 #include <string>
 
 #include "apps/player/ContentUpdate.h"
-#include "bundles/DownLoadTask.h"
 #include "host/Log.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
@@ -68,7 +67,6 @@ int main(int argc, char** argv) {
     }
     Quarn::Core::Log::Print("player started");
     int status = player::RunContentUpdate(options);
-    Tarqo::DownLoadTask::FinishWrites();
     engine::Engine::Shutdown();
     return status != 0 ? status : engine::Application::exitCode();
 }
