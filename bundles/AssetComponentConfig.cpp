@@ -5,12 +5,12 @@
 namespace Tarqo {
 
 std::string& AssetComponentConfig::HotfixPath() {
-    static std::string path = engine::Application::persistentDataPath();
+    static std::string path = engine::Application::persistentDataFolder();
     return path;
 }
 
 std::string& AssetComponentConfig::LocalBundlePath() {
-    static std::string path = engine::Application::streamingAssetsPath();
+    static std::string path = engine::Application::shippedAssetsPath();
     return path;
 }
 

@@ -18,7 +18,7 @@ public:
     static inline Tarqo::AssetLoadMode AssetLoadMode = Tarqo::AssetLoadMode::Local;
     // Downloaded copies; the engine's persistent-data folder until set.
     static std::string& HotfixPath();
-    // Shipped copies; the engine's streaming-assets folder until set.
+    // Shipped copies; the engine's shipped-assets folder until set.
     static std::string& LocalBundlePath();
     static inline std::string BundleServerUrl = "http://127.0.0.1/BundleData/";
     static inline int32_t MaxDownLoadCount = 8;

@@ -14,7 +14,7 @@ namespace {
 
 // Keeps the body and its CRC-32, computed on the transfer thread as the bytes arrive, so the main
 // thread neither copies nor rescans it.
-class CrcBodyHandler final : public engine::DownloadHandler {
+class CrcBodyHandler final : public engine::ResponseBody {
 public:
     explicit CrcBodyHandler(DownloadBundleHelper::ReceivedCounter received)
         : received_(std::move(received)) {}
@@ -73,7 +73,7 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
     std::string url, BodyCheck check, ReceivedCounter received) {
     auto request = engine::WebRequest::Get(url);
     auto body = std::make_shared<CrcBodyHandler>(std::move(received));
-    request->downloadHandler(body);
+    request->responseBody(body);
     request->stallTimeout = std::max(0, StallTimeoutSeconds);
     auto operation = request->SendWebRequest();
     co_await Completed(operation);

@@ -1,8 +1,9 @@
 # C# assemblies compiled during the build with Debian's mcs (mono-mcs).
 #
 # quarn_csharp_assembly(<target> OUTPUT <file.dll> SOURCES <.cs>... [REFERENCES <target>...]
-#                       [FLAGS <mcs flags>...])
-# Compiles a library assembly and its Mono symbol file (<file.dll>.mdb). REFERENCES names other
+#                       [FLAGS <mcs flags>...] [EXECUTABLE])
+# Compiles a library assembly (an executable with EXECUTABLE) and its Mono symbol file
+# (<file>.mdb). REFERENCES names other
 # quarn_csharp_assembly targets whose assemblies this one references. The assembly's path is the
 # target's property QUARN_ASSEMBLY.
 find_program(QUARN_MCS mcs)
@@ -11,7 +12,7 @@ if(NOT QUARN_MCS)
 endif()
 
 function(quarn_csharp_assembly target)
-  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "EXECUTABLE" "OUTPUT" "SOURCES;REFERENCES;FLAGS" ${ARGN})
   if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
     message(FATAL_ERROR "quarn_csharp_assembly(${target}) needs OUTPUT and SOURCES")
   endif()
@@ -28,10 +29,14 @@ function(quarn_csharp_assembly target)
     list(APPEND ref_files ${path})
   endforeach()
   get_filename_component(out_dir ${ARG_OUTPUT} DIRECTORY)
+  set(kind library)
+  if(ARG_EXECUTABLE)
+    set(kind exe)
+  endif()
   add_custom_command(
     OUTPUT ${ARG_OUTPUT} ${ARG_OUTPUT}.mdb
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-    COMMAND ${QUARN_MCS} -target:library -debug -nowarn:169,414,649 ${ARG_FLAGS} ${refs}
+    COMMAND ${QUARN_MCS} -target:${kind} -debug -nowarn:169,414,649 ${ARG_FLAGS} ${refs}
             -out:${ARG_OUTPUT} ${sources}
     DEPENDS ${sources} ${ref_files}
     COMMENT "C# ${target}"
@@ -42,6 +47,10 @@ function(quarn_csharp_assembly target)
   endforeach()
   set_property(TARGET ${target} PROPERTY QUARN_ASSEMBLY ${ARG_OUTPUT})
 endfunction()
+
+# Mono's runtime (Debian package mono-runtime) runs the same compiled programs as the oracle of
+# the conformance tests and as the peer of the interpreter benchmarks; both cope without it.
+find_program(QUARN_MONO mono)
 
 # Where tests/fixtures puts its assemblies (known before that folder is configured).
 set(QUARN_FIXTURES_DIR ${PROJECT_BINARY_DIR}/tests/fixtures)

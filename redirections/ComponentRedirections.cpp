@@ -39,7 +39,7 @@ runtime::Object RawReceiver(RedirectionCall& call) {
 }
 
 // The scene object behind a get receiver; null when it has none. A null receiver throws.
-std::shared_ptr<engine::GameObject> GetTarget(RedirectionCall& call) {
+std::shared_ptr<engine::SceneObject> GetTarget(RedirectionCall& call) {
     runtime::Object receiver = RawReceiver(call);
     if (!receiver) NullReceiver(call.Method());
     if (auto object = engine::FromManaged(receiver); object && !engine::Object::IsAlive(object)) {
@@ -122,7 +122,7 @@ void Construct(const interp::ILType& type, const interp::InstancePtr& instance) 
 // The path of an interpreted class whose host base has a generated adaptor: that adaptor as the
 // component, its "instance" and "appdomain" fields set, then its own or the class's "Awake".
 runtime::Object AddGeneratedAdaptor(const interp::ILType& type, const interp::IType& adaptorType,
-                                    const interp::InstancePtr& instance, engine::GameObject& go,
+                                    const interp::InstancePtr& instance, engine::SceneObject& go,
                                     interp::AppDomain& domain) {
     auto component = go.AddComponentOfType(EngineTypeName(adaptorType));
     if (!component) {
@@ -148,7 +148,7 @@ runtime::Object AddGeneratedAdaptor(const interp::ILType& type, const interp::IT
 
 }  // namespace
 
-runtime::Object DoAddComponent(const interp::IType& type, engine::GameObject& go,
+runtime::Object DoAddComponent(const interp::IType& type, engine::SceneObject& go,
                                interp::AppDomain& domain) {
     if (!type.IsInterpreted())
         return engine::ToManaged(go.AddComponentOfType(EngineTypeName(type)));
@@ -181,7 +181,8 @@ interp::Slot* AddComponent(interp::Interpreter& intp, interp::Slot* esp, interp:
                            const interp::IMethod& method, bool) {
     RedirectionCall call(intp, esp, method);
     const auto& type = TypeArgument(call);
-    auto go = std::dynamic_pointer_cast<engine::GameObject>(engine::FromManaged(RawReceiver(call)));
+    auto go =
+        std::dynamic_pointer_cast<engine::SceneObject>(engine::FromManaged(RawReceiver(call)));
     if (!engine::Object::IsAlive(go)) NullReceiver(method);
     return call.Return(DoAddComponent(type, *go, intp.Domain()));
 }
@@ -190,7 +191,8 @@ interp::Slot* AddComponent2(interp::Interpreter& intp, interp::Slot* esp, interp
                             const interp::IMethod& method, bool) {
     RedirectionCall call(intp, esp, method);
     auto given = serial::TypeOf(call.Object());
-    auto go = std::dynamic_pointer_cast<engine::GameObject>(engine::FromManaged(RawReceiver(call)));
+    auto go =
+        std::dynamic_pointer_cast<engine::SceneObject>(engine::FromManaged(RawReceiver(call)));
     if (!engine::Object::IsAlive(go)) NullReceiver(method);
     if (!given) {
         runtime::Throw("System.NullReferenceException", "AddComponent was called with a null type");
@@ -331,17 +333,17 @@ int Register(interp::AppDomain& domain) {
         }
         return out;
     };
-    auto gameObject = domain.GetType(engine::ManagedTypeName("GameObject"));
-    for (const auto& m : generic(gameObject, "AddComponent", -1, true)) install(m, &AddComponent);
-    if (gameObject) {
-        for (const auto& m : gameObject->Methods()) {
+    auto sceneObject = domain.GetType(engine::ManagedTypeName("SceneObject"));
+    for (const auto& m : generic(sceneObject, "AddComponent", -1, true)) install(m, &AddComponent);
+    if (sceneObject) {
+        for (const auto& m : sceneObject->Methods()) {
             if (m->Name() == "AddComponent" && m->GenericParameterCount() != 1) {
                 install(m, &AddComponent2);
                 break;
             }
         }
     }
-    for (const auto& type : {gameObject, domain.GetType(engine::ManagedTypeName("Component"))}) {
+    for (const auto& type : {sceneObject, domain.GetType(engine::ManagedTypeName("Component"))}) {
         if (!type) continue;
         for (const auto& m : generic(type, "GetComponent", 0, true)) install(m, &GetComponent);
         install(type->GetDeclaredMethod("GetComponent", {"System.String"}, 0), &GetComponent_1);

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/object.h"
 
@@ -53,10 +53,10 @@ Handler FindObjectOfType_11;
 // it (the result), with the parameterless constructor run and the adaptor woken before the call
 // returns. An interpreted type whose host base has a generated adaptor is written to the error
 // log ("..., need to generate adapter") and gives null.
-runtime::Object DoAddComponent(const interp::IType& type, engine::GameObject& go,
+runtime::Object DoAddComponent(const interp::IType& type, engine::SceneObject& go,
                                interp::AppDomain& domain);
 
-// Installs the handlers for the domain's "engine.GameObject", "engine.Component" and
+// Installs the handlers for the domain's "engine.SceneObject", "engine.Component" and
 // "engine.Object" methods of those names with exactly one generic parameter (GetComponent_1: the
 // one taking a System.String; AddComponent2: the first add-component that is not such a generic
 // form; the by-type finds: those taking a System.Type). Methods the domain does not describe are

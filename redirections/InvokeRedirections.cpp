@@ -23,7 +23,7 @@ using SourcePtr = std::shared_ptr<task::CancellationTokenSource>;
 // The receiver of a call: the interpreted behaviour and the adaptor that stands for it.
 struct Receiver {
     interp::InstancePtr instance;
-    std::shared_ptr<engine::MonoBehaviour> adaptor;
+    std::shared_ptr<engine::ScriptBehaviour> adaptor;
 };
 
 // Reads the receiver (the last operand left), unconverted.
@@ -39,7 +39,7 @@ Receiver ReadReceiver(RedirectionCall& call) {
         runtime::Throw("System.InvalidCastException",
                        receiver->TypeName() + " is not an interpreted instance");
     }
-    auto adaptor = std::dynamic_pointer_cast<engine::MonoBehaviour>(
+    auto adaptor = std::dynamic_pointer_cast<engine::ScriptBehaviour>(
         engine::FromManaged(instance->CLRInstance()));
     if (!engine::Object::IsAlive(adaptor)) {
         runtime::Throw("System.NullReferenceException",
@@ -90,7 +90,7 @@ task::CancellationToken TokenOf(const SourcePtr& source) {
     return source ? source->Token() : task::CancellationToken();
 }
 
-bool Alive(const std::weak_ptr<engine::GameObject>& go) {
+bool Alive(const std::weak_ptr<engine::SceneObject>& go) {
     return engine::Object::IsAlive(go.lock());
 }
 
@@ -139,15 +139,15 @@ interp::Slot* StartRoutine(interp::Interpreter& intp, interp::Slot* esp,
 }  // namespace
 
 task::Task<void> Wait(float seconds, task::CancellationToken token,
-                      std::weak_ptr<engine::GameObject> sceneObject) {
-    const double start = engine::Time::realtimeSinceStartupAsDouble();
+                      std::weak_ptr<engine::SceneObject> sceneObject) {
+    const double start = engine::Time::realTimeSinceStartAsDouble();
     try {
         for (;;) {
             if (token.IsCancellationRequested() || !Alive(sceneObject)) break;
             float scale = engine::Time::timeScale();
             if (scale != 0.0f) {
                 double elapsedMs =
-                    std::floor((engine::Time::realtimeSinceStartupAsDouble() - start) * 1000.0);
+                    std::floor((engine::Time::realTimeSinceStartAsDouble() - start) * 1000.0);
                 if (elapsedMs >= static_cast<double>(seconds) * 1000.0 / scale) break;
             }
             co_await task::Delay(1);
@@ -158,7 +158,7 @@ task::Task<void> Wait(float seconds, task::CancellationToken token,
 }
 
 task::Task<void> DoInvoke(interp::InstancePtr instance, interp::IMethodPtr method, float seconds,
-                          std::weak_ptr<engine::GameObject> sceneObject) {
+                          std::weak_ptr<engine::SceneObject> sceneObject) {
     SourcePtr own = Tokens::GetInvokeToken(*method);
     if (seconds > 0.0f) co_await Wait(seconds, TokenOf(own), sceneObject);
     if (!Alive(sceneObject)) co_return;
@@ -168,7 +168,7 @@ task::Task<void> DoInvoke(interp::InstancePtr instance, interp::IMethodPtr metho
 
 task::Task<void> DoInvokeRepeating(interp::InstancePtr instance, interp::IMethodPtr method,
                                    float firstDelay, float interval,
-                                   std::weak_ptr<engine::GameObject> sceneObject) {
+                                   std::weak_ptr<engine::SceneObject> sceneObject) {
     if (firstDelay > 0.0f) {
         co_await Wait(firstDelay, TokenOf(Tokens::GetInvokeRepeatingToken(*method)), sceneObject);
     }
@@ -222,7 +222,7 @@ interp::Slot* Invoke_1(interp::Interpreter& intp, interp::Slot* esp, interp::Man
         return call.ReturnVoid();
     }
     Tokens::SetInvokeToken(hot, std::make_shared<task::CancellationTokenSource>());
-    task::Forget(DoInvoke(r.instance, hot, delay, r.adaptor->gameObject()));
+    task::Forget(DoInvoke(r.instance, hot, delay, r.adaptor->sceneObject()));
     return call.ReturnVoid();
 }
 
@@ -239,7 +239,7 @@ interp::Slot* InvokeRepeating_2(interp::Interpreter& intp, interp::Slot* esp,
         return call.ReturnVoid();
     }
     Tokens::SetInvokeRepeatingToken(hot, std::make_shared<task::CancellationTokenSource>());
-    task::Forget(DoInvokeRepeating(r.instance, hot, first, interval, r.adaptor->gameObject()));
+    task::Forget(DoInvokeRepeating(r.instance, hot, first, interval, r.adaptor->sceneObject()));
     return call.ReturnVoid();
 }
 
@@ -296,7 +296,7 @@ interp::Slot* IsInvoking_6(interp::Interpreter& intp, interp::Slot* esp, interp:
 }
 
 int Register(interp::AppDomain& domain) {
-    auto type = domain.GetType(engine::ManagedTypeName("MonoBehaviour"));
+    auto type = domain.GetType(engine::ManagedTypeName("ScriptBehaviour"));
     if (!type) return 0;
     const std::string text = "System.String", single = "System.Single", object = "System.Object";
     struct Row {

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/task/cancellation.h"
 #include "platform/task/task.h"
@@ -45,17 +45,17 @@ Handler IsInvoking_6;       // (name): bool
 // time elapsed reaches seconds divided by the time scale (never while the scale is 0); tests
 // after each 1-ms delay, resuming on the starting thread's context.
 task::Task<void> Wait(float seconds, task::CancellationToken token,
-                      std::weak_ptr<engine::GameObject> sceneObject);
+                      std::weak_ptr<engine::SceneObject> sceneObject);
 // The timed delivery of a delayed call and of a repeated call; each follows the method's current
 // entry in the token maps and ends its entry when it is done. A repeated call whose interval is
 // not positive runs once per frame.
 task::Task<void> DoInvoke(interp::InstancePtr instance, interp::IMethodPtr method, float seconds,
-                          std::weak_ptr<engine::GameObject> sceneObject);
+                          std::weak_ptr<engine::SceneObject> sceneObject);
 task::Task<void> DoInvokeRepeating(interp::InstancePtr instance, interp::IMethodPtr method,
                                    float firstDelay, float interval,
-                                   std::weak_ptr<engine::GameObject> sceneObject);
+                                   std::weak_ptr<engine::SceneObject> sceneObject);
 
-// Installs the nine handlers for the domain's "engine.MonoBehaviour" methods StartCoroutine
+// Installs the nine handlers for the domain's "engine.ScriptBehaviour" methods StartCoroutine
 // (String), (String, Object); StopCoroutine (String); Invoke (String, Single); InvokeRepeating
 // (String, Single, Single); CancelInvoke (), (String); IsInvoking (), (String). Methods the
 // domain does not describe are skipped; the first handler of a method is kept. Answers how many

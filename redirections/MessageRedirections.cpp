@@ -23,8 +23,8 @@ engine::MessageArg ToMessageArg(const runtime::Object& value) {
     return value;
 }
 
-void EngineDelivery(Kind kind, engine::GameObject& go, std::string_view name,
-                    const engine::MessageArg& value, engine::SendMessageOptions options) {
+void EngineDelivery(Kind kind, engine::SceneObject& go, std::string_view name,
+                    const engine::MessageArg& value, engine::SendOptions options) {
     switch (kind) {
         case Kind::Send:
             go.SendMessage(name, value, options);
@@ -51,8 +51,8 @@ std::string_view PrefixOf(Kind kind) {
 }
 
 // Descendants at any depth, inactive ones included, in hierarchy order.
-void CollectDescendants(const engine::GameObject& go,
-                        std::vector<std::shared_ptr<engine::GameObject>>& out) {
+void CollectDescendants(const engine::SceneObject& go,
+                        std::vector<std::shared_ptr<engine::SceneObject>>& out) {
     for (const auto& child : go.children()) {
         if (!engine::Object::IsAlive(child)) continue;
         out.push_back(child);
@@ -61,7 +61,7 @@ void CollectDescendants(const engine::GameObject& go,
 }
 
 // A delivery whose error is logged instead of raised.
-void DeliverLogged(interp::AppDomain& domain, const std::shared_ptr<engine::GameObject>& go,
+void DeliverLogged(interp::AppDomain& domain, const std::shared_ptr<engine::SceneObject>& go,
                    std::string_view name, const runtime::Object& value) {
     try {
         DoSendMessageOnHotCode(domain, go, name, value);
@@ -73,8 +73,8 @@ void DeliverLogged(interp::AppDomain& domain, const std::shared_ptr<engine::Game
 interp::Slot* Deliver(Kind kind, bool withValue, bool withOptions, interp::Interpreter& intp,
                       interp::Slot* esp, const interp::IMethod& method) {
     RedirectionCall call(intp, esp, method);
-    auto options = engine::SendMessageOptions::RequireReceiver;
-    if (withOptions) options = static_cast<engine::SendMessageOptions>(call.Int());
+    auto options = engine::SendOptions::ReceiverRequired;
+    if (withOptions) options = static_cast<engine::SendOptions>(call.Int());
     runtime::Object value = withValue ? call.Object() : nullptr;
     runtime::Object nameObject = call.Object();
     std::string name = nameObject ? runtime::TextOf(nameObject) : std::string();
@@ -104,7 +104,7 @@ interp::Slot* Deliver(Kind kind, bool withValue, bool withOptions, interp::Inter
             DeliverLogged(intp.Domain(), up, name, value);
         }
     } else if (kind == Kind::Broadcast) {
-        std::vector<std::shared_ptr<engine::GameObject>> below;
+        std::vector<std::shared_ptr<engine::SceneObject>> below;
         CollectDescendants(*target, below);
         for (const auto& go : below) DeliverLogged(intp.Domain(), go, name, value);
     }
@@ -114,7 +114,7 @@ interp::Slot* Deliver(Kind kind, bool withValue, bool withOptions, interp::Inter
 }  // namespace
 
 void DoSendMessageOnHotCode(interp::AppDomain& domain,
-                            const std::shared_ptr<engine::GameObject>& go, std::string_view name,
+                            const std::shared_ptr<engine::SceneObject>& go, std::string_view name,
                             const runtime::Object& value) {
     if (!go) {
         runtime::Throw("System.NullReferenceException",
@@ -158,7 +158,7 @@ QUARN_MESSAGE_FORM(BroadcastMessage_4, Kind::Broadcast, true, true)
 int Register(interp::AppDomain& domain) {
     const std::string text = "System.String";
     const std::string object = "System.Object";
-    const std::string options = engine::ManagedTypeName("SendMessageOptions");
+    const std::string options = engine::ManagedTypeName("SendOptions");
     struct Row {
         const char* name;
         std::vector<std::string> parameters;
@@ -179,7 +179,7 @@ int Register(interp::AppDomain& domain) {
         {"BroadcastMessage", {text, object, options}, &BroadcastMessage_4},
     };
     int taken = 0;
-    for (const char* typeName : {"GameObject", "Component"}) {
+    for (const char* typeName : {"SceneObject", "Component"}) {
         auto type = domain.GetType(engine::ManagedTypeName(typeName));
         if (!type) continue;
         for (const auto& row : rows) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/object.h"
 
@@ -55,13 +55,13 @@ Handler BroadcastMessage_4;
 // is not null), then its parameterless method of that name. A null object is
 // System.NullReferenceException.
 void DoSendMessageOnHotCode(interp::AppDomain& domain,
-                            const std::shared_ptr<engine::GameObject>& go, std::string_view name,
+                            const std::shared_ptr<engine::SceneObject>& go, std::string_view name,
                             const runtime::Object& value);
 
 // Installs the twelve handlers for the send, send-upwards and broadcast methods of the domain's
-// scene object and component types ("engine.GameObject", "engine.Component"): the declared
-// methods of those names taking (String), (String, Object), (String, SendMessageOptions) and
-// (String, Object, SendMessageOptions). Methods the domain does not describe are skipped; the
+// scene object and component types ("engine.SceneObject", "engine.Component"): the declared
+// methods of those names taking (String), (String, Object), (String, SendOptions) and
+// (String, Object, SendOptions). Methods the domain does not describe are skipped; the
 // interpreter keeps the first handler of a method. Answers how many registrations were taken.
 int Register(interp::AppDomain& domain);
 

@@ -5,7 +5,7 @@
 #include "bundles/AssetMgr.h"
 #include "host/Log.h"
 #include "platform/engine/asset_bundle.h"
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings_store.h"
 #include "platform/runtime/culture.h"
 #include "platform/runtime/exception.h"
 #include "services/LocalizedText.h"
@@ -69,7 +69,7 @@ std::vector<std::string> Localization::SplitLine(std::string_view line) {
 
 void Localization::ChangeLanguage(std::string_view lang) {
     _language = Lower(lang);
-    engine::PlayerPrefs::SetString(kLanguageKey, *_language);
+    engine::SettingsStore::SetString(kLanguageKey, *_language);
     if (!_phrases || !_texts) return;
     auto texts = *_texts;
     for (auto& ref : texts) {
@@ -92,7 +92,7 @@ const Localization::Phrases* Localization::Language(const std::string& code) {
 
 void Localization::Init() {
     _phrases.emplace();
-    std::string stored = engine::PlayerPrefs::GetString(kLanguageKey);
+    std::string stored = engine::SettingsStore::GetString(kLanguageKey);
     ChangeLanguage(stored.empty() ? runtime::CultureInfo::CurrentCulture().name : stored);
 
     auto asset = std::dynamic_pointer_cast<engine::TextAsset>(AssetMgr::Load(CsvLoc));

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
 #include "platform/task/task.h"
 
 namespace Quarn::Core {
 
-class LocalizedText : public engine::MonoBehaviour {
+class LocalizedText : public engine::ScriptBehaviour {
 public:
     std::string TypeName() const override { return "LocalizedText"; }
 
@@ -23,6 +23,9 @@ public:
     // After 100 ms of real time, on the main thread, writes the key's text. Each call waits on
     // its own. Nothing is written once this component or its text is destroyed.
     void SetText();
+
+    // Makes "LocalizedText" known to scene documents, with its setting "key" (text).
+    static void RegisterSceneType();
 
 protected:
     void Start() override;

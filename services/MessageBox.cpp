@@ -4,17 +4,17 @@
 #include <utility>
 
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
 
 namespace {
 
 template <class T>
-std::shared_ptr<T> Child(const std::shared_ptr<engine::GameObject>& root, const char* path) {
+std::shared_ptr<T> Child(const std::shared_ptr<engine::SceneObject>& root, const char* path) {
     auto t = root->transform()->Find(path);
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
+    return t ? t->sceneObject()->GetComponent<T>() : nullptr;
 }
 
 void Remove(std::vector<std::shared_ptr<MessageBox>>& list, const MessageBox* box) {
@@ -42,7 +42,7 @@ std::shared_ptr<MessageBox> MessageBox::Show(const std::string& title, const std
 
 bool MessageBox::Build(const std::string& title) {
     if (!engine::Object::IsAlive(_prefab)) {
-        _prefab = engine::Resources::Load<engine::GameObject>("MessageBox");
+        _prefab = engine::Resources::Load<engine::SceneObject>("MessageBox");
     }
     if (!_prefab) {
         engine::Debug::LogError("MessageBox: no template \"MessageBox\" in the resources");

@@ -20,7 +20,7 @@ namespace Quarn::Core {
 namespace {
 
 const std::string& BehaviourBaseName() {
-    static const std::string name = engine::ManagedTypeName("MonoBehaviour");
+    static const std::string name = engine::ManagedTypeName("ScriptBehaviour");
     return name;
 }
 const std::string& TransformName() {
@@ -44,7 +44,7 @@ bool IsAdaptor(const std::shared_ptr<engine::Component>& c) {
     return dynamic_cast<const interp::IAdaptor*>(c.get()) != nullptr;
 }
 
-std::vector<std::shared_ptr<engine::Component>> AdaptorsOf(const engine::GameObject& go) {
+std::vector<std::shared_ptr<engine::Component>> AdaptorsOf(const engine::SceneObject& go) {
     std::vector<std::shared_ptr<engine::Component>> out;
     for (auto& c : go.GetComponents()) {
         if (IsAdaptor(c)) out.push_back(std::move(c));
@@ -170,28 +170,28 @@ std::string FixedTwo(float value) {
 
 // --- scene objects and adaptors -----------------------------------------------------------------
 
-std::shared_ptr<engine::GameObject> Tools::GetSceneObject(const runtime::Object& obj) {
+std::shared_ptr<engine::SceneObject> Tools::GetSceneObject(const runtime::Object& obj) {
     if (!obj) return nullptr;
     if (auto instance = interp::AsInstance(obj)) return FindSceneObjectForHotClass(instance);
     return GetSceneObject(engine::FromManaged(obj));
 }
 
-std::shared_ptr<engine::GameObject> Tools::GetSceneObject(
+std::shared_ptr<engine::SceneObject> Tools::GetSceneObject(
     const std::shared_ptr<engine::Object>& obj) {
     if (!obj) return nullptr;
-    if (auto go = std::dynamic_pointer_cast<engine::GameObject>(obj)) return go;
-    if (auto c = std::dynamic_pointer_cast<engine::Component>(obj)) return c->gameObject();
+    if (auto go = std::dynamic_pointer_cast<engine::SceneObject>(obj)) return go;
+    if (auto c = std::dynamic_pointer_cast<engine::Component>(obj)) return c->sceneObject();
     return nullptr;
 }
 
-std::shared_ptr<engine::GameObject> Tools::FindSceneObjectForHotClass(
+std::shared_ptr<engine::SceneObject> Tools::FindSceneObjectForHotClass(
     const interp::InstancePtr& instance) {
     if (!instance || !instance->Type()) return nullptr;
     // Only interpreted behaviours have a scene object: that of the adaptor standing for them.
     if (!HasBaseNamed(*instance->Type(), BehaviourBaseName(), false)) return nullptr;
     auto host = engine::FromManaged(instance->CLRInstance());
     auto c = std::dynamic_pointer_cast<engine::Component>(host);
-    return c ? c->gameObject() : nullptr;
+    return c ? c->sceneObject() : nullptr;
 }
 
 std::vector<std::shared_ptr<engine::Component>> Tools::GetAllBehaviourAdapters() {
@@ -232,14 +232,14 @@ runtime::Object Tools::GetInstanceFromSceneObject(const interp::IType& fieldType
     return engine::ToManaged(go->GetComponent(name));
 }
 
-std::vector<interp::InstancePtr> Tools::GetHotComponent(const engine::GameObject& go,
+std::vector<interp::InstancePtr> Tools::GetHotComponent(const engine::SceneObject& go,
                                                         std::string_view typeName) {
     auto type = StartUpDomain().GetType(typeName);
     if (!type) return {};
     return GetHotComponent(AdaptorsOf(go), *type);
 }
 
-std::vector<interp::InstancePtr> Tools::GetHotComponent(const engine::GameObject& go,
+std::vector<interp::InstancePtr> Tools::GetHotComponent(const engine::SceneObject& go,
                                                         const interp::IType& type) {
     return GetHotComponent(AdaptorsOf(go), type);
 }
@@ -254,7 +254,7 @@ std::vector<interp::InstancePtr> Tools::GetHotComponent(
     return out;
 }
 
-std::vector<interp::InstancePtr> Tools::GetHotComponentInChildren(const engine::GameObject& go,
+std::vector<interp::InstancePtr> Tools::GetHotComponentInChildren(const engine::SceneObject& go,
                                                                   std::string_view typeName) {
     auto type = StartUpDomain().GetType(typeName);
     if (!type) return {};
@@ -265,7 +265,7 @@ std::vector<interp::InstancePtr> Tools::GetHotComponentInChildren(const engine::
     return GetHotComponent(adaptors, *type);
 }
 
-void Tools::DestroyHotComponent(const engine::GameObject& go, const runtime::Object& hotObject) {
+void Tools::DestroyHotComponent(const engine::SceneObject& go, const runtime::Object& hotObject) {
     for (auto& c : AdaptorsOf(go)) {
         auto instance = HotInstanceOfComponent(c);
         if (!instance) continue;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/object.h"
 
@@ -34,11 +34,11 @@ public:
     // --- scene objects and adaptors ----------------------------------------------------------
     // The scene object behind any object: a scene object itself; for a hot instance, its
     // adaptor's (FindSceneObjectForHotClass); for a component, the object it sits on; else null.
-    static std::shared_ptr<engine::GameObject> GetSceneObject(const runtime::Object& obj);
-    static std::shared_ptr<engine::GameObject> GetSceneObject(
+    static std::shared_ptr<engine::SceneObject> GetSceneObject(const runtime::Object& obj);
+    static std::shared_ptr<engine::SceneObject> GetSceneObject(
         const std::shared_ptr<engine::Object>& obj);
     // The scene object of an interpreted behaviour's adaptor; null for other instances.
-    static std::shared_ptr<engine::GameObject> FindSceneObjectForHotClass(
+    static std::shared_ptr<engine::SceneObject> FindSceneObjectForHotClass(
         const interp::InstancePtr& instance);
     // Every adaptor component among the behaviours of the loaded scenes' active objects, in the
     // engine's order.
@@ -60,8 +60,8 @@ public:
     // The roots FindObjectsOfTypeAll walks: while playing, those of the class-binding manager's
     // loaded scenes; otherwise the active scene's. The lists come from a pool and go back to it.
     // Defined with the class-binding manager (quarn_services_binding), which owns those scenes.
-    static std::vector<std::shared_ptr<engine::GameObject>> TakeSearchRoots();
-    static void ReturnSearchRoots(std::vector<std::shared_ptr<engine::GameObject>> roots);
+    static std::vector<std::shared_ptr<engine::SceneObject>> TakeSearchRoots();
+    static void ReturnSearchRoots(std::vector<std::shared_ptr<engine::SceneObject>> roots);
     // The value of fieldType that obj stands for: obj itself when it is of that type; else from
     // its scene object the transform, the first adaptor's hot instance assignable to an
     // interpreted fieldType, or the component of a host fieldType; null when none. A null obj is
@@ -71,17 +71,18 @@ public:
     // The hot instances of the object's adaptors (in component order) whose type can be assigned
     // to the named interpreted type (looked up in InitQuarn::Appdomain); adaptors without an
     // instance are skipped. An unknown type name gives an empty list.
-    static std::vector<interp::InstancePtr> GetHotComponent(const engine::GameObject& go,
+    static std::vector<interp::InstancePtr> GetHotComponent(const engine::SceneObject& go,
                                                             std::string_view typeName);
-    static std::vector<interp::InstancePtr> GetHotComponent(const engine::GameObject& go,
+    static std::vector<interp::InstancePtr> GetHotComponent(const engine::SceneObject& go,
                                                             const interp::IType& type);
     static std::vector<interp::InstancePtr> GetHotComponent(
         const std::vector<std::shared_ptr<engine::Component>>& adaptors, const interp::IType& type);
     // The same over the object and all its descendants, inactive ones included.
-    static std::vector<interp::InstancePtr> GetHotComponentInChildren(const engine::GameObject& go,
+    static std::vector<interp::InstancePtr> GetHotComponentInChildren(const engine::SceneObject& go,
                                                                       std::string_view typeName);
     // Destroys (deferred) every adaptor on the object whose hot instance equals hotObject.
-    static void DestroyHotComponent(const engine::GameObject& go, const runtime::Object& hotObject);
+    static void DestroyHotComponent(const engine::SceneObject& go,
+                                    const runtime::Object& hotObject);
 
     // --- interpreted types and methods -------------------------------------------------------
     static std::shared_ptr<interp::AppDomain> Domain();

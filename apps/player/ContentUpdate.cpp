@@ -13,15 +13,16 @@
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/DownLoadTask.h"
+#include "host/startup/SceneTypes.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "host/update/Updater.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/serialization.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/web_request.h"
@@ -33,7 +34,7 @@ namespace {
 using Tarqo::AssetComponentConfig;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kStartupScenePath = "Assets/Startup.unity";
+constexpr const char* kStartupScenePath = "Assets/Startup.scene";
 
 // The dialog template of the built-in resources.
 constexpr const char* kMessageBoxTemplate = R"({"name": "MessageBox", "children": [
@@ -94,11 +95,10 @@ private:
 
 class ScopedWatch {
 public:
-    ScopedWatch()
-        : watch_(std::make_shared<ExceptionWatch>(engine::Debug::unityLogger().logHandler())) {
-        engine::Debug::unityLogger().logHandler(watch_);
+    ScopedWatch() : watch_(std::make_shared<ExceptionWatch>(engine::Debug::logger().logHandler())) {
+        engine::Debug::logger().logHandler(watch_);
     }
-    ~ScopedWatch() { engine::Debug::unityLogger().logHandler(watch_->next()); }
+    ~ScopedWatch() { engine::Debug::logger().logHandler(watch_->next()); }
     ScopedWatch(const ScopedWatch&) = delete;
     ScopedWatch& operator=(const ScopedWatch&) = delete;
     bool seen() const { return watch_->seen(); }
@@ -110,6 +110,7 @@ private:
 
 // The scene document sets the updater's fields; the command line goes over them.
 void RegisterSceneTypes(const Options& options) {
+    Quarn::Core::RegisterSystemSceneTypes();
     UpdateScreen::RegisterSceneType();
     BackgroundAdapter::RegisterSceneType();
     engine::ComponentRegistry::Register<Updater>(
@@ -127,15 +128,15 @@ std::string TextOf(const engine::Ref<engine::Text>& text) {
     return t ? t->text : std::string();
 }
 
-std::string ChildText(const std::shared_ptr<engine::GameObject>& go, const char* path) {
+std::string ChildText(const std::shared_ptr<engine::SceneObject>& go, const char* path) {
     auto t = go->transform()->Find(path);
-    auto text = t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+    auto text = t ? t->sceneObject()->GetComponent<engine::Text>() : nullptr;
     return text ? text->text : std::string();
 }
 
 // The error box of the update flow, once it is shown.
-std::shared_ptr<engine::GameObject> ErrorBox() {
-    auto go = engine::GameObject::Find("Error");
+std::shared_ptr<engine::SceneObject> ErrorBox() {
+    auto go = engine::SceneObject::Find("Error");
     return go && go->transform()->Find("Buttons/No") ? go : nullptr;
 }
 
@@ -182,16 +183,17 @@ std::string Names(const std::set<std::string>& names) {
 }  // namespace
 
 int RunContentUpdate(const Options& options) {
-    engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate);
+    engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate);
     RegisterSceneTypes(options);
-    const std::string dataFolder =
-        options.dataFolder.empty() ? engine::Application::persistentDataPath() : options.dataFolder;
+    const std::string dataFolder = options.dataFolder.empty()
+                                       ? engine::Application::persistentDataFolder()
+                                       : options.dataFolder;
     if (auto problem = DataFolderProblem(dataFolder); !problem.empty()) {
         return Fail(kBadDataFolder, "the data folder " + dataFolder + " " + problem);
     }
     AssetComponentConfig::HotfixPath() = dataFolder;
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
-                                                  ? engine::Application::streamingAssetsPath()
+                                                  ? engine::Application::shippedAssetsPath()
                                                   : options.shippedFolder;
     ScopedWatch watch;
 
@@ -269,7 +271,7 @@ int RunContentUpdate(const Options& options) {
             // Nobody at the terminal answers: "Exit".
             box->transform()
                 ->Find("Buttons/No")
-                ->gameObject()
+                ->sceneObject()
                 ->GetComponent<engine::Button>()
                 ->Press();
         }
@@ -299,7 +301,7 @@ int RunContentUpdate(const Options& options) {
     }
     auto s = engine::SceneManager::GetSceneByPath(scene);
     std::printf("scene %s loaded:", s.name().c_str());
-    for (const auto& root : s.GetRootGameObjects()) std::printf(" %s", root->name().c_str());
+    for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
     std::printf("\n");
     return kLoaded;
 }

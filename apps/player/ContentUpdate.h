@@ -19,7 +19,7 @@ struct Options {
     std::optional<std::string> package;
     std::optional<std::string> scene;
     std::string dataFolder;     // the downloaded copy; empty: the engine's persistent-data folder
-    std::string shippedFolder;  // the shipped copy; empty: the engine's streaming-assets folder
+    std::string shippedFolder;  // the shipped copy; empty: the engine's shipped-assets folder
     bool deep = false;          // compute the CRC-32 of every local file
     // How long the player waits while nothing happens: no request in flight, no byte received,
     // no change on the update screen (at most 10 s once the download step has ended). A

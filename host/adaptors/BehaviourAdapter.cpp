@@ -60,7 +60,7 @@ void LogFailure() {
 }  // namespace
 
 interp::ITypePtr BehaviourAdapter::BaseHostType() const {
-    return Quarn::Core::detail::RuntimeHostType(engine::ManagedTypeName("MonoBehaviour"), {});
+    return Quarn::Core::detail::RuntimeHostType(engine::ManagedTypeName("ScriptBehaviour"), {});
 }
 
 interp::ITypePtr BehaviourAdapter::AdaptorType() const {
@@ -83,7 +83,7 @@ BehaviourAdapter::Adaptor::Adaptor(const std::shared_ptr<interp::AppDomain>& dom
 }
 
 BehaviourAdapter::Adaptor::Adaptor(const Adaptor& other)
-    : engine::MonoBehaviour(other),
+    : engine::ScriptBehaviour(other),
       runtime::IObject(other),
       interp::IAdaptor(other),
       awaked(other.awaked),
@@ -141,13 +141,13 @@ void BehaviourAdapter::Adaptor::Activate() {
 task::Task<void> BehaviourAdapter::Adaptor::WakeUp(std::shared_ptr<Adaptor> self) {
     try {
         while (engine::Application::isPlaying() && !_destoryed) {
-            auto go = gameObject();
+            auto go = sceneObject();
             if (!engine::Object::IsAlive(go.get())) co_return;  // the scene object is gone
             if (go->activeInHierarchy()) break;
             co_await task::NextFrame();
         }
         if (_destoryed || !engine::Application::isPlaying()) co_return;
-        auto go = gameObject();
+        auto go = sceneObject();
         if (!engine::Object::IsAlive(go.get())) co_return;
         auto mgr = LifeCycleMgr::Instance();
         if (!mgr) {
@@ -295,7 +295,7 @@ void BehaviourAdapter::Adaptor::OnDestroy() {
 
 std::string BehaviourAdapter::Adaptor::ToString() const {
     auto hot = instance;
-    if (!hot) return engine::MonoBehaviour::ToString();
+    if (!hot) return engine::ScriptBehaviour::ToString();
     if (!_mToStringMethodGot) {
         _mToStringMethod = hot->Type() ? hot->Type()->GetMethod("ToString", 0) : nullptr;
         _mToStringMethodGot = true;
@@ -305,5 +305,5 @@ std::string BehaviourAdapter::Adaptor::ToString() const {
             return runtime::TextOf(domain->Invoke(*_mToStringMethod, hot, ConstMgr::NullObjects()));
         }
     }
-    return hot->Type() ? hot->Type()->FullName() : engine::MonoBehaviour::ToString();
+    return hot->Type() ? hot->Type()->FullName() : engine::ScriptBehaviour::ToString();
 }

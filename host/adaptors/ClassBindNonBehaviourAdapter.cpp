@@ -15,7 +15,7 @@ namespace Quarn::Core::DO_NOT_USE {
 interp::ITypePtr ClassBindNonBehaviourAdapter::BaseHostType() const {
     return detail::AdaptorHostType(
         std::string(ClassBindNonBehaviour::kTypeName),
-        {.baseType = detail::RuntimeHostType(engine::ManagedTypeName("MonoBehaviour"), {})});
+        {.baseType = detail::RuntimeHostType(engine::ManagedTypeName("ScriptBehaviour"), {})});
 }
 
 interp::ITypePtr ClassBindNonBehaviourAdapter::AdaptorType() const {
@@ -66,7 +66,7 @@ task::Task<void> ClassBindNonBehaviourAdapter::Adaptor::WakeUp(std::shared_ptr<A
         while (engine::Application::isPlaying() && !_destoryed) {
             // The engine runs no destroy step for a component that never woke (its object was
             // inactive), so the component's own liveness is asked as well.
-            auto go = gameObject();
+            auto go = sceneObject();
             if (!engine::Object::IsAlive(this) || !engine::Object::IsAlive(go.get())) co_return;
             if (go->activeInHierarchy()) break;
             co_await task::NextFrame();

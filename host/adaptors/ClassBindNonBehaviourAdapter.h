@@ -16,14 +16,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/game_object.h"
+#include "host/AdaptorSupport.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/task/task.h"
 
 namespace Quarn::Core::DO_NOT_USE {
 
 // The host base class that the registration names: a behaviour with nothing of its own.
-class ClassBindNonBehaviour : public engine::MonoBehaviour {
+class ClassBindNonBehaviour : public engine::ScriptBehaviour {
 public:
     static constexpr std::string_view kTypeName = "Quarn.Core.DO_NOT_USE.ClassBindNonBehaviour";
 
@@ -44,7 +45,8 @@ public:
 
 class ClassBindNonBehaviourAdapter::Adaptor final : public ClassBindNonBehaviour,
                                                     public runtime::IObject,
-                                                    public interp::IAdaptor {
+                                                    public interp::IAdaptor,
+                                                    public Quarn::Core::detail::IWakeable {
 public:
     static constexpr std::string_view kTypeName =
         "Quarn.Core.DO_NOT_USE.ClassBindNonBehaviourAdapter/Adaptor";
@@ -67,7 +69,7 @@ public:
     // The wake-up (also run by the engine when the component wakes). Returns at its first wait
     // (an inactive object) and goes on in the first frame the object is active. Nothing when
     // already woken, waking or unbound.
-    void Activate();
+    void Activate() override;
     // The method of that name without parameters on the bound instance's class (its
     // interpreted bases included); null when none. Needs a bound instance
     // (System.NullReferenceException).

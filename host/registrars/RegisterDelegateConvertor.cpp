@@ -51,7 +51,7 @@ std::vector<ConversionRow> Rows() {
          false,
          {kObject, kUnobservedTaskExceptionEventArgs},
          {}},
-        {Predicate(kGameObject), true, {kGameObject}, kBool},
+        {Predicate(kSceneObject), true, {kSceneObject}, kBool},
     };
 }
 

@@ -40,7 +40,7 @@ void RegisterFunctionDelegate::Register(interp::AppDomain& appdomain) {
         {true, {pair}, kString},
         {true, {kType}, kType},
         {true, {kBehaviourAdaptor}, kString},
-        {true, {kGameObject}, kBool},
+        {true, {kSceneObject}, kBool},
     };
     RegisterSignatures(appdomain, rows);
 }

@@ -31,7 +31,7 @@ inline constexpr const char* kInstance = "interp.ILTypeInstance";
 
 // Engine.
 inline constexpr const char* kEngineObject = "engine.Object";
-inline constexpr const char* kGameObject = "engine.GameObject";
+inline constexpr const char* kSceneObject = "engine.SceneObject";
 inline constexpr const char* kTransform = "engine.Transform";
 inline constexpr const char* kUIBehaviour = "engine.UIBehaviour";
 inline constexpr const char* kPointerEventData = "engine.PointerEventData";

@@ -49,7 +49,7 @@ interp::ITypePtr ExampleAPIHostType() {
     static const interp::ITypePtr type = [] {
         auto t = interp::HostType::Create(ExampleAPI::kTypeName,
                                           {.baseType = Quarn::Core::detail::RuntimeHostType(
-                                               engine::ManagedTypeName("MonoBehaviour"), {})});
+                                               engine::ManagedTypeName("ScriptBehaviour"), {})});
         t->AddMethod(
             {.name = "ExampleMethod", .isVirtual = true, .implementation = &RunExampleMethod});
         // A descriptor registered before under the name stays.
@@ -67,7 +67,7 @@ void GenericExample::LogTest() const {
 interp::ITypePtr GenericExampleHostType(const std::string& typeArgument) {
     const std::string name = "GenericExample`1<" + typeArgument + ">";
     auto t = interp::HostType::Create(name, {.baseType = Quarn::Core::detail::RuntimeHostType(
-                                                 engine::ManagedTypeName("MonoBehaviour"), {})});
+                                                 engine::ManagedTypeName("ScriptBehaviour"), {})});
     t->AddMethod({.name = "LogTest", .implementation = &RunLogTest});
     // A descriptor registered before under the name stays.
     interp::HostTypes::Register(t);

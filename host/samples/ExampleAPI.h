@@ -8,11 +8,11 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/object.h"
 
-class ExampleAPI : public engine::MonoBehaviour {
+class ExampleAPI : public engine::ScriptBehaviour {
 public:
     static constexpr const char* kTypeName = "ExampleAPI";
     // Logs "ExampleAPI::ExampleMethod".
@@ -24,7 +24,7 @@ public:
 interp::ITypePtr ExampleAPIHostType();
 
 // One type argument, named by its full name.
-class GenericExample : public engine::MonoBehaviour {
+class GenericExample : public engine::ScriptBehaviour {
 public:
     explicit GenericExample(std::string typeArgument) : typeArgument_(std::move(typeArgument)) {}
     const std::string& TypeArgument() const { return typeArgument_; }

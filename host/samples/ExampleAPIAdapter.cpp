@@ -68,7 +68,8 @@ interp::ITypePtr ExampleAPIAdapter::BaseHostType() const {
 
 interp::ITypePtr ExampleAPIAdapter::AdaptorType() const {
     return Quarn::Core::detail::AdaptorHostType(std::string(Adapter::kTypeName),
-                                                {.baseType = BaseHostType()});
+                                                {.baseType = BaseHostType()},
+                                                &Quarn::Core::detail::AddBindingFields<Adapter>);
 }
 
 runtime::Object ExampleAPIAdapter::CreateHostInstance(interp::AppDomain& domain,
@@ -132,13 +133,13 @@ void ExampleAPIAdapter::Adapter::Activate() {
 task::Task<void> ExampleAPIAdapter::Adapter::WakeUp(std::shared_ptr<Adapter> self) {
     try {
         while (engine::Application::isPlaying() && !_destoryed) {
-            auto go = gameObject();
+            auto go = sceneObject();
             if (!engine::Object::IsAlive(go.get())) co_return;  // the scene object is gone
             if (go->activeInHierarchy()) break;
             co_await task::Delay(1);
         }
         if (_destoryed || !engine::Application::isPlaying()) co_return;
-        auto go = gameObject();
+        auto go = sceneObject();
         if (!engine::Object::IsAlive(go.get())) co_return;
         auto mgr = LifeCycleMgr::Instance();
         if (!mgr) {

@@ -104,7 +104,7 @@ void GenericSampleAdapter::Activate() {
 task::Task<void> GenericSampleAdapter::WakeUp(std::shared_ptr<GenericSampleAdapter> self) {
     try {
         while (engine::Application::isPlaying() && !destoryed) {
-            auto go = gameObject();
+            auto go = sceneObject();
             if (!engine::Object::IsAlive(go.get())) co_return;  // the scene object is gone
             if (go->activeInHierarchy()) break;
             co_await Quarn::Core::TimeMgr::Delay(20);

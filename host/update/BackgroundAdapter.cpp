@@ -7,7 +7,7 @@
 
 void BackgroundAdapter::UpdateScale() {
     if (!_scaler) {
-        auto go = gameObject();
+        auto go = sceneObject();
         if (go) _scaler = go->GetComponentInParent<engine::CanvasScaler>();
     }
     auto scaler = _scaler.get();

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
 
-class BackgroundAdapter : public engine::MonoBehaviour {
+class BackgroundAdapter : public engine::ScriptBehaviour {
 public:
     std::string TypeName() const override { return "BackgroundAdapter"; }
 

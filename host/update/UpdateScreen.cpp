@@ -9,7 +9,7 @@ namespace {
 
 void Deactivate(const engine::Component* c) {
     if (!c) return;
-    if (auto go = c->gameObject()) go->SetActive(false);
+    if (auto go = c->sceneObject()) go->SetActive(false);
 }
 
 }  // namespace
@@ -44,9 +44,7 @@ void UpdateScreen::OnLoadSceneProgress(float progress) {
 
 void UpdateScreen::OnLoadSceneFinish() {
     engine::Debug::Log("Enter HotUpdate Scene");
-    if (auto startup = InitQuarn::Instance(); startup && LoadHotUpdateCallback) {
-        LoadHotUpdateCallback(*startup);
-    }
+    if (auto startup = InitQuarn::Instance()) startup->LoadHotUpdateCallback();
 }
 
 void UpdateScreen::OnUpdateFinish(bool) {
@@ -63,7 +61,7 @@ bool UpdateScreen::ReceiveMessage(std::string_view name, const engine::MessageAr
         OnStart();
         return true;
     }
-    return MonoBehaviour::ReceiveMessage(name, args);
+    return ScriptBehaviour::ReceiveMessage(name, args);
 }
 
 void UpdateScreen::RegisterSceneType() {

@@ -40,7 +40,7 @@ std::string PercentText(float percent) {
 
 void Updater::Awake() {
     if (_instance) {
-        engine::Object::DestroyImmediate(gameObject());
+        engine::Object::DestroyImmediate(sceneObject());
         return;
     }
     Init();
@@ -51,7 +51,7 @@ void Updater::Init() {
     AssetComponentConfig::AssetLoadMode = mode;
     AssetComponentConfig::BundleServerUrl = baseURL;
     AssetComponentConfig::DefaultBundlePackageName = mainPackageName;
-    engine::Object::DontDestroyOnLoad(gameObject());
+    engine::Object::KeepAcrossSceneLoads(sceneObject());
     _instance = SharedAs<Updater>();
     StartUpdate();
 }
@@ -73,7 +73,7 @@ bool Updater::ReceiveMessage(std::string_view name, const engine::MessageArgs& a
         ClearPackageForButton(package ? *package : std::string());
         return true;
     }
-    return MonoBehaviour::ReceiveMessage(name, args);
+    return ScriptBehaviour::ReceiveMessage(name, args);
 }
 
 void Updater::OnDestroy() {

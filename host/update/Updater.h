@@ -22,21 +22,21 @@
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/UpdateBundleDataInfo.h"
 #include "host/update/IUpdater.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/task/task.h"
 
 namespace engine {
 class FieldReader;
 }
 
-class Updater : public engine::MonoBehaviour {
+class Updater : public engine::ScriptBehaviour {
 public:
     std::string TypeName() const override { return "Updater"; }
 
     // Scene settings.
     std::string baseURL = "http://127.0.0.1:7888/DLC/";
-    std::string gameScene = "Assets/HotUpdateResources/Scene/Game.unity";
+    std::string gameScene = "Assets/HotUpdateResources/Scene/Game.scene";
     std::string mainPackageName = "Main";
     std::string mainPackageKey;  // empty: the package is not scrambled
     bool mainPackageCheckCRC = true;

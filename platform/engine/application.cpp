@@ -22,11 +22,11 @@ std::string DefaultPersistent() {
     return (std::filesystem::temp_directory_path() / "Quarn").string();
 }
 
-std::string DefaultStreaming() {
+std::string DefaultShipped() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
-    return EnvOr("QUARN_STREAMING_ASSETS_PATH",
-                 ec ? std::string("StreamingAssets") : (cwd / "StreamingAssets").string());
+    return EnvOr("QUARN_SHIPPED_ASSETS_PATH",
+                 ec ? std::string("ShippedAssets") : (cwd / "ShippedAssets").string());
 }
 
 struct State {
@@ -38,8 +38,8 @@ struct State {
 
     void Defaults() {
         settings = ApplicationSettings{};
-        settings.persistentDataPath = DefaultPersistent();
-        settings.streamingAssetsPath = DefaultStreaming();
+        settings.persistentDataFolder = DefaultPersistent();
+        settings.shippedAssetsPath = DefaultShipped();
         playing = true;
         quit = false;
         exitCode = 0;
@@ -66,22 +66,22 @@ void detail::ResetApplication() {
 void Application::Configure(const ApplicationSettings& settings) {
     auto& s = S();
     std::lock_guard l(s.lock);
-    auto keepPersistent = s.settings.persistentDataPath;
-    auto keepStreaming = s.settings.streamingAssetsPath;
+    auto keepPersistent = s.settings.persistentDataFolder;
+    auto keepShipped = s.settings.shippedAssetsPath;
     s.settings = settings;
-    if (s.settings.persistentDataPath.empty()) s.settings.persistentDataPath = keepPersistent;
-    if (s.settings.streamingAssetsPath.empty()) s.settings.streamingAssetsPath = keepStreaming;
+    if (s.settings.persistentDataFolder.empty()) s.settings.persistentDataFolder = keepPersistent;
+    if (s.settings.shippedAssetsPath.empty()) s.settings.shippedAssetsPath = keepShipped;
 }
 
-std::string Application::persistentDataPath() {
+std::string Application::persistentDataFolder() {
     auto& s = S();
     std::lock_guard l(s.lock);
-    return s.settings.persistentDataPath;
+    return s.settings.persistentDataFolder;
 }
-std::string Application::streamingAssetsPath() {
+std::string Application::shippedAssetsPath() {
     auto& s = S();
     std::lock_guard l(s.lock);
-    return s.settings.streamingAssetsPath;
+    return s.settings.shippedAssetsPath;
 }
 std::string Application::version() {
     auto& s = S();

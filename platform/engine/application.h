@@ -11,10 +11,10 @@ struct ApplicationSettings {
     // Where downloaded content and the settings store live. Default: $QUARN_PERSISTENT_DATA_PATH,
     // else $XDG_DATA_HOME/Quarn, else $HOME/.local/share/Quarn, else a folder under the
     // temporary folder.
-    std::string persistentDataPath;
-    // The shipped content. Default: $QUARN_STREAMING_ASSETS_PATH, else "StreamingAssets" in the
+    std::string persistentDataFolder;
+    // The shipped content. Default: $QUARN_SHIPPED_ASSETS_PATH, else "ShippedAssets" in the
     // working folder.
-    std::string streamingAssetsPath;
+    std::string shippedAssetsPath;
     std::string version = "1.0.0";
     std::string productName = "Quarn";
     bool isEditor = false;
@@ -24,8 +24,8 @@ class Application {
 public:
     // Empty folder fields keep their defaults.
     static void Configure(const ApplicationSettings& settings);
-    static std::string persistentDataPath();
-    static std::string streamingAssetsPath();
+    static std::string persistentDataFolder();
+    static std::string shippedAssetsPath();
     static std::string version();
     static std::string productName();
     static bool isEditor();

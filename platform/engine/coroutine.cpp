@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/world.h"
 
 namespace engine {
@@ -77,15 +77,15 @@ void World::Advance(CoroutineRun& run) {
             run.stack.push_back(std::const_pointer_cast<IEnumerator>(
                 std::shared_ptr<const IEnumerator>(current, nested)));
             continue;
-        } else if (auto* s = As<WaitForSeconds>(current)) {
+        } else if (auto* s = As<WaitSeconds>(current)) {
             run.wait = Wait::Seconds;
             run.until = time + s->seconds;
-        } else if (auto* r = As<WaitForSecondsRealtime>(current)) {
+        } else if (auto* r = As<WaitRealSeconds>(current)) {
             run.wait = Wait::Realtime;
-            run.until = Time::realtimeSinceStartupAsDouble() + r->seconds;
-        } else if (As<WaitForFixedUpdate>(current)) {
+            run.until = Time::realTimeSinceStartAsDouble() + r->seconds;
+        } else if (As<WaitFixedStep>(current)) {
             run.wait = Wait::Fixed;
-        } else if (As<WaitForEndOfFrame>(current)) {
+        } else if (As<WaitEndOfFrame>(current)) {
             run.wait = Wait::EndOfFrame;
         } else if (As<AsyncOperation>(current) || As<Coroutine>(current)) {
             run.wait = As<Coroutine>(current) ? Wait::Routine : Wait::Operation;
@@ -119,7 +119,7 @@ void World::ResumeRoutines(CoroutineRun::Wait phase) {
                 break;
             case Wait::Realtime:
                 due = phase == Wait::NextFrame && frameCount > run->since &&
-                      Time::realtimeSinceStartupAsDouble() >= run->until;
+                      Time::realTimeSinceStartAsDouble() >= run->until;
                 break;
             case Wait::Operation:
                 due = phase == Wait::NextFrame && As<AsyncOperation>(run->on)->isDone();
@@ -136,7 +136,7 @@ void World::ResumeRoutines(CoroutineRun::Wait phase) {
         coroutines.end());
 }
 
-void World::StopRoutinesOf(const MonoBehaviour* owner) {
+void World::StopRoutinesOf(const ScriptBehaviour* owner) {
     for (auto& run : coroutines) {
         if (run->ownerKey == owner) EndRun(*run);
     }
@@ -170,25 +170,24 @@ void World::RunInvokes() {
         invokes.end());
 }
 
-void World::CancelInvokesOf(const MonoBehaviour* owner, std::string_view name, bool all) {
+void World::CancelInvokesOf(const ScriptBehaviour* owner, std::string_view name, bool all) {
     for (auto& e : invokes) {
         if (e->ownerKey == owner && (all || e->name == name)) e->cancelled = true;
     }
 }
 
-// ---- MonoBehaviour ----
+// ---- ScriptBehaviour ----
 
-std::shared_ptr<Coroutine> MonoBehaviour::StartCoroutine(std::shared_ptr<IEnumerator> routine) {
-    auto go = gameObject();
+std::shared_ptr<Coroutine> ScriptBehaviour::StartCoroutine(std::shared_ptr<IEnumerator> routine) {
+    auto go = sceneObject();
     if (!routine || IsDestroyed()) return nullptr;
     if (!go || !go->activeInHierarchy()) {
-        Debug::LogError("Coroutine couldn't be started because the the game object '" + name() +
-                        "' is inactive!");
+        Debug::LogError("Coroutine not started: scene object '" + name() + "' is inactive.");
         return nullptr;
     }
     auto& w = World::Get();
     auto run = std::make_shared<World::CoroutineRun>();
-    run->owner = std::static_pointer_cast<MonoBehaviour>(shared_from_this());
+    run->owner = std::static_pointer_cast<ScriptBehaviour>(shared_from_this());
     run->ownerKey = this;
     run->handle = std::make_shared<Coroutine>();
     run->stack.push_back(std::move(routine));
@@ -197,23 +196,23 @@ std::shared_ptr<Coroutine> MonoBehaviour::StartCoroutine(std::shared_ptr<IEnumer
     return run->handle;
 }
 
-void MonoBehaviour::StopCoroutine(const std::shared_ptr<Coroutine>& routine) {
+void ScriptBehaviour::StopCoroutine(const std::shared_ptr<Coroutine>& routine) {
     if (!routine) return;
     for (auto& run : World::Get().coroutines) {
         if (run->handle == routine && run->ownerKey == this) World::Get().EndRun(*run);
     }
 }
 
-void MonoBehaviour::StopAllCoroutines() {
+void ScriptBehaviour::StopAllCoroutines() {
     World::Get().StopRoutinesOf(this);
 }
 
 namespace {
-void Schedule(MonoBehaviour& b, std::string name, float time, float repeat) {
+void Schedule(ScriptBehaviour& b, std::string name, float time, float repeat) {
     if (b.IsDestroyed()) return;
     auto& w = World::Get();
     auto e = std::make_shared<World::InvokeEntry>();
-    e->owner = std::static_pointer_cast<MonoBehaviour>(b.shared_from_this());
+    e->owner = std::static_pointer_cast<ScriptBehaviour>(b.shared_from_this());
     e->ownerKey = &b;
     e->name = std::move(name);
     e->at = w.time + std::max(0.0f, time);
@@ -222,11 +221,11 @@ void Schedule(MonoBehaviour& b, std::string name, float time, float repeat) {
 }
 }  // namespace
 
-void MonoBehaviour::Invoke(std::string methodName, float time) {
+void ScriptBehaviour::Invoke(std::string methodName, float time) {
     Schedule(*this, std::move(methodName), time, 0.0f);
 }
 
-void MonoBehaviour::InvokeRepeating(std::string methodName, float time, float repeatRate) {
+void ScriptBehaviour::InvokeRepeating(std::string methodName, float time, float repeatRate) {
     if (!(repeatRate > 0.00001f)) {
         Debug::LogError("Invoke repeat rate has to be larger than 0.00001F");
         return;
@@ -234,22 +233,22 @@ void MonoBehaviour::InvokeRepeating(std::string methodName, float time, float re
     Schedule(*this, std::move(methodName), time, repeatRate);
 }
 
-void MonoBehaviour::CancelInvoke() {
+void ScriptBehaviour::CancelInvoke() {
     World::Get().CancelInvokesOf(this, {}, true);
 }
 
-void MonoBehaviour::CancelInvoke(std::string_view methodName) {
+void ScriptBehaviour::CancelInvoke(std::string_view methodName) {
     World::Get().CancelInvokesOf(this, methodName, false);
 }
 
-bool MonoBehaviour::IsInvoking() const {
+bool ScriptBehaviour::IsInvoking() const {
     for (auto& e : World::Get().invokes) {
         if (e->ownerKey == this && !e->cancelled) return true;
     }
     return false;
 }
 
-bool MonoBehaviour::IsInvoking(std::string_view methodName) const {
+bool ScriptBehaviour::IsInvoking(std::string_view methodName) const {
     for (auto& e : World::Get().invokes) {
         if (e->ownerKey == this && !e->cancelled && e->name == methodName) return true;
     }

@@ -181,45 +181,44 @@ void CapturingLogHandler::Clear() {
     entries_.clear();
 }
 
-ILogger& Debug::unityLogger() {
-    static auto* logger = new DefaultLogger();
-    return *logger;
+ILogger& Debug::logger() {
+    static auto* instance = new DefaultLogger();
+    return *instance;
 }
 
 void Debug::Log(const runtime::Object& message) {
-    unityLogger().Log(LogType::Log, message);
+    logger().Log(LogType::Log, message);
 }
 void Debug::Log(std::string_view message) {
     Log(runtime::Box(std::string(message)));
 }
 void Debug::LogWarning(const runtime::Object& message) {
-    unityLogger().Log(LogType::Warning, message);
+    logger().Log(LogType::Warning, message);
 }
 void Debug::LogWarning(std::string_view message) {
     LogWarning(runtime::Box(std::string(message)));
 }
 void Debug::LogError(const runtime::Object& message) {
-    unityLogger().Log(LogType::Error, message);
+    logger().Log(LogType::Error, message);
 }
 void Debug::LogError(std::string_view message) {
     LogError(runtime::Box(std::string(message)));
 }
 void Debug::LogException(const runtime::ExceptionPtr& exception) {
-    unityLogger().LogException(exception, nullptr);
+    logger().LogException(exception, nullptr);
 }
 void Debug::LogFormat(LogType logType, std::string_view format,
                       const std::vector<runtime::Object>& args) {
-    unityLogger().LogFormat(logType, format, args);
+    logger().LogFormat(logType, format, args);
 }
 
 ScopedLogCapture::ScopedLogCapture()
-    : handler_(std::make_shared<CapturingLogHandler>()),
-      previous_(Debug::unityLogger().logHandler()) {
-    Debug::unityLogger().logHandler(handler_);
+    : handler_(std::make_shared<CapturingLogHandler>()), previous_(Debug::logger().logHandler()) {
+    Debug::logger().logHandler(handler_);
 }
 
 ScopedLogCapture::~ScopedLogCapture() {
-    Debug::unityLogger().logHandler(previous_);
+    Debug::logger().logHandler(previous_);
 }
 
 }  // namespace engine

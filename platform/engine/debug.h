@@ -98,7 +98,7 @@ private:
 // The engine's static console entry points, over the default logger.
 class Debug {
 public:
-    static ILogger& unityLogger();
+    static ILogger& logger();
     static void Log(const runtime::Object& message);
     static void Log(std::string_view message);
     static void LogWarning(const runtime::Object& message);

@@ -60,14 +60,13 @@ World::SceneData& World::NewScene(std::string name, std::string path, int buildI
     return scenes.back();
 }
 
-int World::DontDestroySceneHandle() {
-    if (!FindScene(dontDestroyScene))
-        dontDestroyScene = NewScene("DontDestroyOnLoad", "", -1).handle;
-    return dontDestroyScene;
+int World::KeptSceneHandle() {
+    if (!FindScene(keptScene)) keptScene = NewScene("KeptAcrossSceneLoads", "", -1).handle;
+    return keptScene;
 }
 
-std::vector<std::shared_ptr<MonoBehaviour>> World::LiveBehaviours() {
-    std::vector<std::shared_ptr<MonoBehaviour>> out;
+std::vector<std::shared_ptr<ScriptBehaviour>> World::LiveBehaviours() {
+    std::vector<std::shared_ptr<ScriptBehaviour>> out;
     out.reserve(behaviours.size());
     std::size_t keep = 0;
     for (std::size_t i = 0; i < behaviours.size(); ++i) {
@@ -88,10 +87,10 @@ void World::Guard(const std::function<void()>& call) {
     }
 }
 
-void World::Activate(MonoBehaviour& b) {
+void World::Activate(ScriptBehaviour& b) {
     if (!Object::IsAlive(&b)) return;
     auto keep = b.shared_from_this();
-    auto go = b.gameObject();
+    auto go = b.sceneObject();
     if (!go || !go->activeInHierarchy()) return;
     if (!b.awoken_) {
         b.awoken_ = true;
@@ -104,29 +103,29 @@ void World::Activate(MonoBehaviour& b) {
     }
 }
 
-void World::Deactivate(MonoBehaviour& b) {
+void World::Deactivate(ScriptBehaviour& b) {
     if (!b.enableCalled_) return;
     auto keep = b.shared_from_this();
     b.enableCalled_ = false;
     Guard([&] { b.OnDisable(); });
 }
 
-void World::WakeTree(GameObject& go) {
+void World::WakeTree(SceneObject& go) {
     if (!Object::IsAlive(&go) || !go.activeInHierarchy()) return;
     auto keep = go.shared();
     auto components = go.components_;
     for (auto& c : components) {
-        if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) Activate(*b);
+        if (auto* b = dynamic_cast<ScriptBehaviour*>(c.get())) Activate(*b);
     }
     auto children = go.children_;
     for (auto& child : children) WakeTree(*child);
 }
 
-void World::SleepTree(GameObject& go) {
+void World::SleepTree(SceneObject& go) {
     auto keep = go.shared();
     auto components = go.components_;
     for (auto& c : components) {
-        if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+        if (auto* b = dynamic_cast<ScriptBehaviour*>(c.get())) {
             StopRoutinesOf(b);
             Deactivate(*b);
         }
@@ -135,16 +134,16 @@ void World::SleepTree(GameObject& go) {
     for (auto& child : children) SleepTree(*child);
 }
 
-void World::AttachComponent(GameObject& go, const std::shared_ptr<Component>& c) {
-    c->gameObject_ = go.shared();
+void World::AttachComponent(SceneObject& go, const std::shared_ptr<Component>& c) {
+    c->sceneObject_ = go.shared();
     go.components_.push_back(c);
-    if (auto b = std::dynamic_pointer_cast<MonoBehaviour>(c)) {
+    if (auto b = std::dynamic_pointer_cast<ScriptBehaviour>(c)) {
         behaviours.push_back(b);
         if (suspendWake == 0 && go.activeInHierarchy()) Activate(*b);
     }
 }
 
-void World::ReplaceTransform(GameObject& go, const std::shared_ptr<Transform>& t) {
+void World::ReplaceTransform(SceneObject& go, const std::shared_ptr<Transform>& t) {
     auto& list = go.components_;
     if (!list.empty()) {
         if (auto* old = dynamic_cast<Transform*>(list.front().get())) {
@@ -155,25 +154,25 @@ void World::ReplaceTransform(GameObject& go, const std::shared_ptr<Transform>& t
             list.erase(list.begin());
         }
     }
-    t->gameObject_ = go.shared();
+    t->sceneObject_ = go.shared();
     list.insert(list.begin(), t);
 }
 
-void World::SetSceneRecursive(GameObject& go, int handle) {
+void World::SetSceneRecursive(SceneObject& go, int handle) {
     go.sceneHandle_ = handle;
     for (auto& child : go.children_) SetSceneRecursive(*child, handle);
 }
 
-void World::AddRoot(int sceneHandle, const std::shared_ptr<GameObject>& go) {
+void World::AddRoot(int sceneHandle, const std::shared_ptr<SceneObject>& go) {
     SetSceneRecursive(*go, sceneHandle);
     if (auto* s = FindScene(sceneHandle)) s->roots.push_back(go);
 }
 
-void World::Detach(GameObject& go) {
-    auto remove = [&](std::vector<std::shared_ptr<GameObject>>& list) {
+void World::Detach(SceneObject& go) {
+    auto remove = [&](std::vector<std::shared_ptr<SceneObject>>& list) {
         list.erase(
             std::remove_if(list.begin(), list.end(),
-                           [&](const std::shared_ptr<GameObject>& p) { return p.get() == &go; }),
+                           [&](const std::shared_ptr<SceneObject>& p) { return p.get() == &go; }),
             list.end());
     };
     if (auto parent = go.parent_.lock()) {
@@ -184,10 +183,10 @@ void World::Detach(GameObject& go) {
     }
 }
 
-void World::Reparent(GameObject& go, const std::shared_ptr<GameObject>& parent) {
+void World::Reparent(SceneObject& go, const std::shared_ptr<SceneObject>& parent) {
     for (auto p = parent; p; p = p->parent()) {
         if (p.get() == &go) {
-            Debug::LogError("Cannot set the parent of the GameObject '" + go.name() +
+            Debug::LogError("Cannot set the parent of the SceneObject '" + go.name() +
                             "' to itself or to one of its children.");
             return;
         }
@@ -214,19 +213,19 @@ void World::Reparent(GameObject& go, const std::shared_ptr<GameObject>& parent) 
     if (parent) Deliver(*parent, "OnTransformChildrenChanged", {});
 }
 
-void World::AppendChild(GameObject& parent, const std::shared_ptr<GameObject>& child) {
+void World::AppendChild(SceneObject& parent, const std::shared_ptr<SceneObject>& child) {
     child->parent_ = parent.shared();
     parent.children_.push_back(child);
     SetSceneRecursive(*child, parent.sceneHandle_);
 }
 
-void World::DestroyTree(GameObject& go) {
+void World::DestroyTree(SceneObject& go) {
     if (go.destroying_ || go.IsDestroyed()) return;
     auto keep = go.shared();
     go.destroying_ = true;
     auto components = go.components_;
     for (auto& c : components) {
-        auto* b = dynamic_cast<MonoBehaviour*>(c.get());
+        auto* b = dynamic_cast<ScriptBehaviour*>(c.get());
         if (!b || b->IsDestroyed()) continue;
         StopRoutinesOf(b);
         CancelInvokesOf(b, {}, true);
@@ -246,20 +245,21 @@ void World::DestroyComponent(Component& c) {
     if (c.IsDestroyed()) return;
     if (dynamic_cast<Transform*>(&c)) {
         Debug::LogError(
-            "Destroying the transform component is not permitted. Destroy the GameObject instead.");
+            "Destroying the transform component is not permitted. Destroy the SceneObject "
+            "instead.");
         return;
     }
     if (c.destroying_) return;  // a Destroy from its own OnDisable or OnDestroy
     c.destroying_ = true;
     auto keep = c.shared_from_this();
-    if (auto* b = dynamic_cast<MonoBehaviour*>(&c)) {
+    if (auto* b = dynamic_cast<ScriptBehaviour*>(&c)) {
         StopRoutinesOf(b);
         CancelInvokesOf(b, {}, true);
         Deactivate(*b);
         if (b->awoken_) Guard([&] { b->OnDestroy(); });
     }
     c.MarkDestroyed();
-    if (auto go = c.gameObject()) {
+    if (auto go = c.sceneObject()) {
         auto& list = go->components_;
         list.erase(
             std::remove_if(list.begin(), list.end(),
@@ -270,7 +270,7 @@ void World::DestroyComponent(Component& c) {
 
 void World::DestroyNow(Object* o) {
     if (!Object::IsAlive(o)) return;
-    if (auto* go = dynamic_cast<GameObject*>(o)) {
+    if (auto* go = dynamic_cast<SceneObject*>(o)) {
         DestroyTree(*go);
     } else if (auto* c = dynamic_cast<Component*>(o)) {
         DestroyComponent(*c);
@@ -279,13 +279,13 @@ void World::DestroyNow(Object* o) {
     }
 }
 
-bool World::Deliver(GameObject& go, std::string_view name, const MessageArgs& args) {
+bool World::Deliver(SceneObject& go, std::string_view name, const MessageArgs& args) {
     if (!Object::IsAlive(&go) || !go.activeInHierarchy()) return false;
     auto keep = go.shared();
     bool received = false;
     auto components = go.components_;
     for (auto& c : components) {
-        auto* b = dynamic_cast<MonoBehaviour*>(c.get());
+        auto* b = dynamic_cast<ScriptBehaviour*>(c.get());
         if (!b || b->IsDestroyed()) continue;
         Guard([&] {
             if (b->ReceiveMessage(name, args)) received = true;
@@ -294,8 +294,8 @@ bool World::Deliver(GameObject& go, std::string_view name, const MessageArgs& ar
     return received;
 }
 
-void World::ReportNoReceiver(std::string_view name, SendMessageOptions options, bool received) {
-    if (!received && options == SendMessageOptions::RequireReceiver) {
+void World::ReportNoReceiver(std::string_view name, SendOptions options, bool received) {
+    if (!received && options == SendOptions::ReceiverRequired) {
         Debug::LogError("SendMessage " + std::string(name) + " has no receiver!");
     }
 }
@@ -324,9 +324,9 @@ void World::Tick(float dtIn) {
     double dt = (std::isfinite(dtIn) && dtIn > 0) ? dtIn : 0.0;
     // 1. time
     ++frameCount;
-    unscaledDeltaTime = dt;
+    realDeltaTime = dt;
     deltaTime = dt * timeScale;
-    unscaledTime += dt;
+    realTime += dt;
     time += deltaTime;
     // 2. main-thread queue
     std::atomic_load(&context)->Drain();
@@ -409,7 +409,7 @@ void World::Shutdown() {
 
 void World::Reset() {
     // Dropped without callbacks: mark everything dead first so nothing reaches a live object.
-    std::function<void(GameObject&)> kill = [&](GameObject& go) {
+    std::function<void(SceneObject&)> kill = [&](SceneObject& go) {
         for (auto& c : go.components_) c->MarkDestroyed();
         go.MarkDestroyed();
         for (auto& child : go.children_) kill(*child);
@@ -422,7 +422,7 @@ void World::Reset() {
     detail::ResetScenes();
     detail::ResetResources();
     detail::ResetApplication();
-    detail::ResetPlayerPrefs();
+    detail::ResetSettingsStore();
     scenes.clear();
     behaviours.clear();
     destroyQueue.clear();
@@ -432,8 +432,8 @@ void World::Reset() {
     invokes.clear();
     suspendWake = 0;
     nextSceneHandle = 1;
-    dontDestroyScene = 0;
-    time = unscaledTime = fixedTime = deltaTime = unscaledDeltaTime = accumulator = 0;
+    keptScene = 0;
+    time = realTime = fixedTime = deltaTime = realDeltaTime = accumulator = 0;
     timeScale = 1;
     fixedDeltaTime = 0.02;
     frameCount = 0;
@@ -511,16 +511,16 @@ float Time::deltaTime() {
     auto& w = World::Get();
     return static_cast<float>(w.inFixedStep ? w.fixedDeltaTime : w.deltaTime);
 }
-float Time::unscaledDeltaTime() {
+float Time::realDeltaTime() {
     auto& w = World::Get();
-    return static_cast<float>(w.inFixedStep ? w.fixedDeltaTime : w.unscaledDeltaTime);
+    return static_cast<float>(w.inFixedStep ? w.fixedDeltaTime : w.realDeltaTime);
 }
 float Time::time() {
     auto& w = World::Get();
     return static_cast<float>(w.inFixedStep ? w.fixedTime : w.time);
 }
-float Time::unscaledTime() {
-    return static_cast<float>(World::Get().unscaledTime);
+float Time::realTime() {
+    return static_cast<float>(World::Get().realTime);
 }
 float Time::fixedTime() {
     return static_cast<float>(World::Get().fixedTime);
@@ -541,14 +541,14 @@ void Time::fixedDeltaTime(float value) {
     }
     World::Get().fixedDeltaTime = value;
 }
-float Time::fixedUnscaledDeltaTime() {
+float Time::realFixedDeltaTime() {
     auto& w = World::Get();
     return static_cast<float>(w.timeScale > 0 ? w.fixedDeltaTime / w.timeScale : w.fixedDeltaTime);
 }
-float Time::realtimeSinceStartup() {
-    return static_cast<float>(realtimeSinceStartupAsDouble());
+float Time::realTimeSinceStart() {
+    return static_cast<float>(realTimeSinceStartAsDouble());
 }
-double Time::realtimeSinceStartupAsDouble() {
+double Time::realTimeSinceStartAsDouble() {
     auto& w = World::Get();
     return w.clock->Now() - w.startReal;
 }

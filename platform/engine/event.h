@@ -67,6 +67,6 @@ private:
 };
 
 template <class... Args>
-using UnityEvent = Event<Args...>;
+using EngineEvent = Event<Args...>;
 
 }  // namespace engine

@@ -1,13 +1,24 @@
+#include <unordered_map>
+#include <vector>
+
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/world.h"
 
 namespace engine {
 
 namespace {
 
-std::shared_ptr<GameObject> CloneObject(const GameObject& src, std::string name) {
-    auto go = std::make_shared<GameObject>(std::move(name));
+// What one copy made: each source object's copy, and every copied component.
+struct CopyRecord {
+    std::unordered_map<const SceneObject*, std::shared_ptr<SceneObject>> objects;
+    std::vector<std::shared_ptr<Component>> components;
+};
+
+std::shared_ptr<SceneObject> CloneObject(const SceneObject& src, std::string name,
+                                         CopyRecord& record) {
+    auto go = std::make_shared<SceneObject>(std::move(name));
+    record.objects.emplace(&src, go);
     World::SetActiveSelfQuietly(*go, src.activeSelf());
     go->tag = src.tag;
     go->layer = src.layer;
@@ -29,16 +40,29 @@ std::shared_ptr<GameObject> CloneObject(const GameObject& src, std::string name)
         } else {
             w.AttachComponent(*go, copy);
         }
+        record.components.push_back(copy);
     }
     for (const auto& child : src.children()) {
         if (!Object::IsAlive(child.get())) continue;
-        World::AppendChild(*go, CloneObject(*child, child->name()));
+        World::AppendChild(*go, CloneObject(*child, child->name(), record));
     }
     return go;
 }
 
-std::shared_ptr<GameObject> Place(const std::shared_ptr<GameObject>& original,
-                                  const std::shared_ptr<Transform>& parent, bool worldSpace) {
+// The copy of the hierarchy under src, its references inside it pointed at the copies.
+std::shared_ptr<SceneObject> CloneTree(const SceneObject& src) {
+    CopyRecord record;
+    auto clone = CloneObject(src, src.name() + "(Clone)", record);
+    const Component::ReferenceMap map = [&record](const std::shared_ptr<SceneObject>& o) {
+        auto it = o ? record.objects.find(o.get()) : record.objects.end();
+        return it == record.objects.end() ? o : it->second;
+    };
+    for (const auto& c : record.components) c->RemapReferences(map);
+    return clone;
+}
+
+std::shared_ptr<SceneObject> Place(const std::shared_ptr<SceneObject>& original,
+                                   const std::shared_ptr<Transform>& parent, bool worldSpace) {
     if (!Object::IsAlive(original.get())) {
         Debug::LogError("The Object you want to instantiate is null.");
         return nullptr;
@@ -46,8 +70,8 @@ std::shared_ptr<GameObject> Place(const std::shared_ptr<GameObject>& original,
     auto& w = World::Get();
     Vector3 worldPos = original->transform()->position();
     Quaternion worldRot = original->transform()->rotation();
-    auto clone = CloneObject(*original, original->name() + "(Clone)");
-    auto parentObject = parent ? parent->gameObject() : nullptr;
+    auto clone = CloneTree(*original);
+    auto parentObject = parent ? parent->sceneObject() : nullptr;
     if (parentObject && Object::IsAlive(parentObject.get())) {
         World::AppendChild(*parentObject, clone);
         if (worldSpace) {
@@ -63,20 +87,20 @@ std::shared_ptr<GameObject> Place(const std::shared_ptr<GameObject>& original,
 
 }  // namespace
 
-std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
-                                        const std::shared_ptr<Transform>& parent,
-                                        bool instantiateInWorldSpace) {
+std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                         const std::shared_ptr<Transform>& parent,
+                                         bool instantiateInWorldSpace) {
     return Place(original, parent, instantiateInWorldSpace);
 }
 
-std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
-                                        const Vector3& position, const Quaternion& rotation,
-                                        const std::shared_ptr<Transform>& parent) {
+std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                         const Vector3& position, const Quaternion& rotation,
+                                         const std::shared_ptr<Transform>& parent) {
     if (!Object::IsAlive(original.get())) return Place(original, parent, false);
     // Place before waking would need the pose first: build, pose, then wake.
     auto& w = World::Get();
-    auto clone = CloneObject(*original, original->name() + "(Clone)");
-    auto parentObject = parent ? parent->gameObject() : nullptr;
+    auto clone = CloneTree(*original);
+    auto parentObject = parent ? parent->sceneObject() : nullptr;
     if (parentObject && Object::IsAlive(parentObject.get())) {
         World::AppendChild(*parentObject, clone);
     } else {
@@ -92,7 +116,7 @@ namespace detail {
 
 std::shared_ptr<Component> InstantiateComponent(const std::shared_ptr<Component>& c,
                                                 const std::shared_ptr<Transform>& parent) {
-    auto go = c ? c->gameObject() : nullptr;
+    auto go = c ? c->sceneObject() : nullptr;
     if (!Object::IsAlive(c.get()) || !go) {
         Debug::LogError("The Object you want to instantiate is null.");
         return nullptr;

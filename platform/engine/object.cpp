@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/world.h"
 
 namespace engine {
@@ -51,22 +51,22 @@ void Object::DestroyImmediate(Object* o) {
     World::Get().DestroyNow(o);
 }
 
-void Object::DontDestroyOnLoad(Object* o) {
+void Object::KeepAcrossSceneLoads(Object* o) {
     if (!IsAlive(o)) return;
-    std::shared_ptr<GameObject> go;
-    if (auto* g = dynamic_cast<GameObject*>(o)) {
+    std::shared_ptr<SceneObject> go;
+    if (auto* g = dynamic_cast<SceneObject*>(o)) {
         go = g->shared();
     } else if (auto* c = dynamic_cast<Component*>(o)) {
-        go = c->gameObject();
+        go = c->sceneObject();
     }
     if (!go) return;
     if (go->parent() || go->isTemplate()) {
         Debug::LogWarning(
-            "DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+            "KeepAcrossSceneLoads: only a root scene object, or a component on one, can be kept.");
         return;
     }
     auto& w = World::Get();
-    int target = w.DontDestroySceneHandle();
+    int target = w.KeptSceneHandle();
     if (go->scene().handle() == target) return;
     w.Detach(*go);
     w.AddRoot(target, go);

@@ -33,9 +33,9 @@ int Scene::rootCount() const {
     auto* s = Data(handle_);
     return s ? static_cast<int>(s->roots.size()) : 0;
 }
-std::vector<std::shared_ptr<GameObject>> Scene::GetRootGameObjects() const {
+std::vector<std::shared_ptr<SceneObject>> Scene::GetRootSceneObjects() const {
     auto* s = Data(handle_);
-    return s ? s->roots : std::vector<std::shared_ptr<GameObject>>{};
+    return s ? s->roots : std::vector<std::shared_ptr<SceneObject>>{};
 }
 
 }  // namespace engine

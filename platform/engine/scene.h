@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 
 class Scene {
 public:
@@ -22,7 +22,7 @@ public:
     std::string path() const;
     int buildIndex() const;
     int rootCount() const;
-    std::vector<std::shared_ptr<GameObject>> GetRootGameObjects() const;
+    std::vector<std::shared_ptr<SceneObject>> GetRootSceneObjects() const;
 
     friend bool operator==(const Scene&, const Scene&) = default;
 

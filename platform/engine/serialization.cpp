@@ -15,7 +15,7 @@ using JsonValue = nlohmann::json;
 struct FieldReader::Impl {
     std::shared_ptr<const JsonValue> document;  // keeps node alive
     const JsonValue* node = nullptr;
-    std::function<std::shared_ptr<GameObject>(std::string_view)> resolve;
+    std::function<std::shared_ptr<SceneObject>(std::string_view)> resolve;
 };
 
 namespace {
@@ -123,7 +123,7 @@ std::vector<FieldReader> FieldReader::GetRecordList(std::string_view key) const 
     return out;
 }
 
-std::shared_ptr<GameObject> FieldReader::GetObject(std::string_view key) const {
+std::shared_ptr<SceneObject> FieldReader::GetObject(std::string_view key) const {
     auto* v = Member(impl_.get(), key);
     if (!v || !v->is_string() || !impl_->resolve) return nullptr;
     return impl_->resolve(v->get<std::string>());
@@ -195,7 +195,7 @@ std::shared_ptr<Component> ComponentRegistry::Create(std::string_view typeName) 
     return copy.factory();
 }
 
-std::shared_ptr<Component> GameObject::AddComponentOfType(std::string_view typeName) {
+std::shared_ptr<Component> SceneObject::AddComponentOfType(std::string_view typeName) {
     auto c = ComponentRegistry::Create(typeName);
     if (!c) {
         Debug::LogError("AddComponent: the component type '" + std::string(typeName) +
@@ -262,8 +262,8 @@ struct PendingRead {
 };
 
 // Builds one object tree as a template; collects the field reads for later.
-std::shared_ptr<GameObject> BuildObject(const JsonValue& o, std::vector<PendingRead>& reads) {
-    auto go = GameObject::CreateTemplate(o.value("name", std::string("GameObject")));
+std::shared_ptr<SceneObject> BuildObject(const JsonValue& o, std::vector<PendingRead>& reads) {
+    auto go = SceneObject::CreateTemplate(o.value("name", std::string("SceneObject")));
     World::SetActiveSelfQuietly(*go, o.value("active", true));
     go->tag = o.value("tag", std::string("Untagged"));
     go->layer = o.contains("layer") && o["layer"].is_number_integer() ? o["layer"].get<int>() : 0;
@@ -272,9 +272,8 @@ std::shared_ptr<GameObject> BuildObject(const JsonValue& o, std::vector<PendingR
             std::string type = c["type"].get<std::string>();
             Registration reg;
             if (!Lookup(type, reg) || !reg.factory) {
-                Debug::LogWarning("The referenced script (" + type +
-                                  ") on this Behaviour (Game Object '" + go->name() +
-                                  "') is missing!");
+                Debug::LogWarning("Unknown component type '" + type + "' on scene object '" +
+                                  go->name() + "': skipped.");
                 continue;
             }
             auto component = reg.factory();
@@ -310,8 +309,8 @@ std::shared_ptr<GameObject> BuildObject(const JsonValue& o, std::vector<PendingR
     return go;
 }
 
-std::shared_ptr<GameObject> FindByPath(const std::vector<std::shared_ptr<GameObject>>& roots,
-                                       std::string_view path, bool fromPrefabRoot) {
+std::shared_ptr<SceneObject> FindByPath(const std::vector<std::shared_ptr<SceneObject>>& roots,
+                                        std::string_view path, bool fromTemplateRoot) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -320,9 +319,9 @@ std::shared_ptr<GameObject> FindByPath(const std::vector<std::shared_ptr<GameObj
         if (slash > start) parts.push_back(path.substr(start, slash - start));
         start = slash + 1;
     }
-    std::function<std::shared_ptr<GameObject>(const std::shared_ptr<GameObject>&, std::size_t)>
-        down = [&](const std::shared_ptr<GameObject>& go,
-                   std::size_t i) -> std::shared_ptr<GameObject> {
+    std::function<std::shared_ptr<SceneObject>(const std::shared_ptr<SceneObject>&, std::size_t)>
+        down = [&](const std::shared_ptr<SceneObject>& go,
+                   std::size_t i) -> std::shared_ptr<SceneObject> {
         if (i == parts.size()) return go;
         for (const auto& child : go->children()) {
             if (child->name() == parts[i]) {
@@ -331,7 +330,7 @@ std::shared_ptr<GameObject> FindByPath(const std::vector<std::shared_ptr<GameObj
         }
         return nullptr;
     };
-    if (fromPrefabRoot) return roots.empty() ? nullptr : down(roots.front(), 0);
+    if (fromTemplateRoot) return roots.empty() ? nullptr : down(roots.front(), 0);
     if (parts.empty()) return nullptr;
     for (const auto& root : roots) {
         if (root->name() != parts[0]) continue;
@@ -341,9 +340,9 @@ std::shared_ptr<GameObject> FindByPath(const std::vector<std::shared_ptr<GameObj
 }
 
 void RunReads(const std::shared_ptr<const JsonValue>& doc, std::vector<PendingRead>& reads,
-              const std::vector<std::shared_ptr<GameObject>>& roots, bool prefab) {
-    auto resolve = [roots, prefab](std::string_view path) {
-        return FindByPath(roots, path, prefab);
+              const std::vector<std::shared_ptr<SceneObject>>& roots, bool fromTemplate) {
+    auto resolve = [roots, fromTemplate](std::string_view path) {
+        return FindByPath(roots, path, fromTemplate);
     };
     for (auto& r : reads) {
         if (!r.registration.reader) continue;
@@ -380,9 +379,9 @@ std::shared_ptr<const SceneDocument> ParseScene(std::string_view text, std::stri
     return doc;
 }
 
-std::vector<std::shared_ptr<GameObject>> BuildScene(const SceneDocument& doc, int sceneHandle) {
+std::vector<std::shared_ptr<SceneObject>> BuildScene(const SceneDocument& doc, int sceneHandle) {
     std::vector<PendingRead> reads;
-    std::vector<std::shared_ptr<GameObject>> roots;
+    std::vector<std::shared_ptr<SceneObject>> roots;
     for (const auto& o : (*doc.json)["objects"]) roots.push_back(BuildObject(o, reads));
     RunReads(doc.json, reads, roots, false);
     auto& w = World::Get();
@@ -392,11 +391,11 @@ std::vector<std::shared_ptr<GameObject>> BuildScene(const SceneDocument& doc, in
 
 }  // namespace detail
 
-std::shared_ptr<GameObject> PrefabFromJson(std::string_view text, std::string* error) {
+std::shared_ptr<SceneObject> TemplateFromJson(std::string_view text, std::string* error) {
     auto json =
         std::make_shared<JsonValue>(JsonValue::parse(text.begin(), text.end(), nullptr, false));
     if (json->is_discarded()) {
-        if (error) *error = "the prefab is not valid JSON";
+        if (error) *error = "the template is not valid JSON";
         return nullptr;
     }
     std::string where = NameForMessage(*json);

@@ -11,8 +11,8 @@
 
 #include "platform/engine/assets.h"
 #include "platform/engine/event.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ public:
     int sortingOrder = 0;
 };
 
-class CanvasScaler : public MonoBehaviour {
+class CanvasScaler : public ScriptBehaviour {
 public:
     enum class ScaleMode : int {
         ConstantPixelSize = 0,
@@ -51,7 +51,7 @@ public:
     float scaleFactor = 1;
 };
 
-class Graphic : public MonoBehaviour {
+class Graphic : public ScriptBehaviour {
 public:
     Color color = Color::white();
     // Starts a colour fade; the state holder takes the target at once and remembers the request.
@@ -147,7 +147,7 @@ struct AnimationTriggers {
 
 Color operator*(const Color& c, float s);
 
-class Selectable : public MonoBehaviour {
+class Selectable : public ScriptBehaviour {
 public:
     enum class Transition : int { None = 0, ColorTint = 1, SpriteSwap = 2, Animation = 3 };
     enum class SelectionState : int {
@@ -209,13 +209,13 @@ private:
 class Button : public Selectable {
 public:
     std::string TypeName() const override { return "Button"; }
-    UnityEvent<> onClick;
+    EngineEvent<> onClick;
     // A click: onClick when active and interactable.
     void OnPointerClick();
     void Press() { OnPointerClick(); }
     // Calls stored in the scene: on click, the message to the target object with the argument.
     struct PersistentCall {
-        Ref<GameObject> target;
+        Ref<SceneObject> target;
         std::string method;
         std::string argument;
     };
@@ -244,6 +244,11 @@ private:
     float min_ = 0, max_ = 1, value_ = 0;
     bool whole_ = false;
 };
+
+class FieldReader;
+// A button's scene fields (its selectable settings and stored click calls), for scene readers of
+// button types.
+void ReadButtonFields(Button& button, const FieldReader& fields);
 
 namespace detail {
 // Registers the engine's own component types with the component registry (called once).

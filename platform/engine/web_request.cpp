@@ -17,18 +17,18 @@ namespace engine {
 
 struct WebRequest::Private {};
 
-std::string DownloadHandler::text() const {
+std::string ResponseBody::text() const {
     const auto& d = data();
     size_t skip = (d.size() >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) ? 3 : 0;
     return std::string(reinterpret_cast<const char*>(d.data()) + skip, d.size() - skip);
 }
 
-void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length) {
+void BufferedResponseBody::ReceiveContentLength(uint64_t length) {
     // A forged length must not reserve memory the body never fills.
     if (length <= (64u << 20)) data_.reserve(length);
 }
 
-bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t size) {
+bool BufferedResponseBody::ReceiveData(const uint8_t* data, size_t size) {
     data_.insert(data_.end(), data, data + size);
     return true;
 }
@@ -297,7 +297,7 @@ void WebRequestAsyncOperation::RaiseCompleted() {
 }
 
 WebRequest::WebRequest(const Private&, std::string url)
-    : url_(std::move(url)), handler_(std::make_shared<DownloadHandlerBuffer>()) {}
+    : url_(std::move(url)), handler_(std::make_shared<BufferedResponseBody>()) {}
 
 WebRequest::~WebRequest() = default;
 
@@ -315,7 +315,7 @@ std::string WebRequest::FileUrl(const std::string& path) {
     return "file://" + text;
 }
 
-void WebRequest::downloadHandler(std::shared_ptr<DownloadHandler> handler) {
+void WebRequest::responseBody(std::shared_ptr<ResponseBody> handler) {
     if (sent_ || !handler) return;
     handler_ = std::move(handler);
 }

@@ -1,5 +1,5 @@
 // Engine web requests: GET of http, https and file addresses (a plain absolute path, such as one
-// inside the streaming-assets folder, reads that file). Transfers run on one worker thread over
+// inside the shipped-assets folder, reads that file). Transfers run on one worker thread over
 // libcurl's multi interface; the done flag and progress can be polled from any thread, and the
 // completion event is raised on the main thread, inside the frame, through the engine's
 // main-thread queue. TLS certificate and host-name verification are always on.
@@ -23,14 +23,14 @@ enum class WebRequestResult : int {
     Success = 1,
     ConnectionError = 2,     // no answer: refused, unreachable, timed out, missing file, aborted
     ProtocolError = 3,       // the server answered with an HTTP status of 400 or above
-    DataProcessingError = 4  // the body could not be handled (the download handler refused it)
+    DataProcessingError = 4  // the body could not be handled (the response body refused it)
 };
 
 // Receives the body. ReceiveData and Complete run on the worker thread, before the done flag is
 // set; readers on other threads read only after isDone(). Subclass for other destinations.
-class DownloadHandler {
+class ResponseBody {
 public:
-    virtual ~DownloadHandler() = default;
+    virtual ~ResponseBody() = default;
     // Announced body length when the server gives one.
     virtual void ReceiveContentLength(uint64_t length) { (void)length; }
     // False aborts the transfer with DataProcessingError.
@@ -43,7 +43,7 @@ public:
 };
 
 // Keeps the whole body in memory.
-class DownloadHandlerBuffer final : public DownloadHandler {
+class BufferedResponseBody final : public ResponseBody {
 public:
     void ReceiveContentLength(uint64_t length) override;
     bool ReceiveData(const uint8_t* data, size_t size) override;
@@ -101,8 +101,8 @@ public:
     // content server's CA). Verification of the chain and the host name stays on either way.
     std::string caFile;
     // Replaces the body handler; before sending only.
-    void downloadHandler(std::shared_ptr<DownloadHandler> handler);
-    const std::shared_ptr<DownloadHandler>& downloadHandler() const { return handler_; }
+    void responseBody(std::shared_ptr<ResponseBody> handler);
+    const std::shared_ptr<ResponseBody>& responseBody() const { return handler_; }
 
     // Signs of life of the network in the whole process, for a caller that waits on it: requests
     // sent and not yet done, and the body bytes received by all requests so far. Any thread.
@@ -137,7 +137,7 @@ private:
                 std::shared_ptr<WebRequestAsyncOperation> operation);
 
     std::string url_;
-    std::shared_ptr<DownloadHandler> handler_;
+    std::shared_ptr<ResponseBody> handler_;
     // The operation is owned by its holders and, while in flight, by the worker; the request
     // only remembers it (no ownership cycle).
     std::weak_ptr<WebRequestAsyncOperation> operation_;

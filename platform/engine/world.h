@@ -11,7 +11,7 @@
 #include "platform/engine/async_operation.h"
 #include "platform/engine/coroutine.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
 
 namespace engine {
@@ -21,7 +21,7 @@ namespace detail {
 void ResetScenes();
 void ResetResources();
 void ResetApplication();
-void ResetPlayerPrefs();
+void ResetSettingsStore();
 }  // namespace detail
 
 class World {
@@ -34,7 +34,7 @@ public:
         std::string path;
         int buildIndex = -1;
         bool loaded = true;
-        std::vector<std::shared_ptr<GameObject>> roots;
+        std::vector<std::shared_ptr<SceneObject>> roots;
     };
 
     // threads and time
@@ -43,8 +43,8 @@ public:
     std::shared_ptr<task::QueueSynchronizationContext> context;
     std::shared_ptr<Clock> clock;
     double startReal = 0;
-    double time = 0, unscaledTime = 0, fixedTime = 0;
-    double deltaTime = 0, unscaledDeltaTime = 0;
+    double time = 0, realTime = 0, fixedTime = 0;
+    double deltaTime = 0, realDeltaTime = 0;
     double timeScale = 1, fixedDeltaTime = 0.02, accumulator = 0;
     int frameCount = 0;
     bool inFixedStep = false;
@@ -54,14 +54,14 @@ public:
     std::vector<SceneData> scenes;  // loaded scenes, the keep-across-loads scene included
     int nextSceneHandle = 1;
     int activeScene = 0;
-    int dontDestroyScene = 0;
+    int keptScene = 0;
     SceneData* FindScene(int handle);
     SceneData& NewScene(std::string name, std::string path, int buildIndex);
-    int DontDestroySceneHandle();
+    int KeptSceneHandle();
 
     // behaviours in the order they were added
-    std::vector<std::weak_ptr<MonoBehaviour>> behaviours;
-    std::vector<std::shared_ptr<MonoBehaviour>> LiveBehaviours();
+    std::vector<std::weak_ptr<ScriptBehaviour>> behaviours;
+    std::vector<std::shared_ptr<ScriptBehaviour>> LiveBehaviours();
 
     struct PendingDestroy {
         std::weak_ptr<Object> object;
@@ -73,33 +73,33 @@ public:
 
     // life cycle
     static void Guard(const std::function<void()>& call);
-    void Activate(MonoBehaviour& b);
-    void Deactivate(MonoBehaviour& b);
-    void WakeTree(GameObject& go);
-    void SleepTree(GameObject& go);
-    void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c);
-    void ReplaceTransform(GameObject& go, const std::shared_ptr<Transform>& t);
+    void Activate(ScriptBehaviour& b);
+    void Deactivate(ScriptBehaviour& b);
+    void WakeTree(SceneObject& go);
+    void SleepTree(SceneObject& go);
+    void AttachComponent(SceneObject& go, const std::shared_ptr<Component>& c);
+    void ReplaceTransform(SceneObject& go, const std::shared_ptr<Transform>& t);
     void DestroyNow(Object* o);
-    void DestroyTree(GameObject& go);
+    void DestroyTree(SceneObject& go);
     void DestroyComponent(Component& c);
-    void Reparent(GameObject& go, const std::shared_ptr<GameObject>& parent);
+    void Reparent(SceneObject& go, const std::shared_ptr<SceneObject>& parent);
     // Template building: child (a template root) goes under parent, no messages, no wake.
-    static void AppendChild(GameObject& parent, const std::shared_ptr<GameObject>& child);
-    static void SetActiveSelfQuietly(GameObject& go, bool value) { go.activeSelf_ = value; }
-    void AddRoot(int sceneHandle, const std::shared_ptr<GameObject>& go);
-    void Detach(GameObject& go);  // from its parent or scene roots
-    static void SetSceneRecursive(GameObject& go, int handle);
+    static void AppendChild(SceneObject& parent, const std::shared_ptr<SceneObject>& child);
+    static void SetActiveSelfQuietly(SceneObject& go, bool value) { go.activeSelf_ = value; }
+    void AddRoot(int sceneHandle, const std::shared_ptr<SceneObject>& go);
+    void Detach(SceneObject& go);  // from its parent or scene roots
+    static void SetSceneRecursive(SceneObject& go, int handle);
 
     // messages
-    bool Deliver(GameObject& go, std::string_view name, const MessageArgs& args);
-    static void ReportNoReceiver(std::string_view name, SendMessageOptions options, bool received);
+    bool Deliver(SceneObject& go, std::string_view name, const MessageArgs& args);
+    static void ReportNoReceiver(std::string_view name, SendOptions options, bool received);
     void SendToAll(std::string_view name, const MessageArgs& args);
 
     // routines and delayed calls
     struct CoroutineRun {
         enum class Wait { NextFrame, Seconds, Realtime, Fixed, EndOfFrame, Operation, Routine };
-        std::weak_ptr<MonoBehaviour> owner;
-        const MonoBehaviour* ownerKey = nullptr;
+        std::weak_ptr<ScriptBehaviour> owner;
+        const ScriptBehaviour* ownerKey = nullptr;
         std::shared_ptr<Coroutine> handle;
         std::vector<std::shared_ptr<IEnumerator>> stack;
         Wait wait = Wait::NextFrame;
@@ -112,11 +112,11 @@ public:
     void EndRun(CoroutineRun& run);
     // Resumes the routines whose wait of that kind is over (Fixed, EndOfFrame, or the rest).
     void ResumeRoutines(CoroutineRun::Wait phase);
-    void StopRoutinesOf(const MonoBehaviour* owner);
+    void StopRoutinesOf(const ScriptBehaviour* owner);
 
     struct InvokeEntry {
-        std::weak_ptr<MonoBehaviour> owner;
-        const MonoBehaviour* ownerKey = nullptr;
+        std::weak_ptr<ScriptBehaviour> owner;
+        const ScriptBehaviour* ownerKey = nullptr;
         std::string name;
         double at = 0;
         double repeat = 0;  // 0: once
@@ -124,7 +124,7 @@ public:
     };
     std::vector<std::shared_ptr<InvokeEntry>> invokes;
     void RunInvokes();
-    void CancelInvokesOf(const MonoBehaviour* owner, std::string_view name, bool all);
+    void CancelInvokesOf(const ScriptBehaviour* owner, std::string_view name, bool all);
 
     // frame
     void Tick(float dt);

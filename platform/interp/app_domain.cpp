@@ -1,9 +1,12 @@
 #include "platform/interp/app_domain.h"
 
+#include "platform/interp/executor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
 
+#include "platform/interp/corlib.h"
 #include "platform/runtime/exception.h"
 
 namespace interp {
@@ -25,6 +28,31 @@ std::vector<uint8_t> ReadAll(runtime::Stream& stream) {
         out.insert(out.end(), chunk.begin(), chunk.begin() + n);
     }
     return out;
+}
+
+// The integer value of a literal (enum members and integer constants); nullopt for others.
+std::optional<int64_t> ConstantValue(const metadata::ConstantInfo& c) {
+    using metadata::ElementType;
+    auto read = [&](size_t n) -> std::optional<int64_t> {
+        if (c.value.size() < n) return std::nullopt;
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(c.value[i]) << (8 * i);
+        return static_cast<int64_t>(v);
+    };
+    switch (c.type) {
+        case ElementType::Boolean:
+        case ElementType::U1: return read(1);
+        case ElementType::I1: if (auto v = read(1)) return static_cast<int8_t>(*v); break;
+        case ElementType::Char:
+        case ElementType::U2: return read(2);
+        case ElementType::I2: if (auto v = read(2)) return static_cast<int16_t>(*v); break;
+        case ElementType::U4: return read(4);
+        case ElementType::I4: if (auto v = read(4)) return static_cast<int32_t>(*v); break;
+        case ElementType::I8:
+        case ElementType::U8: return read(8);
+        default: break;
+    }
+    return std::nullopt;
 }
 
 bool IsCtorName(const std::string& n) {
@@ -180,20 +208,108 @@ std::string DelegateSignature::TypeName() const {
 }
 
 Delegate::Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain, IMethodPtr method,
-                   runtime::Object target)
+                   runtime::Object target, std::string typeName)
     : signature_(std::move(signature)),
       domain_(std::move(domain)),
       method_(std::move(method)),
-      target_(std::move(target)) {}
+      target_(std::move(target)),
+      typeName_(std::move(typeName)) {}
+
+const IMethodPtr& Delegate::Method() const { return list_.empty() ? method_ : list_.back()->method_; }
+
+const runtime::Object& Delegate::Target() const {
+    return list_.empty() ? target_ : list_.back()->target_;
+}
+
+std::string Delegate::TypeName() const {
+    return typeName_.empty() ? signature_.TypeName() : typeName_;
+}
 
 runtime::Object Delegate::Invoke(const std::vector<runtime::Object>& args) const {
+    if (!list_.empty()) {
+        runtime::Object last;
+        for (const auto& d : list_) last = d->Invoke(args);
+        return last;
+    }
     auto domain = domain_.lock();
     if (!domain) runtime::Throw("System.ObjectDisposedException", "the delegate's domain is gone");
     if (args.size() != signature_.parameterTypes.size()) {
         runtime::Throw("System.ArgumentException",
                        "wrong number of arguments for " + signature_.TypeName());
     }
-    return domain->Invoke(*method_, target_, args);
+    runtime::Object target = target_;
+    // A static method closed over its first argument takes the target as that argument.
+    if (method_->IsStatic() && target_ && method_->ParameterCount() == static_cast<int>(args.size()) + 1) {
+        std::vector<runtime::Object> all{target_};
+        all.insert(all.end(), args.begin(), args.end());
+        return domain->Invoke(*method_, nullptr, all);
+    }
+    return domain->Invoke(*method_, target, args);
+}
+
+bool Delegate::Equals(const runtime::IObject& other) const {
+    auto* o = dynamic_cast<const Delegate*>(&other);
+    if (!o) return false;
+    if (list_.empty() != o->list_.empty()) return false;
+    if (!list_.empty()) {
+        if (list_.size() != o->list_.size()) return false;
+        for (size_t i = 0; i < list_.size(); ++i) {
+            if (!list_[i]->Equals(*o->list_[i])) return false;
+        }
+        return true;
+    }
+    return method_.get() == o->method_.get() && runtime::Equals(target_, o->target_);
+}
+
+runtime::Object Delegate::Combine(const runtime::Object& a, const runtime::Object& b) {
+    if (!a) return b;
+    if (!b) return a;
+    auto* da = dynamic_cast<const Delegate*>(a.get());
+    auto* db = dynamic_cast<const Delegate*>(b.get());
+    if (!da || !db) runtime::Throw("System.ArgumentException", "only delegates can be combined");
+    if (da->TypeName() != db->TypeName())
+        runtime::Throw("System.ArgumentException", "Delegates must be of the same type.");
+    auto single = [](const runtime::Object& o, const Delegate* d) {
+        std::vector<std::shared_ptr<const Delegate>> out;
+        if (d->list_.empty()) {
+            out.push_back(std::static_pointer_cast<const Delegate>(o));
+        } else {
+            out = d->list_;
+        }
+        return out;
+    };
+    auto list = single(a, da);
+    auto more = single(b, db);
+    list.insert(list.end(), more.begin(), more.end());
+    auto m = std::make_shared<Delegate>(da->signature_, da->domain_, nullptr, nullptr, da->typeName_);
+    m->list_ = std::move(list);
+    return m;
+}
+
+runtime::Object Delegate::Remove(const runtime::Object& source, const runtime::Object& value) {
+    if (!source || !value) return source;
+    auto* ds = dynamic_cast<const Delegate*>(source.get());
+    auto* dv = dynamic_cast<const Delegate*>(value.get());
+    if (!ds || !dv) return source;
+    std::vector<std::shared_ptr<const Delegate>> list =
+        ds->list_.empty() ? std::vector<std::shared_ptr<const Delegate>>{std::static_pointer_cast<const Delegate>(source)} : ds->list_;
+    std::vector<std::shared_ptr<const Delegate>> remove =
+        dv->list_.empty() ? std::vector<std::shared_ptr<const Delegate>>{std::static_pointer_cast<const Delegate>(value)} : dv->list_;
+    // The last occurrence of the removed list as a contiguous run goes.
+    if (remove.size() > list.size()) return source;
+    for (size_t start = list.size() - remove.size() + 1; start-- > 0;) {
+        bool same = true;
+        for (size_t k = 0; k < remove.size() && same; ++k) same = list[start + k]->Equals(*remove[k]);
+        if (!same) continue;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(start),
+                   list.begin() + static_cast<std::ptrdiff_t>(start + remove.size()));
+        if (list.empty()) return nullptr;
+        if (list.size() == 1) return list[0];
+        auto m = std::make_shared<Delegate>(ds->signature_, ds->domain_, nullptr, nullptr, ds->typeName_);
+        m->list_ = std::move(list);
+        return m;
+    }
+    return source;
 }
 
 bool DelegateManager::RegisterMethodDelegate(std::vector<std::string> parameterTypes) {
@@ -368,15 +484,118 @@ std::shared_ptr<HostType> HostTypes::Find(std::string_view fullName) {
     return it == r.types.end() ? nullptr : it->second;
 }
 
+// --- generic host types --------------------------------------------------------------------------
+
+namespace {
+struct GenericRegistry {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<int, HostTypes::GenericFactory>> factories;
+};
+GenericRegistry& Generics() {
+    static auto* r = new GenericRegistry;
+    return *r;
+}
+
+// "Def<A,B<C,D>>" -> "Def" and {"A", "B<C,D>"}; false when the name is no constructed name.
+bool SplitConstructedName(std::string_view name, std::string_view& def,
+                          std::vector<std::string>& args) {
+    size_t lt = name.find('<');
+    if (lt == std::string_view::npos || lt == 0 || name.back() != '>') return false;
+    def = name.substr(0, lt);
+    int depth = 0;
+    size_t start = lt + 1;
+    for (size_t i = lt + 1; i + 1 < name.size(); ++i) {
+        char c = name[i];
+        if (c == '<') ++depth;
+        if (c == '>' && --depth < 0) return false;
+        if (c == ',' && depth == 0) {
+            args.emplace_back(name.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (depth != 0) return false;
+    args.emplace_back(name.substr(start, name.size() - 1 - start));
+    for (const auto& a : args) {
+        if (a.empty()) return false;
+    }
+    return true;
+}
+
+// A host generic type named by its constructed name, arguments found through resolve.
+ITypePtr ConstructByName(std::string_view name,
+                         const std::function<ITypePtr(const std::string&)>& resolve) {
+    std::string_view def;
+    std::vector<std::string> argNames;
+    if (!SplitConstructedName(name, def, argNames)) return nullptr;
+    {
+        auto& g = Generics();
+        std::lock_guard lock(g.mutex);
+        if (!g.factories.count(std::string(def))) return nullptr;
+    }
+    std::vector<ITypePtr> args;
+    for (const auto& a : argNames) {
+        ITypePtr t = a == kInstanceTypeName ? InstanceType() : resolve(a);
+        if (!t) return nullptr;
+        args.push_back(std::move(t));
+    }
+    return HostTypes::Construct(def, args);
+}
+}  // namespace
+
+void HostTypes::RegisterGeneric(std::string definitionName, int arity, GenericFactory factory) {
+    if (!factory || arity <= 0) return;
+    auto& g = Generics();
+    std::lock_guard lock(g.mutex);
+    g.factories.emplace(std::move(definitionName), std::make_pair(arity, std::move(factory)));
+}
+
+std::string HostTypes::ConstructedName(std::string_view definitionName,
+                                       const std::vector<ITypePtr>& args) {
+    std::string name(definitionName);
+    name += '<';
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) name += ',';
+        name += !args[i] || args[i]->IsInterpreted() ? std::string(kInstanceTypeName)
+                                                     : args[i]->FullName();
+    }
+    return name + ">";
+}
+
+std::shared_ptr<HostType> HostTypes::Construct(std::string_view definitionName,
+                                               const std::vector<ITypePtr>& args) {
+    for (const auto& a : args) {
+        if (!a) return nullptr;
+    }
+    std::string name = ConstructedName(definitionName, args);
+    if (auto t = Find(name)) return t;
+    GenericFactory factory;
+    {
+        auto& g = Generics();
+        std::lock_guard lock(g.mutex);
+        auto it = g.factories.find(std::string(definitionName));
+        if (it == g.factories.end() || it->second.first != static_cast<int>(args.size()))
+            return nullptr;
+        factory = it->second.second;
+    }
+    // Built outside the lock: a factory may construct the types its members name.
+    std::vector<ITypePtr> mapped;
+    for (const auto& a : args) mapped.push_back(a->IsInterpreted() ? InstanceType() : a);
+    auto t = factory(mapped, name);
+    if (!t) return nullptr;
+    Register(t);
+    return Find(name);
+}
+
 // --- the domain ----------------------------------------------------------------------------------
 
 std::shared_ptr<AppDomain> AppDomain::Create(int jitFlags) {
+    RegisterCoreLibrary();
     auto d = std::make_shared<AppDomain>(jitFlags);
     d->delegates_.domain_ = d;
     return d;
 }
 
-AppDomain::AppDomain(int jitFlags) : jitFlags_(jitFlags) {}
+AppDomain::AppDomain(int jitFlags) : jitFlags_(jitFlags), defaultBody_(MakeExecutorBody()) {}
 
 AppDomain::~AppDomain() {
     // Static fields hold instances that hold their types: drop them so that the types can go.
@@ -438,6 +657,14 @@ ITypePtr AppDomain::GetType(std::string_view fullName) {
         hostTypes_[name] = real;
         AddLoaded(real);
         return real;
+    }
+    if (ITypePtr t = ConstructByName(name, [this](const std::string& a) {
+            ITypePtr at = GetType(a);
+            return at ? at : GetOrPlaceholderHostType(a);
+        })) {
+        AddLoaded(t);
+        loaded_.emplace(name, t);  // also under the name asked for (interpreted arguments)
+        return t;
     }
     return nullptr;
 }
@@ -517,13 +744,18 @@ ITypePtr AppDomain::ResolveSig(const metadata::SigType& sig, LoadScope& scope) {
             d != loaded_.end() && d->second->IsInterpreted())
             return d->second;
         name = sig.definitionName + "<";
+        std::vector<ITypePtr> args;
         for (size_t i = 0; i < sig.genericArguments.size(); ++i) {
             const auto& a = sig.genericArguments[i];
             ITypePtr at = ResolveSig(a, scope);
             if (i) name += ",";
             name += at && at->IsInterpreted() ? std::string(kInstanceTypeName) : a.fullName;
+            args.push_back(std::move(at));
         }
         name += ">";
+        if (!HostTypes::Find(name)) {
+            if (auto c = HostTypes::Construct(sig.definitionName, args)) return c;
+        }
     }
     if (auto d = scope.byName.find(name); d != scope.byName.end()) return d->second;
     if (auto d = loaded_.find(name); d != loaded_.end()) return d->second;
@@ -622,6 +854,9 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
         t->isAbstract_ =
             ti.flags & (metadata::flags::kTypeAbstract | metadata::flags::kTypeInterface);
         t->genericParameters_ = ti.genericParameters;
+        t->flags_ = ti.flags;
+        t->typeDefIndex_ = static_cast<int>(i);
+        if (!bodies) t->module_ = module;
         t->attributes_ = Attributes(ti.attributes);
         t->domain_ = weak_from_this();
         scope.local[i] = t;
@@ -676,6 +911,17 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             t->isEnum_ = base->FullName() == "System.Enum";
         }
     }
+    // Enums know their underlying kind before any field of theirs is laid out.
+    for (size_t i = 0; i < m.types.size(); ++i) {
+        auto& t = scope.local[i];
+        if (!t || !t->isEnum_) continue;
+        for (const auto& fi : m.types[i].fields) {
+            if (fi.name == "value__" && !(fi.flags & metadata::flags::kFieldStatic)) {
+                ValueKind k = ValueKindOf(fi.type.fullName);
+                if (k != ValueKind::Void) t->kind_ = k;
+            }
+        }
+    }
     // Fields, laid out base first.
     std::set<const ILType*> laidOut;
     std::function<void(ILType&, int)> layout = [&](ILType& t, int depth) {
@@ -702,7 +948,9 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             f.attributes = Attributes(fi.attributes);
             ITypePtr ft = ResolveSig(fi.type, scope);
             f.type = ft;
-            f.kind = ft ? (ft->IsEnum() && ft->IsInterpreted() ? ValueKind::Int32 : ft->Kind())
+            f.kind = ft ? (ft->IsEnum() && ft->IsInterpreted() && ft->Kind() == ValueKind::Object
+                               ? ValueKind::Int32
+                               : ft->Kind())
                         : ValueKind::Object;
             if (fi.type.element != metadata::ElementType::ValueType &&
                 fi.type.element != metadata::ElementType::Class &&
@@ -710,6 +958,9 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
                 f.kind = ValueKindOf(fi.type.fullName);
                 if (f.kind == ValueKind::Void) f.kind = ValueKind::Object;
             }
+            f.isLiteral = fi.flags & metadata::flags::kFieldLiteral;
+            f.rva = fi.rva;
+            if (fi.constant) f.constant = ConstantValue(*fi.constant);
             f.index = f.isStatic ? staticIndex++ : instanceIndex++;
             if (!f.isStatic && f.name == "value__" && t.isEnum_) t.kind_ = f.kind;
             t.fields_.push_back(std::move(f));
@@ -745,6 +996,8 @@ void AppDomain::Register(std::shared_ptr<const metadata::ModuleInfo> module,
             meth->genericNames_ = mi.genericParameters;
             meth->token_ = mi.token;
             meth->rva_ = mi.rva;
+            meth->flags_ = mi.flags;
+            meth->implFlags_ = mi.implFlags;
             meth->attributes_ = Attributes(mi.attributes);
             meth->module_ = module;
             if (bodies && i < bodies->size() && k < (*bodies)[i].size())

@@ -176,24 +176,40 @@ struct DelegateSignature {
     std::string TypeName() const;
 };
 
-// A host delegate of an action or function shape bound to an interpreted method.
+// A delegate: a method with its target, of an action or function shape. Interpreted code makes
+// them with ldftn + newobj (typeName is then the delegate type's full name); host code makes
+// them through the delegate manager. A multicast delegate holds its invocation list (two or
+// more single delegates, in call order) and no method of its own.
 class Delegate final : public runtime::IObject {
 public:
     Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain, IMethodPtr method,
-             runtime::Object target);
+             runtime::Object target, std::string typeName = {});
     const DelegateSignature& Signature() const { return signature_; }
-    const IMethodPtr& Method() const { return method_; }
-    const runtime::Object& Target() const { return target_; }
-    // Invokes the method; System.ArgumentException when the argument count differs.
+    // The method of a single delegate; the last one's for a multicast delegate.
+    const IMethodPtr& Method() const;
+    const runtime::Object& Target() const;
+    std::shared_ptr<AppDomain> Domain() const { return domain_.lock(); }
+    // The single delegates of a multicast delegate in call order; empty for a single one.
+    const std::vector<std::shared_ptr<const Delegate>>& Multicast() const { return list_; }
+    // Invokes each method in order and answers the last result; System.ArgumentException when
+    // the argument count differs.
     runtime::Object Invoke(const std::vector<runtime::Object>& args) const;
-    std::string ToString() const override { return signature_.TypeName(); }
-    std::string TypeName() const override { return signature_.TypeName(); }
+    std::string ToString() const override { return TypeName(); }
+    std::string TypeName() const override;
+    // The same method and target (and, for multicast, the same lists).
+    bool Equals(const runtime::IObject& other) const override;
+
+    // Delegate.Combine and Delegate.Remove: null stands for the empty list.
+    static runtime::Object Combine(const runtime::Object& a, const runtime::Object& b);
+    static runtime::Object Remove(const runtime::Object& source, const runtime::Object& value);
 
 private:
     DelegateSignature signature_;
     std::weak_ptr<AppDomain> domain_;
     IMethodPtr method_;
     runtime::Object target_;
+    std::string typeName_;
+    std::vector<std::shared_ptr<const Delegate>> list_;  // multicast only
 };
 
 // Takes a delegate of the registered shape and returns one of the converter's target type.
@@ -278,6 +294,20 @@ public:
     // First registration of a name is kept; answers whether this one was.
     static bool Register(const std::shared_ptr<HostType>& type);
     static std::shared_ptr<HostType> Find(std::string_view fullName);
+
+    // Generic host types: a factory per definition ("System.Collections.Generic.List`1", nested
+    // "...List`1/Enumerator" with the outer type's arguments) builds the constructed type for its
+    // arguments under the given full name ("Def<A,B>", an interpreted argument written as
+    // kInstanceTypeName). Construct builds a name once and registers it; null for an unknown
+    // definition or a wrong argument count. The first factory for a definition is kept.
+    using GenericFactory = std::function<std::shared_ptr<HostType>(
+        const std::vector<ITypePtr>& args, const std::string& fullName)>;
+    static void RegisterGeneric(std::string definitionName, int arity, GenericFactory factory);
+    static std::shared_ptr<HostType> Construct(std::string_view definitionName,
+                                               const std::vector<ITypePtr>& args);
+    // The constructed name of a definition over these arguments.
+    static std::string ConstructedName(std::string_view definitionName,
+                                       const std::vector<ITypePtr>& args);
 };
 
 // --- the domain ----------------------------------------------------------------------------------
@@ -392,6 +422,7 @@ public:
 private:
     friend class Interpreter;
     friend class FrameScope;
+    friend struct exec::ExecAccess;
 
     struct Redirection {
         IMethodPtr method;  // keeps the handle alive
@@ -427,6 +458,7 @@ private:
     std::vector<std::shared_ptr<ValueTypeBinder>> binders_;
     std::unordered_map<std::string, ValueTypeBinder*> binderByName_;
     std::shared_ptr<IMethodBody> defaultBody_;
+    std::shared_ptr<void> execState_;
     mutable std::mutex interpretersMutex_;
     std::unordered_map<std::thread::id, std::unique_ptr<Interpreter>> interpreters_;
 };

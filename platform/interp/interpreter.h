@@ -103,6 +103,7 @@ public:
 private:
     friend class AppDomain;
     friend class FrameScope;
+    friend struct exec::ExecAccess;
 
     Slot* ValueAreaEnd() { return stack_.data() + valueTop_; }
     runtime::Object BoxUnboxed(Slot* ref);
@@ -113,6 +114,7 @@ private:
     size_t valueTop_;  // first used slot of the value-type area (grows down)
     ManagedObjects objects_;
     std::vector<const IMethod*> frames_;
+    std::shared_ptr<void> execThread_;  // the executor's value stack and frames
 };
 
 }  // namespace interp

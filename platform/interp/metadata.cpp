@@ -1062,6 +1062,7 @@ private:
             auto& list = owner.table == kTypeDef ? typeGenerics[owner.row - 1]
                                                  : methodGenerics[owner.row - 1];
             list.emplace_back(number, std::move(name));
+            genericParamOwners_.push_back({owner, number});
         }
         auto ordered = [](std::vector<std::pair<uint16_t, std::string>> v) {
             std::sort(v.begin(), v.end());
@@ -1193,7 +1194,7 @@ private:
             module_.types[cls - 1].interfaces.push_back(std::move(s));
         }
 
-        BuildProperties();
+        BuildPropertiesAndEvents();
 
         for (uint32_t i = 0; i < Rows(kCustomAttribute); ++i) {
             CodedRef parent = Decode(Coded::HasCustomAttribute, Get(kCustomAttribute, i, 0));
@@ -1227,9 +1228,211 @@ private:
             }
             if (target) target->push_back(ReadAttribute(i));
         }
+
+        BuildOwners();
+        BuildSignatureTables();
+        BuildImplementationTables();
+        BuildConstants();
+        BuildLayouts();
+        BuildConstraints();
     }
 
-    void BuildProperties() {
+    static uint32_t Token(CodedRef r) { return (static_cast<uint32_t>(r.table) << 24) | r.row; }
+
+    // A 1-based TypeDef index column, checked.
+    uint32_t TypeDefColumn(uint8_t table, uint32_t row, size_t col, const char* what) const {
+        uint32_t v = Get(table, row, col);
+        if (v == 0 || v > Rows(kTypeDef)) Bad(std::string(what) + " names a type out of range");
+        return v;
+    }
+
+    void BuildOwners() {
+        module_.methodDefOwners.assign(Rows(kMethodDef), {-1, -1});
+        for (const auto& [row, owner] : methodIndex_) {
+            module_.methodDefOwners[row] = {static_cast<int32_t>(owner.first),
+                                            static_cast<int32_t>(owner.second)};
+        }
+        module_.fieldOwners.assign(Rows(kField), {-1, -1});
+        for (const auto& [row, owner] : fieldIndex_) {
+            module_.fieldOwners[row] = {static_cast<int32_t>(owner.first),
+                                        static_cast<int32_t>(owner.second)};
+        }
+    }
+
+    void BuildSignatureTables() {
+        for (uint32_t i = 0; i < Rows(kTypeSpec); ++i) {
+            module_.typeSpecs.push_back(TypeSpecSig(i, 0));
+        }
+        for (uint32_t i = 0; i < Rows(kStandAloneSig); ++i) {
+            Cursor c = Blob(Get(kStandAloneSig, i, 0));
+            if (c.Remaining() == 0) Bad("empty stand-alone signature");
+            uint8_t kind = *c.Here();
+            std::vector<LocalVar> locals;
+            std::optional<MethodSig> method;
+            if (kind == 0x07) {
+                locals = ReadLocals(c);
+            } else if (kind != 0x06) {
+                method = ReadMethodSig(c, 0);
+            }
+            module_.standAloneLocals.push_back(std::move(locals));
+            module_.standAloneMethodSigs.push_back(std::move(method));
+            module_.standAloneKinds.push_back(kind);
+        }
+        for (uint32_t i = 0; i < Rows(kMethodSpec); ++i) {
+            MethodSpecInfo spec;
+            CodedRef method = Decode(Coded::MethodDefOrRef, Get(kMethodSpec, i, 0));
+            if (method.row == 0) Bad("generic method instance without method");
+            spec.method = Token(method);
+            Cursor c = Blob(Get(kMethodSpec, i, 1));
+            if (c.U8() != 0x0A) Bad("not a generic method instance signature");
+            uint32_t count = c.Compressed();
+            if (count == 0 || count > c.Remaining()) Bad("bad generic method argument count");
+            for (uint32_t a = 0; a < count; ++a) spec.instantiation.push_back(ReadType(c, 0));
+            module_.methodSpecs.push_back(std::move(spec));
+        }
+    }
+
+    std::vector<LocalVar> ReadLocals(Cursor& c) {
+        c.U8();  // 0x07
+        uint32_t count = c.Compressed();
+        if (count > c.Remaining()) Bad("bad local variable count");
+        std::vector<LocalVar> locals(count);
+        for (LocalVar& local : locals) {
+            for (;;) {
+                SkipCustomMods(c);
+                if (c.Remaining() > 0 && *c.Here() == 0x45) {  // pinned
+                    c.U8();
+                    local.pinned = true;
+                    continue;
+                }
+                break;
+            }
+            if (c.Remaining() > 0 && *c.Here() == static_cast<uint8_t>(ElementType::ByRef)) {
+                c.U8();
+                local.byRef = true;
+            }
+            local.type = ReadType(c, 0);
+        }
+        return locals;
+    }
+
+    void BuildImplementationTables() {
+        for (uint32_t i = 0; i < Rows(kMethodImpl); ++i) {
+            MethodImplInfo impl;
+            impl.classToken =
+                0x02000000 | TypeDefColumn(kMethodImpl, i, 0, "method implementation");
+            CodedRef body = Decode(Coded::MethodDefOrRef, Get(kMethodImpl, i, 1));
+            CodedRef decl = Decode(Coded::MethodDefOrRef, Get(kMethodImpl, i, 2));
+            if (body.row == 0 || decl.row == 0) Bad("method implementation without method");
+            impl.body = Token(body);
+            impl.declaration = Token(decl);
+            module_.methodImpls.push_back(impl);
+        }
+    }
+
+    void BuildConstants() {
+        for (uint32_t i = 0; i < Rows(kConstant); ++i) {
+            ConstantInfo k;
+            k.type = static_cast<ElementType>(Get(kConstant, i, 0) & 0xFF);
+            CodedRef parent = Decode(Coded::HasConstant, Get(kConstant, i, 1));
+            if (parent.row == 0) Bad("constant without owner");
+            k.parent = Token(parent);
+            Cursor c = Blob(Get(kConstant, i, 2));
+            k.value.assign(c.Here(), c.Here() + c.Size());
+            size_t expected = 0;
+            switch (k.type) {
+                case ElementType::Boolean:
+                case ElementType::I1:
+                case ElementType::U1:
+                    expected = 1;
+                    break;
+                case ElementType::Char:
+                case ElementType::I2:
+                case ElementType::U2:
+                    expected = 2;
+                    break;
+                case ElementType::I4:
+                case ElementType::U4:
+                case ElementType::R4:
+                case ElementType::Class:
+                    expected = 4;
+                    break;
+                case ElementType::I8:
+                case ElementType::U8:
+                case ElementType::R8:
+                    expected = 8;
+                    break;
+                case ElementType::String:
+                    expected = k.value.size() & ~size_t{1};
+                    break;
+                default:
+                    Bad("constant of an unsupported type");
+            }
+            if (k.value.size() != expected) Bad("constant value of the wrong size");
+            if (parent.table == kField) {
+                if (auto f = fieldIndex_.find(parent.row - 1); f != fieldIndex_.end()) {
+                    module_.types[f->second.first].fields[f->second.second].constant = k;
+                }
+            }
+            module_.constants.push_back(std::move(k));
+        }
+    }
+
+    void BuildLayouts() {
+        for (uint32_t i = 0; i < Rows(kFieldRVA); ++i) {
+            uint32_t rva = Get(kFieldRVA, i, 0);
+            uint32_t field = Get(kFieldRVA, i, 1);
+            if (field == 0 || field > Rows(kField)) Bad("field data names a field out of range");
+            if (auto f = fieldIndex_.find(field - 1); f != fieldIndex_.end()) {
+                module_.types[f->second.first].fields[f->second.second].rva = rva;
+            }
+        }
+        for (uint32_t i = 0; i < Rows(kClassLayout); ++i) {
+            TypeInfo& t = module_.types[TypeDefColumn(kClassLayout, i, 2, "class layout") - 1];
+            t.hasLayout = true;
+            t.packingSize = static_cast<uint16_t>(Get(kClassLayout, i, 0));
+            t.classSize = Get(kClassLayout, i, 1);
+        }
+    }
+
+    void BuildConstraints() {
+        for (TypeInfo& t : module_.types) {
+            t.genericParameterConstraints.resize(t.genericParameters.size());
+            for (MethodInfo& m : t.methods) {
+                m.genericParameterConstraints.resize(m.genericParameters.size());
+            }
+        }
+        for (uint32_t i = 0; i < Rows(kGenericParamConstraint); ++i) {
+            uint32_t param = Get(kGenericParamConstraint, i, 0);
+            if (param == 0 || param > genericParamOwners_.size()) {
+                Bad("generic parameter constraint names a parameter out of range");
+            }
+            CodedRef c = Decode(Coded::TypeDefOrRef, Get(kGenericParamConstraint, i, 1));
+            if (c.row == 0) Bad("generic parameter constraint without type");
+            uint32_t tag = c.table == kTypeDef ? 0 : c.table == kTypeRef ? 1 : 2;
+            SigType type = TypeDefOrRefEncoded((c.row << 2) | tag, 0);
+            const GenericParamOwner& owner = genericParamOwners_[param - 1];
+            std::vector<std::vector<SigType>>* lists = nullptr;
+            if (owner.owner.table == kTypeDef) {
+                TypeInfo& t = module_.types[owner.owner.row - 1];
+                NameGenericParameters(type, t.genericParameters, {});
+                lists = &t.genericParameterConstraints;
+            } else {
+                auto m = methodIndex_.find(owner.owner.row - 1);
+                if (m == methodIndex_.end()) continue;  // a method no type lists
+                TypeInfo& t = module_.types[m->second.first];
+                MethodInfo& mi = t.methods[m->second.second];
+                NameGenericParameters(type, t.genericParameters, mi.genericParameters);
+                lists = &mi.genericParameterConstraints;
+            }
+            if (owner.number >= lists->size()) {
+                Bad("constrained generic parameter number out of range");
+            }
+            (*lists)[owner.number].push_back(std::move(type));
+        }
+    }
+
+    void BuildPropertiesAndEvents() {
         std::map<uint32_t, std::pair<uint32_t, uint32_t>>
             propertyOwner;  // property row -> type, index
         for (uint32_t i = 0; i < Rows(kPropertyMap); ++i) {
@@ -1252,18 +1455,47 @@ private:
                 t.properties.push_back(std::move(pi));
             }
         }
+        std::map<uint32_t, std::pair<uint32_t, uint32_t>> eventOwner;  // event row -> type, index
+        for (uint32_t i = 0; i < Rows(kEventMap); ++i) {
+            uint32_t parent = TypeDefColumn(kEventMap, i, 0, "event map");
+            auto [first, last] = ListRange(kEventMap, i, 1, kEvent);
+            TypeInfo& t = module_.types[parent - 1];
+            for (uint32_t e = first; e < last; ++e) {
+                uint32_t row = Indirect(kEventPtr, kEvent, e);
+                EventInfo ei;
+                ei.flags = static_cast<uint16_t>(Get(kEvent, row, 0));
+                ei.name = String(Get(kEvent, row, 1));
+                CodedRef type = Decode(Coded::TypeDefOrRef, Get(kEvent, row, 2));
+                if (type.row == 0) Bad("event without type");
+                uint32_t tag = type.table == kTypeDef ? 0 : type.table == kTypeRef ? 1 : 2;
+                ei.type = TypeDefOrRefEncoded((type.row << 2) | tag, 0);
+                NameGenericParameters(ei.type, t.genericParameters, {});
+                eventOwner[row] = {parent - 1, static_cast<uint32_t>(t.events.size())};
+                t.events.push_back(std::move(ei));
+            }
+        }
         for (uint32_t i = 0; i < Rows(kMethodSemantics); ++i) {
             uint16_t semantics = static_cast<uint16_t>(Get(kMethodSemantics, i, 0));
             uint32_t method = Get(kMethodSemantics, i, 1);
             CodedRef assoc = Decode(Coded::HasSemantics, Get(kMethodSemantics, i, 2));
-            if (assoc.table != kProperty || assoc.row == 0) continue;
-            auto owner = propertyOwner.find(assoc.row - 1);
+            if (assoc.row == 0) continue;
+            auto& owners = assoc.table == kProperty ? propertyOwner : eventOwner;
+            auto owner = owners.find(assoc.row - 1);
             auto m = methodIndex_.find(method - 1);
-            if (owner == propertyOwner.end() || m == methodIndex_.end()) continue;
+            if (owner == owners.end() || m == methodIndex_.end()) continue;
             if (m->second.first != owner->second.first) continue;
-            PropertyInfo& p = module_.types[owner->second.first].properties[owner->second.second];
-            if (semantics & 0x1) p.setter = static_cast<int32_t>(m->second.second);
-            if (semantics & 0x2) p.getter = static_cast<int32_t>(m->second.second);
+            TypeInfo& t = module_.types[owner->second.first];
+            auto index = static_cast<int32_t>(m->second.second);
+            if (assoc.table == kProperty) {
+                PropertyInfo& p = t.properties[owner->second.second];
+                if (semantics & 0x1) p.setter = index;
+                if (semantics & 0x2) p.getter = index;
+            } else {
+                EventInfo& e = t.events[owner->second.second];
+                if (semantics & 0x8) e.adder = index;
+                if (semantics & 0x10) e.remover = index;
+                if (semantics & 0x20) e.raiser = index;
+            }
         }
     }
 
@@ -1288,6 +1520,11 @@ private:
         uint32_t type, method, index;
     };
     std::map<uint32_t, ParamRef> paramIndex_;
+    struct GenericParamOwner {
+        CodedRef owner;
+        uint16_t number;
+    };
+    std::vector<GenericParamOwner> genericParamOwners_;  // per GenericParam row
 };
 
 void AppendUtf8(std::string& out, uint32_t cp) {
@@ -1308,34 +1545,16 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-}  // namespace
+// Where an RVA lies in the image: the file offset and the bytes of the section's file data from
+// there, as the section declares them and as the file holds them.
+struct ImageSpan {
+    size_t offset = 0;
+    uint64_t rawBytes = 0;
+    size_t fileBytes = 0;
+};
 
-std::string ModuleInfo::UserString(uint32_t offset) const {
-    if (offset == 0 || offset >= userStrings.size()) Bad("user string out of range");
-    Cursor c(userStrings.data() + offset, userStrings.size() - offset);
-    uint32_t len = c.Compressed();
-    if (len > c.Remaining()) Bad("user string runs past its heap");
-    const uint8_t* p = c.Here();
-    std::string out;
-    uint32_t units = len / 2;  // the last odd byte is a flag
-    for (uint32_t i = 0; i < units; ++i) {
-        uint32_t u = static_cast<uint32_t>(p[2 * i] | (p[2 * i + 1] << 8));
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-            uint32_t lo = static_cast<uint32_t>(p[2 * i + 2] | (p[2 * i + 3] << 8));
-            if (lo >= 0xDC00 && lo < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, u);
-    }
-    return out;
-}
-
-std::vector<uint8_t> ModuleInfo::MethodBody(uint32_t rva) const {
-    if (rva == 0) return {};
-    // Locate the RVA through the section table again; the image is kept whole.
+ImageSpan LocateRva(const std::vector<uint8_t>& image, uint32_t rva) {
+    // The section table is read again: the image is kept whole, and this is not a hot path.
     Cursor c(image.data(), image.size());
     c.Seek(0x3C);
     c.Seek(c.U32() + 6);
@@ -1351,30 +1570,211 @@ std::vector<uint8_t> ModuleInfo::MethodBody(uint32_t rva) const {
         uint32_t rawSize = c.U32();
         uint32_t rawPtr = c.U32();
         c.Skip(16);
-        if (rva >= va && rva - va < std::max(vsize, rawSize)) {
-            uint64_t off = static_cast<uint64_t>(rawPtr) + (rva - va);
-            if (off >= image.size() || rva - va >= rawSize) Bad("method body outside its section");
-            Cursor b(image.data() + off,
-                     std::min<uint64_t>(image.size() - off, rawSize - (rva - va)));
-            uint8_t head = b.U8();
-            uint32_t codeSize = 0;
-            if ((head & 0x3) == 0x2) {
-                codeSize = head >> 2;
-            } else if ((head & 0x3) == 0x3) {
-                b.U8();
-                b.U16();  // max stack
-                codeSize = b.U32();
-                b.U32();  // local signature token
-                size_t headerSize = static_cast<size_t>((head >> 4) & 0x0F) * 4;
-                (void)headerSize;
-            } else {
-                Bad("bad method body header");
+        uint64_t span = std::max(vsize, rawSize);
+        if (rva < va || rva - va >= span) continue;
+        uint64_t within = rva - va;
+        ImageSpan s;
+        if (within < rawSize) {
+            s.rawBytes = rawSize - within;
+            uint64_t off = static_cast<uint64_t>(rawPtr) + within;
+            if (off < image.size()) {
+                s.offset = static_cast<size_t>(off);
+                s.fileBytes =
+                    static_cast<size_t>(std::min<uint64_t>(image.size() - off, rawSize - within));
             }
-            b.Need(codeSize);
-            return std::vector<uint8_t>(b.Here(), b.Here() + codeSize);
+        }
+        return s;
+    }
+    Bad("address outside every section");
+}
+
+// Four-byte alignment of the extra sections after the code is relative to the image's addresses.
+size_t AlignedAfter(size_t pos, uint32_t rva) {
+    while ((rva + pos) % 4 != 0) ++pos;
+    return pos;
+}
+
+void CheckClause(const ExceptionClause& e, uint32_t codeSize, const ModuleInfo& m) {
+    auto inside = [codeSize](uint32_t offset, uint32_t length) {
+        return static_cast<uint64_t>(offset) + length <= codeSize && length > 0;
+    };
+    if (!inside(e.tryOffset, e.tryLength)) Bad("exception clause's try block outside the code");
+    if (!inside(e.handlerOffset, e.handlerLength)) {
+        Bad("exception clause's handler outside the code");
+    }
+    switch (e.kind) {
+        case ExceptionClause::Catch: {
+            uint32_t row = e.classToken & 0x00FFFFFF;
+            size_t rows = 0;
+            switch (e.classToken >> 24) {
+                case 0x01:
+                    rows = m.typeReferences.size();
+                    break;
+                case 0x02:
+                    rows = m.types.size();
+                    break;
+                case 0x1B:
+                    rows = m.typeSpecs.size();
+                    break;
+                default:
+                    Bad("exception clause catches a token that is not a type");
+            }
+            if (row == 0 || row > rows) Bad("exception clause catches a type out of range");
+            break;
+        }
+        case ExceptionClause::Filter:
+            if (e.filterOffset >= e.handlerOffset) Bad("exception filter not before its handler");
+            break;
+        case ExceptionClause::Finally:
+        case ExceptionClause::Fault:
+            break;
+        default:
+            Bad("unknown exception clause kind");
+    }
+}
+
+// The extra sections that follow the code; only exception tables are kept.
+void ReadExtraSections(Cursor& b, uint32_t rva, MethodBodyInfo& body, const ModuleInfo& m) {
+    const auto codeSize = static_cast<uint32_t>(body.code.size());
+    for (bool more = true; more;) {
+        size_t start = AlignedAfter(b.Position(), rva);
+        if (start > b.Size()) Bad("method data section past the end of its section");
+        b.Seek(start);
+        if (b.Remaining() < 4) Bad("method data section header past the end of its section");
+        uint8_t kind = b.U8();
+        bool fat = kind & 0x40;
+        more = kind & 0x80;
+        uint32_t size = 0;
+        if (fat) {
+            size = b.U8();
+            size |= static_cast<uint32_t>(b.U8()) << 8;
+            size |= static_cast<uint32_t>(b.U8()) << 16;
+        } else {
+            size = b.U8();
+            b.U16();
+        }
+        if (size < 4) Bad("method data section too short");
+        if (size - 4 > b.Remaining()) Bad("method data section runs past the end of its section");
+        if ((kind & 0x3F) != 0x01) {  // not an exception table
+            b.Skip(size - 4);
+            continue;
+        }
+        const uint32_t clauseSize = fat ? 24 : 12;
+        if ((size - 4) % clauseSize != 0) Bad("exception section of a bad size");
+        for (uint32_t n = (size - 4) / clauseSize; n > 0; --n) {
+            ExceptionClause e;
+            if (fat) {
+                e.kind = b.U32();
+                e.tryOffset = b.U32();
+                e.tryLength = b.U32();
+                e.handlerOffset = b.U32();
+                e.handlerLength = b.U32();
+            } else {
+                e.kind = b.U16();
+                e.tryOffset = b.U16();
+                e.tryLength = b.U8();
+                e.handlerOffset = b.U16();
+                e.handlerLength = b.U8();
+            }
+            uint32_t last = b.U32();
+            if (e.kind == ExceptionClause::Filter) {
+                e.filterOffset = last;
+            } else if (e.kind == ExceptionClause::Catch) {
+                e.classToken = last;
+            }
+            CheckClause(e, codeSize, m);
+            body.clauses.push_back(e);
         }
     }
-    Bad("method body address outside every section");
+}
+
+}  // namespace
+
+std::u16string ModuleInfo::UserString16(uint32_t offset) const {
+    if (offset == 0 || offset >= userStrings.size()) Bad("user string out of range");
+    Cursor c(userStrings.data() + offset, userStrings.size() - offset);
+    uint32_t len = c.Compressed();
+    if (len > c.Remaining()) Bad("user string runs past its heap");
+    const uint8_t* p = c.Here();
+    std::u16string out(len / 2, u'\0');  // the last odd byte is a flag
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    }
+    return out;
+}
+
+std::string ModuleInfo::UserString(uint32_t offset) const {
+    std::u16string units = UserString16(offset);
+    std::string out;
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t u = units[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size()) {
+            uint32_t lo = units[i + 1];
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+std::vector<uint8_t> ModuleInfo::MethodBody(uint32_t rva) const {
+    return ReadMethodBody(rva).code;
+}
+
+MethodBodyInfo ModuleInfo::ReadMethodBody(uint32_t rva) const {
+    MethodBodyInfo body;
+    if (rva == 0) return body;
+    ImageSpan at = LocateRva(image, rva);
+    if (at.fileBytes == 0) Bad("method body outside its section's data");
+    Cursor b(image.data() + at.offset, at.fileBytes);
+    uint8_t head = b.U8();
+    uint32_t codeSize = 0;
+    bool moreSections = false;
+    if ((head & 0x3) == 0x2) {
+        codeSize = head >> 2;
+    } else if ((head & 0x3) == 0x3) {
+        if (b.Size() < 12) Bad("fat method header runs past the end of its section");
+        uint16_t flags = static_cast<uint16_t>(head | (b.U8() << 8));
+        size_t headerSize = static_cast<size_t>(flags >> 12) * 4;
+        if (headerSize < 12) Bad("fat method header too short");
+        body.maxStack = b.U16();
+        codeSize = b.U32();
+        body.localVarSigToken = b.U32();
+        body.initLocals = flags & 0x10;
+        moreSections = flags & 0x08;
+        if (headerSize > b.Size()) Bad("fat method header runs past the end of its section");
+        b.Seek(headerSize);
+    } else {
+        Bad("bad method body header");
+    }
+    if (codeSize > b.Remaining()) Bad("method code runs past the end of its section");
+    body.code.assign(b.Here(), b.Here() + codeSize);
+    b.Skip(codeSize);
+    if (moreSections) ReadExtraSections(b, rva, body, *this);
+    if (body.localVarSigToken != 0) {
+        uint32_t row = body.localVarSigToken & 0x00FFFFFF;
+        if (body.localVarSigToken >> 24 != 0x11 || row == 0 || row > standAloneLocals.size()) {
+            Bad("local variable signature token out of range");
+        }
+        if (row > standAloneKinds.size() || standAloneKinds[row - 1] != 0x07) {
+            Bad("local variable signature token names a signature that is not of locals");
+        }
+        body.locals = standAloneLocals[row - 1];
+    }
+    return body;
+}
+
+std::vector<uint8_t> ModuleInfo::FieldData(uint32_t rva, size_t size) const {
+    // Compilers only map initialised data, so the bytes must be in the file (this also bounds
+    // what a hostile size can allocate).
+    ImageSpan at = LocateRva(image, rva);
+    if (size > at.rawBytes) Bad("field data runs past the end of its section");
+    if (size > at.fileBytes) Bad("field data runs past the end of the file");
+    return std::vector<uint8_t>(image.data() + at.offset, image.data() + at.offset + size);
 }
 
 ModuleInfo ReadModule(std::vector<uint8_t> image) {

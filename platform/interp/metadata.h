@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/object.h"
@@ -99,7 +100,17 @@ struct MethodInfo {
     uint32_t rva = 0;
     MethodSig signature;
     std::vector<std::string> genericParameters;
+    // Per generic parameter (in number order), the types it is constrained to.
+    std::vector<std::vector<SigType>> genericParameterConstraints;
     std::vector<CustomAttributeInfo> attributes;
+};
+
+// A compile-time value of a field, parameter or property: the raw little-endian bytes of the
+// element type (UTF-16 code units for strings, four zero bytes for a null reference).
+struct ConstantInfo {
+    uint32_t parent = 0;  // Field, Param or Property token
+    ElementType type = ElementType::End;
+    std::vector<uint8_t> value;
 };
 
 struct FieldInfo {
@@ -107,6 +118,8 @@ struct FieldInfo {
     std::string name;
     uint16_t flags = 0;
     SigType type;
+    uint32_t rva = 0;  // of the initial data, for fields mapped into the image
+    std::optional<ConstantInfo> constant;
     std::vector<CustomAttributeInfo> attributes;
 };
 
@@ -116,6 +129,15 @@ struct PropertyInfo {
     SigType type;
     int32_t getter = -1;  // index into the declaring type's methods
     int32_t setter = -1;
+};
+
+struct EventInfo {
+    std::string name;
+    uint16_t flags = 0;
+    SigType type;        // the delegate type
+    int32_t adder = -1;  // indices into the declaring type's methods
+    int32_t remover = -1;
+    int32_t raiser = -1;
 };
 
 struct TypeInfo {
@@ -130,8 +152,14 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<PropertyInfo> properties;
+    std::vector<EventInfo> events;
     std::vector<std::string> genericParameters;
+    std::vector<std::vector<SigType>> genericParameterConstraints;  // per generic parameter
     std::vector<CustomAttributeInfo> attributes;
+    // Explicit layout, when the type has a layout row.
+    bool hasLayout = false;
+    uint16_t packingSize = 0;
+    uint32_t classSize = 0;
 };
 
 struct MemberRefInfo {
@@ -140,6 +168,42 @@ struct MemberRefInfo {
     bool isField = false;
     MethodSig methodSignature;  // when !isField
     SigType fieldType;          // when isField
+};
+
+struct MethodSpecInfo {
+    uint32_t method = 0;  // MethodDef or MemberRef token of the generic method
+    std::vector<SigType> instantiation;
+};
+
+struct MethodImplInfo {
+    uint32_t classToken = 0;   // TypeDef token of the implementing type
+    uint32_t body = 0;         // MethodDef or MemberRef token of the implementation
+    uint32_t declaration = 0;  // MethodDef or MemberRef token of the implemented method
+};
+
+// A local variable as the body's local signature declares it. Generic parameters stay Var / MVar
+// with their number: the signature does not know whose parameters they are.
+struct LocalVar {
+    SigType type;  // the referenced type when byRef
+    bool byRef = false;
+    bool pinned = false;
+};
+
+struct ExceptionClause {
+    enum Kind : uint32_t { Catch = 0, Filter = 1, Finally = 2, Fault = 4 };
+    uint32_t kind = Catch;
+    uint32_t tryOffset = 0, tryLength = 0, handlerOffset = 0, handlerLength = 0;
+    uint32_t classToken = 0;    // Catch: TypeDef, TypeRef or TypeSpec token of the caught type
+    uint32_t filterOffset = 0;  // Filter: start of the filter block
+};
+
+struct MethodBodyInfo {
+    uint32_t maxStack = 8;  // a tiny header implies 8
+    bool initLocals = false;
+    uint32_t localVarSigToken = 0;  // a StandAloneSig token, or 0
+    std::vector<LocalVar> locals;
+    std::vector<uint8_t> code;
+    std::vector<ExceptionClause> clauses;  // in the order the body lists them
 };
 
 // Flags of the tables, as the image stores them.
@@ -172,13 +236,36 @@ struct ModuleInfo {
     std::vector<SigType> typeReferences;
     std::vector<MemberRefInfo> memberReferences;
     std::vector<CustomAttributeInfo> assemblyAttributes;
+    std::vector<SigType> typeSpecs;           // TypeSpec rows in order (row r is typeSpecs[r - 1])
+    std::vector<MethodSpecInfo> methodSpecs;  // MethodSpec rows in order
+    std::vector<MethodImplInfo> methodImpls;
+    std::vector<ConstantInfo> constants;  // every Constant row, whatever its parent
+    // Per StandAloneSig row: the locals of a local signature (else empty), the signature of a
+    // method signature (the target of an indirect call; else none), and the signature's kind
+    // byte (0x07 locals, 0x06 field, else a calling convention).
+    std::vector<std::vector<LocalVar>> standAloneLocals;
+    std::vector<std::optional<MethodSig>> standAloneMethodSigs;
+    std::vector<uint8_t> standAloneKinds;
+    // MethodDef row - 1 -> (index in types, index in that type's methods); Field rows likewise.
+    // (-1, -1) for a row no type lists.
+    std::vector<std::pair<int32_t, int32_t>> methodDefOwners;
+    std::vector<std::pair<int32_t, int32_t>> fieldOwners;
     std::vector<uint8_t> userStrings;  // the #US heap
     std::vector<uint8_t> image;        // the whole image, for method bodies
 
     // The #US string at a heap offset (UTF-8); System.BadImageFormatException when out of range.
     std::string UserString(uint32_t offset) const;
+    // The same string as its UTF-16 code units, exactly as stored (lone surrogates kept).
+    std::u16string UserString16(uint32_t offset) const;
     // The CIL code bytes of a method body at an RVA (tiny or fat header); empty for RVA 0.
     std::vector<uint8_t> MethodBody(uint32_t rva) const;
+    // The whole method body at an RVA: header, code, exception clauses and decoded locals. An
+    // empty body for RVA 0; System.BadImageFormatException naming the fault for anything that
+    // does not fit the image or the tables.
+    MethodBodyInfo ReadMethodBody(uint32_t rva) const;
+    // `size` bytes of a field's initial data at an RVA; System.BadImageFormatException when they
+    // are not all inside one section's data in the file.
+    std::vector<uint8_t> FieldData(uint32_t rva, size_t size) const;
 };
 
 // Reads an image. Throws runtime::ManagedError (System.BadImageFormatException) with a message

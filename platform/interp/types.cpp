@@ -1,7 +1,9 @@
 #include "platform/interp/types.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/interp/app_domain.h"
@@ -141,11 +143,10 @@ runtime::Object BoxSlot(ValueKind kind, const Slot& slot) {
         case ValueKind::Byte:
         case ValueKind::Int16:
         case ValueKind::UInt16:
+        case ValueKind::UInt32:
+            return std::make_shared<PrimitiveBox>(kind, SlotFromNumeric(kind, n));
         case ValueKind::Int32:
             return runtime::Box(static_cast<int32_t>(SlotFromNumeric(kind, n).value));
-        case ValueKind::UInt32:
-            return runtime::Box(
-                static_cast<int64_t>(static_cast<uint32_t>(SlotFromNumeric(kind, n).value)));
         case ValueKind::Int64:
         case ValueKind::IntPtr:
         case ValueKind::UIntPtr:
@@ -192,6 +193,10 @@ bool UnboxToSlot(ValueKind kind, const runtime::Object& obj, Slot& slot) {
     } else if (auto d = runtime::Unbox<double>(obj)) {
         n.d = *d;
         n.isFloat = true;
+    } else if (auto* p = dynamic_cast<const PrimitiveBox*>(obj.get())) {
+        n = NumericOf(p->Bits());
+        if (p->Kind() == ValueKind::UInt32) n.i = static_cast<uint32_t>(p->Bits().value);
+        if (p->Kind() == ValueKind::UInt64) n.u = static_cast<uint64_t>(n.i);
     } else {
         return false;
     }
@@ -397,9 +402,16 @@ std::shared_ptr<IMethodBody> ILMethod::Body() const {
     return nullptr;
 }
 
+namespace {
+std::atomic<uint64_t> bodyGeneration{1};
+}  // namespace
+
+uint64_t BodyGeneration() { return bodyGeneration.load(std::memory_order_acquire); }
+
 void ILMethod::SetBody(std::shared_ptr<IMethodBody> body) {
     std::lock_guard lock(bodyMutex_);
     body_ = std::move(body);
+    bodyGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
@@ -416,6 +428,9 @@ std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
     m->genericParameterCount_ = genericParameterCount_;
     m->token_ = token_;
     m->rva_ = rva_;
+    m->flags_ = flags_;
+    m->implFlags_ = implFlags_;
+    m->openMethod_ = openMethod_;
     m->attributes_ = attributes_;
     m->genericNames_ = genericNames_;
     m->module_ = module_;
@@ -542,6 +557,7 @@ std::shared_ptr<HostType> HostType::Create(std::string fullName, Options options
     t->isEnum_ = options.isEnum;
     t->kind_ = ValueKindOf(fullName);
     if (t->kind_ == ValueKind::Void) t->kind_ = ValueKind::Object;
+    if (options.isEnum) t->kind_ = ValueKind::Int32;  // host enums are int-based
     if (t->kind_ != ValueKind::Object) t->isValueType_ = true;
     if (t->baseType_) t->instanceFieldCount_ = t->baseType_->InstanceFieldCount();
     return t;
@@ -763,32 +779,242 @@ runtime::Object Instance::CLRInstanceSelf() const {
 }
 
 InstancePtr AsInstance(const runtime::Object& obj) {
-    auto inst = std::dynamic_pointer_cast<const Instance>(obj);
-    return std::const_pointer_cast<Instance>(inst);
+    // Instance is final: its type identity says it all (a cross cast would be far slower).
+    const runtime::IObject* raw = obj.get();
+    if (!raw || &typeid(*raw) != &typeid(Instance)) return nullptr;
+    return std::const_pointer_cast<Instance>(std::static_pointer_cast<const Instance>(obj));
 }
 
-ManagedArray::ManagedArray(std::string elementTypeName, size_t length)
-    : elementTypeName_(std::move(elementTypeName)), elements_(length) {}
+// --- boxes ---------------------------------------------------------------------------------------
 
-size_t ManagedArray::Length() const {
-    std::lock_guard lock(mutex_);
-    return elements_.size();
+namespace {
+const char* PrimitiveName(ValueKind k) {
+    switch (k) {
+        case ValueKind::Boolean: return "System.Boolean";
+        case ValueKind::Char: return "System.Char";
+        case ValueKind::SByte: return "System.SByte";
+        case ValueKind::Byte: return "System.Byte";
+        case ValueKind::Int16: return "System.Int16";
+        case ValueKind::UInt16: return "System.UInt16";
+        case ValueKind::Int32: return "System.Int32";
+        case ValueKind::UInt32: return "System.UInt32";
+        case ValueKind::Int64: return "System.Int64";
+        case ValueKind::UInt64: return "System.UInt64";
+        case ValueKind::Single: return "System.Single";
+        case ValueKind::Double: return "System.Double";
+        case ValueKind::IntPtr: return "System.IntPtr";
+        case ValueKind::UIntPtr: return "System.UIntPtr";
+        case ValueKind::Object: return "System.Object";
+        case ValueKind::Void: return "System.Void";
+    }
+    return "System.Object";
+}
+
+int64_t SignedValue(ValueKind k, const Slot& s) {
+    switch (k) {
+        case ValueKind::UInt32: return static_cast<uint32_t>(s.value);
+        case ValueKind::Int64:
+        case ValueKind::UInt64:
+        case ValueKind::IntPtr:
+        case ValueKind::UIntPtr: return s.AsLong();
+        default: return s.value;
+    }
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+}  // namespace
+
+std::string PrimitiveBox::ToString() const {
+    if (enumType_) return EnumText(*enumType_, SignedValue(kind_, bits_));
+    if (kind_ == ValueKind::Char) {
+        std::string s;
+        AppendUtf8(s, static_cast<uint16_t>(bits_.value));
+        return s;
+    }
+    if (kind_ == ValueKind::UInt64) return std::to_string(static_cast<uint64_t>(bits_.AsLong()));
+    return std::to_string(SignedValue(kind_, bits_));
+}
+
+std::string PrimitiveBox::TypeName() const {
+    return enumType_ ? enumType_->FullName() : PrimitiveName(kind_);
+}
+
+bool PrimitiveBox::Equals(const runtime::IObject& other) const {
+    auto* o = dynamic_cast<const PrimitiveBox*>(&other);
+    return o && o->kind_ == kind_ && o->enumType_ == enumType_ && o->bits_.value == bits_.value &&
+           o->bits_.value2 == bits_.value2;
+}
+
+runtime::Object BoxPrimitive(ValueKind kind, const Slot& slot, const ITypePtr& enumType) {
+    if (enumType) return std::make_shared<PrimitiveBox>(kind, slot, enumType);
+    return BoxSlot(kind, slot);
+}
+
+std::string EnumText(const IType& enumType, int64_t value) {
+    for (const auto& f : enumType.Fields()) {
+        if (!f.isStatic || f.name == "value__") continue;
+        if (f.constant && *f.constant == value) return f.name;
+    }
+    return std::to_string(value);
+}
+
+// --- arrays --------------------------------------------------------------------------------------
+
+namespace {
+size_t SizeOfKind(ValueKind k) {
+    switch (k) {
+        case ValueKind::Boolean:
+        case ValueKind::SByte:
+        case ValueKind::Byte: return 1;
+        case ValueKind::Char:
+        case ValueKind::Int16:
+        case ValueKind::UInt16: return 2;
+        case ValueKind::Int32:
+        case ValueKind::UInt32:
+        case ValueKind::Single: return 4;
+        case ValueKind::Int64:
+        case ValueKind::UInt64:
+        case ValueKind::IntPtr:
+        case ValueKind::UIntPtr:
+        case ValueKind::Double: return 8;
+        case ValueKind::Object:
+        case ValueKind::Void: return 0;
+    }
+    return 0;
+}
+}  // namespace
+
+ManagedArray::ManagedArray(std::string elementTypeName, size_t length)
+    : elementTypeName_(std::move(elementTypeName)),
+      kind_(ValueKindOf(elementTypeName_)),
+      length_(length) {
+    if (kind_ == ValueKind::Void) kind_ = ValueKind::Object;
+    Init();
+}
+
+ManagedArray::ManagedArray(ITypePtr elementType, size_t length)
+    : elementTypeName_(elementType ? elementType->FullName() : "System.Object"),
+      elementType_(std::move(elementType)),
+      length_(length) {
+    kind_ = elementType_ ? elementType_->Kind() : ValueKind::Object;
+    Init();
+    if (elementType_ && elementType_->IsInterpreted() && elementType_->IsValueType() &&
+        !elementType_->IsEnum()) {
+        const auto& t = static_cast<const ILType&>(*elementType_);
+        for (auto& o : objects_) o = t.Instantiate();
+    }
+}
+
+void ManagedArray::Init() {
+    elementSize_ = SizeOfKind(kind_);
+    if (elementSize_) {
+        bytes_.assign(length_ * elementSize_, 0);
+    } else {
+        objects_.resize(length_);
+    }
+}
+
+Slot ManagedArray::GetSlot(size_t index) const {
+    const uint8_t* p = bytes_.data() + index * elementSize_;
+    switch (kind_) {
+        case ValueKind::Boolean:
+        case ValueKind::Byte: return Slot::Int(*p);
+        case ValueKind::SByte: return Slot::Int(static_cast<int8_t>(*p));
+        case ValueKind::Char:
+        case ValueKind::UInt16: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return Slot::Int(v);
+        }
+        case ValueKind::Int16: {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            return Slot::Int(v);
+        }
+        case ValueKind::Int32:
+        case ValueKind::UInt32: {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            return Slot::Int(v);
+        }
+        case ValueKind::Single: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return Slot::Float(v);
+        }
+        case ValueKind::Double: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return Slot::Double(v);
+        }
+        default: {
+            int64_t v;
+            std::memcpy(&v, p, 8);
+            return Slot::Long(v);
+        }
+    }
+}
+
+void ManagedArray::SetSlot(size_t index, const Slot& value) const {
+    uint8_t* p = bytes_.data() + index * elementSize_;
+    switch (elementSize_) {
+        case 1: *p = static_cast<uint8_t>(value.value); break;
+        case 2: {
+            auto v = static_cast<uint16_t>(value.value);
+            std::memcpy(p, &v, 2);
+            break;
+        }
+        case 4: std::memcpy(p, &value.value, 4); break;
+        default: {
+            int64_t v = value.AsLong();
+            std::memcpy(p, &v, 8);
+            break;
+        }
+    }
 }
 
 runtime::Object ManagedArray::Get(size_t index) const {
-    std::lock_guard lock(mutex_);
-    if (index >= elements_.size())
+    if (index >= length_)
         runtime::Throw("System.IndexOutOfRangeException",
                        "Index was outside the bounds of the array.");
-    return elements_[index];
+    if (elementSize_) {
+        ITypePtr enumType = elementType_ && elementType_->IsEnum() ? elementType_ : nullptr;
+        return BoxPrimitive(kind_, GetSlot(index), enumType);
+    }
+    // A struct element read as an object is a copy (boxing), as is one stored.
+    if (auto inst = AsInstance(objects_[index]); inst && inst->Type()->IsValueType()) return inst->Clone();
+    return objects_[index];
 }
 
 void ManagedArray::Set(size_t index, runtime::Object value) const {
-    std::lock_guard lock(mutex_);
-    if (index >= elements_.size())
+    if (index >= length_)
         runtime::Throw("System.IndexOutOfRangeException",
                        "Index was outside the bounds of the array.");
-    elements_[index] = std::move(value);
+    if (elementSize_) {
+        Slot s;
+        if (!value) {
+            s = Slot{SlotKindOf(kind_), 0, 0};
+        } else if (!UnboxToSlot(kind_, value, s)) {
+            runtime::Throw("System.InvalidCastException",
+                           "cannot store " + value->TypeName() + " in a " + elementTypeName_ +
+                               " array");
+        }
+        SetSlot(index, s);
+        return;
+    }
+    if (auto inst = AsInstance(value); inst && inst->Type()->IsValueType()) value = inst->Clone();
+    objects_[index] = std::move(value);
 }
 
 }  // namespace interp

@@ -31,6 +31,9 @@ class HostType;
 class HostMethod;
 class Instance;
 class IMethodBody;
+namespace exec {
+struct ExecAccess;
+}
 
 using ITypePtr = std::shared_ptr<IType>;
 using IMethodPtr = std::shared_ptr<IMethod>;
@@ -61,6 +64,9 @@ enum class ValueKind : uint8_t {
     UIntPtr,
     Void,
 };
+
+// Rises whenever a method gets a bound body, so that cached call targets are looked at again.
+uint64_t BodyGeneration();
 
 // The kind of a type name ("System.Int32" -> Int32); Object for everything not primitive.
 ValueKind ValueKindOf(std::string_view fullName);
@@ -95,6 +101,11 @@ struct Field {
     ValueKind kind = ValueKind::Object;
     bool isStatic = false;
     bool isPublic = false;
+    bool isLiteral = false;
+    // A literal's integer value (enum members), when it has one.
+    std::optional<int64_t> constant;
+    // The field's initial data in the image (array initialisers), 0 when none.
+    uint32_t rva = 0;
     // Index among the instance fields of the type, its interpreted base classes' fields first,
     // or among its static fields.
     int index = 0;
@@ -162,6 +173,7 @@ protected:
 
 private:
     friend class IType;
+    friend struct exec::ExecAccess;
     mutable std::mutex instancesMutex_;
     mutable std::map<std::string, std::unique_ptr<IMethod>> instances_;
 };
@@ -232,6 +244,7 @@ protected:
 
     friend class AppDomain;
     friend class IMethod;
+    friend struct exec::ExecAccess;
 
     std::string name_, namespace_, fullName_;
     ITypePtr baseType_;
@@ -262,16 +275,27 @@ public:
     // The CIL code of the method body (empty for abstract, extern and C++-defined methods).
     std::vector<uint8_t> ILCode() const;
 
+    const std::shared_ptr<const metadata::ModuleInfo>& Module() const { return module_; }
+    uint16_t Flags() const { return flags_; }
+    uint16_t ImplFlags() const { return implFlags_; }
+    bool IsNewSlot() const { return (flags_ & 0x0100) != 0; }
+    // The method of the generic type definition this one was made from (constructed types).
+    const ILMethod* OpenMethod() const { return openMethod_; }
+
     // The body that runs when the method is invoked; null until one is bound.
     std::shared_ptr<IMethodBody> Body() const;
     void SetBody(std::shared_ptr<IMethodBody> body);
 
 private:
     friend class AppDomain;
+    friend struct exec::ExecAccess;
     std::unique_ptr<IMethod> CloneForArguments() const override;
 
     uint32_t token_ = 0;
     uint32_t rva_ = 0;
+    uint16_t flags_ = 0;
+    uint16_t implFlags_ = 0;
+    const ILMethod* openMethod_ = nullptr;
     std::vector<CustomAttribute> attributes_;
     std::vector<std::string> genericNames_;
     std::shared_ptr<const metadata::ModuleInfo> module_;
@@ -306,8 +330,23 @@ public:
     // The instance that holds the static fields (the domain drops it when it goes).
     const InstancePtr& StaticInstance() const;
 
+    // A constructed generic type: its definition and type arguments (else null and empty).
+    const ILType* GenericTypeDefinition() const { return genericTypeDefinition_; }
+    const std::vector<ITypePtr>& GenericArguments() const { return genericArguments_; }
+    uint32_t Flags() const { return flags_; }
+    bool IsBeforeFieldInit() const { return (flags_ & 0x00100000) != 0; }
+    // The module the type was read from (null for C++-defined types).
+    const std::shared_ptr<const metadata::ModuleInfo>& Module() const { return module_; }
+    int TypeDefIndex() const { return typeDefIndex_; }
+
 private:
     friend class AppDomain;
+    friend struct exec::ExecAccess;
+    const ILType* genericTypeDefinition_ = nullptr;
+    std::vector<ITypePtr> genericArguments_;
+    uint32_t flags_ = 0;
+    int typeDefIndex_ = -1;
+    std::shared_ptr<const metadata::ModuleInfo> module_;
     uint32_t token_ = 0;
     std::string assemblyName_;
     std::vector<CustomAttribute> attributes_;
@@ -417,6 +456,12 @@ public:
     runtime::Object CLRInstance() const;
     void SetCLRInstance(const runtime::Object& hostObject);
     bool HostObjectIsSelf() const { return hostObject_ == nullptr; }
+    // The host object a host base constructor made for an instance of a class deriving from a
+    // host type without adaptor (an interpreted exception's base exception); null otherwise.
+    const runtime::Object& HostBase() const { return hostBase_; }
+    void SetHostBase(runtime::Object base) { hostBase_ = std::move(base); }
+    // Field storage without checks, for the executor (which checks indices when decoding).
+    FieldValue* FieldData() { return fields_.data(); }
 
     // The interpreted "Equals"/"GetHashCode" when bound; else identity (field-wise for structs).
     bool Equals(const runtime::Object& other) const;
@@ -434,6 +479,7 @@ private:
     std::shared_ptr<const ILType> type_;
     std::vector<FieldValue> fields_;
     runtime::Object hostObject_;
+    runtime::Object hostBase_;
     bool isStatics_ = false;
 };
 
@@ -465,22 +511,70 @@ const T* UnboxValue(const runtime::Object& obj) {
     return b ? &b->Value() : nullptr;
 }
 
-// An array as interpreted code holds it: element type name and elements.
+// A boxed primitive of an exact type other than those runtime::Box covers: char, sbyte, byte,
+// int16, uint16 and uint32, and every enum (with its enum type). Boxing keeps the type so that
+// isinst, unbox.any, GetType and Equals see what C# sees.
+class PrimitiveBox final : public runtime::IObject {
+public:
+    PrimitiveBox(ValueKind kind, Slot bits, ITypePtr enumType = nullptr)
+        : kind_(kind), bits_(bits), enumType_(std::move(enumType)) {}
+    ValueKind Kind() const { return kind_; }
+    const Slot& Bits() const { return bits_; }
+    // The enum type for an enum box, else null.
+    const ITypePtr& EnumType() const { return enumType_; }
+    // Number text (a char as its UTF-8 text; an enum as its member name, or the number).
+    std::string ToString() const override;
+    std::string TypeName() const override;
+    bool Equals(const runtime::IObject& other) const override;
+
+private:
+    ValueKind kind_;
+    Slot bits_;
+    ITypePtr enumType_;
+};
+
+// The box of a primitive value of the kind: runtime::Box for bool, int32, int64, uint64, float,
+// double; a PrimitiveBox for the others (and for every value of an enum type).
+runtime::Object BoxPrimitive(ValueKind kind, const Slot& slot, const ITypePtr& enumType = nullptr);
+
+// The name of an enum member with this value, or the number text.
+std::string EnumText(const IType& enumType, int64_t value);
+
+// An array as interpreted code holds it: element type and elements. Primitive elements are
+// stored unboxed, packed by their size; others as objects (struct elements as their values).
 class ManagedArray final : public runtime::IObject {
 public:
     ManagedArray(std::string elementTypeName, size_t length);
+    // With the element type (interpreted structs get a zeroed value per element).
+    ManagedArray(ITypePtr elementType, size_t length);
     const std::string& ElementTypeName() const { return elementTypeName_; }
-    size_t Length() const;
+    const ITypePtr& ElementType() const { return elementType_; }
+    ValueKind ElementKind() const { return kind_; }
+    size_t Length() const { return length_; }
     // System.IndexOutOfRangeException outside the array.
     runtime::Object Get(size_t index) const;
     void Set(size_t index, runtime::Object value) const;
     std::string ToString() const override { return TypeName(); }
     std::string TypeName() const override { return elementTypeName_ + "[]"; }
 
+    // Unboxed access for primitive element kinds (index checked by the caller).
+    bool IsPrimitive() const { return elementSize_ != 0; }
+    size_t ElementSize() const { return elementSize_; }
+    uint8_t* Bytes() const { return bytes_.data(); }
+    Slot GetSlot(size_t index) const;
+    void SetSlot(size_t index, const Slot& value) const;
+    // Object elements (index checked by the caller).
+    runtime::Object& ObjectAt(size_t index) const { return objects_[index]; }
+
 private:
+    void Init();
     std::string elementTypeName_;
-    mutable std::mutex mutex_;
-    mutable std::vector<runtime::Object> elements_;
+    ITypePtr elementType_;
+    ValueKind kind_ = ValueKind::Object;
+    size_t length_ = 0;
+    size_t elementSize_ = 0;
+    mutable std::vector<uint8_t> bytes_;
+    mutable std::vector<runtime::Object> objects_;
 };
 
 }  // namespace interp

@@ -4,18 +4,19 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/interp/corlib.h"
 #include "platform/runtime/exception.h"
 
 namespace serial {
 
 namespace {
 
-constexpr const char* kTypeName = "System.RuntimeType";
 constexpr const char* kStreamName = "System.IO.Stream";
 
 struct Readers {
     std::mutex lock;
     std::map<std::string, Serializer::Reader, std::less<>> byName;
+    std::map<std::string, interp::ITypePtr, std::less<>> types;
 };
 
 Readers& TheReaders() {
@@ -26,13 +27,11 @@ Readers& TheReaders() {
 }  // namespace
 
 runtime::Object TypeObject(interp::ITypePtr type) {
-    if (!type) return nullptr;
-    return interp::BoxValue(std::move(type), kTypeName);
+    return interp::TypeObject(std::move(type));
 }
 
 interp::ITypePtr TypeOf(const runtime::Object& obj) {
-    const auto* type = interp::UnboxValue<interp::ITypePtr>(obj);
-    return type ? *type : nullptr;
+    return interp::TypeOf(obj);
 }
 
 runtime::Object StreamObject(std::shared_ptr<runtime::Stream> stream) {
@@ -55,6 +54,20 @@ void Serializer::UnregisterAll() {
     Readers& r = TheReaders();
     std::lock_guard lock(r.lock);
     r.byName.clear();
+    r.types.clear();
+}
+
+void Serializer::RegisterTypes(interp::AppDomain& domain) {
+    Readers& r = TheReaders();
+    std::lock_guard lock(r.lock);
+    for (const auto& type : domain.LoadedTypes()) r.types.insert_or_assign(type->FullName(), type);
+}
+
+interp::ITypePtr Serializer::FindType(std::string_view fullName) {
+    Readers& r = TheReaders();
+    std::lock_guard lock(r.lock);
+    auto it = r.types.find(fullName);
+    return it == r.types.end() ? nullptr : it->second;
 }
 
 runtime::Object Serializer::Deserialize(const interp::IType& type, runtime::Stream& source) {

@@ -4,7 +4,8 @@
 // registered readers.
 //
 // Type and stream objects: interpreted code hands the serialiser a type and a stream as objects;
-// TypeObject / StreamObject make them and TypeOf / StreamOf read them back.
+// TypeObject / StreamObject make them and TypeOf / StreamOf read them back (the type object is
+// the runtime library's System.Type, interp::TypeObject).
 //
 // Threads: the reader table is locked; readers run outside the lock.
 #pragma once
@@ -20,6 +21,7 @@
 
 namespace serial {
 
+// Forward to interp::TypeObject / interp::TypeOf.
 runtime::Object TypeObject(interp::ITypePtr type);
 // Null when the object is no type object.
 interp::ITypePtr TypeOf(const runtime::Object& obj);
@@ -35,8 +37,15 @@ public:
 
     // A later reader for the same name replaces the earlier one.
     static void RegisterReader(std::string typeName, Reader reader);
-    // Forgets every reader (tests).
+    // Forgets every reader and recorded type (tests).
     static void UnregisterAll();
+
+    // The interpreter hook: records every type loaded in the domain under its full name (a later
+    // domain's type replaces an earlier one of the same name), so that readers can find
+    // interpreted types by name.
+    static void RegisterTypes(interp::AppDomain& domain);
+    // The recorded type of that name; null when none.
+    static interp::ITypePtr FindType(std::string_view fullName);
 
     // The message of the type read from the source. A type without a reader is
     // System.InvalidOperationException; an unreadable source (disposed, write-only) is

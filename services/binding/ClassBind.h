@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 
 namespace Quarn::Core {
@@ -40,9 +40,9 @@ public:
     };
 
     FieldType fieldType = FieldType::Number;
-    std::string fieldName;                            // the interpreted field or property to assign
-    std::string value;                                // the configured text
-    std::shared_ptr<engine::GameObject> sceneObject;  // chosen in the scene editor; may be null
+    std::string fieldName;  // the interpreted field or property to assign
+    std::string value;      // the configured text
+    std::shared_ptr<engine::SceneObject> sceneObject;  // chosen in the scene editor; may be null
 };
 
 // The entry's values, in the order they are assigned.
@@ -67,21 +67,36 @@ public:
     bool Added = false;
     bool Activated = false;
     // The adaptor component made for the entry (an interp::IAdaptor).
-    std::shared_ptr<engine::MonoBehaviour> ClrInstance;
+    std::shared_ptr<engine::ScriptBehaviour> ClrInstance;
     // The interpreted class.
     interp::ITypePtr ClassType;
 };
 
-class ClassBind : public engine::MonoBehaviour {
+// Marks interpreted members that the scene editor's binding lists leave out; nothing at run time
+// reads it.
+class ClassBindIgnoreAttribute {
+public:
+    static constexpr std::string_view kTypeName = "Quarn.Core.ClassBindIgnoreAttribute";
+    // The interpreter's descriptor (an attribute without members), registered for the process
+    // on first use.
+    static interp::ITypePtr HostType();
+};
+
+class ClassBind : public engine::ScriptBehaviour {
 public:
     static constexpr std::string_view kTypeName = "Quarn.Core.ClassBind";
     // Instance and static, public and non-public members, inherited statics included.
     static constexpr int AllBindingFlags = 124;
     // The framework behaviour base's private field that holds its scene object.
-    static constexpr std::string_view kQnBehaviourSceneObjectField = "_gameObject";
+    static constexpr std::string_view kQnBehaviourSceneObjectField = "_sceneObject";
 
     ClassBind();
+    // The engine's copy: the entries' scene settings, each entry a new one that no pass has
+    // touched.
+    ClassBind(const ClassBind& other);
     std::string TypeName() const override { return std::string(kTypeName); }
+    // Field references into a copied hierarchy follow the copy.
+    void RemapReferences(const ReferenceMap& map) override;
 
     // Type handles the binding compares against.
     static interp::ITypePtr BehaviourType();         // the engine's behaviour base
@@ -121,7 +136,7 @@ protected:
 private:
     std::string ObjectName() const;
     // The scene object a field names by "parent/child path", inactive children included.
-    std::shared_ptr<engine::GameObject> FindSubSceneObject(const ClassField& field);
+    std::shared_ptr<engine::SceneObject> FindSubSceneObject(const ClassField& field);
 };
 
 }  // namespace Quarn::Core

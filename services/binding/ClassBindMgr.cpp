@@ -19,7 +19,7 @@ std::weak_ptr<ClassBindMgr> ClassBindMgr::_instance;
 
 namespace {
 
-using Roots = std::vector<std::shared_ptr<engine::GameObject>>;
+using Roots = std::vector<std::shared_ptr<engine::SceneObject>>;
 
 // Root lists reused across searches: a binding run searches after every scene load.
 std::vector<Roots>& RootPool() {
@@ -37,7 +37,7 @@ Roots Tools::TakeSearchRoots() {
         pool.pop_back();
     }
     auto append = [&roots](const engine::Scene& scene) {
-        for (auto& r : scene.GetRootGameObjects()) roots.push_back(std::move(r));
+        for (auto& r : scene.GetRootSceneObjects()) roots.push_back(std::move(r));
     };
     if (engine::Application::isPlaying()) {
         for (const auto& scene : ClassBindMgr::LoadedScenes) append(scene);
@@ -59,10 +59,10 @@ std::shared_ptr<ClassBindMgr> ClassBindMgr::instance() {
 
 void ClassBindMgr::Instantiate() {
     if (instance()) return;
-    auto go = engine::GameObject::Create("ClassBindMgr");
+    auto go = engine::SceneObject::Create("ClassBindMgr");
     auto mgr = go->AddComponent<ClassBindMgr>();  // wakes and binds here
     _instance = mgr;
-    engine::Object::DontDestroyOnLoad(go);
+    engine::Object::KeepAcrossSceneLoads(go);
 }
 
 void ClassBindMgr::DoBind() {
@@ -109,7 +109,7 @@ void ClassBindMgr::Awake() {
     }
     std::weak_ptr<ClassBindMgr> self = std::static_pointer_cast<ClassBindMgr>(shared_from_this());
     loadedId_ = engine::SceneManager::sceneLoaded().Add(
-        [self](engine::Scene scene, engine::LoadSceneMode mode) {
+        [self](engine::Scene scene, engine::SceneLoadMode mode) {
             if (auto mgr = self.lock()) mgr->OnSceneLoaded(scene, mode);
         });
     unloadedId_ = engine::SceneManager::sceneUnloaded().Add([self](engine::Scene scene) {
@@ -119,7 +119,7 @@ void ClassBindMgr::Awake() {
     DoBind();
 }
 
-void ClassBindMgr::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode) {
+void ClassBindMgr::OnSceneLoaded(engine::Scene scene, engine::SceneLoadMode) {
     LoadedScenes.insert(scene);
     DoBind();
 }

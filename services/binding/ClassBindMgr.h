@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "platform/engine/event.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
 #include "services/binding/ClassBind.h"
 
 namespace Quarn::Core {
 
-class ClassBindMgr : public engine::MonoBehaviour {
+class ClassBindMgr : public engine::ScriptBehaviour {
 public:
     static constexpr std::string_view kTypeName = "Quarn.Core.ClassBindMgr";
     std::string TypeName() const override { return std::string(kTypeName); }
@@ -55,11 +55,11 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode);
+    void OnSceneLoaded(engine::Scene scene, engine::SceneLoadMode mode);
     void OnSceneUnloaded(engine::Scene scene);
 
     static std::weak_ptr<ClassBindMgr> _instance;
-    engine::Event<engine::Scene, engine::LoadSceneMode>::Id loadedId_ = 0;
+    engine::Event<engine::Scene, engine::SceneLoadMode>::Id loadedId_ = 0;
     engine::Event<engine::Scene>::Id unloadedId_ = 0;
 };
 

@@ -102,7 +102,7 @@ std::string ComponentTypeName(const std::string& typeName) {
     return typeName;
 }
 
-bool Alive(const std::shared_ptr<engine::GameObject>& go) {
+bool Alive(const std::shared_ptr<engine::SceneObject>& go) {
     return go && engine::Object::IsAlive(go.get());
 }
 
@@ -114,14 +114,14 @@ ClassBind::ResourceLoaderFn& ClassBind::ResourceLoader() {
     return loader;
 }
 
-std::shared_ptr<engine::GameObject> ClassBind::FindSubSceneObject(const ClassField& field) {
+std::shared_ptr<engine::SceneObject> ClassBind::FindSubSceneObject(const ClassField& field) {
     const auto slash = field.value.find('/');
     if (slash != std::string::npos) {
         try {
-            auto parent = engine::GameObject::Find(field.value.substr(0, slash));
+            auto parent = engine::SceneObject::Find(field.value.substr(0, slash));
             if (Alive(parent)) {
                 if (auto child = parent->transform()->Find(field.value.substr(slash + 1))) {
-                    if (auto go = child->gameObject(); Alive(go)) return go;
+                    if (auto go = child->sceneObject(); Alive(go)) return go;
                 }
             }
         } catch (...) {
@@ -129,7 +129,7 @@ std::shared_ptr<engine::GameObject> ClassBind::FindSubSceneObject(const ClassFie
         }
     }
     // A component on a root object has no parent to name.
-    auto go = gameObject();
+    auto go = sceneObject();
     auto parent = go ? go->parent() : nullptr;
     const std::string where = parent ? parent->name() + "/" + ObjectName() : ObjectName();
     Log::PrintError(runtime::Box("自动绑定" + where + "出错：" + field.fieldName +
@@ -145,12 +145,12 @@ void ClassBind::SetVal(ClassData& classData) {
     auto instance = HotInstanceOfEntry(classData);
 
     // By name, path, "${this}", or a child path below a named object.
-    auto findSceneObject = [this](const ClassField& field) -> std::shared_ptr<engine::GameObject> {
+    auto findSceneObject = [this](const ClassField& field) -> std::shared_ptr<engine::SceneObject> {
         if (Alive(field.sceneObject)) return field.sceneObject;
-        if (field.value == kThis) return gameObject();
-        std::shared_ptr<engine::GameObject> go;
+        if (field.value == kThis) return sceneObject();
+        std::shared_ptr<engine::SceneObject> go;
         try {
-            go = engine::GameObject::Find(field.value);
+            go = engine::SceneObject::Find(field.value);
         } catch (...) {
             go = nullptr;
         }
@@ -194,7 +194,7 @@ void ClassBind::SetVal(ClassData& classData) {
                     break;
                 }
                 case Kind::EngineComponent: {
-                    std::shared_ptr<engine::GameObject> go;
+                    std::shared_ptr<engine::SceneObject> go;
                     if (Alive(field.sceneObject)) {
                         go = field.sceneObject;
                     } else {

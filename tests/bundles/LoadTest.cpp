@@ -1,8 +1,8 @@
 // Asset and scene loads by path: cached and per-call, synchronous and asynchronous, with
 // dependencies, groups and typed twins.
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
 #include "tests/bundles/BundleTestFixture.h"
 
 namespace Tarqo::testing {
@@ -131,7 +131,7 @@ TEST_F(LoadTest, UnknownPathsAndPackagesLoadNothingAndSayWhy) {
     EXPECT_FALSE(h);
     EXPECT_TRUE(log->Contains("Nope分包没有初始化"));
     std::shared_ptr<LoadSceneHandler> scene;
-    auto done = AssetComponent::LoadSceneAsync(scene, "Assets/Scenes/Level.unity", "Nope");
+    auto done = AssetComponent::LoadSceneAsync(scene, "Assets/Scenes/Level.scene", "Nope");
     EXPECT_TRUE(done.IsCompleted());
     EXPECT_TRUE(scene);
     EXPECT_TRUE(AssetComponent::LoadShaderAsync("Unlit", "Nope").IsCompleted());
@@ -161,33 +161,33 @@ TEST_F(LoadTest, TypedLoadsAndTheTypeMismatchOfACachedLoad) {
 
 TEST_F(LoadTest, ScenesLoadTheirBundlesForTheEngineSceneLoader) {
     engine::ScopedLogCapture log;
-    auto sync = AssetComponent::LoadScene("Assets/Scenes/Level.unity");
+    auto sync = AssetComponent::LoadScene("Assets/Scenes/Level.scene");
     ASSERT_TRUE(sync);
     EXPECT_TRUE(log->Contains("场景依赖的资源没有找到对应的类: nowhere"));
-    EXPECT_TRUE(engine::AssetBundle::FindLoadedScene("Assets/Scenes/Level.unity"));
+    EXPECT_TRUE(engine::AssetBundle::FindLoadedScene("Assets/Scenes/Level.scene"));
     EXPECT_EQ(Record("Main", "common")->RefCount(), 1);
     AssetComponent::UnLoad(sync);
     AssetComponent::ForceUnLoadAll();
     EXPECT_FALSE(engine::AssetBundle::FindLoadedScene("Level"));
 
     std::shared_ptr<LoadSceneHandler> handler;
-    auto done = AssetComponent::LoadSceneAsync(handler, "Assets/Scenes/Level.unity");
+    auto done = AssetComponent::LoadSceneAsync(handler, "Assets/Scenes/Level.scene");
     ASSERT_TRUE(handler);
     EXPECT_LT(handler->GetProgress(), 1.0f);
     Await(done);
     EXPECT_EQ(handler->GetProgress(), 1.0f);
-    auto viaAwait = Await(AssetComponent::LoadSceneAsync(std::string("Assets/Scenes/Level.unity")));
+    auto viaAwait = Await(AssetComponent::LoadSceneAsync(std::string("Assets/Scenes/Level.scene")));
     ASSERT_TRUE(viaAwait);
     EXPECT_TRUE(viaAwait->FileAssetBundle);
-    EXPECT_EQ(Record("Main", "Assets/Scenes/Level.unity")->RefCount(), 2);
+    EXPECT_EQ(Record("Main", "Assets/Scenes/Level.scene")->RefCount(), 2);
 }
 
 TEST_F(LoadTest, ABundledSceneOpensThroughTheEngineSceneLoadingSyncAndAsync) {
-    AssetComponent::LoadScene("Assets/Scenes/Level.unity");
-    auto scene = engine::SceneManager::LoadScene("Assets/Scenes/Level.unity");
+    AssetComponent::LoadScene("Assets/Scenes/Level.scene");
+    auto scene = engine::SceneManager::LoadScene("Assets/Scenes/Level.scene");
     ASSERT_TRUE(scene.IsValid());
     ASSERT_EQ(scene.rootCount(), 1);
-    EXPECT_EQ(scene.GetRootGameObjects()[0]->name(), "LevelRoot");
+    EXPECT_EQ(scene.GetRootSceneObjects()[0]->name(), "LevelRoot");
 
     AssetComponent::UnLoadAllAssets();
     AssetComponent::ForceUnLoadAll();
@@ -195,13 +195,13 @@ TEST_F(LoadTest, ABundledSceneOpensThroughTheEngineSceneLoadingSyncAndAsync) {
     EXPECT_FALSE(engine::SceneManager::LoadSceneAsync("Level"));  // its bundle is gone
 
     std::shared_ptr<LoadSceneHandler> handler;
-    Await(AssetComponent::LoadSceneAsync(handler, "Assets/Scenes/Level.unity"));
+    Await(AssetComponent::LoadSceneAsync(handler, "Assets/Scenes/Level.scene"));
     auto op = engine::SceneManager::LoadSceneAsync("Level");
     ASSERT_TRUE(op);
     int loaded = 0;
-    engine::SceneManager::sceneLoaded().Add([&](engine::Scene s, engine::LoadSceneMode) {
+    engine::SceneManager::sceneLoaded().Add([&](engine::Scene s, engine::SceneLoadMode) {
         ++loaded;
-        EXPECT_EQ(s.GetRootGameObjects()[0]->name(), "LevelRoot");
+        EXPECT_EQ(s.GetRootSceneObjects()[0]->name(), "LevelRoot");
     });
     for (int i = 0; i < 20 && !op->isDone(); ++i) Frame(0.016f);
     EXPECT_TRUE(op->isDone());

@@ -2,8 +2,8 @@
 // read through file addresses, assets and a scene loaded by path with their dependencies,
 // released, and unloaded by the cycle.
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/scene_object.h"
 #include "tests/bundles/BundleTestFixture.h"
 
 namespace Tarqo::testing {
@@ -27,10 +27,10 @@ TEST_F(BundleTest, APackagesLifeFromRegistrationToTheUnloadCycle) {
     EXPECT_EQ(Record("Enc", "Assets/Res/Common/Shared.txt")->RefCount(), 1);
 
     std::shared_ptr<LoadSceneHandler> sceneHandler;
-    Await(info->LoadSceneAsync(sceneHandler, "Assets/Scenes/Level.unity"));
-    auto scene = engine::SceneManager::LoadScene("Assets/Scenes/Level.unity");
+    Await(info->LoadSceneAsync(sceneHandler, "Assets/Scenes/Level.scene"));
+    auto scene = engine::SceneManager::LoadScene("Assets/Scenes/Level.scene");
     ASSERT_TRUE(scene.IsValid());
-    EXPECT_EQ(scene.GetRootGameObjects()[0]->name(), "LevelRoot");
+    EXPECT_EQ(scene.GetRootSceneObjects()[0]->name(), "LevelRoot");
     EXPECT_EQ(Record("Enc", "common")->RefCount(), 2);  // and the scene's
 
     // Everything released: five bundles wait for the cycle.

@@ -173,7 +173,7 @@ TEST_F(UnloadCycleTest, UninitialisingDuringALoadEndsItsWaitersAndLeavesNothingD
     LoadHandlerRef h;
     auto perCall = AssetComponent::LoadAsync(h, "Assets/Res/UI/Title.txt");
     auto cached = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");
-    auto scene = AssetComponent::LoadSceneAsync(std::string("Assets/Scenes/Level.unity"));
+    auto scene = AssetComponent::LoadSceneAsync(std::string("Assets/Scenes/Level.scene"));
     auto common = Record("Main", "common");
     AssetComponent::UnInitialize("Main");
     EXPECT_FALSE(Info("Main"));
@@ -224,12 +224,12 @@ TEST_F(UnloadCycleTest, AStaleHolderCannotReleaseAPooledHandlerReusedForAnotherL
 }
 
 TEST_F(UnloadCycleTest, ReleasingTwiceLogsAndGivesBackNothingMore) {
-    auto scene = AssetComponent::LoadScene("Assets/Scenes/Level.unity");
+    auto scene = AssetComponent::LoadScene("Assets/Scenes/Level.scene");
     EXPECT_EQ(Record("Main", "common")->RefCount(), 1);
     scene->UnLoad();
     engine::ScopedLogCapture log;
     scene->UnLoad();
-    EXPECT_TRUE(log->Contains("Assets/Scenes/Level.unity已经卸载完了"));
+    EXPECT_TRUE(log->Contains("Assets/Scenes/Level.scene已经卸载完了"));
     EXPECT_EQ(Record("Main", "common")->RefCount(), 0);
 }
 
@@ -238,7 +238,7 @@ TEST_F(UnloadCycleTest, TheReleaseFamilyPicksHandlersByKind) {
         AssetComponent::Load("Assets/Res/Common/Shared.txt");  // cached
         LoadHandlerRef h;
         AssetComponent::Load(h, "Assets/Res/Deep/Deep.bytes");   // handed out
-        AssetComponent::LoadScene("Assets/Scenes/Level.unity");  // scene
+        AssetComponent::LoadScene("Assets/Scenes/Level.scene");  // scene
     };
     setUp();
     auto info = Info("Main");

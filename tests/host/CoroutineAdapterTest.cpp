@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/runtime/exception.h"
 
 namespace {
@@ -184,7 +184,7 @@ TEST_F(CoroutineAdapterTest, TextIsTheInterpretedOneOrTheClassName) {
 // The engine holds only the host enumerator: that keeps the interpreted object alive for the
 // routine's frames, and once the routine is over and the engine lets go, both are freed.
 TEST_F(CoroutineAdapterTest, RunsAsAnEngineRoutineAndIsFreedAfterIt) {
-    auto behaviour = engine::GameObject::Create("Runner")->AddComponent<engine::MonoBehaviour>();
+    auto behaviour = engine::SceneObject::Create("Runner")->AddComponent<engine::ScriptBehaviour>();
     std::weak_ptr<interp::Instance> watched;
     {
         auto [inst, host] = Make("Game.Plain", 3);

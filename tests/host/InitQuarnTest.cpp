@@ -34,7 +34,7 @@ protected:
         HostTest::SetUp();
         g_registrarRuns = 0;
         RegisterHelperCatalogue::Declare<CountingRegistrar>("Quarn.Core.RegisterAdaptors");
-        go_ = engine::GameObject::Create("InitQuarn");
+        go_ = engine::SceneObject::Create("InitQuarn");
         init_ = go_->AddComponent<InitQuarn>();
         InitQuarn::SetInstance(init_);
         init_->key = QUARN_TEST_ASSEMBLY_KEY;
@@ -53,7 +53,7 @@ protected:
         return n;
     }
 
-    std::shared_ptr<engine::GameObject> go_;
+    std::shared_ptr<engine::SceneObject> go_;
     std::shared_ptr<InitQuarn> init_;
 };
 
@@ -201,9 +201,10 @@ TEST(InitQuarnScene, SettingsComeFromTheSceneDocument) {
     InitQuarn::RegisterSceneType();
     auto read = [](const char* fields) {
         std::string error;
-        auto go = engine::PrefabFromJson(std::string(R"({"name": "Start", "components": [)") +
-                                             R"({"type": "InitQuarn", "fields": )" + fields + "}]}",
-                                         &error);
+        auto go =
+            engine::TemplateFromJson(std::string(R"({"name": "Start", "components": [)") +
+                                         R"({"type": "InitQuarn", "fields": )" + fields + "}]}",
+                                     &error);
         EXPECT_TRUE(go) << error;
         return go ? go->GetComponent<InitQuarn>() : nullptr;
     };

@@ -8,7 +8,7 @@
 
 #include "host/InitQuarn.h"
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/runtime/exception.h"
 #include "protected_values/QnBool.h"
 #include "protected_values/QnString.h"
@@ -109,12 +109,12 @@ class ProtectedText : public Protected {
 protected:
     void SetUp() override {
         Protected::SetUp();
-        go_ = engine::GameObject::Create("InitQuarn");
+        go_ = engine::SceneObject::Create("InitQuarn");
         init_ = go_->AddComponent<InitQuarn>();
         InitQuarn::SetInstance(init_);
         init_->key = "0123456789abcdef";
     }
-    std::shared_ptr<engine::GameObject> go_;
+    std::shared_ptr<engine::SceneObject> go_;
     std::shared_ptr<InitQuarn> init_;
 };
 

@@ -54,15 +54,15 @@ protected:
         InitQuarn::ResetForTests();
         engine::Application::isPlaying(true);
         domain = interp::AppDomain::Create();
-        auto gameObject = interp::HostType::Create(engine::ManagedTypeName("GameObject"));
+        auto sceneObject = interp::HostType::Create(engine::ManagedTypeName("SceneObject"));
         auto component = interp::HostType::Create(engine::ManagedTypeName("Component"));
         auto object = interp::HostType::Create(engine::ManagedTypeName("Object"));
         methods["AddComponent"] =
-            gameObject->AddMethod({.name = "AddComponent", .genericParameterCount = 1});
-        methods["AddComponentByType"] = gameObject->AddMethod(
+            sceneObject->AddMethod({.name = "AddComponent", .genericParameterCount = 1});
+        methods["AddComponentByType"] = sceneObject->AddMethod(
             {.name = "AddComponent", .parameters = {{"componentType", "System.Type"}}});
         for (auto& [prefix, type] :
-             {std::pair{"GameObject.", gameObject}, {"Component.", component}}) {
+             {std::pair{"SceneObject.", sceneObject}, {"Component.", component}}) {
             methods[std::string(prefix) + "GetComponent"] =
                 type->AddMethod({.name = "GetComponent", .genericParameterCount = 1});
             methods[std::string(prefix) + "GetComponentByName"] = type->AddMethod(
@@ -81,10 +81,10 @@ protected:
             methods[std::string(name) + "ByType"] = object->AddMethod(
                 {.name = name, .parameters = {{"type", "System.Type"}}, .isStatic = true});
         }
-        for (auto& t : {gameObject, component, object}) domain->RegisterHostType(t);
+        for (auto& t : {sceneObject, component, object}) domain->RegisterHostType(t);
         domain->RegisterCrossBindingAdaptor(std::make_shared<BehaviourAdapter>());
         domain->RegisterCrossBindingAdaptor(std::make_shared<MissingAdaptor>());
-        const std::string behaviour = engine::ManagedTypeName("MonoBehaviour");
+        const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         auto record = [this](std::string what) {
             return interp::MakeBody([this, what](interp::Invocation&) -> runtime::Object {
                 calls.push_back(what);
@@ -157,7 +157,7 @@ protected:
 };
 
 TEST_F(ComponentRedirectionTest, AddingAnInterpretedBehaviourConstructsBindsAndWakesIt) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto result = Call("AddComponent", Hot("Game.Enemy"), {engine::ToManaged(go)});
     auto instance = interp::AsInstance(result);
     ASSERT_TRUE(instance);
@@ -172,7 +172,7 @@ TEST_F(ComponentRedirectionTest, AddingAnInterpretedBehaviourConstructsBindsAndW
 }
 
 TEST_F(ComponentRedirectionTest, AddingByTypeObjectResolvesTheNameInTheCallingDomain) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto camera = interp::HostType::Create(engine::ManagedTypeName("Camera"));
     auto hot =
         interp::AsInstance(Call("AddComponentByType", nullptr,
@@ -197,7 +197,7 @@ TEST_F(ComponentRedirectionTest, AddingByTypeObjectResolvesTheNameInTheCallingDo
 }
 
 TEST_F(ComponentRedirectionTest, AddingAHostTypeGivesTheEnginesComponent) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto result =
         engine::FromManaged(Call("AddComponent", Host("Camera"), {engine::ToManaged(go)}));
     ASSERT_TRUE(result);
@@ -205,7 +205,7 @@ TEST_F(ComponentRedirectionTest, AddingAHostTypeGivesTheEnginesComponent) {
 }
 
 TEST_F(ComponentRedirectionTest, AddingFailsForDeadReceiversAndUnknownTypes) {
-    auto gone = engine::GameObject::Create("Gone");
+    auto gone = engine::SceneObject::Create("Gone");
     engine::Object::DestroyImmediate(gone);
     for (const runtime::Object& receiver :
          {runtime::Object(), engine::ToManaged(gone), engine::ToManaged(gone->transform())}) {
@@ -213,10 +213,9 @@ TEST_F(ComponentRedirectionTest, AddingFailsForDeadReceiversAndUnknownTypes) {
                   "System.NullReferenceException");
     }
     auto elsewhere = interp::AppDomain::Create();
-    elsewhere->DefineTypes(
-        "Other",
-        {interp::TypeBuilder("Other", "Stranger").Base(engine::ManagedTypeName("MonoBehaviour"))});
-    auto go = engine::GameObject::Create("Thing");
+    elsewhere->DefineTypes("Other", {interp::TypeBuilder("Other", "Stranger")
+                                         .Base(engine::ManagedTypeName("ScriptBehaviour"))});
+    auto go = engine::SceneObject::Create("Thing");
     EXPECT_EQ(ThrownType([&] {
                   Call("AddComponent", elsewhere->GetType("Other.Stranger"),
                        {engine::ToManaged(go)});
@@ -225,7 +224,7 @@ TEST_F(ComponentRedirectionTest, AddingFailsForDeadReceiversAndUnknownTypes) {
 }
 
 TEST_F(ComponentRedirectionTest, AClassWhoseGeneratedAdaptorIsMissingIsReportedAndGivesNull) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     engine::ScopedLogCapture capture;
     EXPECT_EQ(Call("AddComponent", Hot("Game.Special"), {engine::ToManaged(go)}), nullptr);
     EXPECT_TRUE(capture->Contains("Game.Special, need to generate adapter"));
@@ -233,13 +232,13 @@ TEST_F(ComponentRedirectionTest, AClassWhoseGeneratedAdaptorIsMissingIsReportedA
 }
 
 TEST_F(ComponentRedirectionTest, GetAnswersHotInstancesGetComponentsTheirAdaptors) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto enemy =
         interp::AsInstance(Call("AddComponent", Hot("Game.Enemy"), {engine::ToManaged(go)}));
     auto boss = interp::AsInstance(Call("AddComponent", Hot("Game.Boss"), {engine::ToManaged(go)}));
     auto camera =
         engine::FromManaged(Call("AddComponent", Host("Camera"), {engine::ToManaged(go)}));
-    for (const char* owner : {"GameObject.", "Component."}) {
+    for (const char* owner : {"SceneObject.", "Component."}) {
         // Any receiver that leads to the object: the object, a component, the hot instance.
         for (const runtime::Object& receiver :
              {engine::ToManaged(go), engine::ToManaged(go->transform()), runtime::Object(boss)}) {
@@ -280,9 +279,9 @@ TEST_F(ComponentRedirectionTest, GetAnswersHotInstancesGetComponentsTheirAdaptor
 }
 
 TEST_F(ComponentRedirectionTest, FindCoversActiveObjectsAndKeepsTheStackBalanced) {
-    auto a = engine::GameObject::Create("A");
-    auto b = engine::GameObject::Create("B");
-    auto hidden = engine::GameObject::Create("Hidden");
+    auto a = engine::SceneObject::Create("A");
+    auto b = engine::SceneObject::Create("B");
+    auto hidden = engine::SceneObject::Create("Hidden");
     auto first =
         interp::AsInstance(Call("AddComponent", Hot("Game.Enemy"), {engine::ToManaged(a)}));
     auto second =

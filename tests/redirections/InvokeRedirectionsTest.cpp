@@ -35,7 +35,9 @@ std::string ThrownMessage(F&& f) {
     return "";
 }
 
-class TestAdaptor : public engine::MonoBehaviour, public runtime::IObject, public interp::IAdaptor {
+class TestAdaptor : public engine::ScriptBehaviour,
+                    public runtime::IObject,
+                    public interp::IAdaptor {
 public:
     interp::InstancePtr HotInstance() const override { return instance; }
     std::string TypeName() const override { return "TestAdaptor"; }
@@ -59,7 +61,7 @@ protected:
         clock = std::make_shared<engine::ManualClock>();
         engine::Engine::SetClock(clock);
         domain = interp::AppDomain::Create();
-        auto behaviour = interp::HostType::Create(engine::ManagedTypeName("MonoBehaviour"));
+        auto behaviour = interp::HostType::Create(engine::ManagedTypeName("ScriptBehaviour"));
         auto add = [&](const char* name, std::vector<std::string> types, const char* ret) {
             std::vector<interp::Parameter> ps;
             for (auto& t : types) ps.push_back({"p", t});
@@ -97,7 +99,7 @@ protected:
         });
         domain->DefineTypes(
             "Game", {interp::TypeBuilder("Game", "Timer")
-                         .Base(engine::ManagedTypeName("MonoBehaviour"))
+                         .Base(engine::ManagedTypeName("ScriptBehaviour"))
                          .Field("tag", "System.String")
                          .Method("Ping", {}, "System.Void", false, record("Ping"))
                          .Method("Take", {"System.Int32"}, "System.Void", false, record("Take"))
@@ -124,7 +126,7 @@ protected:
     }
 
     interp::InstancePtr NewTimer(const std::string& tag) {
-        auto go = engine::GameObject::Create(tag);
+        auto go = engine::SceneObject::Create(tag);
         auto a = go->AddComponent<TestAdaptor>();
         made.push_back(a);
         a->instance = domain->Instantiate("Game.Timer");
@@ -226,7 +228,7 @@ TEST_F(InvokeRedirectionTest, CancelledOrOrphanedDelayedCallsNeverRun) {
 
     auto doomed = NewTimer("b");
     CallOn(doomed, "Invoke2", {runtime::Box("Ping"), runtime::Box(0.3f)});
-    engine::Object::Destroy(made.back()->gameObject());
+    engine::Object::Destroy(made.back()->sceneObject());
     Frames(60);
     EXPECT_TRUE(calls.empty());
 }

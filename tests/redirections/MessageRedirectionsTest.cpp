@@ -31,7 +31,9 @@ std::string ThrownType(F&& f) {
 // Everything that received a message, in order.
 std::vector<std::string> g_received;
 
-class TestAdaptor : public engine::MonoBehaviour, public runtime::IObject, public interp::IAdaptor {
+class TestAdaptor : public engine::ScriptBehaviour,
+                    public runtime::IObject,
+                    public interp::IAdaptor {
 public:
     interp::InstancePtr HotInstance() const override { return instance; }
     std::string TypeName() const override { return "TestAdaptor"; }
@@ -43,12 +45,12 @@ protected:
 };
 
 // A native script: records the messages the engine delivers to it.
-class NativeScript : public engine::MonoBehaviour {
+class NativeScript : public engine::ScriptBehaviour {
 public:
     std::string TypeName() const override { return "NativeScript"; }
     bool ReceiveMessage(std::string_view name, const engine::MessageArgs& args) override {
         if (name != "Hit") return false;
-        std::string text = "native " + gameObject()->name() + " Hit";
+        std::string text = "native " + sceneObject()->name() + " Hit";
         if (!args.empty()) {
             if (auto* v = std::get_if<runtime::Object>(&args[0]))
                 text += "(" + runtime::TextOf(*v) + ")";
@@ -70,8 +72,8 @@ protected:
         domain = interp::AppDomain::Create();
         InitQuarn::Appdomain = domain;
         const std::string text = "System.String", object = "System.Object",
-                          options = engine::ManagedTypeName("SendMessageOptions");
-        for (const char* typeName : {"GameObject", "Component"}) {
+                          options = engine::ManagedTypeName("SendOptions");
+        for (const char* typeName : {"SceneObject", "Component"}) {
             auto type = interp::HostType::Create(engine::ManagedTypeName(typeName));
             for (const char* name : {"SendMessage", "SendMessageUpwards", "BroadcastMessage"}) {
                 std::vector<std::vector<std::string>> forms{
@@ -86,7 +88,7 @@ protected:
             domain->RegisterHostType(type);
         }
         // Interpreted behaviours have the engine's behaviour as base.
-        const std::string behaviour = engine::ManagedTypeName("MonoBehaviour");
+        const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         auto record = [](const char* what) {
             return interp::MakeBody([what](interp::Invocation& call) -> runtime::Object {
                 auto self = call.ThisInstance();
@@ -123,10 +125,10 @@ protected:
     }
 
     // A scene object with a native script and an interpreted script of the type.
-    std::shared_ptr<engine::GameObject> Make(const std::string& name,
-                                             const std::shared_ptr<engine::GameObject>& parent,
-                                             const std::string& type = "Game.Listener") {
-        auto go = engine::GameObject::Create(name);
+    std::shared_ptr<engine::SceneObject> Make(const std::string& name,
+                                              const std::shared_ptr<engine::SceneObject>& parent,
+                                              const std::string& type = "Game.Listener") {
+        auto go = engine::SceneObject::Create(name);
         if (parent) go->transform()->SetParent(parent->transform());
         go->AddComponent<NativeScript>();
         auto a = go->AddComponent<TestAdaptor>();
@@ -139,10 +141,9 @@ protected:
 
     // Calls the redirected method from an interpreted method, as interpreted code would; checks
     // that exactly the operands are popped.
-    void Send(
-        const std::string& method, const runtime::Object& receiver, const char* name,
-        const runtime::Object& value = nullptr,
-        engine::SendMessageOptions options = engine::SendMessageOptions::DontRequireReceiver) {
+    void Send(const std::string& method, const runtime::Object& receiver, const char* name,
+              const runtime::Object& value = nullptr,
+              engine::SendOptions options = engine::SendOptions::ReceiverOptional) {
         domain->SetMethodBody(
             "Game.Caller", "Run", 0,
             interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {
@@ -180,7 +181,7 @@ TEST_F(MessageRedirectionTest, EachKindReachesInterpretedThenNativeScriptsInItsO
     auto other = Make("other", root);
     struct Case {
         std::string method;
-        std::shared_ptr<engine::GameObject> target;
+        std::shared_ptr<engine::SceneObject> target;
         Lines expected;
     };
     std::vector<Case> cases{
@@ -208,7 +209,7 @@ TEST_F(MessageRedirectionTest, EachKindReachesInterpretedThenNativeScriptsInItsO
           "hot leaf Hit(v)", "hot leaf Hit"}},
     };
     for (const auto& c : cases) {
-        for (const char* owner : {"GameObject.", "Component."}) {
+        for (const char* owner : {"SceneObject.", "Component."}) {
             g_received.clear();
             engine::ScopedLogCapture capture;
             Send(owner + c.method, engine::ToManaged(c.target), "Hit", runtime::Box("v"));
@@ -255,7 +256,7 @@ TEST_F(MessageRedirectionTest, ReceiversWithoutTargetDoNothingQuietly) {
     engine::ScopedLogCapture capture;
     for (const runtime::Object& receiver :
          {runtime::Object(), runtime::Box("a text"), runtime::Box(3)}) {
-        Send("GameObject.SendMessage_4", receiver, "Hit", runtime::Box("v"));
+        Send("SceneObject.SendMessage_4", receiver, "Hit", runtime::Box("v"));
     }
     EXPECT_TRUE(g_received.empty());
     EXPECT_TRUE(capture->Entries().empty());
@@ -267,7 +268,7 @@ TEST_F(MessageRedirectionTest, AnInstanceWithoutSceneObjectOrADestroyedTargetIsA
     engine::Object::DestroyImmediate(gone);
     for (const runtime::Object& receiver : {runtime::Object(data), engine::ToManaged(gone)}) {
         engine::ScopedLogCapture capture;
-        EXPECT_EQ(ThrownType([&] { Send("GameObject.SendMessage_1", receiver, "Hit"); }),
+        EXPECT_EQ(ThrownType([&] { Send("SceneObject.SendMessage_1", receiver, "Hit"); }),
                   "System.NullReferenceException");
         EXPECT_EQ(capture->Texts(engine::LogType::Warning).size(), 1u);
     }
@@ -280,10 +281,10 @@ TEST_F(MessageRedirectionTest, ObjectsWhoseOwnFlagIsOffGetNoHotDelivery) {
     auto leaf = Make("leaf", child);
     child->SetActive(false);
     // The leaf is inactive in the hierarchy but its own flag is on: it still gets the message.
-    Send("GameObject.BroadcastMessage_1", engine::ToManaged(root), "Hit");
+    Send("SceneObject.BroadcastMessage_1", engine::ToManaged(root), "Hit");
     EXPECT_EQ(g_received, (Lines{"hot root Hit", "native root Hit", "hot leaf Hit"}));
     g_received.clear();
-    Send("GameObject.SendMessage_1", engine::ToManaged(child), "Hit");
+    Send("SceneObject.SendMessage_1", engine::ToManaged(child), "Hit");
     EXPECT_TRUE(g_received.empty());
 }
 
@@ -293,13 +294,13 @@ TEST_F(MessageRedirectionTest, TheTargetsErrorsReachTheCallerOthersAreLogged) {
     auto after = Make("after", root);
     {
         engine::ScopedLogCapture capture;
-        EXPECT_EQ(
-            ThrownType([&] { Send("GameObject.SendMessage_1", engine::ToManaged(faulty), "Hit"); }),
-            "System.InvalidOperationException");
+        EXPECT_EQ(ThrownType(
+                      [&] { Send("SceneObject.SendMessage_1", engine::ToManaged(faulty), "Hit"); }),
+                  "System.InvalidOperationException");
         EXPECT_TRUE(g_received.empty());  // no engine delivery after the failure
     }
     engine::ScopedLogCapture capture;
-    Send("GameObject.BroadcastMessage_1", engine::ToManaged(root), "Hit");
+    Send("SceneObject.BroadcastMessage_1", engine::ToManaged(root), "Hit");
     EXPECT_EQ(g_received, (Lines{"hot root Hit", "native root Hit", "native faulty Hit",
                                  "native after Hit", "hot after Hit"}));
     auto errors = capture->Texts(engine::LogType::Exception);

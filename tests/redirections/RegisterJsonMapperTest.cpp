@@ -10,7 +10,7 @@
 
 #include "host/InitQuarn.h"
 #include "platform/engine/debug.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/json/json_mapper.h"
 #include "platform/runtime/culture.h"
@@ -162,7 +162,7 @@ class ProtectedJsonTest : public RegisterJsonMapperTest {
 protected:
     void SetUp() override {
         RegisterJsonMapperTest::SetUp();
-        go_ = engine::GameObject::Create("InitQuarn");
+        go_ = engine::SceneObject::Create("InitQuarn");
         auto init = go_->AddComponent<::InitQuarn>();
         ::InitQuarn::SetInstance(init);
         init->key = "0123456789abcdef";
@@ -171,7 +171,7 @@ protected:
         ::InitQuarn::ResetForTests();
         RegisterJsonMapperTest::TearDown();
     }
-    std::shared_ptr<engine::GameObject> go_;
+    std::shared_ptr<engine::SceneObject> go_;
 };
 
 template <typename Q, typename V>

@@ -66,7 +66,7 @@ protected:
 TEST_F(RegistrationTableTest, EveryRowOfTheDescribedTypesGetsItsHandler) {
     registrar.Register(*domain);
     const std::string text = "System.String", object = "System.Object", single = "System.Single";
-    const std::string options = Engine("SendMessageOptions");
+    const std::string options = Engine("SendOptions");
     struct Row {
         std::string type;
         const char* name;
@@ -74,7 +74,7 @@ TEST_F(RegistrationTableTest, EveryRowOfTheDescribedTypesGetsItsHandler) {
         HandlerFn handler;
     };
     std::vector<Row> rows{
-        {Engine("GameObject"), "AddComponent", {"System.Type"}, &Component::AddComponent2},
+        {Engine("SceneObject"), "AddComponent", {"System.Type"}, &Component::AddComponent2},
         {Engine("Object"), "FindObjectsOfType", {"System.Type"}, &Component::FindObjectsOfType_11},
         {Engine("Object"), "FindObjectOfType", {"System.Type"}, &Component::FindObjectOfType_11},
         {Engine("Debug"), "Log", {object}, &RegisterMethodRedirection::Log},
@@ -83,20 +83,20 @@ TEST_F(RegistrationTableTest, EveryRowOfTheDescribedTypesGetsItsHandler) {
         {"Quarn.Core.Log", "Print", {object}, &RegisterMethodRedirection::Print},
         {"Quarn.Core.Log", "PrintWarning", {object}, &RegisterMethodRedirection::PrintWarning},
         {"Quarn.Core.Log", "PrintError", {object}, &RegisterMethodRedirection::PrintError},
-        {Engine("MonoBehaviour"), "StartCoroutine", {text}, &Invoke::StartCoroutine_6},
-        {Engine("MonoBehaviour"), "StartCoroutine", {text, object}, &Invoke::StartCoroutine_7},
-        {Engine("MonoBehaviour"), "StopCoroutine", {text}, &Invoke::StopCoroutine_8},
-        {Engine("MonoBehaviour"), "Invoke", {text, single}, &Invoke::Invoke_1},
-        {Engine("MonoBehaviour"),
+        {Engine("ScriptBehaviour"), "StartCoroutine", {text}, &Invoke::StartCoroutine_6},
+        {Engine("ScriptBehaviour"), "StartCoroutine", {text, object}, &Invoke::StartCoroutine_7},
+        {Engine("ScriptBehaviour"), "StopCoroutine", {text}, &Invoke::StopCoroutine_8},
+        {Engine("ScriptBehaviour"), "Invoke", {text, single}, &Invoke::Invoke_1},
+        {Engine("ScriptBehaviour"),
          "InvokeRepeating",
          {text, single, single},
          &Invoke::InvokeRepeating_2},
-        {Engine("MonoBehaviour"), "CancelInvoke", {}, &Invoke::CancelInvoke_3},
-        {Engine("MonoBehaviour"), "CancelInvoke", {text}, &Invoke::CancelInvoke_4},
-        {Engine("MonoBehaviour"), "IsInvoking", {}, &Invoke::IsInvoking_5},
-        {Engine("MonoBehaviour"), "IsInvoking", {text}, &Invoke::IsInvoking_6},
+        {Engine("ScriptBehaviour"), "CancelInvoke", {}, &Invoke::CancelInvoke_3},
+        {Engine("ScriptBehaviour"), "CancelInvoke", {text}, &Invoke::CancelInvoke_4},
+        {Engine("ScriptBehaviour"), "IsInvoking", {}, &Invoke::IsInvoking_5},
+        {Engine("ScriptBehaviour"), "IsInvoking", {text}, &Invoke::IsInvoking_6},
     };
-    for (const char* type : {"GameObject", "Component"}) {
+    for (const char* type : {"SceneObject", "Component"}) {
         rows.push_back({Engine(type), "GetComponent", {text}, &Component::GetComponent_1});
         rows.push_back({Engine(type), "SendMessage", {text}, &Message::SendMessage_1});
         rows.push_back({Engine(type), "SendMessage", {text, object}, &Message::SendMessage_2});
@@ -128,10 +128,10 @@ TEST_F(RegistrationTableTest, EveryRowOfTheDescribedTypesGetsItsHandler) {
         HandlerFn handler;
     };
     const std::vector<GenericRow> generics{
-        {Engine("GameObject"), "AddComponent", 0, &Component::AddComponent},
-        {Engine("GameObject"), "GetComponent", 0, &Component::GetComponent},
+        {Engine("SceneObject"), "AddComponent", 0, &Component::AddComponent},
+        {Engine("SceneObject"), "GetComponent", 0, &Component::GetComponent},
         {Engine("Component"), "GetComponent", 0, &Component::GetComponent},
-        {Engine("GameObject"), "GetComponents", 0, &Component::GetComponents_7},
+        {Engine("SceneObject"), "GetComponents", 0, &Component::GetComponents_7},
         {Engine("Component"), "GetComponents", 0, &Component::GetComponents_7},
         {Engine("Object"), "FindObjectsOfType", 0, &Component::FindObjectsOfType_10},
         {Engine("Object"), "FindObjectsOfType", 1, &Component::FindObjectsOfType_10},
@@ -156,11 +156,12 @@ TEST_F(RegistrationTableTest, TheTableTakesPrecedenceOverBindingsRegisteredLater
 
 TEST_F(RegistrationTableTest, GenericAddComponentReachesItsHandlerForHostAndInterpretedTypes) {
     registrar.Register(*domain);
-    auto add = FirstGeneric(*domain, Engine("GameObject"), "AddComponent");
+    auto add = FirstGeneric(*domain, Engine("SceneObject"), "AddComponent");
     ASSERT_NE(add, nullptr);
-    domain->DefineTypes("Hot", {interp::TypeBuilder("Hot", "Mover").Base(Engine("MonoBehaviour"))});
+    domain->DefineTypes("Hot",
+                        {interp::TypeBuilder("Hot", "Mover").Base(Engine("ScriptBehaviour"))});
     for (const auto& argument :
-         {domain->GetType(Engine("MonoBehaviour")), domain->GetType("Hot.Mover")}) {
+         {domain->GetType(Engine("ScriptBehaviour")), domain->GetType("Hot.Mover")}) {
         ASSERT_NE(argument, nullptr);
         auto constructed = add->MakeGenericMethod({argument});
         EXPECT_EQ(HandlerOf(*domain, constructed), &Component::AddComponent)
@@ -171,10 +172,10 @@ TEST_F(RegistrationTableTest, GenericAddComponentReachesItsHandlerForHostAndInte
 TEST_F(RegistrationTableTest, AMethodTheHostTypeLacksLeavesTheRestOfTheTableIntact) {
     // A scene object described without the send-message forms, and a behaviour method that
     // already has a binding.
-    auto gameObject = interp::HostType::Create(Engine("GameObject"));
-    auto add = gameObject->AddMethod({.name = "AddComponent", .genericParameterCount = 1});
-    domain->RegisterHostType(gameObject);
-    auto behaviour = interp::HostType::Create(Engine("MonoBehaviour"));
+    auto sceneObject = interp::HostType::Create(Engine("SceneObject"));
+    auto add = sceneObject->AddMethod({.name = "AddComponent", .genericParameterCount = 1});
+    domain->RegisterHostType(sceneObject);
+    auto behaviour = interp::HostType::Create(Engine("ScriptBehaviour"));
     auto invoke = behaviour->AddMethod(
         {.name = "Invoke", .parameters = {{"n", "System.String"}, {"t", "System.Single"}}});
     domain->RegisterHostType(behaviour);
@@ -182,7 +183,7 @@ TEST_F(RegistrationTableTest, AMethodTheHostTypeLacksLeavesTheRestOfTheTableInta
 
     registrar.Register(*domain);
     EXPECT_EQ(HandlerOf(*domain, add), &Component::AddComponent);
-    EXPECT_EQ(Declared(*domain, Engine("GameObject"), "SendMessage", {"System.String"}), nullptr);
+    EXPECT_EQ(Declared(*domain, Engine("SceneObject"), "SendMessage", {"System.String"}), nullptr);
     EXPECT_EQ(HandlerOf(*domain, invoke), &Binding);
     EXPECT_EQ(HandlerOf(*domain,
                         Declared(*domain, Engine("Component"), "SendMessage", {"System.String"})),

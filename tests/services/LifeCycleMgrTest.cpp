@@ -19,7 +19,9 @@ namespace {
 using Quarn::Core::LifeCycleMgr;
 
 // Stands for a hot instance on a scene object, like the behaviour adaptor.
-class HeroAdaptor : public engine::MonoBehaviour, public runtime::IObject, public interp::IAdaptor {
+class HeroAdaptor : public engine::ScriptBehaviour,
+                    public runtime::IObject,
+                    public interp::IAdaptor {
 public:
     interp::InstancePtr HotInstance() const override { return instance; }
     std::string TypeName() const override { return "HeroAdaptor"; }
@@ -42,7 +44,7 @@ protected:
             });
         };
         auto hero =
-            interp::TypeBuilder("Game", "Hero").Base(engine::ManagedTypeName("MonoBehaviour"));
+            interp::TypeBuilder("Game", "Hero").Base(engine::ManagedTypeName("ScriptBehaviour"));
         for (const char* m : {"Start", "FixedUpdate", "Update", "LateUpdate"}) {
             hero.Method(m, {}, "System.Void", false, record(m));
         }
@@ -75,8 +77,8 @@ protected:
     }
 
     // A hot behaviour on its own scene object.
-    interp::InstancePtr NewHero(std::shared_ptr<engine::GameObject>* goOut = nullptr) {
-        auto go = engine::GameObject::Create("Hero" + std::to_string(adaptors.size()));
+    interp::InstancePtr NewHero(std::shared_ptr<engine::SceneObject>* goOut = nullptr) {
+        auto go = engine::SceneObject::Create("Hero" + std::to_string(adaptors.size()));
         auto a = go->AddComponent<HeroAdaptor>();
         auto type = std::dynamic_pointer_cast<interp::ILType>(domain->GetType("Game.Hero"));
         a->instance = type->Instantiate();
@@ -123,7 +125,7 @@ TEST_F(LifeCycleMgrTest, AwakeMarkHoldsStartOneFrameAndPerFrameCallsTwo) {
 }
 
 TEST_F(LifeCycleMgrTest, StartWithoutAwakeMarkRunsInNextLateCallAndDoesNotBlockItsItems) {
-    std::shared_ptr<engine::GameObject> go;
+    std::shared_ptr<engine::SceneObject> go;
     auto hero = NewHero(&go);
     mgr->AddStartItem(hero, M("Start"));
     mgr->AddLateUpdateItem(hero, M("LateUpdate"), go);
@@ -139,10 +141,10 @@ TEST_F(LifeCycleMgrTest, StartWithoutAwakeMarkRunsInNextLateCallAndDoesNotBlockI
 }
 
 TEST_F(LifeCycleMgrTest, PerFrameItemsRunOnlyWhileTheirSceneObjectIsActive) {
-    std::shared_ptr<engine::GameObject> go;
+    std::shared_ptr<engine::SceneObject> go;
     auto hero = NewHero(&go);
     mgr->AddUpdateItem(hero, M("Update"));  // instance form: the adaptor's scene object
-    auto parent = engine::GameObject::Create("Parent");
+    auto parent = engine::SceneObject::Create("Parent");
     mgr->AddLateUpdateItem(hero, M("LateUpdate"), parent);  // parent form
     Tick();
     EXPECT_EQ(TakeCalls().size(), 2u);
@@ -161,7 +163,7 @@ TEST_F(LifeCycleMgrTest, PerFrameItemsRunOnlyWhileTheirSceneObjectIsActive) {
 }
 
 TEST_F(LifeCycleMgrTest, NullMethodItemsDoNothingAndStay) {
-    std::shared_ptr<engine::GameObject> go;
+    std::shared_ptr<engine::SceneObject> go;
     auto hero = NewHero(&go);
     mgr->AddUpdateItem(hero, nullptr, go);
     mgr->AddLateUpdateItem(hero, nullptr);
@@ -174,7 +176,7 @@ TEST_F(LifeCycleMgrTest, NullMethodItemsDoNothingAndStay) {
 }
 
 TEST_F(LifeCycleMgrTest, DestroyedSceneObjectIsLoggedRunOnceMoreAndRemoved) {
-    std::shared_ptr<engine::GameObject> goneObject;
+    std::shared_ptr<engine::SceneObject> goneObject;
     auto gone = NewHero(&goneObject);
     auto kept = NewHero();
     auto keptToo = NewHero();
@@ -235,6 +237,33 @@ TEST_F(LifeCycleMgrTest, ItemsAddedOrRemovedDuringAPass) {
     EXPECT_EQ(ran, (std::vector<std::string>{"2", "late"}));
 }
 
+TEST_F(LifeCycleMgrTest, AKeyRemovedAndRegisteredAgainKeepsOnlyItsNewItem) {
+    std::vector<std::shared_ptr<engine::SceneObject>> gos(3);
+    std::vector<interp::InstancePtr> heroes;
+    for (auto& go : gos) heroes.push_back(NewHero(&go));
+    mgr->AddUpdateItem(heroes[0], M("Update"), gos[0]);
+    // Between frames: out and in again, so one item is left.
+    mgr->RemoveUpdateItem(heroes[0]);
+    mgr->AddUpdateItem(heroes[0], M("Update"), gos[0]);
+    mgr->AddUpdateItem(heroes[1], M("Update"), gos[1]);
+    // During a pass: h1 (already run) and h2 (not yet) go, h1 comes back for the next pass.
+    runtime::Guid task = mgr->AddUpdateTask([&] {
+        mgr->RemoveUpdateItem(task);
+        mgr->RemoveUpdateItem(heroes[1]);
+        mgr->RemoveUpdateItem(heroes[2]);
+        mgr->AddUpdateItem(heroes[1], M("Update"), gos[1]);
+    });
+    mgr->AddUpdateItem(heroes[2], M("Update"), gos[2]);
+    Tick();
+    int f = engine::Time::frameCount();
+    EXPECT_EQ(TakeCalls(),
+              (Calls{"h0.Update@" + std::to_string(f), "h1.Update@" + std::to_string(f)}));
+    EXPECT_EQ(mgr->UpdateItemCount(), 2u);  // h0, h1 again
+    mgr->RemoveUpdateItem(heroes[0]);
+    Tick();
+    EXPECT_EQ(TakeCalls(), Calls{"h1.Update@" + std::to_string(f + 1)});
+}
+
 TEST_F(LifeCycleMgrTest, TasksRunUnderTheirConditionAndAreRemovedByGuidValue) {
     int runs = 0;
     bool allowed = false;
@@ -274,11 +303,11 @@ TEST_F(LifeCycleMgrTest, TasksRunUnderTheirConditionAndAreRemovedByGuidValue) {
 TEST_F(LifeCycleMgrTest, OneDispatcherPerProcess) {
     LifeCycleMgr::Initialize();
     EXPECT_EQ(LifeCycleMgr::Instance(), mgr);
-    EXPECT_EQ(mgr->gameObject()->name(), "LifeCycleMgr");
+    EXPECT_EQ(mgr->sceneObject()->name(), "LifeCycleMgr");
 
     int runs = 0;
     mgr->AddUpdateTask([&] { ++runs; });
-    auto other = engine::GameObject::Create("Other");
+    auto other = engine::SceneObject::Create("Other");
     auto second = other->AddComponent<LifeCycleMgr>();
     Tick();
     EXPECT_FALSE(engine::Object::IsAlive(second.get()));
@@ -286,7 +315,7 @@ TEST_F(LifeCycleMgrTest, OneDispatcherPerProcess) {
     Tick();
     EXPECT_EQ(runs, 2);
 
-    engine::Object::DestroyImmediate(mgr->gameObject());
+    engine::Object::DestroyImmediate(mgr->sceneObject());
     EXPECT_EQ(LifeCycleMgr::Instance(), nullptr);
     LifeCycleMgr::Initialize();
     EXPECT_NE(LifeCycleMgr::Instance(), nullptr);

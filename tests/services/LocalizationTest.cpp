@@ -21,7 +21,7 @@
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings_store.h"
 #include "platform/runtime/culture.h"
 #include "platform/runtime/exception.h"
 #include "services/LocalizedText.h"
@@ -56,8 +56,8 @@ protected:
         Tarqo::AssetComponentConfig::HotfixPath() = (tmp_ / "hotfix").string();
         Tarqo::AssetComponentConfig::LocalBundlePath() = (tmp_ / "local").string();
         Tarqo::AssetComponentConfig::DefaultBundlePackageName = "Main";
-        engine::PlayerPrefs::SetFilePath(tmp_ / "prefs.json");
-        engine::PlayerPrefs::Reload();
+        engine::SettingsStore::SetFilePath(tmp_ / "prefs.json");
+        engine::SettingsStore::Reload();
         culture_ = runtime::CultureInfo::CurrentCulture().name;
         runtime::CultureInfo::SetCurrentCulture("en-US");
     }
@@ -69,7 +69,7 @@ protected:
         Tarqo::AssetComponent::ResetForTests();
         engine::AssetBundle::UnloadAllAssetBundles(true);
         engine::Engine::Reset();
-        engine::PlayerPrefs::SetFilePath({});
+        engine::SettingsStore::SetFilePath({});
         fs::remove_all(tmp_);
     }
 
@@ -96,7 +96,7 @@ protected:
         }
     }
     static std::string Stored() {
-        return engine::PlayerPrefs::GetString(Localization::kLanguageKey, "<none>");
+        return engine::SettingsStore::GetString(Localization::kLanguageKey, "<none>");
     }
     static std::string ErrorLine(const std::string& message) {
         return std::string(Quarn::Core::Log::kErrorPrefix) + message;
@@ -148,7 +148,7 @@ TEST_F(LocalizationTest, SplitsAtCommasOutsideQuotes) {
 
 TEST_F(LocalizationTest, AStoredLanguageTheTableLacksIsReplacedByOneOfItsFamily) {
     Table(kTwoLanguages);
-    engine::PlayerPrefs::SetString(Localization::kLanguageKey, "en-GB");
+    engine::SettingsStore::SetString(Localization::kLanguageKey, "en-GB");
     engine::ScopedLogCapture log;
     EXPECT_EQ(Localization::GetString("hello"), "Hello");
     EXPECT_EQ(Localization::CurrentLanguage(), "en-us");
@@ -186,7 +186,7 @@ TEST_F(LocalizationTest, ALanguageWithoutFamilyFallsBackToSimplifiedChinese) {
         TearDown();
         SetUp();
         Table(k.table);
-        engine::PlayerPrefs::SetString(Localization::kLanguageKey, k.stored);
+        engine::SettingsStore::SetString(Localization::kLanguageKey, k.stored);
         engine::ScopedLogCapture log;
         EXPECT_EQ(Localization::GetString("hello"), k.text);
         EXPECT_EQ(Localization::CurrentLanguage(), k.language);
@@ -228,7 +228,7 @@ TEST_F(LocalizationTest, AMalformedTableFailsTheLookupThatReadsItAndKeepsWhatWas
         TearDown();
         SetUp();
         Table(k.table);
-        engine::PlayerPrefs::SetString(Localization::kLanguageKey, "en-us");
+        engine::SettingsStore::SetString(Localization::kLanguageKey, "en-us");
         std::string error = "none";
         try {
             Localization::GetString("hello");
@@ -252,8 +252,8 @@ TEST_F(LocalizationTest, ATableEndingWithoutALineBreakReadsItsLastLine) {
 // lookup; a language change refreshes it.
 TEST_F(LocalizationTest, TextComponentsShowTheirKeyAndFollowLanguageChanges) {
     Table(kTwoLanguages);
-    engine::PlayerPrefs::SetString(Localization::kLanguageKey, "en-us");
-    auto go = engine::GameObject::Create("Title");
+    engine::SettingsStore::SetString(Localization::kLanguageKey, "en-us");
+    auto go = engine::SceneObject::Create("Title");
     auto label = go->AddComponent<engine::Text>();
     auto lt = go->AddComponent<LocalizedText>();
     lt->key = "hello";
@@ -267,7 +267,7 @@ TEST_F(LocalizationTest, TextComponentsShowTheirKeyAndFollowLanguageChanges) {
     EXPECT_EQ(label->text, "你好");
 
     // A destroyed text is not written to.
-    auto other = engine::GameObject::Create("Other");
+    auto other = engine::SceneObject::Create("Other");
     auto otherLabel = other->AddComponent<engine::Text>();
     other->AddComponent<LocalizedText>()->key = "quoted";
     engine::Engine::Tick(0.0f);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class ManyTransitionButtonTest : public ::testing::Test {
 public:
     void SetUp() override {
         engine::Engine::Reset();
-        go = engine::GameObject::Create("Button");
+        go = engine::SceneObject::Create("Button");
         image = go->AddComponent<engine::Image>();
         animator = go->AddComponent<engine::Animator>();
         animator->runtimeAnimatorController = "ButtonController";
@@ -39,7 +39,7 @@ public:
         return c * button->colors.colorMultiplier;
     }
 
-    std::shared_ptr<engine::GameObject> go;
+    std::shared_ptr<engine::SceneObject> go;
     std::shared_ptr<engine::Image> image;
     std::shared_ptr<engine::Animator> animator;
     std::shared_ptr<ManyTransitionButton> button;

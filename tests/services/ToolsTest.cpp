@@ -31,7 +31,9 @@ std::string ThrownType(F&& f) {
 }
 
 // An adaptor component: an engine behaviour that stands for a hot instance.
-class TestAdaptor : public engine::MonoBehaviour, public runtime::IObject, public interp::IAdaptor {
+class TestAdaptor : public engine::ScriptBehaviour,
+                    public runtime::IObject,
+                    public interp::IAdaptor {
 public:
     interp::InstancePtr HotInstance() const override { return instance; }
     std::string TypeName() const override { return "TestAdaptor"; }
@@ -42,7 +44,7 @@ protected:
     // The instance holds its adaptor: drop it to break the cycle, as real adaptors do.
     void OnDestroy() override { instance.reset(); }
 };
-class PlainBehaviour : public engine::MonoBehaviour {
+class PlainBehaviour : public engine::ScriptBehaviour {
 public:
     std::string TypeName() const override { return "PlainBehaviour"; }
 };
@@ -55,7 +57,7 @@ protected:
         Tools::ResetForTests();
         engine::Application::isPlaying(true);
         domain = interp::AppDomain::Create();
-        const std::string behaviour = engine::ManagedTypeName("MonoBehaviour");
+        const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         domain->DefineTypes(
             "Game",
             {interp::TypeBuilder("Quarn.Core", "QnBehaviour").Base(behaviour),
@@ -86,7 +88,7 @@ protected:
         return t->Instantiate();
     }
     // An adaptor on go standing for a new instance of type (none for an empty type).
-    std::shared_ptr<TestAdaptor> Adapt(const std::shared_ptr<engine::GameObject>& go,
+    std::shared_ptr<TestAdaptor> Adapt(const std::shared_ptr<engine::SceneObject>& go,
                                        const std::string& type) {
         auto a = go->AddComponent<TestAdaptor>();
         made.push_back(a);
@@ -102,7 +104,7 @@ protected:
 };
 
 TEST_F(ToolsTest, SceneObjectBehindEachKindOfObject) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto enemy = Adapt(go, "Game.Enemy");
     auto data = New("Game.Data");
     EXPECT_EQ(Tools::GetSceneObject(runtime::Object()), nullptr);
@@ -116,7 +118,7 @@ TEST_F(ToolsTest, SceneObjectBehindEachKindOfObject) {
 }
 
 TEST_F(ToolsTest, HotComponentsFilterByAssignableTypeInComponentOrder) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto enemy = Adapt(go, "Game.Enemy");
     go->AddComponent<PlainBehaviour>();
     Adapt(go, "");  // an adaptor without instance is skipped
@@ -135,8 +137,8 @@ TEST_F(ToolsTest, HotComponentsFilterByAssignableTypeInComponentOrder) {
 }
 
 TEST_F(ToolsTest, HotComponentsInChildrenIncludeInactiveDescendants) {
-    auto root = engine::GameObject::Create("Root");
-    auto child = engine::GameObject::Create("Child");
+    auto root = engine::SceneObject::Create("Root");
+    auto child = engine::SceneObject::Create("Child");
     child->transform()->SetParent(root->transform());
     child->SetActive(false);
     auto top = Adapt(root, "Game.Enemy");
@@ -150,7 +152,7 @@ TEST_F(ToolsTest, HotComponentsInChildrenIncludeInactiveDescendants) {
 }
 
 TEST_F(ToolsTest, DestroyHotComponentRemovesOnlyTheMatchingAdaptors) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto enemy = Adapt(go, "Game.Enemy");
     auto other = Adapt(go, "Game.Enemy");
     auto empty = Adapt(go, "");
@@ -165,14 +167,14 @@ TEST_F(ToolsTest, DestroyHotComponentRemovesOnlyTheMatchingAdaptors) {
 }
 
 TEST_F(ToolsTest, InstanceFromSceneObjectByFieldType) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     go->AddComponent<PlainBehaviour>();
     Adapt(go, "");
     auto boss = Adapt(go, "Game.Boss");
     auto asObj = engine::ToManaged(go);
     auto transformType = interp::HostType::Create(engine::ManagedTypeName("Transform"));
     auto plainType = interp::HostType::Create(engine::ManagedTypeName("PlainBehaviour"));
-    auto gameObjectType = interp::HostType::Create(engine::ManagedTypeName("GameObject"));
+    auto sceneObjectType = interp::HostType::Create(engine::ManagedTypeName("SceneObject"));
     auto cameraType = interp::HostType::Create(engine::ManagedTypeName("Camera"));
 
     EXPECT_EQ(engine::FromManaged(Tools::GetInstanceFromSceneObject(*transformType, asObj)),
@@ -184,7 +186,7 @@ TEST_F(ToolsTest, InstanceFromSceneObjectByFieldType) {
               go->GetComponent("PlainBehaviour"));
     EXPECT_EQ(Tools::GetInstanceFromSceneObject(*cameraType, asObj), nullptr);
     // Already of the type: the object itself.
-    EXPECT_EQ(Tools::GetInstanceFromSceneObject(*gameObjectType, asObj), asObj);
+    EXPECT_EQ(Tools::GetInstanceFromSceneObject(*sceneObjectType, asObj), asObj);
     EXPECT_EQ(Tools::GetInstanceFromSceneObject(*domain->GetType("Game.Boss"), boss->instance),
               boss->instance);
     // From a component: its object's values.

@@ -63,13 +63,12 @@ bool SafeRelative(const std::string& path) {
 bool ReadFile(const std::filesystem::path& path, std::string& out) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    // One read: a byte-wise copy of a large file delays the first byte under the sanitizers.
-    out.resize(static_cast<std::size_t>(size));
-    in.read(out.data(), static_cast<std::streamsize>(size));
+    // One read of the whole file: the benches measure the client, not this server.
+    out.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
     return static_cast<std::size_t>(in.gcount()) == out.size();
 }
 

@@ -110,9 +110,9 @@ TEST_F(AssetMgrTest, SceneLoadWithNoCallbacksActivatesAndEmptiesThePools) {
     AssetMgr::Load(kTitle);
     AssetMgr::Unload(kTitle);
     ASSERT_FALSE(AssetComponent::PreUnLoadPool.empty());
-    AssetMgr::LoadSceneAsync("Assets/Scenes/Level.unity");
+    AssetMgr::LoadSceneAsync("Assets/Scenes/Level.scene");
     ASSERT_TRUE(Until([] {
-        return engine::SceneManager::GetSceneByPath("Assets/Scenes/Level.unity").isLoaded();
+        return engine::SceneManager::GetSceneByPath("Assets/Scenes/Level.scene").isLoaded();
     }));
     ASSERT_TRUE(Until([] { return AssetComponent::PreUnLoadPool.empty(); }));
     EXPECT_TRUE(AssetComponent::TrueUnLoadPool.empty());
@@ -122,7 +122,7 @@ TEST_F(AssetMgrTest, SceneLoadReportsProgressThenOneAndFinishesOnce) {
     std::vector<float> progress;
     int finished = 0;
     AssetMgr::LoadSceneAsync(
-        "Assets/Scenes/Level.unity", false, std::nullopt, [&](float p) { progress.push_back(p); },
+        "Assets/Scenes/Level.scene", false, std::nullopt, [&](float p) { progress.push_back(p); },
         [&](engine::AsyncOperation& op) {
             ++finished;
             EXPECT_TRUE(op.isDone());
@@ -140,7 +140,7 @@ TEST_F(AssetMgrTest, SceneThatCannotLoadRunsNoCallback) {
     engine::ScopedLogCapture log;
     int calls = 0;
     AssetMgr::LoadSceneAsync(
-        "Assets/Scenes/Missing.unity", false, std::nullopt, [&](float) { ++calls; },
+        "Assets/Scenes/Missing.scene", false, std::nullopt, [&](float) { ++calls; },
         [&](engine::AsyncOperation&) { ++calls; });
     for (int i = 0; i < 20; ++i) Frame(0.016f);
     EXPECT_EQ(calls, 0);

@@ -32,7 +32,7 @@ protected:
         InitQuarn::ResetForTests();
         engine::Application::isPlaying(true);
         domain = interp::AppDomain::Create();
-        const std::string behaviour = engine::ManagedTypeName("MonoBehaviour");
+        const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         auto hero = interp::TypeBuilder("Game", "Hero").Base(behaviour);
         for (const char* m :
              {"Awake", "Start", "Update", "OnEnable", "OnDisable", "OnDestroy", "OnAnimatorMove"}) {
@@ -88,7 +88,7 @@ protected:
         });
     }
     // What a binder does: the component, then the instance and domain, then the wake-up.
-    std::shared_ptr<Adaptor> Bind(const std::shared_ptr<engine::GameObject>& go,
+    std::shared_ptr<Adaptor> Bind(const std::shared_ptr<engine::SceneObject>& go,
                                   const std::string& type, bool activate = true) {
         auto a = go->AddComponent<Adaptor>();
         made.push_back(a);
@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(BehaviourAdapterTest, ActiveObjectWakesAtOnceAndTheDispatcherRunsStart) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     auto a = Bind(go, "Game.Hero");
     EXPECT_TRUE(a->awaked);
     EXPECT_FALSE(a->isAwaking);
@@ -135,7 +135,7 @@ TEST_F(BehaviourAdapterTest, ActiveObjectWakesAtOnceAndTheDispatcherRunsStart) {
 }
 
 TEST_F(BehaviourAdapterTest, InactiveObjectWakesInItsFirstActiveFrameAndOnEnableFollows) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     go->SetActive(false);
     auto a = Bind(go, "Game.Hero");
     a->Activate();  // waiting already: nothing more
@@ -153,7 +153,7 @@ TEST_F(BehaviourAdapterTest, InactiveObjectWakesInItsFirstActiveFrameAndOnEnable
 }
 
 TEST_F(BehaviourAdapterTest, DestroyedWhileWaitingCallsAndRegistersNothing) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     go->SetActive(false);
     auto a = Bind(go, "Game.Hero");
     engine::Object::DestroyImmediate(go);
@@ -166,7 +166,7 @@ TEST_F(BehaviourAdapterTest, DestroyedWhileWaitingCallsAndRegistersNothing) {
 }
 
 TEST_F(BehaviourAdapterTest, UnboundAdaptorIgnoresTheEngineWakeUpAndWaitsForItsBinder) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     auto a = Bind(go, "Game.Hero", false);  // the engine's Awake ran before the instance was set
     EXPECT_FALSE(a->isAwaking);
     Tick();
@@ -178,7 +178,7 @@ TEST_F(BehaviourAdapterTest, UnboundAdaptorIgnoresTheEngineWakeUpAndWaitsForItsB
 }
 
 TEST_F(BehaviourAdapterTest, ComponentDisabledUntilBoundRunsOnEnableOnce) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     auto a = Bind(go, "Game.Hero", false);  // the engine's enable step waits already
     a->enabled(false);
     a->Activate();
@@ -189,7 +189,7 @@ TEST_F(BehaviourAdapterTest, ComponentDisabledUntilBoundRunsOnEnableOnce) {
 }
 
 TEST_F(BehaviourAdapterTest, ClassWithoutLifeCycleMethodsStillGetsItsItems) {
-    auto go = engine::GameObject::Create("Bare");
+    auto go = engine::SceneObject::Create("Bare");
     auto a = Bind(go, "Game.Bare");
     EXPECT_TRUE(a->awaked);
     EXPECT_EQ(Items(), 3u);
@@ -203,21 +203,21 @@ TEST_F(BehaviourAdapterTest, ClassWithoutLifeCycleMethodsStillGetsItsItems) {
 }
 
 TEST_F(BehaviourAdapterTest, MessagesReachTheInterpretedMethodsWithTheirArguments) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     Bind(go, "Game.Hero");
     Tick();
     Take();
-    auto other = engine::GameObject::Create("Rock");
+    auto other = engine::SceneObject::Create("Rock");
     go->SendMessage("OnTriggerEnter", std::shared_ptr<engine::Object>(other));
     engine::Engine::SetApplicationPause(true);
-    go->SendMessage("OnMouseDown", {}, engine::SendMessageOptions::DontRequireReceiver);
-    EXPECT_EQ(Take(), (Calls{"OnTriggerEnter Rock (GameObject)", "OnApplicationPause True"}));
+    go->SendMessage("OnMouseDown", {}, engine::SendOptions::ReceiverOptional);
+    EXPECT_EQ(Take(), (Calls{"OnTriggerEnter Rock (SceneObject)", "OnApplicationPause True"}));
     go->SetActive(false);
     EXPECT_EQ(Take(), Calls{"OnDisable"});
 }
 
 TEST_F(BehaviourAdapterTest, ResetForgetsTheBindingAndItsLookups) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     auto a = Bind(go, "Game.Hero");
     go->SendMessage("OnTriggerEnter", std::shared_ptr<engine::Object>(go));
     a->Reset();
@@ -232,18 +232,18 @@ TEST_F(BehaviourAdapterTest, ResetForgetsTheBindingAndItsLookups) {
     instance->SetCLRInstance(engine::ToManaged(a));
     Take();
     go->SendMessage("OnTriggerEnter", std::shared_ptr<engine::Object>(go));
-    EXPECT_EQ(Take(), Calls{"Other.OnTriggerEnter Hero (GameObject)"});
+    EXPECT_EQ(Take(), Calls{"Other.OnTriggerEnter Hero (SceneObject)"});
 }
 
 TEST_F(BehaviourAdapterTest, AnimatorMoveFallsBackToRootMotionOnlyWithoutAMethod) {
-    auto bareObject = engine::GameObject::Create("Bare");
+    auto bareObject = engine::SceneObject::Create("Bare");
     auto bareAnimator = bareObject->AddComponent<engine::Animator>();
     Bind(bareObject, "Game.Bare");
-    auto heroObject = engine::GameObject::Create("Hero");
+    auto heroObject = engine::SceneObject::Create("Hero");
     auto heroAnimator = heroObject->AddComponent<engine::Animator>();
     Bind(heroObject, "Game.Hero");
     Take();
-    bareObject->SendMessage("OnAnimatorMove", {}, engine::SendMessageOptions::DontRequireReceiver);
+    bareObject->SendMessage("OnAnimatorMove", {}, engine::SendOptions::ReceiverOptional);
     heroObject->SendMessage("OnAnimatorMove");
     EXPECT_EQ(bareAnimator->rootMotionApplied(), 1);
     EXPECT_EQ(heroAnimator->rootMotionApplied(), 0);
@@ -254,12 +254,12 @@ TEST_F(BehaviourAdapterTest, CameraWithoutRenderImageMethodShowsItsImageUnchange
     auto source = std::make_shared<engine::RenderTexture>(2, 2);
     source->pixels.assign(source->pixels.size(), 7);
     for (bool camera : {true, false}) {
-        auto go = engine::GameObject::Create("View");
+        auto go = engine::SceneObject::Create("View");
         if (camera) go->AddComponent<engine::Camera>();
         Bind(go, "Game.Bare");
         auto destination = std::make_shared<engine::RenderTexture>(2, 2);
         go->SendMessage("OnRenderImage", {std::shared_ptr<engine::Object>(source)},
-                        engine::SendMessageOptions::DontRequireReceiver);
+                        engine::SendOptions::ReceiverOptional);
         // The message with both images, as the engine raises it.
         for (auto& a : go->GetComponents<Adaptor>()) {
             a->ReceiveMessage("OnRenderImage", {std::shared_ptr<engine::Object>(source),
@@ -270,9 +270,9 @@ TEST_F(BehaviourAdapterTest, CameraWithoutRenderImageMethodShowsItsImageUnchange
 }
 
 TEST_F(BehaviourAdapterTest, DestroyRemovesThePerFrameItemsWhilePlaying) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     auto a = Bind(go, "Game.Hero");
-    auto keep = Bind(engine::GameObject::Create("Bare"), "Game.Bare");
+    auto keep = Bind(engine::SceneObject::Create("Bare"), "Game.Bare");
     EXPECT_EQ(Items(), 6u);
     Take();
     engine::Object::DestroyImmediate(go);
@@ -281,7 +281,7 @@ TEST_F(BehaviourAdapterTest, DestroyRemovesThePerFrameItemsWhilePlaying) {
     EXPECT_EQ(a->HotInstance(), nullptr);
 
     // Outside play mode the dispatcher is left alone; "OnDestroy" still runs.
-    auto editorObject = engine::GameObject::Create("Hero");
+    auto editorObject = engine::SceneObject::Create("Hero");
     auto b = Bind(editorObject, "Game.Hero");
     EXPECT_EQ(Items(), 6u);
     engine::Application::isPlaying(false);
@@ -294,7 +294,7 @@ TEST_F(BehaviourAdapterTest, DestroyRemovesThePerFrameItemsWhilePlaying) {
 
 TEST_F(BehaviourAdapterTest, FailingAwakeIsLoggedAndLeavesTheComponentUnwoken) {
     engine::ScopedLogCapture log;
-    auto go = engine::GameObject::Create("Faulty");
+    auto go = engine::SceneObject::Create("Faulty");
     auto a = Bind(go, "Game.Faulty");
     auto exceptions = log->Texts(engine::LogType::Exception);
     ASSERT_EQ(exceptions.size(), 1u);
@@ -306,7 +306,7 @@ TEST_F(BehaviourAdapterTest, FailingAwakeIsLoggedAndLeavesTheComponentUnwoken) {
     EXPECT_EQ(log->Texts(engine::LogType::Exception).size(), 1u);
 
     // A failing "OnDestroy" still takes the items away and drops the instance.
-    auto other = engine::GameObject::Create("BadExit");
+    auto other = engine::SceneObject::Create("BadExit");
     auto b = Bind(other, "Game.BadExit");
     EXPECT_EQ(Items(), 3u);
     engine::Object::DestroyImmediate(other);
@@ -316,7 +316,7 @@ TEST_F(BehaviourAdapterTest, FailingAwakeIsLoggedAndLeavesTheComponentUnwoken) {
 }
 
 TEST_F(BehaviourAdapterTest, TextOfUnboundBoundAndOverridingComponents) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     auto unbound = go->AddComponent<Adaptor>();
     EXPECT_EQ(unbound->ToString(), "Thing (BehaviourAdapter/Adaptor)");
     EXPECT_EQ(Bind(go, "Game.Bare")->ToString(), "Game.Bare");
@@ -324,7 +324,7 @@ TEST_F(BehaviourAdapterTest, TextOfUnboundBoundAndOverridingComponents) {
 }
 
 TEST_F(BehaviourAdapterTest, EngineCopyKeepsOnlyTheWakeUpFlags) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     Bind(go, "Game.Hero");
     auto copy = engine::Instantiate(go);
     auto copied = copy->GetComponent<Adaptor>();
@@ -342,12 +342,12 @@ TEST_F(BehaviourAdapterTest, TheDomainMakesAnAdaptorForAnInterpretedBehaviour) {
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->HotInstance(), instance);
     EXPECT_EQ(host->AppDomain(), domain);
-    EXPECT_EQ(host->gameObject(), nullptr);
+    EXPECT_EQ(host->sceneObject(), nullptr);
     const_cast<Adaptor&>(*host).HotInstance(nullptr);
 }
 
 TEST_F(BehaviourAdapterTest, AudioBlocksAreFilteredOnAnotherThreadWhileTheObjectGoes) {
-    auto go = engine::GameObject::Create("Hero");
+    auto go = engine::SceneObject::Create("Hero");
     auto a = Bind(go, "Game.Hero");
     auto block = std::make_shared<std::vector<float>>(4, 0.0f);
     std::atomic<bool> stop{false};

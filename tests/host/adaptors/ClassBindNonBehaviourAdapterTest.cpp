@@ -69,7 +69,7 @@ protected:
         });
     }
     // What the class binding does: the component disabled, its fields, then the wake-up.
-    std::shared_ptr<Adaptor> Bind(const std::shared_ptr<engine::GameObject>& go,
+    std::shared_ptr<Adaptor> Bind(const std::shared_ptr<engine::SceneObject>& go,
                                   const std::string& type, bool qn, bool activate = true) {
         auto a = go->AddComponent<Adaptor>();
         a->enabled(false);
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(ClassBindNonBehaviourAdapterTest,
        FrameworkBehaviourWakesInOrderAndStartsThroughTheDispatcher) {
-    auto go = engine::GameObject::Create("Panel");
+    auto go = engine::SceneObject::Create("Panel");
     auto a = Bind(go, "Game.Panel", true);
     EXPECT_EQ(Take(), (Calls{"Awake", "Check", "OnEnable"}));
     EXPECT_TRUE(a->awaked);
@@ -111,7 +111,7 @@ TEST_F(ClassBindNonBehaviourAdapterTest,
 }
 
 TEST_F(ClassBindNonBehaviourAdapterTest, PlainClassGetsAwakeOnly) {
-    auto a = Bind(engine::GameObject::Create("Plain"), "Game.Plain", false);
+    auto a = Bind(engine::SceneObject::Create("Plain"), "Game.Plain", false);
     EXPECT_EQ(Take(), Calls{"Awake"});
     EXPECT_TRUE(a->awaked);
     EXPECT_EQ(mgr->PendingAwakeCount(), 0u);
@@ -122,8 +122,8 @@ TEST_F(ClassBindNonBehaviourAdapterTest, PlainClassGetsAwakeOnly) {
 }
 
 TEST_F(ClassBindNonBehaviourAdapterTest, InactiveObjectWakesInItsFirstActiveFrame) {
-    auto parent = engine::GameObject::Create("Root");
-    auto go = engine::GameObject::Create("Panel");
+    auto parent = engine::SceneObject::Create("Root");
+    auto go = engine::SceneObject::Create("Panel");
     go->transform()->SetParent(parent->transform());
     parent->SetActive(false);
     auto a = Bind(go, "Game.Panel", true);
@@ -141,7 +141,7 @@ TEST_F(ClassBindNonBehaviourAdapterTest, InactiveObjectWakesInItsFirstActiveFram
 
 TEST_F(ClassBindNonBehaviourAdapterTest, DestroyedBeforeWakingCallsNothing) {
     for (bool wholeObject : {true, false}) {
-        auto go = engine::GameObject::Create("Panel");
+        auto go = engine::SceneObject::Create("Panel");
         go->SetActive(false);
         auto a = Bind(go, "Game.Panel", true);
         if (wholeObject) {
@@ -159,7 +159,7 @@ TEST_F(ClassBindNonBehaviourAdapterTest, DestroyedBeforeWakingCallsNothing) {
 }
 
 TEST_F(ClassBindNonBehaviourAdapterTest, DestroyDropsTheInstanceAndCallsNothing) {
-    auto go = engine::GameObject::Create("Panel");
+    auto go = engine::SceneObject::Create("Panel");
     auto a = Bind(go, "Game.Panel", true);
     Tick();
     Tick();
@@ -171,7 +171,7 @@ TEST_F(ClassBindNonBehaviourAdapterTest, DestroyDropsTheInstanceAndCallsNothing)
 }
 
 TEST_F(ClassBindNonBehaviourAdapterTest, UnboundComponentIgnoresTheEngineWakeUp) {
-    auto go = engine::GameObject::Create("Later");
+    auto go = engine::SceneObject::Create("Later");
     auto a = go->AddComponent<Adaptor>();  // the engine's wake-up ran without an instance
     EXPECT_FALSE(a->isAwaking);
     EXPECT_FALSE(a->awaked);
@@ -192,7 +192,7 @@ TEST_F(ClassBindNonBehaviourAdapterTest, FailingWakeUpIsLoggedOnceAndStaysUnwoke
     for (const Case& c : {Case{"Game.Faulty", {"Awake"}, "awake failed"},
                           Case{"Game.Unchecked", {"Awake"}, "\"Check\""}}) {
         engine::ScopedLogCapture log;
-        auto a = Bind(engine::GameObject::Create("Broken"), c.type, true);
+        auto a = Bind(engine::SceneObject::Create("Broken"), c.type, true);
         EXPECT_EQ(Take(), c.calls) << c.type;
         auto exceptions = log->Texts(engine::LogType::Exception);
         ASSERT_EQ(exceptions.size(), 1u) << c.type;
@@ -211,14 +211,14 @@ TEST_F(ClassBindNonBehaviourAdapterTest, FrameworkBehaviourWithoutDispatcherRuns
     mgr.reset();
     engine::Engine::Reset();  // the dispatcher's scene object goes
     engine::ScopedLogCapture log;
-    auto a = Bind(engine::GameObject::Create("Panel"), "Game.Panel", true);
+    auto a = Bind(engine::SceneObject::Create("Panel"), "Game.Panel", true);
     EXPECT_EQ(Take(), Calls{});
     EXPECT_EQ(log->Texts(engine::LogType::Exception).size(), 1u);
     EXPECT_FALSE(a->awaked);
 }
 
 TEST_F(ClassBindNonBehaviourAdapterTest, TextOfUnboundBoundAndOverridingComponents) {
-    auto go = engine::GameObject::Create("Thing");
+    auto go = engine::SceneObject::Create("Thing");
     EXPECT_EQ(go->AddComponent<Adaptor>()->ToString(),
               "Thing (Quarn.Core.DO_NOT_USE.ClassBindNonBehaviourAdapter/Adaptor)");
     EXPECT_EQ(Bind(go, "Game.Bare", false, false)->ToString(), "Game.Bare");
@@ -226,7 +226,7 @@ TEST_F(ClassBindNonBehaviourAdapterTest, TextOfUnboundBoundAndOverridingComponen
 }
 
 TEST_F(ClassBindNonBehaviourAdapterTest, EngineCopyKeepsThePublicFlagsOnly) {
-    auto go = engine::GameObject::Create("Panel");
+    auto go = engine::SceneObject::Create("Panel");
     Bind(go, "Game.Panel", true);
     auto copied = engine::Instantiate(go)->GetComponent<Adaptor>();
     ASSERT_NE(copied, nullptr);
@@ -246,7 +246,7 @@ TEST_F(ClassBindNonBehaviourAdapterTest, TheDomainMakesAnAdaptorOnNoSceneObject)
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->HotInstance(), instance);
     EXPECT_EQ(host->AppDomain(), domain);
-    EXPECT_EQ(host->gameObject(), nullptr);
+    EXPECT_EQ(host->sceneObject(), nullptr);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ protected:
     }
     // What a binder does: the component made with its instance, then the wake-up.
     std::shared_ptr<GenericExampleAdapter1::Adapter> Bind(
-        const std::shared_ptr<engine::GameObject>& go, const char* type) {
+        const std::shared_ptr<engine::SceneObject>& go, const char* type) {
         auto inst = interp::AsInstance(
             std::dynamic_pointer_cast<interp::ILType>(domain->GetType(type))->Instantiate());
         made.push_back(inst);
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(GenericExampleAdaptersTest, ClassWithoutAwakeGetsEverythingButOnEnable) {
-    auto go = engine::GameObject::Create("Sleepy");
+    auto go = engine::SceneObject::Create("Sleepy");
     auto adapter = Bind(go, "Game.Sleepy");
     engine::Engine::Tick(0.02f);
     go->SetActive(false);
@@ -92,7 +92,7 @@ TEST_F(GenericExampleAdaptersTest, ClassWithoutAwakeGetsEverythingButOnEnable) {
 }
 
 TEST_F(GenericExampleAdaptersTest, StartAndUpdateMayRunBeforeTheWakeUpOfAnInactiveObject) {
-    auto go = engine::GameObject::Create("Waking");
+    auto go = engine::SceneObject::Create("Waking");
     go->SetActive(false);
     auto adapter = Bind(go, "Game.Waking");
     EXPECT_TRUE(adapter->IsAwaking());

@@ -120,7 +120,7 @@ TEST_F(ExampleAPIAdapterTest, TextIsTheInterpretedTextOrTheEnginesWhileUnbound) 
 }
 
 TEST_F(ExampleAPIAdapterTest, InactiveObjectWakesInOneMillisecondStepsOnceActive) {
-    auto go = engine::GameObject::Create("Sample");
+    auto go = engine::SceneObject::Create("Sample");
     go->SetActive(false);
     auto inst = interp::AsInstance(
         std::dynamic_pointer_cast<interp::ILType>(domain->GetType("Game.Plain"))->Instantiate());

@@ -20,6 +20,7 @@
 #include "bundles/AssetMgr.h"
 #include "bundles/DownloadBundleHelper.h"
 #include "host/InitQuarn.h"
+#include "host/Logger.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "platform/engine/application.h"
@@ -28,6 +29,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui.h"
+#include "platform/runtime/exception.h"
 #include "services/MessageBox.h"
 #include "tests/support/content_server.h"
 
@@ -38,8 +40,8 @@ using Tarqo::AssetComponent;
 using Tarqo::AssetComponentConfig;
 using Tarqo::AssetLoadMode;
 
-constexpr const char* kGameScene = "Assets/HotUpdateResources/Scene/Game.unity";
-constexpr const char* kStartupScene = "Assets/Startup.unity";
+constexpr const char* kGameScene = "Assets/HotUpdateResources/Scene/Game.scene";
+constexpr const char* kStartupScene = "Assets/Startup.scene";
 
 constexpr const char* kMessageBoxTemplate = R"({"name": "MessageBox", "children": [
   {"name": "Title", "components": [{"type": "Text"}]},
@@ -72,8 +74,7 @@ protected:
         Quarn::Core::AssetMgr::ForgetForTests();
         Updater::ResetForTests();
         InitQuarn::ResetForTests();
-        UpdateScreen::LoadHotUpdateCallback = nullptr;
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
         Updater::RegisterSceneType();
         UpdateScreen::RegisterSceneType();
         BackgroundAdapter::RegisterSceneType();
@@ -98,7 +99,6 @@ protected:
         AssetComponent::ResetForTests();
         Quarn::Core::AssetMgr::ForgetForTests();
         Updater::ResetForTests();
-        UpdateScreen::LoadHotUpdateCallback = nullptr;
         engine::Engine::Reset();
         AssetComponentConfig::AssetLoadMode = saved_.mode;
         AssetComponentConfig::BundleServerUrl = saved_.url;
@@ -114,12 +114,12 @@ protected:
     void BuildPackage(const fs::path& out, int version, const std::string& sceneRoot,
                       const std::string& key = "") {
         fs::path src = root_ / ("src" + std::to_string(++builds_));
-        WriteText(src / "Game.unity", R"({"objects": [{"name": ")" + sceneRoot + R"("}]})");
+        WriteText(src / "Game.scene", R"({"objects": [{"name": ")" + sceneRoot + R"("}]})");
         WriteText(src / "Welcome.txt", "welcome " + std::to_string(version));
         WriteText(src / "package.txt",
                   "package|Main\n" + (key.empty() ? "" : "key|" + key + "\n") + "version|" +
                       std::to_string(version) + "\ntime|t\nbundle|game.ab\nasset|" + kGameScene +
-                      "|Game.unity\nbundle|texts.ab\nasset|Assets/Welcome.txt|Welcome.txt\nfile|" +
+                      "|Game.scene\nbundle|texts.ab\nasset|Assets/Welcome.txt|Welcome.txt\nfile|" +
                       kGameScene + "|game.ab\nfile|Assets/Welcome.txt|texts.ab\n");
         fs::remove_all(out / "Main");
         ASSERT_EQ(pack::BuildPackage(src / "package.txt", src, out), "");
@@ -169,7 +169,7 @@ protected:
                 log->messages.push_back(t->text);
                 if (t->text == "Loading Scene") {
                     auto bar = screen->progressBar.get();
-                    log->barActiveWhenLoading = bar && bar->gameObject()->activeSelf();
+                    log->barActiveWhenLoading = bar && bar->sceneObject()->activeSelf();
                 }
             }
             if (auto s = screen->progressBar.get();
@@ -186,7 +186,8 @@ protected:
     }
     static std::string GameSceneRoots() {
         std::string names;
-        for (const auto& go : engine::SceneManager::GetSceneByPath(kGameScene).GetRootGameObjects())
+        for (const auto& go :
+             engine::SceneManager::GetSceneByPath(kGameScene).GetRootSceneObjects())
             names += go->name() + ";";
         return names;
     }
@@ -196,8 +197,8 @@ protected:
         return false;
     }
     // The shown box with this title, or null.
-    static std::shared_ptr<engine::GameObject> Box(const std::string& title) {
-        auto go = engine::GameObject::Find(title);
+    static std::shared_ptr<engine::SceneObject> Box(const std::string& title) {
+        auto go = engine::SceneObject::Find(title);
         return go && go->transform()->Find("Buttons/Ok") ? go : nullptr;
     }
 
@@ -244,7 +245,7 @@ TEST_F(UpdaterTest, FirstStartDownloadsShowsProgressAndLoadsTheGameScene) {
     // The updater outlives the start-up scene and keeps ticking the bundle manager.
     auto updater = Updater::Instance();
     ASSERT_TRUE(updater);
-    EXPECT_TRUE(engine::Object::IsAlive(updater->gameObject()));
+    EXPECT_TRUE(engine::Object::IsAlive(updater->sceneObject()));
 }
 
 TEST_F(UpdaterTest, TheMainPackageKeyUnscramblesTheDownloadedPackage) {
@@ -264,7 +265,7 @@ TEST_F(UpdaterTest, SecondStartFindsNothingToFetch) {
     Quarn::Core::AssetMgr::ForgetForTests();
     Updater::ResetForTests();
     engine::Engine::Reset();
-    ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+    ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
     server_->ResetRecords();
     LoadStartup(StartupScene(server_->BaseUrl(), 2));
     ScreenLog log;
@@ -344,38 +345,38 @@ TEST_F(UpdaterTest, UnreachableServerShowsTheErrorBoxInBuildMode) {
         Updater::ResetForTests();
         AssetComponent::ResetForTests();
         engine::Engine::Reset();
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
         // Nothing listens on the discard port.
         LoadStartup(StartupScene("http://127.0.0.1:9/DLC/", 2));
         ASSERT_TRUE(RunUntil([] { return Box("Error") != nullptr; }));
         auto box = Box("Error");
         EXPECT_EQ(box->transform()
                       ->Find("Content/Text")
-                      ->gameObject()
+                      ->sceneObject()
                       ->GetComponent<engine::Text>()
                       ->text,
                   "Cannot get server information");
         EXPECT_EQ(box->transform()
                       ->Find("Buttons/Ok/Text")
-                      ->gameObject()
+                      ->sceneObject()
                       ->GetComponent<engine::Text>()
                       ->text,
                   "Back");
         EXPECT_EQ(box->transform()
                       ->Find("Buttons/No/Text")
-                      ->gameObject()
+                      ->sceneObject()
                       ->GetComponent<engine::Text>()
                       ->text,
                   "Exit");
         auto screen = engine::FindObjectOfType<UpdateScreen>();
         ASSERT_TRUE(screen);
         auto bar = screen->progressBar.get();
-        box->transform()->Find(c.button)->gameObject()->GetComponent<engine::Button>()->Press();
+        box->transform()->Find(c.button)->sceneObject()->GetComponent<engine::Button>()->Press();
         for (int i = 0; i < 5; ++i) engine::Engine::Tick(0.016f);
 
         EXPECT_EQ(engine::Application::quitRequested(), c.quits);
         // Back ends the update step; Exit leaves the screen as it was.
-        EXPECT_EQ(bar->gameObject()->activeSelf(), c.quits);
+        EXPECT_EQ(bar->sceneObject()->activeSelf(), c.quits);
         EXPECT_FALSE(AssetComponent::GetBundleRuntimeInfo("Main"));
         EXPECT_FALSE(GameSceneLoaded());
     }
@@ -406,14 +407,14 @@ TEST_F(UpdaterTest, SecondUpdaterRemovesItsOwnSceneObject) {
   {"name": "Updater2", "components": [{"type": "Updater", "fields": {
     "baseURL": "http://127.0.0.1:9/Other/", "mainPackageName": "Other", "mode": 2}}]},)";
     LoadStartup(StartupScene(server_->BaseUrl(), 1, second));
-    EXPECT_FALSE(engine::GameObject::Find("Updater2"));
-    ASSERT_TRUE(engine::GameObject::Find("Updater"));
-    EXPECT_EQ(Updater::Instance(), engine::GameObject::Find("Updater")->GetComponent<Updater>());
+    EXPECT_FALSE(engine::SceneObject::Find("Updater2"));
+    ASSERT_TRUE(engine::SceneObject::Find("Updater"));
+    EXPECT_EQ(Updater::Instance(), engine::SceneObject::Find("Updater")->GetComponent<Updater>());
     EXPECT_EQ(AssetComponentConfig::BundleServerUrl, server_->BaseUrl());
     EXPECT_EQ(AssetComponentConfig::DefaultBundlePackageName, "Main");
     EXPECT_EQ(AssetComponentConfig::AssetLoadMode, AssetLoadMode::Local);
     // The start button's stored call reaches the screen.
-    auto start = engine::GameObject::Find("Canvas/Start");
+    auto start = engine::SceneObject::Find("Canvas/Start");
     ASSERT_TRUE(start);
     start->GetComponent<engine::Button>()->Press();
     EXPECT_FALSE(start->activeSelf());
@@ -425,19 +426,23 @@ TEST_F(UpdaterTest, SecondUpdaterRemovesItsOwnSceneObject) {
 }
 
 TEST_F(UpdaterTest, HandOverRunsOnlyWithALiveStartupComponent) {
-    int handedOver = 0;
-    UpdateScreen::LoadHotUpdateCallback = [&](InitQuarn&) { ++handedOver; };
-    auto go = engine::GameObject::Create("Screen");
+    auto go = engine::SceneObject::Create("Screen");
     auto screen = go->AddComponent<UpdateScreen>();
     engine::ScopedLogCapture capture;
+    auto handler = engine::Debug::logger().logHandler();
     screen->OnLoadSceneFinish();
-    EXPECT_EQ(handedOver, 0);
-    auto startup = engine::GameObject::Create("Startup")->AddComponent<InitQuarn>();
-    InitQuarn::SetInstance(startup);
-    screen->OnLoadSceneFinish();
-    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(engine::Debug::logger().logHandler(), handler);
     EXPECT_EQ(capture->Texts(engine::LogType::Log),
-              (std::vector<std::string>{"Enter HotUpdate Scene", "Enter HotUpdate Scene"}));
+              (std::vector<std::string>{"Enter HotUpdate Scene"}));
+
+    // The live start-up component's hand-over begins with the framework's log handler and ends,
+    // without a package to load the assembly from, in the assembly step's error.
+    engine::SceneObject::Create("Startup")->AddComponent<InitQuarn>();
+    AssetComponentConfig::AssetLoadMode = Tarqo::AssetLoadMode::Local;
+    EXPECT_THROW(screen->OnLoadSceneFinish(), runtime::ManagedError);
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<Quarn::Core::Logger>(engine::Debug::logger().logHandler()));
+    EXPECT_FALSE(InitQuarn::Success);
 }
 
 TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {
@@ -456,7 +461,11 @@ TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {
         auto box = Box("Note");
         ASSERT_EQ(box != nullptr, c.button != nullptr);
         if (box)
-            box->transform()->Find(c.button)->gameObject()->GetComponent<engine::Button>()->Press();
+            box->transform()
+                ->Find(c.button)
+                ->sceneObject()
+                ->GetComponent<engine::Button>()
+                ->Press();
         EXPECT_EQ(fs::exists(root_ / "hotfix" / "Main"), c.folderLeft);
         EXPECT_TRUE(fs::exists(root_ / "hotfix"));
         if (!c.button) {
@@ -469,7 +478,7 @@ TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {
     Box("Note")
         ->transform()
         ->Find("Buttons/Ok")
-        ->gameObject()
+        ->sceneObject()
         ->GetComponent<engine::Button>()
         ->Press();
     EXPECT_TRUE(capture->Texts(engine::LogType::Error).empty());
@@ -477,12 +486,12 @@ TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {
 
 TEST_F(UpdaterTest, ClearButtonCallReachesTheUpdater) {
     WriteText(root_ / "hotfix" / "Main" / "game.ab", "x");
-    auto go = engine::GameObject::Create("Updater");
+    auto go = engine::SceneObject::Create("Updater");
     auto updater = go->AddComponent<Updater>();
     go->SendMessage("ClearPackageForButton", std::string("Main"));
     auto box = Box("Note");
     ASSERT_TRUE(box);
-    box->transform()->Find("Buttons/Ok")->gameObject()->GetComponent<engine::Button>()->Press();
+    box->transform()->Find("Buttons/Ok")->sceneObject()->GetComponent<engine::Button>()->Press();
     EXPECT_FALSE(fs::exists(root_ / "hotfix" / "Main"));
 }
 
@@ -501,10 +510,10 @@ TEST(BackgroundAdapterTest, CoversTheCanvasAtAnyAspectRatio) {
     };
     for (const Case& c : cases) {
         engine::Engine::Reset();
-        auto canvas = engine::GameObject::Create("Canvas");
+        auto canvas = engine::SceneObject::Create("Canvas");
         if (c.rectCanvas) canvas->AddComponent<engine::RectTransform>()->sizeDelta = c.canvas;
         canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = c.reference;
-        auto background = engine::GameObject::Create("Background");
+        auto background = engine::SceneObject::Create("Background");
         background->transform()->SetParent(canvas->transform());
         auto adapter = background->AddComponent<BackgroundAdapter>();
         engine::Engine::Tick(0.016f);

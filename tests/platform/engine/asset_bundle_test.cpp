@@ -21,7 +21,7 @@ TEST(BundleFormat, WriteThenReadGivesTheEntriesBack) {
     std::vector<BundleAssetEntry> in = {
         {BundleAssetKind::Text, "Assets/a.txt", Bytes("hello")},
         {BundleAssetKind::Bytes, "Assets/b.bytes", {0, 1, 2, 255}},
-        {BundleAssetKind::Scene, "Assets/Scenes/S.unity", Bytes("{}")},
+        {BundleAssetKind::Scene, "Assets/Scenes/S.scene", Bytes("{}")},
         {BundleAssetKind::Texture, "Assets/t.png", {}},
     };
     auto out = BundleFormat::Read(BundleFormat::Write(in));
@@ -77,8 +77,8 @@ protected:
             {BundleAssetKind::Bytes, "Assets/Res/Data.bytes", {1, 2, 3}},
             {BundleAssetKind::Shader, "Assets/Res/Unlit.shader", Bytes("shader src")},
             {BundleAssetKind::Texture, "Assets/Res/Icon.png", png},
-            {BundleAssetKind::Prefab, "Assets/Res/Cube.prefab", Bytes("{\"name\":\"Cube\"}")},
-            {BundleAssetKind::Scene, "Assets/Scenes/Level.unity", Bytes("{\"objects\":[]}")},
+            {BundleAssetKind::Template, "Assets/Res/Cube.template", Bytes("{\"name\":\"Cube\"}")},
+            {BundleAssetKind::Scene, "Assets/Scenes/Level.scene", Bytes("{\"objects\":[]}")},
         });
     }
 };
@@ -100,12 +100,12 @@ TEST_F(AssetBundleTest, LoadsAssetsByPathNameAndTypeSynchronously) {
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->width(), 4);
     EXPECT_EQ(icon->height(), 2);
-    EXPECT_EQ(bundle->LoadAsset<Prefab>("Cube")->json(), "{\"name\":\"Cube\"}");
+    EXPECT_EQ(bundle->LoadAsset<SceneTemplate>("Cube")->json(), "{\"name\":\"Cube\"}");
     // Wrong type, unknown names and scenes give null.
     EXPECT_FALSE(bundle->LoadAsset<Shader>("Hello"));
     EXPECT_FALSE(bundle->LoadAsset("Nope"));
-    EXPECT_FALSE(bundle->LoadAsset("Assets/Scenes/Level.unity"));
-    EXPECT_EQ(bundle->GetAllScenePaths(), (std::vector<std::string>{"Assets/Scenes/Level.unity"}));
+    EXPECT_FALSE(bundle->LoadAsset("Assets/Scenes/Level.scene"));
+    EXPECT_EQ(bundle->GetAllScenePaths(), (std::vector<std::string>{"Assets/Scenes/Level.scene"}));
     EXPECT_TRUE(bundle->isStreamedSceneAssetBundle());
 }
 
@@ -184,8 +184,8 @@ TEST_F(AssetBundleTest, ScenesOfLoadedBundlesAreFoundByPathOrName) {
     auto doc = AssetBundle::FindLoadedScene("Level", &path);
     ASSERT_TRUE(doc);
     EXPECT_EQ(*doc, "{\"objects\":[]}");
-    EXPECT_EQ(path, "Assets/Scenes/Level.unity");
-    EXPECT_TRUE(AssetBundle::FindLoadedScene("Assets/Scenes/Level.unity"));
+    EXPECT_EQ(path, "Assets/Scenes/Level.scene");
+    EXPECT_TRUE(AssetBundle::FindLoadedScene("Assets/Scenes/Level.scene"));
     bundle->Unload(false);
     EXPECT_FALSE(AssetBundle::FindLoadedScene("Level"));
 }

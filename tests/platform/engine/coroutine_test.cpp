@@ -40,13 +40,13 @@ class CoroutineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        go = GameObject::Create("Runner");
+        go = SceneObject::Create("Runner");
         probe = go->AddComponent<Probe>("P", log);
         log->clear();
     }
     void TearDown() override { Engine::Reset(); }
     std::shared_ptr<Log> log = std::make_shared<Log>();
-    std::shared_ptr<GameObject> go;
+    std::shared_ptr<SceneObject> go;
     std::shared_ptr<Probe> probe;
 };
 
@@ -54,8 +54,8 @@ TEST_F(CoroutineTest, YieldsDecideWhenTheNextStepRuns) {
     Time::fixedDeltaTime(0.02f);
     auto routine = probe->StartCoroutine(
         Steps(log, "r",
-              {nullptr, std::make_shared<WaitForSeconds>(0.05f),
-               std::make_shared<WaitForEndOfFrame>(), std::make_shared<WaitForFixedUpdate>()}));
+              {nullptr, std::make_shared<WaitSeconds>(0.05f), std::make_shared<WaitEndOfFrame>(),
+               std::make_shared<WaitFixedStep>()}));
     ASSERT_TRUE(routine);
     EXPECT_EQ(*log, (Log{"r0@0"}));  // the first step runs inside the call
     log->clear();
@@ -72,8 +72,8 @@ TEST_F(CoroutineTest, YieldsDecideWhenTheNextStepRuns) {
 
 TEST_F(CoroutineTest, NestedRoutinesAndWaitingOnEnumeratorsAndOperations) {
     bool visible = true;
-    SceneManager::AddScene("Other.unity", R"({"objects": []})");
-    auto op = SceneManager::LoadSceneAsync("Other", LoadSceneMode::Additive);
+    SceneManager::AddScene("Other.scene", R"({"objects": []})");
+    auto op = SceneManager::LoadSceneAsync("Other", SceneLoadMode::Additive);
     ASSERT_TRUE(op);
     auto inner = Steps(log, "in", {nullptr});
     auto outer =

@@ -2,15 +2,15 @@
 
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
 #include "tests/platform/engine/probe.h"
 
 namespace {
 
 using engine::Engine;
-using engine::GameObject;
 using engine::Object;
+using engine::SceneObject;
 using enginetest::Log;
 using enginetest::Probe;
 
@@ -23,10 +23,10 @@ protected:
 };
 
 TEST_F(LifeCycleTest, CallOrderAcrossThreeFramesWithABehaviourAddedMidFrame) {
-    auto a = GameObject::Create("A");
+    auto a = SceneObject::Create("A");
     auto pa = a->AddComponent<Probe>("A", log);
     std::shared_ptr<Probe> pb;
-    auto b = GameObject::Create("B");
+    auto b = SceneObject::Create("B");
     int frame = 0;
     pa->onUpdate = [&] {
         if (frame == 1) pb = b->AddComponent<Probe>("B", log);
@@ -56,7 +56,7 @@ TEST_F(LifeCycleTest, CallOrderAcrossThreeFramesWithABehaviourAddedMidFrame) {
 }
 
 TEST_F(LifeCycleTest, FixedStepsFollowTheAccumulator) {
-    auto go = GameObject::Create("F");
+    auto go = SceneObject::Create("F");
     go->AddComponent<Probe>("F", log);
     Engine::Tick(0.0f);  // Start, no fixed step yet
     Take();
@@ -69,13 +69,13 @@ TEST_F(LifeCycleTest, FixedStepsFollowTheAccumulator) {
     for (auto& e : *log) steps += e == "F:FixedUpdate";
     EXPECT_EQ(steps, 3);
     EXPECT_FLOAT_EQ(engine::Time::time(), 0.06f);
-    EXPECT_FLOAT_EQ(engine::Time::unscaledTime(), 0.56f);
+    EXPECT_FLOAT_EQ(engine::Time::realTime(), 0.56f);
     EXPECT_EQ(engine::Time::frameCount(), 4);
 }
 
 TEST_F(LifeCycleTest, AwakeWaitsForTheObjectToBecomeActive) {
-    auto parent = GameObject::Create("Parent");
-    auto child = GameObject::Create("Child");
+    auto parent = SceneObject::Create("Parent");
+    auto child = SceneObject::Create("Child");
     child->transform()->SetParent(parent->transform());
     parent->SetActive(false);
     auto p = child->AddComponent<Probe>("C", log);
@@ -95,17 +95,17 @@ TEST_F(LifeCycleTest, AwakeWaitsForTheObjectToBecomeActive) {
 }
 
 TEST_F(LifeCycleTest, DestroyImmediateRunsCallbacksAtOnceAndTheHandleGoesDead) {
-    auto go = GameObject::Create("D");
-    auto child = GameObject::Create("DChild");
+    auto go = SceneObject::Create("D");
+    auto child = SceneObject::Create("DChild");
     child->transform()->SetParent(go->transform());
     child->AddComponent<Probe>("K", log);
-    engine::Ref<GameObject> weak(child);
+    engine::Ref<SceneObject> weak(child);
     Take();
     Object::DestroyImmediate(go);
     EXPECT_EQ(Take(), (Log{"K:OnDisable", "K:OnDestroy"}));
     EXPECT_FALSE(Object::IsAlive(child));
     EXPECT_FALSE(weak);
-    EXPECT_EQ(GameObject::Find("DChild"), nullptr);
+    EXPECT_EQ(SceneObject::Find("DChild"), nullptr);
     Object::Destroy(go);  // twice is harmless
     Object::DestroyImmediate(child);
     Engine::Tick(0.02f);
@@ -113,8 +113,8 @@ TEST_F(LifeCycleTest, DestroyImmediateRunsCallbacksAtOnceAndTheHandleGoesDead) {
 }
 
 TEST_F(LifeCycleTest, ABehaviourDestroyedDuringAPassIsSkippedForTheRestOfIt) {
-    auto go1 = GameObject::Create("One");
-    auto go2 = GameObject::Create("Two");
+    auto go1 = SceneObject::Create("One");
+    auto go2 = SceneObject::Create("Two");
     auto p1 = go1->AddComponent<Probe>("1", log);
     go2->AddComponent<Probe>("2", log);
     Engine::Tick(0.0f);
@@ -126,9 +126,9 @@ TEST_F(LifeCycleTest, ABehaviourDestroyedDuringAPassIsSkippedForTheRestOfIt) {
 
 TEST_F(LifeCycleTest, AnExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
     engine::ScopedLogCapture capture;
-    auto go = GameObject::Create("E");
+    auto go = SceneObject::Create("E");
     auto p = go->AddComponent<Probe>("E", log);
-    auto q = GameObject::Create("Q")->AddComponent<Probe>("Q", log);
+    auto q = SceneObject::Create("Q")->AddComponent<Probe>("Q", log);
     p->onUpdate = [] { throw std::runtime_error("bad update"); };
     Engine::Tick(0.0f);
     EXPECT_TRUE(capture->Contains("bad update"));
@@ -136,7 +136,7 @@ TEST_F(LifeCycleTest, AnExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
 }
 
 TEST_F(LifeCycleTest, DelayedDestroyWaitsForGameTime) {
-    auto go = GameObject::Create("Later");
+    auto go = SceneObject::Create("Later");
     go->AddComponent<Probe>("L", log);
     Object::Destroy(go, 0.05f);
     Engine::Tick(0.02f);
@@ -148,9 +148,9 @@ TEST_F(LifeCycleTest, DelayedDestroyWaitsForGameTime) {
 
 TEST_F(LifeCycleTest, MessagesReachBehavioursByName) {
     engine::ScopedLogCapture capture;
-    auto root = GameObject::Create("Root");
-    auto mid = GameObject::Create("Mid");
-    auto leaf = GameObject::Create("Leaf");
+    auto root = SceneObject::Create("Root");
+    auto mid = SceneObject::Create("Mid");
+    auto leaf = SceneObject::Create("Leaf");
     mid->transform()->SetParent(root->transform());
     leaf->transform()->SetParent(mid->transform());
     root->AddComponent<Probe>("R", log);
@@ -165,7 +165,7 @@ TEST_F(LifeCycleTest, MessagesReachBehavioursByName) {
     mid->SendMessage("Ping");
     EXPECT_EQ(capture->Texts(engine::LogType::Error),
               std::vector<std::string>{"SendMessage Ping has no receiver!"});
-    mid->SendMessage("Ping", {}, engine::SendMessageOptions::DontRequireReceiver);
+    mid->SendMessage("Ping", {}, engine::SendOptions::ReceiverOptional);
     EXPECT_EQ(capture->Texts(engine::LogType::Error).size(), 1u);
 
     Engine::SetApplicationPause(true);
@@ -173,31 +173,31 @@ TEST_F(LifeCycleTest, MessagesReachBehavioursByName) {
 }
 
 TEST_F(LifeCycleTest, FindAndComponentQueries) {
-    auto canvas = GameObject::Create("Canvas");
-    auto button = GameObject::Create("Button");
+    auto canvas = SceneObject::Create("Canvas");
+    auto button = SceneObject::Create("Button");
     button->transform()->SetParent(canvas->transform());
     auto p = button->AddComponent<Probe>("B", log);
-    EXPECT_EQ(GameObject::Find("Button"), button);
-    EXPECT_EQ(GameObject::Find("Canvas/Button"), button);
-    EXPECT_EQ(GameObject::Find("/Button"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Button"), button);
+    EXPECT_EQ(SceneObject::Find("Canvas/Button"), button);
+    EXPECT_EQ(SceneObject::Find("/Button"), nullptr);
     EXPECT_EQ(canvas->GetComponentInChildren<Probe>(), p);
     EXPECT_EQ(button->GetComponentInParent<engine::Transform>(), button->transform());
     EXPECT_EQ(canvas->transform()->Find("Button"), button->transform());
-    auto other = GameObject::Create("Other")->AddComponent<Probe>("O", log);
+    auto other = SceneObject::Create("Other")->AddComponent<Probe>("O", log);
     EXPECT_EQ(engine::FindObjectsOfType<Probe>(), (std::vector<std::shared_ptr<Probe>>{p, other}));
     button->SetActive(false);
     EXPECT_EQ(engine::FindObjectOfType<Probe>(), other);
     EXPECT_EQ(engine::FindObjectsOfType<Probe>(true).size(), 2u);
-    EXPECT_EQ(GameObject::Find("Button"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Button"), nullptr);
     EXPECT_EQ(canvas->GetComponentInChildren<Probe>(), nullptr);
     EXPECT_EQ(canvas->GetComponentInChildren<Probe>(true), p);
 }
 
 TEST_F(LifeCycleTest, TransformHierarchyKeepsWorldPosition) {
-    auto parent = GameObject::Create("P");
+    auto parent = SceneObject::Create("P");
     parent->transform()->localPosition = {10, 0, 0};
     parent->transform()->localScale = {2, 2, 2};
-    auto child = GameObject::Create("C");
+    auto child = SceneObject::Create("C");
     child->transform()->localPosition = {1, 1, 1};
     child->transform()->SetParent(parent->transform());
     EXPECT_EQ(child->transform()->position(), (engine::Vector3{1, 1, 1}));
@@ -214,7 +214,7 @@ namespace {
 
 TEST_F(LifeCycleTest, ATickFromInsideAFrameIsRefused) {
     engine::ScopedLogCapture capture;
-    auto p = GameObject::Create("Nested")->AddComponent<Probe>("N", log);
+    auto p = SceneObject::Create("Nested")->AddComponent<Probe>("N", log);
     p->onUpdate = [] { Engine::Tick(0.02f); };
     Engine::Tick(0.02f);
     EXPECT_EQ(engine::Time::frameCount(), 1);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace enginetest {
 
 using Log = std::vector<std::string>;
 
-class Probe : public engine::MonoBehaviour {
+class Probe : public engine::ScriptBehaviour {
 public:
     Probe(std::string label, std::shared_ptr<Log> log)
         : label_(std::move(label)), log_(std::move(log)) {}
@@ -25,7 +25,7 @@ public:
             Record("Ping(" + std::to_string(args.size()) + ")");
             return true;
         }
-        return MonoBehaviour::ReceiveMessage(name, args);
+        return ScriptBehaviour::ReceiveMessage(name, args);
     }
 
 protected:

@@ -18,7 +18,7 @@ using enginetest::Log;
 using enginetest::Probe;
 
 // A behaviour with scene fields: a label and references to objects of the same document.
-class Screen : public MonoBehaviour {
+class Screen : public ScriptBehaviour {
 public:
     std::string label;
     std::shared_ptr<Slider> progressBar;
@@ -41,8 +41,8 @@ protected:
             s.progressBar = f.GetComponent<Slider>("progressBar");
             s.version = f.GetComponent<Text>("version");
         });
-        SceneManager::AddScene("Assets/Scenes/Start.unity", kStart);
-        SceneManager::AddScene("Assets/Scenes/Game.unity", kGame);
+        SceneManager::AddScene("Assets/Scenes/Start.scene", kStart);
+        SceneManager::AddScene("Assets/Scenes/Game.scene", kGame);
     }
     void TearDown() override {
         Engine::Reset();
@@ -65,66 +65,66 @@ protected:
 
 TEST_F(SceneTest, ASceneIsBuiltWithItsFieldsBeforeItsBehavioursWake) {
     int loaded = 0;
-    SceneManager::sceneLoaded().Add([&](Scene s, LoadSceneMode mode) {
+    SceneManager::sceneLoaded().Add([&](Scene s, SceneLoadMode mode) {
         ++loaded;
         EXPECT_EQ(s.name(), "Start");
-        EXPECT_EQ(mode, LoadSceneMode::Single);
+        EXPECT_EQ(mode, SceneLoadMode::Single);
     });
     Scene scene = SceneManager::LoadScene("Start");
     ASSERT_TRUE(scene.IsValid());
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(SceneManager::GetActiveScene(), scene);
-    EXPECT_EQ(scene.path(), "Assets/Scenes/Start.unity");
+    EXPECT_EQ(scene.path(), "Assets/Scenes/Start.scene");
     EXPECT_EQ(scene.buildIndex(), 0);
     EXPECT_EQ(*log, (Log{"Screen:Awake sees bar"}));
 
-    auto screen = GameObject::Find("Canvas")->GetComponent<Screen>();
+    auto screen = SceneObject::Find("Canvas")->GetComponent<Screen>();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->label, "update");
     EXPECT_FLOAT_EQ(screen->progressBar->value(), 0.25f);
     ASSERT_TRUE(screen->version);  // inactive objects are found by reference
     EXPECT_EQ(screen->version->text, "v");
-    EXPECT_EQ(GameObject::Find("Version"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Version"), nullptr);
 }
 
 TEST_F(SceneTest, ASingleLoadUnloadsEverySceneButTheKeptObjects) {
     SceneManager::LoadScene("Start");
-    auto keeper = GameObject::Create("Updater");
+    auto keeper = SceneObject::Create("Updater");
     auto probe = keeper->AddComponent<Probe>("U", log);
-    Object::DontDestroyOnLoad(keeper);
-    auto canvas = GameObject::Find("Canvas");
+    Object::KeepAcrossSceneLoads(keeper);
+    auto canvas = SceneObject::Find("Canvas");
     Scene start = SceneManager::GetActiveScene();
     std::vector<std::string> unloaded;
     SceneManager::sceneUnloaded().Add([&](Scene s) { unloaded.push_back(s.name()); });
 
-    SceneManager::LoadScene("Assets/Scenes/Game.unity");
+    SceneManager::LoadScene("Assets/Scenes/Game.scene");
     EXPECT_EQ(unloaded, std::vector<std::string>{"Start"});
     EXPECT_FALSE(Object::IsAlive(canvas));
     EXPECT_FALSE(start.IsValid());
     EXPECT_TRUE(Object::IsAlive(keeper));
-    EXPECT_EQ(keeper->scene().name(), "DontDestroyOnLoad");
+    EXPECT_EQ(keeper->scene().name(), "KeptAcrossSceneLoads");
     EXPECT_EQ(SceneManager::sceneCount(), 1);
-    EXPECT_EQ(GameObject::Find("Player")->transform()->position(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(SceneObject::Find("Player")->transform()->position(), (Vector3{1, 2, 3}));
 }
 
 TEST_F(SceneTest, AdditiveLoadsKeepTheActiveScene) {
     Scene start = SceneManager::LoadScene("Start");
-    Scene game = SceneManager::LoadScene("Game", LoadSceneMode::Additive);
+    Scene game = SceneManager::LoadScene("Game", SceneLoadMode::Additive);
     EXPECT_EQ(SceneManager::sceneCount(), 2);
     EXPECT_EQ(SceneManager::GetActiveScene(), start);
     EXPECT_EQ(game.rootCount(), 2);
-    EXPECT_TRUE(GameObject::Find("Canvas"));
+    EXPECT_TRUE(SceneObject::Find("Canvas"));
     auto op = SceneManager::UnloadSceneAsync(start);
     ASSERT_TRUE(op);
     Engine::Tick(0.02f);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(SceneManager::GetActiveScene(), game);
-    EXPECT_EQ(GameObject::Find("Canvas"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Canvas"), nullptr);
 }
 
 TEST_F(SceneTest, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
     int loaded = 0;
-    SceneManager::sceneLoaded().Add([&](Scene, LoadSceneMode) { ++loaded; });
+    SceneManager::sceneLoaded().Add([&](Scene, SceneLoadMode) { ++loaded; });
     SceneManager::asyncLoadFrames = 3;
     auto op = SceneManager::LoadSceneAsync("Start");
     ASSERT_TRUE(op);
@@ -145,7 +145,7 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
     for (std::size_t i = 2; i < progress.size(); ++i) EXPECT_FLOAT_EQ(progress[i], 0.9f);
     EXPECT_FALSE(op->isDone());
     EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(GameObject::Find("Canvas"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Canvas"), nullptr);
 
     op->allowSceneActivation(true);
     Engine::Tick(0.02f);
@@ -153,7 +153,7 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(GameObject::Find("Canvas"));
+    EXPECT_TRUE(SceneObject::Find("Canvas"));
     for (int i = 0; i < 3; ++i) Engine::Tick(0.02f);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(completed, 1);
@@ -165,7 +165,7 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
 TEST_F(SceneTest, UnknownAndBrokenScenesAreReportedAndChangeNothing) {
     ScopedLogCapture capture;
     SceneManager::LoadScene("Start");
-    SceneManager::AddScene("Assets/Broken.unity", R"({"objects": [{"name": 5}]})");
+    SceneManager::AddScene("Assets/Broken.scene", R"({"objects": [{"name": 5}]})");
     struct Case {
         const char* name;
         const char* logged;
@@ -175,37 +175,37 @@ TEST_F(SceneTest, UnknownAndBrokenScenesAreReportedAndChangeNothing) {
         EXPECT_FALSE(SceneManager::LoadScene(c.name).IsValid()) << c.name;
         EXPECT_EQ(SceneManager::LoadSceneAsync(c.name), nullptr) << c.name;
         EXPECT_TRUE(capture->Contains(c.logged)) << c.name;
-        EXPECT_TRUE(GameObject::Find("Canvas")) << c.name;
+        EXPECT_TRUE(SceneObject::Find("Canvas")) << c.name;
     }
 }
 
 TEST_F(SceneTest, ScenesComeFromRegisteredSources) {
     int id = SceneManager::AddSceneSource([](std::string_view path) -> std::optional<std::string> {
-        if (path == "Assets/HotUpdateResources/Scene/Game.unity") {
+        if (path == "Assets/HotUpdateResources/Scene/Game.scene") {
             return std::string(R"({"objects": [{"name": "FromBundle"}]})");
         }
         return std::nullopt;
     });
-    Scene s = SceneManager::LoadScene("Assets/HotUpdateResources/Scene/Game.unity");
+    Scene s = SceneManager::LoadScene("Assets/HotUpdateResources/Scene/Game.scene");
     EXPECT_EQ(s.name(), "Game");
-    EXPECT_TRUE(GameObject::Find("FromBundle"));
+    EXPECT_TRUE(SceneObject::Find("FromBundle"));
     SceneManager::RemoveSceneSource(id);
     ScopedLogCapture capture;
-    EXPECT_FALSE(SceneManager::LoadScene("Assets/HotUpdateResources/Scene/Game.unity").IsValid());
+    EXPECT_FALSE(SceneManager::LoadScene("Assets/HotUpdateResources/Scene/Game.scene").IsValid());
 }
 
 TEST_F(SceneTest, TemplatesFromResourcesAreInstantiatedAndWake) {
-    ASSERT_TRUE(Resources::RegisterPrefab("MessageBox", R"({"name": "MessageBox", "children": [
+    ASSERT_TRUE(Resources::RegisterTemplate("MessageBox", R"({"name": "MessageBox", "children": [
         {"name": "Title", "components": [{"type": "Text"}]},
         {"name": "Buttons", "children": [
             {"name": "Ok", "components": [{"type": "Button"}], "children": [
                 {"name": "Text", "components": [{"type": "Text", "fields": {"text": "OK"}}]}]}]}]})"));
-    auto prefab = Resources::Load<GameObject>("MessageBox");
-    ASSERT_TRUE(prefab);
-    EXPECT_FALSE(prefab->activeInHierarchy());
+    auto original = Resources::Load<SceneObject>("MessageBox");
+    ASSERT_TRUE(original);
+    EXPECT_FALSE(original->activeInHierarchy());
     EXPECT_EQ(Resources::Load("Missing"), nullptr);
 
-    auto box = Instantiate(prefab);
+    auto box = Instantiate(original);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->name(), "MessageBox(Clone)");
     EXPECT_TRUE(box->activeInHierarchy());
@@ -217,13 +217,14 @@ TEST_F(SceneTest, TemplatesFromResourcesAreInstantiatedAndWake) {
     button->onClick.AddListener([&] { ++clicks; });
     button->Press();
     EXPECT_EQ(clicks, 1);
-    // The template is untouched by the copy.
-    EXPECT_EQ(prefab->transform()->Find("Buttons/Ok")->GetComponent<Button>()->onClick.Count(), 0u);
+    // The original is untouched by the copy.
+    EXPECT_EQ(original->transform()->Find("Buttons/Ok")->GetComponent<Button>()->onClick.Count(),
+              0u);
 }
 
 TEST_F(SceneTest, InstantiateCopiesBehavioursThroughTheirCopyHook) {
-    auto original = GameObject::Create("Enemy");
-    auto child = GameObject::Create("Gun");
+    auto original = SceneObject::Create("Enemy");
+    auto child = SceneObject::Create("Gun");
     child->transform()->SetParent(original->transform());
     child->AddComponent<Probe>("P", log);
     original->SetActive(false);
@@ -244,7 +245,7 @@ TEST_F(SceneTest, InstantiateCopiesBehavioursThroughTheirCopyHook) {
 namespace {
 
 TEST_F(SceneTest, ComponentsAreAddedByRegisteredTypeName) {
-    auto go = GameObject::Create("Named");
+    auto go = SceneObject::Create("Named");
     auto screen = std::dynamic_pointer_cast<Screen>(go->AddComponentOfType("Screen"));
     ASSERT_TRUE(screen);
     EXPECT_EQ(go->GetComponent("Screen"), screen);
@@ -261,7 +262,7 @@ TEST_F(SceneTest, DeeplyNestedDocumentsAreRefused) {
     for (int i = 0; i < 500; ++i) text += R"({"name": "n", "children": [)";
     for (int i = 0; i < 500; ++i) text += "]}";
     text += "]}";
-    SceneManager::AddScene("Deep.unity", text);
+    SceneManager::AddScene("Deep.scene", text);
     ScopedLogCapture capture;
     EXPECT_FALSE(SceneManager::LoadScene("Deep").IsValid());
     EXPECT_TRUE(capture->Contains("nested too deeply"));
@@ -276,14 +277,14 @@ TEST_F(SceneTest, ScenesAreReadFromRegisteredFiles) {
                ("quarn_scene_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
     { std::ofstream(dir / "Menu.json") << R"({"objects": [{"name": "Menu"}]})"; }
-    SceneManager::AddSceneFile("Assets/Scenes/Menu.unity", dir / "Menu.json");
-    SceneManager::AddSceneFile("Assets/Scenes/Gone.unity", dir / "Gone.json");
+    SceneManager::AddSceneFile("Assets/Scenes/Menu.scene", dir / "Menu.json");
+    SceneManager::AddSceneFile("Assets/Scenes/Gone.scene", dir / "Gone.json");
     EXPECT_TRUE(SceneManager::LoadScene("Menu").IsValid());
-    EXPECT_TRUE(GameObject::Find("Menu"));
+    EXPECT_TRUE(SceneObject::Find("Menu"));
     ScopedLogCapture capture;
     EXPECT_FALSE(SceneManager::LoadScene("Gone").IsValid());
     EXPECT_TRUE(capture->Contains("cannot read"));
-    EXPECT_TRUE(GameObject::Find("Menu"));
+    EXPECT_TRUE(SceneObject::Find("Menu"));
     std::filesystem::remove_all(dir);
 }
 

@@ -6,7 +6,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings_store.h"
 #include "platform/engine/ui.h"
 #include "tests/support/recording_file_layer.h"
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         Engine::Reset();
         ApplicationSettings settings;
-        settings.persistentDataPath = folder.path().string();
+        settings.persistentDataFolder = folder.path().string();
         settings.version = "2.3.1";
         Application::Configure(settings);
     }
@@ -46,23 +46,23 @@ protected:
 };
 
 TEST_F(StateTest, SettingsSurviveARestart) {
-    PlayerPrefs::SetString("Quarn.Core.Localization.language", "zh-CN");
-    PlayerPrefs::SetInt("count", 3);
-    PlayerPrefs::SetFloat("volume", 0.5f);
-    EXPECT_EQ(PlayerPrefs::filePath(), folder.path() / "PlayerPrefs.json");
+    SettingsStore::SetString("Quarn.Core.Localization.language", "zh-CN");
+    SettingsStore::SetInt("count", 3);
+    SettingsStore::SetFloat("volume", 0.5f);
+    EXPECT_EQ(SettingsStore::filePath(), folder.path() / "SettingsStore.json");
 
-    PlayerPrefs::Reload();  // as after a restart: nothing in memory
-    EXPECT_EQ(PlayerPrefs::GetString("Quarn.Core.Localization.language"), "zh-CN");
-    EXPECT_EQ(PlayerPrefs::GetInt("count"), 3);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    SettingsStore::Reload();  // as after a restart: nothing in memory
+    EXPECT_EQ(SettingsStore::GetString("Quarn.Core.Localization.language"), "zh-CN");
+    EXPECT_EQ(SettingsStore::GetInt("count"), 3);
+    EXPECT_FLOAT_EQ(SettingsStore::GetFloat("volume"), 0.5f);
     // Another kind of value, or no value, gives the fallback.
-    EXPECT_EQ(PlayerPrefs::GetInt("volume", -1), -1);
-    EXPECT_EQ(PlayerPrefs::GetString("missing", "none"), "none");
+    EXPECT_EQ(SettingsStore::GetInt("volume", -1), -1);
+    EXPECT_EQ(SettingsStore::GetString("missing", "none"), "none");
 
-    PlayerPrefs::DeleteKey("count");
-    PlayerPrefs::Reload();
-    EXPECT_FALSE(PlayerPrefs::HasKey("count"));
-    EXPECT_TRUE(PlayerPrefs::HasKey("volume"));
+    SettingsStore::DeleteKey("count");
+    SettingsStore::Reload();
+    EXPECT_FALSE(SettingsStore::HasKey("count"));
+    EXPECT_TRUE(SettingsStore::HasKey("volume"));
     // Only the store is in the folder: no temporary file is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
@@ -71,31 +71,31 @@ TEST_F(StateTest, EveryChangeIsOnDiskBeforeTheStoreIsReplaced) {
     testsupport::RecordingFileLayer layer;
     {
         runtime::ScopedFileLayer installed(layer);
-        PlayerPrefs::SetInt("count", 4);
+        SettingsStore::SetInt("count", 4);
     }
-    const std::string store = (folder.path() / "PlayerPrefs.json").string();
+    const std::string store = (folder.path() / "SettingsStore.json").string();
     std::vector<std::string> ops;
     for (const auto& call : layer.Calls()) ops.push_back(call.op);
     EXPECT_EQ(ops, (std::vector<std::string>{"open", "write", "sync", "close", "rename",
                                              "syncfolder"}));
     EXPECT_EQ(layer.Calls()[4].to, store);
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("count"), 4);
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetInt("count"), 4);
 }
 
 TEST_F(StateTest, AnUnreadableStoreStartsEmptyAndIsReplacedOnTheNextWrite) {
-    { std::ofstream(folder.path() / "PlayerPrefs.json") << "{not json"; }
+    { std::ofstream(folder.path() / "SettingsStore.json") << "{not json"; }
     ScopedLogCapture capture;
-    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_FALSE(SettingsStore::HasKey("a"));
     EXPECT_TRUE(capture->Contains("could not be read"));
-    PlayerPrefs::SetInt("a", 1);
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+    SettingsStore::SetInt("a", 1);
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetInt("a"), 1);
 }
 
 TEST_F(StateTest, ApplicationStateComesFromTheSettings) {
-    EXPECT_EQ(Application::persistentDataPath(), folder.path().string());
-    EXPECT_FALSE(Application::streamingAssetsPath().empty());
+    EXPECT_EQ(Application::persistentDataFolder(), folder.path().string());
+    EXPECT_FALSE(Application::shippedAssetsPath().empty());
     EXPECT_EQ(Application::version(), "2.3.1");
     EXPECT_TRUE(Application::isPlaying());
     EXPECT_FALSE(Application::isEditor());
@@ -106,7 +106,7 @@ TEST_F(StateTest, ApplicationStateComesFromTheSettings) {
 }
 
 TEST_F(StateTest, DestroyedObjectsAreDetectedAsDead) {
-    auto go = GameObject::Create("Gone");
+    auto go = SceneObject::Create("Gone");
     auto text = go->AddComponent<Text>();
     Ref<Text> weakText(text);
     int id = go->GetInstanceID();
@@ -126,7 +126,7 @@ TEST_F(StateTest, DestroyedObjectsAreDetectedAsDead) {
 
 // The selectable states with one transition kind each.
 TEST_F(StateTest, SelectableTransitionsFollowTheSelectionState) {
-    auto go = GameObject::Create("Button");
+    auto go = SceneObject::Create("Button");
     auto image = go->AddComponent<Image>();
     auto animator = go->AddComponent<Animator>();
     animator->runtimeAnimatorController = "ButtonController";
@@ -163,7 +163,7 @@ TEST_F(StateTest, SelectableTransitionsFollowTheSelectionState) {
 }
 
 TEST_F(StateTest, SliderClampsAndNotifiesOnChange) {
-    auto slider = GameObject::Create("Bar")->AddComponent<Slider>();
+    auto slider = SceneObject::Create("Bar")->AddComponent<Slider>();
     std::vector<float> seen;
     slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
     slider->maxValue(100);

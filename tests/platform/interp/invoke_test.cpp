@@ -47,8 +47,15 @@ TEST(Invoke, BoundBodiesRunWithTheirArguments) {
     EXPECT_EQ(
         domain->Invoke("HotUpdateScripts.Program", "Add", nullptr, {runtime::Box(int32_t{1})}),
         nullptr);
-    // A method without a body is a clear error, not a silent no-op.
-    auto e = Caught([&] { domain->Invoke("HotUpdateScripts.Program", "RunGame", nullptr, {}); });
+    // Without a bound body a method runs its CIL.
+    auto fresh = LoadHot();
+    EXPECT_EQ(runtime::Unbox<int32_t>(fresh->Invoke("HotUpdateScripts.Program", "Add", nullptr,
+                                                     {runtime::Box(int32_t{2}),
+                                                      runtime::Box(int32_t{3})})),
+              5);
+    // A method with neither a bound body nor CIL is a clear error, not a silent no-op.
+    domain->DefineTypes("Bare", {TypeBuilder("Bare", "Empty").Method("Run", {}, "System.Void", true)});
+    auto e = Caught([&] { domain->Invoke("Bare.Empty", "Run", nullptr, {}); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->TypeName(), "System.NotImplementedException");
     // Static fields through the type's static instance.
@@ -93,11 +100,11 @@ TEST(Invoke, MethodsAreFoundUpTheInterpretedBasesOnly) {
 TEST(Invoke, InstancesFieldsCloneAndHostObject) {
     auto domain = LoadHot();
     ITypePtr playerType = domain->GetType("HotUpdateScripts.Player");
-    // The parameterless constructor has no body: field defaults only.
+    // The parameterless constructor runs its CIL.
     InstancePtr p = domain->Instantiate("HotUpdateScripts.Player");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->FieldCount(), 5);
-    EXPECT_EQ(runtime::Unbox<float>(p->GetField("speed")), 0.0f);
+    EXPECT_EQ(runtime::Unbox<float>(p->GetField("speed")), 1.5f);
     EXPECT_EQ(runtime::Unbox<int64_t>(p->GetField("score")), 0);
     EXPECT_EQ(p->GetField("inventory"), nullptr);
     EXPECT_EQ(p->ToString(), "HotUpdateScripts.Player");

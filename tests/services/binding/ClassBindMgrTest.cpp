@@ -54,7 +54,7 @@ protected:
 
     // An object with a ClassBind of one Game.Item entry whose "other" names an object's Item.
     std::shared_ptr<ClassBind> Holder(const std::string& name, const std::string& other) {
-        auto bind = engine::GameObject::Create(name)->AddComponent<ClassBind>();
+        auto bind = engine::SceneObject::Create(name)->AddComponent<ClassBind>();
         auto d = std::make_shared<ClassData>();
         d->classNamespace = "Game";
         d->className = "Item";
@@ -79,7 +79,7 @@ TEST_F(ClassBindMgrTest, PassesRunForAllComponentsBeforeTheNext) {
     ClassBindMgr::Instantiate();
     auto mgr = ClassBindMgr::instance();
     ASSERT_NE(mgr, nullptr);
-    EXPECT_EQ(mgr->gameObject()->name(), "ClassBindMgr");
+    EXPECT_EQ(mgr->sceneObject()->name(), "ClassBindMgr");
     EXPECT_EQ(Take(), (Calls{"awake bound", "awake bound"}));
     for (auto& d : entries) {
         EXPECT_TRUE(d->Added && d->BoundData && d->Activated);
@@ -92,7 +92,7 @@ TEST_F(ClassBindMgrTest, PassesRunForAllComponentsBeforeTheNext) {
     EXPECT_EQ(ClassBindMgr::instance(), mgr);
     const auto listeners = engine::SceneManager::sceneLoaded().Count();
     Holder("C", "A");
-    auto second = engine::GameObject::Create("Another")->AddComponent<ClassBindMgr>();
+    auto second = engine::SceneObject::Create("Another")->AddComponent<ClassBindMgr>();
     EXPECT_FALSE(engine::Object::IsAlive(second.get()));
     EXPECT_EQ(engine::SceneManager::sceneLoaded().Count(), listeners);
     EXPECT_EQ(Take(), Calls{});
@@ -101,16 +101,16 @@ TEST_F(ClassBindMgrTest, PassesRunForAllComponentsBeforeTheNext) {
 
 TEST_F(ClassBindMgrTest, AdditiveSceneIsSearchedAndBoundOnLoad) {
     ClassBindMgr::Instantiate();
-    engine::SceneManager::AddScene("Assets/Scenes/Extra.unity", R"({"objects": [
+    engine::SceneManager::AddScene("Assets/Scenes/Extra.scene", R"({"objects": [
         {"name": "Root", "children": [{"name": "Hidden", "active": false, "components": [
           {"type": "Quarn.Core.ClassBind", "fields": {"scriptsToBind": [
             {"classNamespace": "Game", "className": "Item"}]}}]}]}]})");
-    auto scene = engine::SceneManager::LoadScene("Extra", engine::LoadSceneMode::Additive);
+    auto scene = engine::SceneManager::LoadScene("Extra", engine::SceneLoadMode::Additive);
     ASSERT_TRUE(scene.IsValid());
     EXPECT_EQ(ClassBindMgr::LoadedScenes.count(scene), 1u);
     // Found on an inactive object and bound.
     ASSERT_EQ(ClassBindMgr::Cbs.size(), 1u);
-    auto hidden = ClassBindMgr::Cbs[0]->gameObject();
+    auto hidden = ClassBindMgr::Cbs[0]->sceneObject();
     EXPECT_EQ(hidden->name(), "Hidden");
     const auto& entry = *ClassBindMgr::Cbs[0]->scriptsToBind[0];
     EXPECT_TRUE(entry.Added && entry.Activated);
@@ -151,8 +151,8 @@ TEST_F(ClassBindMgrTest, DestroyingTheManagerForgetsItsScenesAndComponents) {
 TEST_F(ClassBindMgrTest, OutsidePlayTheSearchWalksTheActiveScene) {
     auto a = Holder("A", "A");
     auto child = Holder("Child", "A");
-    child->gameObject()->transform()->SetParent(a->gameObject()->transform());
-    child->gameObject()->SetActive(false);
+    child->sceneObject()->transform()->SetParent(a->sceneObject()->transform());
+    child->sceneObject()->SetActive(false);
     engine::Application::isPlaying(false);
     auto found = Quarn::Core::Tools::FindObjectsOfTypeAll<ClassBind>();
     EXPECT_EQ(found, (std::vector<std::shared_ptr<ClassBind>>{a, child}));

@@ -47,7 +47,7 @@ protected:
                  {"mode", "Game.Mode"},
                  {"text", "System.String"},
                  {"flag", "System.Boolean"},
-                 {"target", engine::ManagedTypeName("GameObject")},
+                 {"target", engine::ManagedTypeName("SceneObject")},
                  {"place", engine::ManagedTypeName("Transform")},
                  {"peer", "Game.Peer"},
                  {"icon", engine::ManagedTypeName("Sprite")},
@@ -77,8 +77,8 @@ protected:
 
     // A bound Game.Stats entry on a new object named "Holder".
     std::shared_ptr<ClassData> Bound(std::vector<ClassField> fields,
-                                     std::shared_ptr<engine::GameObject> go = nullptr) {
-        if (!go) go = engine::GameObject::Create("Holder");
+                                     std::shared_ptr<engine::SceneObject> go = nullptr) {
+        if (!go) go = engine::SceneObject::Create("Holder");
         bind = go->AddComponent<ClassBind>();
         auto d = std::make_shared<ClassData>();
         d->classNamespace = "Game";
@@ -174,15 +174,15 @@ TEST_F(SetValTest, FlagsAreTrueOnlyForTrueInAnyCase) {
 }
 
 TEST_F(SetValTest, SceneObjectsBySelfNamePathAndHiddenChild) {
-    auto root = engine::GameObject::Create("Root");
-    auto mid = engine::GameObject::Create("Mid");
+    auto root = engine::SceneObject::Create("Root");
+    auto mid = engine::SceneObject::Create("Mid");
     mid->transform()->SetParent(root->transform());
-    auto leaf = engine::GameObject::Create("Leaf");
+    auto leaf = engine::SceneObject::Create("Leaf");
     leaf->transform()->SetParent(mid->transform());
     leaf->SetActive(false);
-    auto chosen = engine::GameObject::Create("Chosen");
+    auto chosen = engine::SceneObject::Create("Chosen");
 
-    auto self = engine::GameObject::Create("Holder");
+    auto self = engine::SceneObject::Create("Holder");
     auto d = Bound({{Kind::SceneObject, "target", "${this}", nullptr}}, self);
     bind->SetVal(*d);
     EXPECT_EQ(Engine(*d, "target"), self);
@@ -201,11 +201,11 @@ TEST_F(SetValTest, SceneObjectsBySelfNamePathAndHiddenChild) {
 }
 
 TEST_F(SetValTest, MissingSceneObjectIsReportedWithItsParentAndSkipped) {
-    auto parent = engine::GameObject::Create("Panel");
-    auto holder = engine::GameObject::Create("Holder");
+    auto parent = engine::SceneObject::Create("Panel");
+    auto holder = engine::SceneObject::Create("Holder");
     holder->transform()->SetParent(parent->transform());
     struct Case {
-        std::shared_ptr<engine::GameObject> on;
+        std::shared_ptr<engine::SceneObject> on;
         const char* value;
         const char* where;
     };
@@ -229,7 +229,7 @@ TEST_F(SetValTest, MissingSceneObjectIsReportedWithItsParentAndSkipped) {
 }
 
 TEST_F(SetValTest, ComponentsOfHostAndInterpretedTypes) {
-    auto target = engine::GameObject::Create("Target");
+    auto target = engine::SceneObject::Create("Target");
     auto peers = target->AddComponent<ClassBind>();
     ClassData otherEntry, subEntry;
     otherEntry.classNamespace = subEntry.classNamespace = "Game";
@@ -253,7 +253,7 @@ TEST_F(SetValTest, ComponentsOfHostAndInterpretedTypes) {
                      Err("Holder")}));
 
     // A scene object chosen in the editor wins over the text, which then stays as it is.
-    auto elsewhere = engine::GameObject::Create("Elsewhere");
+    auto elsewhere = engine::SceneObject::Create("Elsewhere");
     d = Bound({{Kind::EngineComponent, "place", "Target.Transform", elsewhere},
                {Kind::EngineComponent, "peer", "Elsewhere", nullptr}});
     bind->SetVal(*d);
@@ -292,7 +292,7 @@ TEST_F(SetValTest, HotUpdateAssetsAndSpritesFromTextures) {
 
 TEST_F(SetValTest, EntryWithoutInstanceOrValuesStaysUnbound) {
     engine::ScopedLogCapture log;
-    auto holder = engine::GameObject::Create("Holder")->AddComponent<ClassBind>();
+    auto holder = engine::SceneObject::Create("Holder")->AddComponent<ClassBind>();
     ClassData missing;
     missing.className = "Missing";
     missing.BoundData = true;

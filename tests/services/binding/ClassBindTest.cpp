@@ -31,7 +31,7 @@ protected:
         InitQuarn::ResetForTests();
         engine::Application::isPlaying(true);
         domain = interp::AppDomain::Create();
-        const std::string behaviour = engine::ManagedTypeName("MonoBehaviour");
+        const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         auto hero = interp::TypeBuilder("Game", "Hero").Base(behaviour);
         hero.Constructor({}, interp::MakeBody([this](interp::Invocation& call) {
                              // Where the constructor sees itself: its adaptor must be linked
@@ -46,7 +46,7 @@ protected:
         hero.Method("OnEnable", {}, "System.Void", false, Record("Hero.OnEnable"));
         auto base = interp::TypeBuilder("Quarn.Core", "QnBehaviour")
                         .Field(std::string(ClassBind::kQnBehaviourSceneObjectField),
-                               engine::ManagedTypeName("GameObject"));
+                               engine::ManagedTypeName("SceneObject"));
         base.Method("Check", {}, "System.Void", false, Record("Check"));
         auto panel = interp::TypeBuilder("Game", "Panel").Base("Quarn.Core.QnBehaviour");
         panel.Constructor({}, Record("Panel.ctor"));
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(ClassBindTest, NewComponentHoldsOneEmptySlotAndNamesWithoutNamespace) {
-    auto bind = engine::GameObject::Create("Holder")->AddComponent<ClassBind>();
+    auto bind = engine::SceneObject::Create("Holder")->AddComponent<ClassBind>();
     ASSERT_EQ(bind->scriptsToBind.size(), 1u);
     EXPECT_EQ(bind->scriptsToBind[0], nullptr);
     ClassData data;
@@ -107,7 +107,7 @@ TEST_F(ClassBindTest, NewComponentHoldsOneEmptySlotAndNamesWithoutNamespace) {
 }
 
 TEST_F(ClassBindTest, BehaviourGetsItsAdaptorLinkedBeforeItsConstructorAndWakesOnActive) {
-    auto go = engine::GameObject::Create("HeroObject");
+    auto go = engine::SceneObject::Create("HeroObject");
     auto bind = go->AddComponent<ClassBind>();
     auto d = Entry("Game", "Hero");
     auto instance = bind->AddClass(*d);
@@ -115,7 +115,7 @@ TEST_F(ClassBindTest, BehaviourGetsItsAdaptorLinkedBeforeItsConstructorAndWakesO
     EXPECT_EQ(Take(), Calls{"ctor linked"});
     auto adaptor = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(d->ClrInstance);
     ASSERT_NE(adaptor, nullptr);
-    EXPECT_EQ(adaptor->gameObject(), go);
+    EXPECT_EQ(adaptor->sceneObject(), go);
     EXPECT_FALSE(adaptor->enabled());
     EXPECT_EQ(adaptor->HotInstance(), instance);
     EXPECT_EQ(interp::HotInstanceOf(instance->CLRInstance()), instance);
@@ -136,7 +136,7 @@ TEST_F(ClassBindTest, BehaviourGetsItsAdaptorLinkedBeforeItsConstructorAndWakesO
 }
 
 TEST_F(ClassBindTest, FrameworkClassGetsTheNonBehaviourAdaptorAndItsSceneObject) {
-    auto go = engine::GameObject::Create("PanelObject");
+    auto go = engine::SceneObject::Create("PanelObject");
     auto bind = go->AddComponent<ClassBind>();
     auto d = Entry("Game", "Panel");
     auto instance = bind->AddClass(*d);
@@ -171,7 +171,7 @@ TEST_F(ClassBindTest, UnboundEntriesAreReportedSkippedAndTheirComponentStillGoes
     for (const Case& c : {Case{"Game", "Missing", "自动绑定Holder出错：Game.Missing不存在，已跳过"},
                           Case{"Game", "Custom", "Game.Custom, need to generate adapter"}}) {
         engine::ScopedLogCapture log;
-        auto go = engine::GameObject::Create("Holder");
+        auto go = engine::SceneObject::Create("Holder");
         auto bind = go->AddComponent<ClassBind>();
         auto d = Entry(c.ns, c.name);
         EXPECT_EQ(bind->AddClass(*d), nullptr);
@@ -182,14 +182,14 @@ TEST_F(ClassBindTest, UnboundEntriesAreReportedSkippedAndTheirComponentStillGoes
         auto errors = log->Texts(engine::LogType::Error);
         ASSERT_EQ(errors.size(), 1u) << c.name;
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
-        EXPECT_EQ(go->GetComponents<engine::MonoBehaviour>().size(), 1u);  // no adaptor added
+        EXPECT_EQ(go->GetComponents<engine::ScriptBehaviour>().size(), 1u);  // no adaptor added
         Tick();
         EXPECT_EQ(go->GetComponent<ClassBind>(), nullptr);
     }
 }
 
 TEST_F(ClassBindTest, EntryNotToBeActivatedKeepsItsAdaptorDisabledAndUnwoken) {
-    auto go = engine::GameObject::Create("Holder");
+    auto go = engine::SceneObject::Create("Holder");
     auto bind = go->AddComponent<ClassBind>();
     auto d = Entry("Game", "Hero");
     d->activeAfter = false;
@@ -208,7 +208,7 @@ TEST_F(ClassBindTest, EntryNotToBeActivatedKeepsItsAdaptorDisabledAndUnwoken) {
 
 TEST_F(ClassBindTest, ActivatingWithUnassignedValuesWarnsAndGoesOn) {
     engine::ScopedLogCapture log;
-    auto bind = engine::GameObject::Create("Holder")->AddComponent<ClassBind>();
+    auto bind = engine::SceneObject::Create("Holder")->AddComponent<ClassBind>();
     auto d = Entry("Game", "Panel");
     d->fields.push_back(ClassField{ClassField::FieldType::String, "title", "Hi", nullptr});
     ASSERT_NE(bind->AddClass(*d), nullptr);
@@ -225,7 +225,7 @@ TEST_F(ClassBindTest, ActivatingWithUnassignedValuesWarnsAndGoesOn) {
 
 TEST_F(ClassBindTest, WithoutTheDomainTheBindingIsRefused) {
     InitQuarn::Appdomain.reset();
-    auto bind = engine::GameObject::Create("Holder")->AddComponent<ClassBind>();
+    auto bind = engine::SceneObject::Create("Holder")->AddComponent<ClassBind>();
     auto d = Entry("Game", "Hero");
     EXPECT_THROW(bind->AddClass(*d), runtime::ManagedError);
     EXPECT_FALSE(d->Added);
@@ -234,14 +234,14 @@ TEST_F(ClassBindTest, WithoutTheDomainTheBindingIsRefused) {
 TEST_F(ClassBindTest, SceneDocumentsCarryTheEntriesAndTheirValues) {
     ClassBind::RegisterSceneType();
     std::string error;
-    auto go = engine::PrefabFromJson(R"({"name": "Holder", "children": [{"name": "Target"}],
+    auto go = engine::TemplateFromJson(R"({"name": "Holder", "children": [{"name": "Target"}],
         "components": [{"type": "Quarn.Core.ClassBind", "fields": {"scriptsToBind": [
           {"classNamespace": "", "className": "Plain", "activeAfter": false, "fields": [
             {"fieldType": 4, "fieldName": "target", "value": "Target.Image",
              "sceneObject": "Target"},
             {"fieldType": 99, "fieldName": "future"}]},
           {"className": "Hero"}]}}]})",
-                                     &error);
+                                       &error);
     ASSERT_NE(go, nullptr) << error;
     auto bind = go->GetComponent<ClassBind>();
     ASSERT_NE(bind, nullptr);
@@ -264,7 +264,7 @@ TEST_F(ClassBindTest, SceneDocumentsCarryTheEntriesAndTheirValues) {
 
 TEST_F(ClassBindTest, StartNamesTheObjectOfFriendItemEntries) {
     engine::ScopedLogCapture log;
-    auto bind = engine::GameObject::Create("Friends")->AddComponent<ClassBind>();
+    auto bind = engine::SceneObject::Create("Friends")->AddComponent<ClassBind>();
     bind->scriptsToBind = {Entry("Game", "FriendItem"), nullptr, Entry("Game", "Other")};
     Tick();
     EXPECT_EQ(log->Texts(engine::LogType::Log), Calls{"[Class Bind]Friends"});

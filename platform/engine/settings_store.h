@@ -1,5 +1,5 @@
 // The settings store: small named values (int, float, text) kept in one file under the
-// persistent-data folder ("PlayerPrefs.json"), read on first use. Every change is written at
+// persistent-data folder ("SettingsStore.json"), read on first use. Every change is written at
 // once, durably (runtime::ReplaceFile), so a crash or a power loss leaves the old or the new
 // file, never a torn one. Thread-safe.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class PlayerPrefs {
+class SettingsStore {
 public:
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
@@ -25,7 +25,7 @@ public:
     // Writes the file now (changes are written already; kept for callers that ask).
     static void Save();
 
-    // The file in use: "PlayerPrefs.json" under the persistent-data folder unless set.
+    // The file in use: "SettingsStore.json" under the persistent-data folder unless set.
     static std::filesystem::path filePath();
     static void SetFilePath(std::filesystem::path file);
     // Forgets what is in memory; the next access reads the file again (a restart, for tests).

@@ -1,4 +1,4 @@
-#include "platform/engine/game_object.h"
+#include "platform/engine/scene_object.h"
 
 #include <functional>
 
@@ -9,48 +9,48 @@ namespace engine {
 
 namespace detail {
 
-void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c) {
+void AttachComponent(SceneObject& go, const std::shared_ptr<Component>& c) {
     World::Get().AttachComponent(go, c);
 }
 
-void ReplaceTransform(GameObject& go, const std::shared_ptr<Transform>& t) {
+void ReplaceTransform(SceneObject& go, const std::shared_ptr<Transform>& t) {
     World::Get().ReplaceTransform(go, t);
 }
 
 }  // namespace detail
 
-// ---- GameObject ----
+// ---- SceneObject ----
 
-GameObject::GameObject(std::string name) {
+SceneObject::SceneObject(std::string name) {
     Object::name(std::move(name));
 }
 
 namespace {
-std::shared_ptr<GameObject> MakeObject(std::string name) {
-    auto go = std::make_shared<GameObject>(std::move(name));
+std::shared_ptr<SceneObject> MakeObject(std::string name) {
+    auto go = std::make_shared<SceneObject>(std::move(name));
     go->AddComponent<Transform>();
     return go;
 }
 }  // namespace
 
-std::shared_ptr<GameObject> GameObject::Create(std::string name) {
+std::shared_ptr<SceneObject> SceneObject::Create(std::string name) {
     auto go = MakeObject(std::move(name));
     auto& w = World::Get();
     w.AddRoot(w.activeScene, go);
     return go;
 }
 
-std::shared_ptr<GameObject> GameObject::CreateTemplate(std::string name) {
+std::shared_ptr<SceneObject> SceneObject::CreateTemplate(std::string name) {
     return MakeObject(std::move(name));
 }
 
-bool GameObject::activeInHierarchy() const {
+bool SceneObject::activeInHierarchy() const {
     if (!activeSelf_ || sceneHandle_ == 0 || IsDestroyed()) return false;
     auto p = parent_.lock();
     return p ? p->activeInHierarchy() : true;
 }
 
-void GameObject::SetActive(bool value) {
+void SceneObject::SetActive(bool value) {
     if (activeSelf_ == value || IsDestroyed()) return;
     bool was = activeInHierarchy();
     activeSelf_ = value;
@@ -60,13 +60,13 @@ void GameObject::SetActive(bool value) {
     if (!was && now) w.WakeTree(*this);
 }
 
-std::shared_ptr<Transform> GameObject::transform() const {
+std::shared_ptr<Transform> SceneObject::transform() const {
     if (components_.empty()) return nullptr;
     return std::dynamic_pointer_cast<Transform>(components_.front());
 }
 
-std::shared_ptr<Component> GameObject::AddComponent(std::shared_ptr<Component> component) {
-    if (!component || component->gameObject_.lock() || component->IsDestroyed()) return nullptr;
+std::shared_ptr<Component> SceneObject::AddComponent(std::shared_ptr<Component> component) {
+    if (!component || component->sceneObject_.lock() || component->IsDestroyed()) return nullptr;
     if (auto t = std::dynamic_pointer_cast<Transform>(component)) {
         World::Get().ReplaceTransform(*this, t);
     } else {
@@ -75,14 +75,14 @@ std::shared_ptr<Component> GameObject::AddComponent(std::shared_ptr<Component> c
     return component;
 }
 
-std::shared_ptr<Component> GameObject::GetComponent(std::string_view typeName) const {
+std::shared_ptr<Component> SceneObject::GetComponent(std::string_view typeName) const {
     for (const auto& c : components_) {
         if (Object::IsAlive(c.get()) && c->TypeName() == typeName) return c;
     }
     return nullptr;
 }
 
-std::vector<std::shared_ptr<Component>> GameObject::GetComponents() const {
+std::vector<std::shared_ptr<Component>> SceneObject::GetComponents() const {
     std::vector<std::shared_ptr<Component>> out;
     for (const auto& c : components_) {
         if (Object::IsAlive(c.get())) out.push_back(c);
@@ -105,9 +105,9 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }
 
 // Follows parts[from...] down from go's children; active objects only.
-std::shared_ptr<GameObject> Descend(const std::shared_ptr<GameObject>& go,
-                                    const std::vector<std::string_view>& parts, std::size_t from,
-                                    bool activeOnly) {
+std::shared_ptr<SceneObject> Descend(const std::shared_ptr<SceneObject>& go,
+                                     const std::vector<std::string_view>& parts, std::size_t from,
+                                     bool activeOnly) {
     if (from == parts.size()) return go;
     for (const auto& child : go->children()) {
         if (!Object::IsAlive(child.get())) continue;
@@ -118,8 +118,8 @@ std::shared_ptr<GameObject> Descend(const std::shared_ptr<GameObject>& go,
     return nullptr;
 }
 
-void Walk(const std::shared_ptr<GameObject>& go,
-          const std::function<bool(const std::shared_ptr<GameObject>&)>& visit) {
+void Walk(const std::shared_ptr<SceneObject>& go,
+          const std::function<bool(const std::shared_ptr<SceneObject>&)>& visit) {
     if (!Object::IsAlive(go.get())) return;
     if (visit(go)) return;
     for (const auto& child : go->children()) Walk(child, visit);
@@ -127,16 +127,16 @@ void Walk(const std::shared_ptr<GameObject>& go,
 
 }  // namespace
 
-std::shared_ptr<GameObject> GameObject::Find(std::string_view nameOrPath) {
+std::shared_ptr<SceneObject> SceneObject::Find(std::string_view nameOrPath) {
     auto parts = SplitPath(nameOrPath);
     if (parts.empty()) return nullptr;
     bool rootOnly = !nameOrPath.empty() && nameOrPath.front() == '/';
-    std::shared_ptr<GameObject> found;
+    std::shared_ptr<SceneObject> found;
     auto& w = World::Get();
     auto scenes = w.scenes;
     for (auto& s : scenes) {
         for (const auto& root : s.roots) {
-            Walk(root, [&](const std::shared_ptr<GameObject>& go) {
+            Walk(root, [&](const std::shared_ptr<SceneObject>& go) {
                 if (found) return true;
                 if (!go->activeInHierarchy()) return true;  // nothing active below it
                 if (go->name() == parts[0]) {
@@ -153,12 +153,13 @@ std::shared_ptr<GameObject> GameObject::Find(std::string_view nameOrPath) {
     return nullptr;
 }
 
-std::vector<std::shared_ptr<GameObject>> GameObject::FindGameObjectsWithTag(std::string_view tag) {
-    std::vector<std::shared_ptr<GameObject>> out;
+std::vector<std::shared_ptr<SceneObject>> SceneObject::FindSceneObjectsWithTag(
+    std::string_view tag) {
+    std::vector<std::shared_ptr<SceneObject>> out;
     auto scenes = World::Get().scenes;
     for (auto& s : scenes) {
         for (const auto& root : s.roots) {
-            Walk(root, [&](const std::shared_ptr<GameObject>& go) {
+            Walk(root, [&](const std::shared_ptr<SceneObject>& go) {
                 if (!go->activeInHierarchy()) return true;
                 if (go->tag == tag) out.push_back(go);
                 return false;
@@ -173,7 +174,7 @@ std::vector<std::shared_ptr<Component>> detail::AllComponents(bool includeInacti
     auto scenes = World::Get().scenes;
     for (auto& s : scenes) {
         for (const auto& root : s.roots) {
-            Walk(root, [&](const std::shared_ptr<GameObject>& go) {
+            Walk(root, [&](const std::shared_ptr<SceneObject>& go) {
                 if (!includeInactive && !go->activeInHierarchy()) return true;
                 for (auto& c : go->GetComponents()) out.push_back(std::move(c));
                 return false;
@@ -190,15 +191,14 @@ MessageArgs ArgsOf(MessageArg value) {
 }
 }  // namespace
 
-void GameObject::SendMessage(std::string_view methodName, MessageArg value,
-                             SendMessageOptions options) {
+void SceneObject::SendMessage(std::string_view methodName, MessageArg value, SendOptions options) {
     auto& w = World::Get();
     bool received = w.Deliver(*this, methodName, ArgsOf(std::move(value)));
     World::ReportNoReceiver(methodName, options, received);
 }
 
-void GameObject::SendMessageUpwards(std::string_view methodName, MessageArg value,
-                                    SendMessageOptions options) {
+void SceneObject::SendMessageUpwards(std::string_view methodName, MessageArg value,
+                                     SendOptions options) {
     auto& w = World::Get();
     auto args = ArgsOf(std::move(value));
     bool received = false;
@@ -208,12 +208,12 @@ void GameObject::SendMessageUpwards(std::string_view methodName, MessageArg valu
     World::ReportNoReceiver(methodName, options, received);
 }
 
-void GameObject::BroadcastMessage(std::string_view methodName, MessageArg value,
-                                  SendMessageOptions options) {
+void SceneObject::BroadcastMessage(std::string_view methodName, MessageArg value,
+                                   SendOptions options) {
     auto& w = World::Get();
     auto args = ArgsOf(std::move(value));
     bool received = false;
-    Walk(shared(), [&](const std::shared_ptr<GameObject>& go) {
+    Walk(shared(), [&](const std::shared_ptr<SceneObject>& go) {
         if (!go->activeInHierarchy()) return true;
         if (w.Deliver(*go, methodName, args)) received = true;
         return false;
@@ -224,17 +224,17 @@ void GameObject::BroadcastMessage(std::string_view methodName, MessageArg value,
 // ---- Component ----
 
 std::shared_ptr<Transform> Component::transform() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     return go ? go->transform() : nullptr;
 }
 
 std::string Component::name() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     return go ? go->name() : Object::name();
 }
 
 void Component::name(std::string value) {
-    if (auto go = gameObject()) {
+    if (auto go = sceneObject()) {
         go->name(std::move(value));
     } else {
         Object::name(std::move(value));
@@ -242,7 +242,7 @@ void Component::name(std::string value) {
 }
 
 std::string Component::tag() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     return go ? go->tag : std::string("Untagged");
 }
 
@@ -250,23 +250,22 @@ bool Component::CompareTag(std::string_view t) const {
     return tag() == t;
 }
 
-void Component::SendMessage(std::string_view methodName, MessageArg value,
-                            SendMessageOptions options) {
-    if (auto go = gameObject()) go->SendMessage(methodName, std::move(value), options);
+void Component::SendMessage(std::string_view methodName, MessageArg value, SendOptions options) {
+    if (auto go = sceneObject()) go->SendMessage(methodName, std::move(value), options);
 }
 void Component::SendMessageUpwards(std::string_view methodName, MessageArg value,
-                                   SendMessageOptions options) {
-    if (auto go = gameObject()) go->SendMessageUpwards(methodName, std::move(value), options);
+                                   SendOptions options) {
+    if (auto go = sceneObject()) go->SendMessageUpwards(methodName, std::move(value), options);
 }
 void Component::BroadcastMessage(std::string_view methodName, MessageArg value,
-                                 SendMessageOptions options) {
-    if (auto go = gameObject()) go->BroadcastMessage(methodName, std::move(value), options);
+                                 SendOptions options) {
+    if (auto go = sceneObject()) go->BroadcastMessage(methodName, std::move(value), options);
 }
 
 // ---- Transform ----
 
 std::shared_ptr<Transform> Transform::parent() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     auto p = go ? go->parent() : nullptr;
     return p ? p->transform() : nullptr;
 }
@@ -304,11 +303,11 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPositionStays) {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go) return;
     Vector3 worldPos = position();
     Quaternion worldRot = rotation();
-    std::shared_ptr<GameObject> target = parent ? parent->gameObject() : nullptr;
+    std::shared_ptr<SceneObject> target = parent ? parent->sceneObject() : nullptr;
     World::Get().Reparent(*go, target);
     if (worldPositionStays) {
         position(worldPos);
@@ -317,19 +316,19 @@ void Transform::SetParent(const std::shared_ptr<Transform>& parent, bool worldPo
 }
 
 std::shared_ptr<Transform> Transform::root() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go) return nullptr;
     while (auto p = go->parent()) go = p;
     return go->transform();
 }
 
 int Transform::childCount() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     return go ? static_cast<int>(go->children().size()) : 0;
 }
 
 std::shared_ptr<Transform> Transform::GetChild(int index) const {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go) return nullptr;
     auto children = go->children();
     if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
@@ -337,13 +336,13 @@ std::shared_ptr<Transform> Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go) return 0;
-    std::vector<std::shared_ptr<GameObject>> siblings;
+    std::vector<std::shared_ptr<SceneObject>> siblings;
     if (auto p = go->parent()) {
         siblings = p->children();
     } else {
-        siblings = go->scene().GetRootGameObjects();
+        siblings = go->scene().GetRootSceneObjects();
     }
     for (std::size_t i = 0; i < siblings.size(); ++i) {
         if (siblings[i] == go) return static_cast<int>(i);
@@ -352,7 +351,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetAsLastSibling() {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go) return;
     auto p = go->parent();
     if (!p) return;
@@ -367,7 +366,7 @@ void Transform::SetAsLastSibling() {
 }
 
 std::shared_ptr<Transform> Transform::Find(std::string_view path) const {
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go) return nullptr;
     auto hit = Descend(go, SplitPath(path), 0, false);
     return (hit && hit != go) ? hit->transform() : nullptr;
@@ -375,8 +374,8 @@ std::shared_ptr<Transform> Transform::Find(std::string_view path) const {
 
 bool Transform::IsChildOf(const std::shared_ptr<Transform>& parent) const {
     if (!parent) return false;
-    auto target = parent->gameObject();
-    for (auto go = gameObject(); go; go = go->parent()) {
+    auto target = parent->sceneObject();
+    for (auto go = sceneObject(); go; go = go->parent()) {
         if (go == target) return true;
     }
     return false;
@@ -389,14 +388,14 @@ void Behaviour::enabled(bool value) {
 }
 
 bool Behaviour::isActiveAndEnabled() const {
-    auto go = gameObject();
+    auto go = sceneObject();
     return enabled_ && go && go->activeInHierarchy() && !IsDestroyed();
 }
 
-void MonoBehaviour::enabled(bool value) {
+void ScriptBehaviour::enabled(bool value) {
     if (enabled_ == value || IsDestroyed()) return;
     enabled_ = value;
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!go || !go->activeInHierarchy()) return;
     auto& w = World::Get();
     if (value) {
@@ -406,7 +405,7 @@ void MonoBehaviour::enabled(bool value) {
     }
 }
 
-bool MonoBehaviour::ReceiveMessage(std::string_view name, const MessageArgs& args) {
+bool ScriptBehaviour::ReceiveMessage(std::string_view name, const MessageArgs& args) {
     auto flag = [&] {
         return !args.empty() && std::holds_alternative<bool>(args[0]) && std::get<bool>(args[0]);
     };

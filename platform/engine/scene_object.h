@@ -1,11 +1,11 @@
-// Scene objects and their components: GameObject, Component, Transform, Behaviour and
-// MonoBehaviour with the life-cycle calls.
+// Scene objects and their components: SceneObject, Component, Transform, Behaviour and
+// ScriptBehaviour with the life-cycle calls.
 //
 // Ownership: a scene owns its root objects, an object owns its children and its components.
 // Components and objects refer upwards weakly. Hold them as shared_ptr or Ref; IsAlive tells a
 // destroyed one.
 //
-// Life cycle of a MonoBehaviour (all on the main thread, each call guarded: an exception is
+// Life cycle of a ScriptBehaviour (all on the main thread, each call guarded: an exception is
 // written to the exception log and the engine goes on):
 // - Awake: once, when the behaviour is on an object active in the hierarchy (when added, or when
 //   the object first becomes active), whether or not the behaviour is enabled. Objects built by a
@@ -18,6 +18,7 @@
 // Engine messages (kEngineMessages) and SendMessage reach behaviours through ReceiveMessage.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,27 +34,27 @@ namespace engine {
 
 class Component;
 class Transform;
-class MonoBehaviour;
+class ScriptBehaviour;
 class Coroutine;
 class IEnumerator;
 
-class GameObject final : public Object {
+class SceneObject final : public Object {
 public:
     // Use Create or CreateTemplate.
-    explicit GameObject(std::string name);
+    explicit SceneObject(std::string name);
 
     // A new active root object in the active scene, with its Transform.
-    static std::shared_ptr<GameObject> Create(std::string name = "New Game Object");
-    // An object outside every scene (a template for Instantiate, a prefab): never active in the
+    static std::shared_ptr<SceneObject> Create(std::string name = "New Scene Object");
+    // An object outside every scene (a template for Instantiate): never active in the
     // hierarchy, so its behaviours do not wake.
-    static std::shared_ptr<GameObject> CreateTemplate(std::string name);
+    static std::shared_ptr<SceneObject> CreateTemplate(std::string name);
 
-    std::string TypeName() const override { return "GameObject"; }
-    std::shared_ptr<GameObject> shared() {
-        return std::static_pointer_cast<GameObject>(shared_from_this());
+    std::string TypeName() const override { return "SceneObject"; }
+    std::shared_ptr<SceneObject> shared() {
+        return std::static_pointer_cast<SceneObject>(shared_from_this());
     }
-    std::shared_ptr<const GameObject> shared() const {
-        return std::static_pointer_cast<const GameObject>(shared_from_this());
+    std::shared_ptr<const SceneObject> shared() const {
+        return std::static_pointer_cast<const SceneObject>(shared_from_this());
     }
 
     bool activeSelf() const { return activeSelf_; }
@@ -95,25 +96,25 @@ public:
     // The live components in order (the Transform first).
     std::vector<std::shared_ptr<Component>> GetComponents() const;
 
-    std::shared_ptr<GameObject> parent() const { return parent_.lock(); }
-    std::vector<std::shared_ptr<GameObject>> children() const { return children_; }
+    std::shared_ptr<SceneObject> parent() const { return parent_.lock(); }
+    std::vector<std::shared_ptr<SceneObject>> children() const { return children_; }
 
     // An active object by name in any loaded scene; a name with "/" is a path from a root
     // ("/Canvas/Button" must start at a root).
-    static std::shared_ptr<GameObject> Find(std::string_view nameOrPath);
+    static std::shared_ptr<SceneObject> Find(std::string_view nameOrPath);
     // Every live object of a loaded scene with that tag, active ones only.
-    static std::vector<std::shared_ptr<GameObject>> FindGameObjectsWithTag(std::string_view tag);
+    static std::vector<std::shared_ptr<SceneObject>> FindSceneObjectsWithTag(std::string_view tag);
 
     // Calls the message on every behaviour of this object (enabled or not); an inactive object
-    // receives nothing. With RequireReceiver, no receiver is an error in the log.
+    // receives nothing. With ReceiverRequired, no receiver is an error in the log.
     void SendMessage(std::string_view methodName, MessageArg value = {},
-                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                     SendOptions options = SendOptions::ReceiverRequired);
     // This object, then each ancestor.
     void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
-                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                            SendOptions options = SendOptions::ReceiverRequired);
     // This object and every active descendant.
     void BroadcastMessage(std::string_view methodName, MessageArg value = {},
-                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                          SendOptions options = SendOptions::ReceiverRequired);
 
 private:
     friend class World;
@@ -121,8 +122,8 @@ private:
     friend class Component;
 
     std::vector<std::shared_ptr<Component>> components_;
-    std::weak_ptr<GameObject> parent_;
-    std::vector<std::shared_ptr<GameObject>> children_;
+    std::weak_ptr<SceneObject> parent_;
+    std::vector<std::shared_ptr<SceneObject>> children_;
     bool activeSelf_ = true;
     bool destroying_ = false;
     int sceneHandle_ = 0;
@@ -135,7 +136,7 @@ public:
     Component(const Component& other) : Object(other), copier_(other.copier_) {}
 
     // Null once the object is gone.
-    std::shared_ptr<GameObject> gameObject() const { return gameObject_.lock(); }
+    std::shared_ptr<SceneObject> sceneObject() const { return sceneObject_.lock(); }
     std::shared_ptr<Transform> transform() const;
     // The object's name.
     std::string name() const override;
@@ -145,25 +146,31 @@ public:
 
     template <class T>
     std::shared_ptr<T> GetComponent() const {
-        auto go = gameObject();
+        auto go = sceneObject();
         return go ? go->GetComponent<T>() : nullptr;
     }
     std::shared_ptr<Component> GetComponent(std::string_view typeName) const {
-        auto go = gameObject();
+        auto go = sceneObject();
         return go ? go->GetComponent(typeName) : nullptr;
     }
     void SendMessage(std::string_view methodName, MessageArg value = {},
-                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                     SendOptions options = SendOptions::ReceiverRequired);
     void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
-                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                            SendOptions options = SendOptions::ReceiverRequired);
     void BroadcastMessage(std::string_view methodName, MessageArg value = {},
-                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                          SendOptions options = SendOptions::ReceiverRequired);
 
     // The engine's copy hook for Instantiate: a new component of the same type copied from this
     // one (through its copy constructor), or null when the type cannot be copied.
     using Copier = std::shared_ptr<Component> (*)(const Component&);
     Copier copier() const { return copier_; }
     void copier(Copier c) { copier_ = c; }
+    // After Instantiate has copied a whole hierarchy, a copy that refers to objects of the source
+    // hierarchy points those references at their copies: map answers an object's copy, or the
+    // object itself when it lies outside the copied hierarchy.
+    using ReferenceMap =
+        std::function<std::shared_ptr<SceneObject>(const std::shared_ptr<SceneObject>&)>;
+    virtual void RemapReferences(const ReferenceMap& map) { (void)map; }
     template <class T>
     static std::shared_ptr<Component> CopyAs(const Component& c) {
         if constexpr (std::is_copy_constructible_v<T>) {
@@ -175,8 +182,8 @@ public:
 
 private:
     friend class World;
-    friend class GameObject;
-    std::weak_ptr<GameObject> gameObject_;
+    friend class SceneObject;
+    std::weak_ptr<SceneObject> sceneObject_;
     Copier copier_ = nullptr;
     bool destroying_ = false;
 };
@@ -219,11 +226,11 @@ protected:
     bool enabled_ = true;
 };
 
-class MonoBehaviour : public Behaviour {
+class ScriptBehaviour : public Behaviour {
 public:
-    MonoBehaviour() = default;
+    ScriptBehaviour() = default;
     // A copy starts un-woken.
-    MonoBehaviour(const MonoBehaviour& other) : Behaviour(other) {}
+    ScriptBehaviour(const ScriptBehaviour& other) : Behaviour(other) {}
 
     void enabled(bool value) override;
     using Behaviour::enabled;
@@ -274,14 +281,15 @@ private:
 // Copies an object tree with its components (each through its copy hook; components that
 // cannot be copied are left out with a warning). The copy of the root is named "<name>(Clone)",
 // goes under parent (or to the root of the active scene) and wakes like a loaded object.
-// References between components are copied as they are, not redirected into the copy.
+// References between components are copied as they are, except where a component type points
+// them into the copy (Component::RemapReferences).
 // instantiateInWorldSpace keeps the original's world position under the new parent.
-std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
-                                        const std::shared_ptr<Transform>& parent = nullptr,
-                                        bool instantiateInWorldSpace = false);
-std::shared_ptr<GameObject> Instantiate(const std::shared_ptr<GameObject>& original,
-                                        const Vector3& position, const Quaternion& rotation,
-                                        const std::shared_ptr<Transform>& parent = nullptr);
+std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                         const std::shared_ptr<Transform>& parent = nullptr,
+                                         bool instantiateInWorldSpace = false);
+std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
+                                         const Vector3& position, const Quaternion& rotation,
+                                         const std::shared_ptr<Transform>& parent = nullptr);
 namespace detail {
 // Every live component on the objects of the loaded scenes (active objects only unless asked),
 // scene by scene, depth first.
@@ -320,12 +328,12 @@ requires std::is_base_of_v<Component, T> std::shared_ptr<T> Instantiate(
 // ---- templates ----
 
 namespace detail {
-void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c);
-void ReplaceTransform(GameObject& go, const std::shared_ptr<Transform>& t);
+void AttachComponent(SceneObject& go, const std::shared_ptr<Component>& c);
+void ReplaceTransform(SceneObject& go, const std::shared_ptr<Transform>& t);
 }  // namespace detail
 
 template <class T, class... Args>
-std::shared_ptr<T> GameObject::AddComponent(Args&&... args) {
+std::shared_ptr<T> SceneObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     c->copier(&Component::CopyAs<T>);
@@ -338,7 +346,7 @@ std::shared_ptr<T> GameObject::AddComponent(Args&&... args) {
 }
 
 template <class T>
-std::shared_ptr<T> GameObject::GetComponent() const {
+std::shared_ptr<T> SceneObject::GetComponent() const {
     for (const auto& c : components_) {
         if (!Object::IsAlive(c.get())) continue;
         if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
@@ -347,7 +355,7 @@ std::shared_ptr<T> GameObject::GetComponent() const {
 }
 
 template <class T>
-std::vector<std::shared_ptr<T>> GameObject::GetComponents() const {
+std::vector<std::shared_ptr<T>> SceneObject::GetComponents() const {
     std::vector<std::shared_ptr<T>> out;
     for (const auto& c : components_) {
         if (!Object::IsAlive(c.get())) continue;
@@ -357,7 +365,7 @@ std::vector<std::shared_ptr<T>> GameObject::GetComponents() const {
 }
 
 template <class T>
-std::shared_ptr<T> GameObject::GetComponentInChildren(bool includeInactive) const {
+std::shared_ptr<T> SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (auto t = GetComponent<T>()) return t;
     for (const auto& child : children_) {
@@ -368,7 +376,7 @@ std::shared_ptr<T> GameObject::GetComponentInChildren(bool includeInactive) cons
 }
 
 template <class T>
-std::vector<std::shared_ptr<T>> GameObject::GetComponentsInChildren(bool includeInactive) const {
+std::vector<std::shared_ptr<T>> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<std::shared_ptr<T>> out;
     if (!includeInactive && !activeInHierarchy()) return out;
     for (auto& t : GetComponents<T>()) out.push_back(std::move(t));
@@ -381,8 +389,8 @@ std::vector<std::shared_ptr<T>> GameObject::GetComponentsInChildren(bool include
 }
 
 template <class T>
-std::shared_ptr<T> GameObject::GetComponentInParent() const {
-    for (auto go = std::const_pointer_cast<GameObject>(shared()); go; go = go->parent()) {
+std::shared_ptr<T> SceneObject::GetComponentInParent() const {
+    for (auto go = std::const_pointer_cast<SceneObject>(shared()); go; go = go->parent()) {
         if (auto t = go->GetComponent<T>()) return t;
     }
     return nullptr;

@@ -1,4 +1,4 @@
-#include "platform/engine/player_prefs.h"
+#include "platform/engine/settings_store.h"
 
 #include <cstdio>
 #include <fstream>
@@ -26,9 +26,9 @@ struct Store {
     std::map<std::string, Value, std::less<>> values;
 
     std::filesystem::path Path() const {
-        return file.empty()
-                   ? std::filesystem::path(Application::persistentDataPath()) / "PlayerPrefs.json"
-                   : file;
+        return file.empty() ? std::filesystem::path(Application::persistentDataFolder()) /
+                                  "SettingsStore.json"
+                            : file;
     }
 
     void EnsureLoaded() {
@@ -119,7 +119,7 @@ void Set(std::string_view key, Value value) {
 
 }  // namespace
 
-void detail::ResetPlayerPrefs() {
+void detail::ResetSettingsStore() {
     auto& s = S();
     std::lock_guard l(s.lock);
     s.file.clear();
@@ -127,28 +127,28 @@ void detail::ResetPlayerPrefs() {
     s.values.clear();
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) {
+void SettingsStore::SetInt(std::string_view key, int value) {
     Set(key, value);
 }
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
+void SettingsStore::SetFloat(std::string_view key, float value) {
     Set(key, value);
 }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+void SettingsStore::SetString(std::string_view key, std::string_view value) {
     Set(key, std::string(value));
 }
-int PlayerPrefs::GetInt(std::string_view key, int fallback) {
+int SettingsStore::GetInt(std::string_view key, int fallback) {
     return GetAs<int>(key, fallback);
 }
-float PlayerPrefs::GetFloat(std::string_view key, float fallback) {
+float SettingsStore::GetFloat(std::string_view key, float fallback) {
     return GetAs<float>(key, fallback);
 }
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view fallback) {
+std::string SettingsStore::GetString(std::string_view key, std::string_view fallback) {
     return GetAs<std::string>(key, std::string(fallback));
 }
-bool PlayerPrefs::HasKey(std::string_view key) {
+bool SettingsStore::HasKey(std::string_view key) {
     return Locked([&](Store& s) { return s.values.find(key) != s.values.end(); });
 }
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void SettingsStore::DeleteKey(std::string_view key) {
     Locked([&](Store& s) {
         auto it = s.values.find(key);
         if (it != s.values.end()) {
@@ -158,32 +158,32 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
         return 0;
     });
 }
-void PlayerPrefs::DeleteAll() {
+void SettingsStore::DeleteAll() {
     Locked([&](Store& s) {
         s.values.clear();
         s.Write();
         return 0;
     });
 }
-void PlayerPrefs::Save() {
+void SettingsStore::Save() {
     Locked([&](Store& s) {
         s.Write();
         return 0;
     });
 }
-std::filesystem::path PlayerPrefs::filePath() {
+std::filesystem::path SettingsStore::filePath() {
     auto& s = S();
     std::lock_guard l(s.lock);
     return s.Path();
 }
-void PlayerPrefs::SetFilePath(std::filesystem::path file) {
+void SettingsStore::SetFilePath(std::filesystem::path file) {
     auto& s = S();
     std::lock_guard l(s.lock);
     s.file = std::move(file);
     s.loaded = false;
     s.values.clear();
 }
-void PlayerPrefs::Reload() {
+void SettingsStore::Reload() {
     auto& s = S();
     std::lock_guard l(s.lock);
     s.loaded = false;
