@@ -76,8 +76,8 @@ TEST_F(StateTest, EveryChangeIsOnDiskBeforeTheStoreIsReplaced) {
     const std::string store = (folder.path() / "SettingsStore.json").string();
     std::vector<std::string> ops;
     for (const auto& call : layer.Calls()) ops.push_back(call.op);
-    EXPECT_EQ(ops, (std::vector<std::string>{"open", "write", "sync", "close", "rename",
-                                             "syncfolder"}));
+    EXPECT_EQ(ops,
+              (std::vector<std::string>{"open", "write", "sync", "close", "rename", "syncfolder"}));
     EXPECT_EQ(layer.Calls()[4].to, store);
     SettingsStore::Reload();
     EXPECT_EQ(SettingsStore::GetInt("count"), 4);
