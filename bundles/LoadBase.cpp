@@ -70,6 +70,7 @@ void LoadBase::CompleteWaiters() {
 
 void LoadBase::Failed() {
     AssetLogHelper::LogError("Failed to read bundle " + AssetBundleName + " (" + FilePath + ")");
+    AssetComponent::UnreadableBundles.insert(AssetBundleName);
     ++readGeneration_;
     _assetBundleCreateRequest.reset();
     AssetBundle.reset();

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "apps/player/ProgressBar.h"
+#include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
+#include "bundles/DownLoadTask.h"
 #include "host/startup/SceneTypes.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
@@ -22,7 +25,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/engine/serialization.h"
 #include "platform/engine/ui.h"
-#include "platform/task/task.h"
+#include "platform/engine/web_request.h"
 
 namespace player {
 
@@ -51,12 +54,6 @@ void Frame() {
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     engine::Engine::Tick(dt);
-}
-
-template <class T>
-T RunUntilDone(task::Task<T> t) {
-    while (!t.IsCompleted()) Frame();
-    return t.GetResult();
 }
 
 int Fail(int status, const std::string& message) {
@@ -143,14 +140,58 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
     return go && go->transform()->Find("Buttons/No") ? go : nullptr;
 }
 
+// The downloaded-copy folder, made when missing; the reason when it cannot be used.
+std::string DataFolderProblem(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "is not a folder";
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot be made: " + ec.message();
+    return {};
+}
+
+// Signs of life while the flow runs: a request in flight, bytes received, the screen changing.
+class Patience {
+public:
+    explicit Patience(std::chrono::milliseconds limit)
+        : limit_(limit), bytes_(engine::WebRequest::TotalReceivedBytes()) {}
+    void Changed() { last_ = Clock::now(); }
+    // True once nothing has happened for the limit (a tighter one once the download step ended).
+    bool Exhausted(bool stepEnded) {
+        const uint64_t bytes = engine::WebRequest::TotalReceivedBytes();
+        if (bytes != bytes_ || engine::WebRequest::InFlightCount() > 0) {
+            bytes_ = bytes;
+            Changed();
+        }
+        auto limit = stepEnded ? std::min(limit_, kAfterStep) : limit_;
+        return Clock::now() - last_ > limit;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kAfterStep{10000};
+    std::chrono::milliseconds limit_;
+    uint64_t bytes_;
+    Clock::time_point last_ = Clock::now();
+};
+
+std::string Names(const std::set<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 }  // namespace
 
 int RunContentUpdate(const Options& options) {
     engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate);
     RegisterSceneTypes(options);
-    AssetComponentConfig::HotfixPath() = options.dataFolder.empty()
-                                             ? engine::Application::persistentDataFolder()
-                                             : options.dataFolder;
+    const std::string dataFolder = options.dataFolder.empty()
+                                       ? engine::Application::persistentDataFolder()
+                                       : options.dataFolder;
+    if (auto problem = DataFolderProblem(dataFolder); !problem.empty()) {
+        return Fail(kBadDataFolder, "the data folder " + dataFolder + " " + problem);
+    }
+    AssetComponentConfig::HotfixPath() = dataFolder;
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
                                                   ? engine::Application::shippedAssetsPath()
                                                   : options.shippedFolder;
@@ -158,7 +199,7 @@ int RunContentUpdate(const Options& options) {
 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(options.startupScene, ec)) {
-        return Fail(4, "the start-up scene " + options.startupScene + " is missing");
+        return Fail(kNotLoaded, "the start-up scene " + options.startupScene + " is missing");
     }
     engine::SceneManager::AddSceneFile(kStartupScenePath, options.startupScene);
     // The updater wakes inside the load and starts the update flow.
@@ -166,8 +207,8 @@ int RunContentUpdate(const Options& options) {
     auto updater = Updater::Instance();
     auto screen = engine::FindObjectOfType<UpdateScreen>();
     if (!updater || !screen || watch.seen()) {
-        return Fail(4, "the start-up scene " + options.startupScene +
-                           " holds no working updater and update screen");
+        return Fail(kNotLoaded, "the start-up scene " + options.startupScene +
+                                    " holds no working updater and update screen");
     }
     const std::string package = updater->mainPackageName;
     const std::string scene = updater->gameScene;
@@ -185,8 +226,10 @@ int RunContentUpdate(const Options& options) {
     std::string lastText, lastDownload;
     float lastValue = -1, lastDownloadValue = 0;
     bool downloading = false, stepEnded = false;
-    auto lastChange = Clock::now();
-    while (!sceneLoaded() && !watch.seen() && !engine::Application::quitRequested()) {
+    Patience patience(options.patience);
+    auto& unreadable = Tarqo::AssetComponent::UnreadableBundles;
+    while (!sceneLoaded() && !watch.seen() && !engine::Application::quitRequested() &&
+           unreadable.empty()) {
         Frame();
         if (engine::Object::IsAlive(screen)) {
             auto slider = screen->progressBar.get();
@@ -194,7 +237,7 @@ int RunContentUpdate(const Options& options) {
             std::string text = TextOf(screen->progressText);
             std::string version = TextOf(screen->version);
             if (text != lastText || value != lastValue || version != lastVersion) {
-                lastChange = Clock::now();
+                patience.Changed();
             }
             if (version != lastVersion && !version.empty()) {
                 bar.Finish();
@@ -232,33 +275,35 @@ int RunContentUpdate(const Options& options) {
                 ->GetComponent<engine::Button>()
                 ->Press();
         }
-        // The download watches its own transfers; this only ends a flow that went quiet.
-        if (Clock::now() - lastChange > std::chrono::seconds(stepEnded ? 10 : 60)) break;
+        // The download's transfers end by its own stall limit; this only ends a flow that went
+        // quiet.
+        if (patience.Exhausted(stepEnded)) break;
     }
     bar.Finish();
+    // Large bodies handed to the writer are on disk before anything is reported.
+    Tarqo::DownLoadTask::FinishWrites();
     if (engine::Application::quitRequested()) {
-        return Fail(
-            2, "the content server at " + url + " cannot be reached or has no package " + package);
+        return Fail(kNoServer, "the content server at " + url +
+                                   " cannot be reached or has no package " + package);
     }
-    bool loaded = sceneLoaded();
-    if (loaded) {
-        auto s = engine::SceneManager::GetSceneByPath(scene);
-        std::printf("scene %s loaded:", s.name().c_str());
-        for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
-        std::printf("\n");
+    // A failed download is said whatever came after: the flow went on with what is there.
+    if (Tarqo::AssetComponent::CancelledDownLoads > 0) {
+        return Fail(kDownloadFailed,
+                    "the download from " + url + " failed; run again to fetch the rest");
     }
-    // A download that failed after its retries leaves files to fetch: the flow went on without
-    // them, so ask the server once more.
-    if (AssetComponentConfig::AssetLoadMode == Tarqo::AssetLoadMode::Build && stepEnded) {
-        auto info = RunUntilDone(Updater::CheckPackage(package, false));
-        if (info && info->NeedUpdate) {
-            return Fail(3, "the download from " + url + " failed; run again to fetch the rest");
-        }
+    if (!unreadable.empty()) {
+        return Fail(kNotLoaded, "the package " + package + " holds bundles that cannot be read (" +
+                                    Names(unreadable) + "); run with --deep to repair them");
     }
-    if (!loaded) {
-        return Fail(4, "the scene " + scene + " could not be loaded from the package " + package);
+    if (!sceneLoaded()) {
+        return Fail(kNotLoaded,
+                    "the scene " + scene + " could not be loaded from the package " + package);
     }
-    return 0;
+    auto s = engine::SceneManager::GetSceneByPath(scene);
+    std::printf("scene %s loaded:", s.name().c_str());
+    for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
+    std::printf("\n");
+    return kLoaded;
 }
 
 }  // namespace player

@@ -5,6 +5,7 @@
 // loop itself.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -20,11 +21,22 @@ struct Options {
     std::string dataFolder;     // the downloaded copy; empty: the engine's persistent-data folder
     std::string shippedFolder;  // the shipped copy; empty: the engine's shipped-assets folder
     bool deep = false;          // compute the CRC-32 of every local file
+    // How long the player waits while nothing happens: no request in flight, no byte received,
+    // no change on the update screen (at most 10 s once the download step has ended). A
+    // transfer in flight is only ever ended by the bundle manager's stall limit.
+    std::chrono::milliseconds patience{60000};
 };
 
-// Exit status: 0 when the game scene was loaded; 2 when the server gave no information (the
-// error box); 3 when the download failed after its retries (the next run fetches the rest); 4
-// when the start-up scene, the package or the game scene could not be loaded.
+// Exit statuses, as the usage text lists them.
+enum Status : int {
+    kLoaded = 0,          // the game scene was loaded from bundles that could all be read
+    kNoServer = 2,        // the server gave no information (the update screen's error box)
+    kDownloadFailed = 3,  // a download failed after its retries, whatever happened after
+    kNotLoaded = 4,       // the start-up scene, the package, a bundle or the game scene failed
+    kBadDataFolder = 5,   // the downloaded-copy folder is not a folder or cannot be made
+    kUsage = 64,          // the command line is wrong
+};
+
 int RunContentUpdate(const Options& options);
 
 }  // namespace player

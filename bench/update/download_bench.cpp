@@ -1,7 +1,7 @@
 // The update download against plain libcurl doing the same work, in one run: a few hundred bundle
 // files of a few hundred KiB, built by the package builder and served by the loopback content
-// server, fetched through AssetComponent::DownLoadUpdate (checked, written under temporary names,
-// renamed, logged) and by the fair baseline below. The aim is a ratio of at least 0.95.
+// server, fetched through AssetComponent::DownLoadUpdate (checked, written durably under temporary
+// names, renamed, logged) and by the fair baseline below. The aim is a ratio of at least 0.95.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -164,8 +164,13 @@ bool WritePlain(const fs::path& path, const std::vector<uint8_t>& bytes) {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ::fsync(fd) == 0 && ok;  // durable, as the system's writes are
     ok = ::close(fd) == 0 && ok;
-    return ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) return false;
+    int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    ok = ::fsync(dir) == 0;
+    return ::close(dir) == 0 && ok;
 }
 
 void BM_FairCurl(benchmark::State& state) {

@@ -39,6 +39,9 @@ void PostWebRequestCompletion(std::function<void()> fn) {
     Engine::Post(std::move(fn));
 }
 
+std::atomic<int> inFlightCount{0};
+std::atomic<uint64_t> totalReceivedBytes{0};
+
 }  // namespace
 
 namespace {
@@ -139,6 +142,7 @@ private:
         if (!t->request->handler_->ReceiveData(reinterpret_cast<const uint8_t*>(data), n))
             return CURL_WRITEFUNC_ERROR;
         t->request->received_.fetch_add(n, std::memory_order_relaxed);
+        totalReceivedBytes.fetch_add(n, std::memory_order_relaxed);
         return n;
     }
 
@@ -301,6 +305,16 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_shared<WebRequest>(Private{}, std::move(url));
 }
 
+std::string WebRequest::FileUrl(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) absolute = path;
+    std::string text = absolute.lexically_normal().string();
+    // A folder keeps its trailing separator (a base address that names go after).
+    if (!path.empty() && path.back() == '/' && !text.ends_with("/")) text += "/";
+    return "file://" + text;
+}
+
 void WebRequest::responseBody(std::shared_ptr<ResponseBody> handler) {
     if (sent_ || !handler) return;
     handler_ = std::move(handler);
@@ -316,6 +330,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
         return op;
     }
     sent_ = true;
+    inFlightCount.fetch_add(1, std::memory_order_relaxed);
     WebRequestWorker::Instance().Submit(op);
     return op;
 }
@@ -323,6 +338,14 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
 void WebRequest::Abort() {
     if (isDone() || abortRequested_.exchange(true)) return;
     if (sent_) WebRequestWorker::Instance().Wake();
+}
+
+int WebRequest::InFlightCount() {
+    return inFlightCount.load(std::memory_order_relaxed);
+}
+
+uint64_t WebRequest::TotalReceivedBytes() {
+    return totalReceivedBytes.load(std::memory_order_relaxed);
 }
 
 WebRequestResult WebRequest::result() const {
@@ -361,6 +384,7 @@ void WebRequest::Finish(WebRequestResult result, std::string error, long status,
         status_ = status;
     }
     done_.store(true, std::memory_order_release);
+    inFlightCount.fetch_sub(1, std::memory_order_relaxed);
     PostWebRequestCompletion([op = std::move(operation)] { op->RaiseCompleted(); });
 }
 

@@ -85,6 +85,9 @@ public:
     WebRequest& operator=(const WebRequest&) = delete;
 
     static std::shared_ptr<WebRequest> Get(std::string url);
+    // The file address of a local path: "file://" and the path made absolute against the current
+    // folder and normalised. Every file address of a local file is built here.
+    static std::string FileUrl(const std::string& path);
 
     const std::string& url() const { return url_; }
     // Whole-request time limit in seconds; 0 (the default) is no limit. Set before sending.
@@ -100,6 +103,11 @@ public:
     // Replaces the body handler; before sending only.
     void responseBody(std::shared_ptr<ResponseBody> handler);
     const std::shared_ptr<ResponseBody>& responseBody() const { return handler_; }
+
+    // Signs of life of the network in the whole process, for a caller that waits on it: requests
+    // sent and not yet done, and the body bytes received by all requests so far. Any thread.
+    static int InFlightCount();
+    static uint64_t TotalReceivedBytes();
 
     // Starts the transfer once; a second call returns the same operation.
     std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
