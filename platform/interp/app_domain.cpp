@@ -246,6 +246,16 @@ runtime::Object Delegate::Invoke(const std::vector<runtime::Object>& args) const
     return domain->Invoke(*method_, target, args);
 }
 
+void Delegate::Traverse(const ReferenceVisitor& visit) const {
+    if (target_) visit(target_);
+    for (const auto& d : list_) visit(d);
+}
+
+void Delegate::ClearReferences() {
+    target_.reset();
+    list_.clear();
+}
+
 bool Delegate::Equals(const runtime::IObject& other) const {
     auto* o = dynamic_cast<const Delegate*>(&other);
     if (!o) return false;
@@ -1014,6 +1024,7 @@ runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& m
         return nullptr;  // field defaults are all a bodiless constructor sets
     runtime::Object receiver = self;
     if (InstancePtr hot = HotInstanceOf(self)) receiver = hot;  // an adaptor passes its instance
+    gc::InterpretedScope running;
     StackMark mark(intp);
     FrameGuard frame(intp.frames_, method);
     try {

@@ -695,6 +695,20 @@ void Instance::SetCLRInstance(const runtime::Object& hostObject) {
     hostObject_ = hostObject.get() == this ? nullptr : hostObject;
 }
 
+void Instance::Traverse(const ReferenceVisitor& visit) const {
+    for (const FieldValue& v : fields_) {
+        if (v.obj) visit(v.obj);
+    }
+    if (hostObject_) visit(hostObject_);
+    if (hostBase_) visit(hostBase_);
+}
+
+void Instance::ClearReferences() {
+    for (FieldValue& v : fields_) v.obj.reset();
+    hostObject_.reset();
+    hostBase_.reset();
+}
+
 namespace {
 // An interpreted override of a runtime object member that has a body to run.
 IMethodPtr BoundOverride(const ILType& type, std::string_view name, int params) {
@@ -1001,6 +1015,16 @@ void ManagedArray::Set(size_t index, runtime::Object value) const {
         return;
     }
     objects_[index] = std::move(value);
+}
+
+void ManagedArray::Traverse(const ReferenceVisitor& visit) const {
+    for (const runtime::Object& o : objects_) {
+        if (o) visit(o);
+    }
+}
+
+void ManagedArray::ClearReferences() {
+    for (runtime::Object& o : objects_) o.reset();
 }
 
 }  // namespace interp

@@ -1,0 +1,266 @@
+#include "platform/interp/collector.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/interp/app_domain.h"
+#include "platform/interp/types.h"
+
+namespace interp::gc {
+
+// The tracked objects, as an intrusive list (constant-time registration and removal).
+struct Registry {
+    std::mutex mutex;
+    Tracked* head = nullptr;
+    std::atomic<size_t> count{0};
+    std::atomic<size_t> threshold{kMinimumThreshold};
+    uint64_t epoch = 0;  // advanced by each collection (under the collecting flag)
+
+    void Add(Tracked* t) {
+        std::lock_guard lock(mutex);
+        t->next_ = head;
+        if (head) head->prev_ = t;
+        head = t;
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void Remove(Tracked* t) {
+        std::lock_guard lock(mutex);
+        if (t->prev_) {
+            t->prev_->next_ = t->next_;
+        } else {
+            head = t->next_;
+        }
+        if (t->next_) t->next_->prev_ = t->prev_;
+        count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+};
+
+namespace {
+
+// Never destroyed: tracked objects may outlive every other static.
+Registry& TheRegistry() {
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+// Threads inside interpreted code, and whether a collection runs. An entering thread announces
+// itself before it looks at the flag and a collection raises the flag before it counts the
+// threads, so that one of the two always sees the other.
+std::atomic<int> g_active{0};
+std::atomic<bool> g_collecting{false};
+thread_local int t_depth = 0;
+thread_local bool t_counted = false;
+// The collecting thread does not wait for itself.
+thread_local bool t_collector = false;
+
+}  // namespace
+
+Tracked::Tracked(LockFn lock) : lock_(lock) { TheRegistry().Add(this); }
+
+Tracked::Tracked(const Tracked& other) : lock_(other.lock_) { TheRegistry().Add(this); }
+
+Tracked::~Tracked() { TheRegistry().Remove(this); }
+
+InterpretedScope::InterpretedScope() {
+    if (t_depth++ > 0 || t_collector) return;
+    for (;;) {
+        g_active.fetch_add(1);
+        if (!g_collecting.load()) break;
+        g_active.fetch_sub(1);
+        g_collecting.wait(true);
+    }
+    t_counted = true;
+}
+
+InterpretedScope::~InterpretedScope() {
+    if (--t_depth > 0 || !t_counted) return;
+    t_counted = false;
+    g_active.fetch_sub(1);
+}
+
+// One trial deletion over a snapshot of the tracked objects.
+class Collection {
+public:
+    explicit Collection(uint64_t epoch) : epoch_(epoch) {}
+
+    void Snapshot(Registry& r) {
+        std::lock_guard lock(r.mutex);
+        nodes_.reserve(r.count.load(std::memory_order_relaxed));
+        for (Tracked* t = r.head; t; t = t->next_) {
+            Tracked::Ref ref = t->lock_(t);
+            if (!ref.object) continue;  // being constructed or destroyed
+            t->epoch_ = epoch_;
+            t->index_ = static_cast<uint32_t>(nodes_.size());
+            nodes_.push_back(Node{std::move(ref.object), ref.traversable});
+        }
+    }
+
+    // Edges of every node, adding the traversable objects they reach that are not tracked.
+    void Scan() {
+        ReferenceVisitor visit = [this](const runtime::Object& ref) {
+            if (!ref) return;
+            int64_t j = IndexOf(ref);
+            if (j >= 0) edges_.push_back(static_cast<uint32_t>(j));
+        };
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            ITraversable* t = nodes_[i].traversable;
+            nodes_[i].edgeBegin = edges_.size();
+            t->Traverse(visit);
+            nodes_[i].edgeEnd = edges_.size();
+        }
+    }
+
+    // Marks what is reachable from outside; answers the unreachable nodes.
+    std::vector<size_t> Unreachable() {
+        std::vector<int64_t> refs(nodes_.size());
+        for (size_t i = 0; i < nodes_.size(); ++i) refs[i] = nodes_[i].pin.use_count() - 1;
+        for (uint32_t j : edges_) --refs[j];
+        std::vector<char> live(nodes_.size(), 0);
+        std::vector<size_t> pending;
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            if (refs[i] > 0) {
+                live[i] = 1;
+                pending.push_back(i);
+            }
+        }
+        while (!pending.empty()) {
+            size_t i = pending.back();
+            pending.pop_back();
+            for (size_t e = nodes_[i].edgeBegin; e < nodes_[i].edgeEnd; ++e) {
+                uint32_t j = edges_[e];
+                if (!live[j]) {
+                    live[j] = 1;
+                    pending.push_back(j);
+                }
+            }
+        }
+        std::vector<size_t> garbage;
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            if (!live[i]) garbage.push_back(i);
+        }
+        return garbage;
+    }
+
+    // Breaks the garbage's references. What they led to stays held until Release, so that no
+    // destructor runs while other threads wait for the collection.
+    void Clear(const std::vector<size_t>& garbage) {
+        ReferenceVisitor keep = [this](const runtime::Object& ref) {
+            if (ref) kept_.push_back(ref);
+        };
+        for (size_t i : garbage) {
+            ITraversable* t = nodes_[i].traversable;
+            t->Traverse(keep);
+            t->ClearReferences();
+        }
+    }
+
+    size_t NodeCount() const { return nodes_.size(); }
+    // Drops the collection's own references: the cleared garbage is freed here.
+    void Release() {
+        std::vector<runtime::Object> kept = std::move(kept_);
+        std::vector<Node> nodes = std::move(nodes_);
+        kept.clear();
+        nodes.clear();
+    }
+
+private:
+    struct Node {
+        runtime::Object pin;
+        ITraversable* traversable = nullptr;
+        size_t edgeBegin = 0;
+        size_t edgeEnd = 0;
+    };
+
+    static const Tracked* KnownTracked(const runtime::IObject* p) {
+        const std::type_info& type = typeid(*p);
+        if (type == typeid(Instance)) return static_cast<const Instance*>(p);
+        if (type == typeid(ManagedArray)) return static_cast<const ManagedArray*>(p);
+        if (type == typeid(Delegate)) return static_cast<const Delegate*>(p);
+        return nullptr;
+    }
+
+    // The node a reference leads to; -1 when it leads to no node or is not an owning reference
+    // of it (an aliasing pointer, which must not count against the object's own references).
+    int64_t IndexOf(const runtime::Object& ref) {
+        const runtime::IObject* p = ref.get();
+        if (const Tracked* t = KnownTracked(p)) return t->epoch_ == epoch_ ? Owned(ref, t->index_) : -1;
+        auto [it, added] = others_.try_emplace(p, -1);
+        if (!added) return it->second < 0 ? -1 : Owned(ref, static_cast<uint32_t>(it->second));
+        if (auto* t = dynamic_cast<const Tracked*>(p); t && t->epoch_ == epoch_) {
+            it->second = t->index_;
+            return Owned(ref, t->index_);
+        }
+        if (auto* t = dynamic_cast<const ITraversable*>(p)) {
+            it->second = static_cast<int64_t>(nodes_.size());
+            nodes_.push_back(Node{ref, const_cast<ITraversable*>(t)});
+            return it->second;
+        }
+        return -1;
+    }
+
+    int64_t Owned(const runtime::Object& ref, uint32_t index) const {
+        const runtime::Object& pin = nodes_[index].pin;
+        if (ref.owner_before(pin) || pin.owner_before(ref)) return -1;
+        return index;
+    }
+
+    uint64_t epoch_;
+    std::vector<Node> nodes_;
+    std::vector<uint32_t> edges_;
+    std::vector<runtime::Object> kept_;
+    std::unordered_map<const runtime::IObject*, int64_t> others_;
+};
+
+CollectStats Collect() {
+    bool expected = false;
+    if (!g_collecting.compare_exchange_strong(expected, true)) return {};
+    auto open = [] {
+        g_collecting.store(false);
+        g_collecting.notify_all();
+    };
+    if (g_active.load() != (t_counted ? 1 : 0)) {
+        open();
+        return {};
+    }
+    Registry& r = TheRegistry();
+    CollectStats stats;
+    stats.ran = true;
+    Collection c(++r.epoch);
+    t_collector = true;
+    try {
+        c.Snapshot(r);
+        c.Scan();
+        std::vector<size_t> garbage = c.Unreachable();
+        c.Clear(garbage);
+        stats.visited = c.NodeCount();
+        stats.reclaimed = garbage.size();
+    } catch (...) {
+        t_collector = false;
+        open();
+        throw;
+    }
+    t_collector = false;
+    open();
+    c.Release();
+    stats.trackedAfter = r.count.load(std::memory_order_relaxed);
+    r.threshold.store(std::max(kMinimumThreshold, 2 * stats.trackedAfter),
+                      std::memory_order_relaxed);
+    return stats;
+}
+
+bool MaybeCollect(const AppDomain& domain) {
+    Registry& r = TheRegistry();
+    if (r.count.load(std::memory_order_relaxed) < r.threshold.load(std::memory_order_relaxed))
+        return false;
+    if (std::this_thread::get_id() != domain.MainThread()) return false;
+    return Collect().ran;
+}
+
+size_t TrackedCount() { return TheRegistry().count.load(std::memory_order_relaxed); }
+
+}  // namespace interp::gc
