@@ -46,6 +46,9 @@ public:
     // name; the engine's text while unbound.
     std::string ToString() const override;
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { SetInstance(nullptr); }
 
     void ExampleMethod() override;
 

@@ -214,6 +214,12 @@ Delegate::Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain,
       target_(std::move(target)),
       typeName_(std::move(typeName)) {}
 
+Delegate::~Delegate() {
+    gc::DeferredRelease release;
+    release.Add(std::move(target_));
+    for (auto& d : list_) release.Add(std::move(d));
+}
+
 const IMethodPtr& Delegate::Method() const { return list_.empty() ? method_ : list_.back()->method_; }
 
 const runtime::Object& Delegate::Target() const {

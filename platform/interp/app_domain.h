@@ -193,6 +193,9 @@ class Delegate final : public runtime::IObject,
 public:
     Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain, IMethodPtr method,
              runtime::Object target, std::string typeName = {});
+    ~Delegate() override;
+    Delegate(const Delegate&) = delete;
+    Delegate& operator=(const Delegate&) = delete;
     const DelegateSignature& Signature() const { return signature_; }
     // The method of a single delegate; the last one's for a multicast delegate.
     const IMethodPtr& Method() const;

@@ -60,11 +60,48 @@ thread_local bool t_collector = false;
 
 }  // namespace
 
-Tracked::Tracked(LockFn lock) : lock_(lock) { TheRegistry().Add(this); }
+Tracked::Tracked(LockFn lock) : lock_(lock) {
+    TheRegistry().Add(this);
+}
 
-Tracked::Tracked(const Tracked& other) : lock_(other.lock_) { TheRegistry().Add(this); }
+Tracked::Tracked(const Tracked& other) : lock_(other.lock_) {
+    TheRegistry().Add(this);
+}
 
-Tracked::~Tracked() { TheRegistry().Remove(this); }
+Tracked::~Tracked() {
+    TheRegistry().Remove(this);
+}
+
+namespace {
+thread_local DeferredRelease* t_release = nullptr;
+
+// Objects whose destruction goes on into the objects they hold. (Host containers release what
+// they hold through a DeferredRelease of their own, which joins the running one.)
+bool IsContainer(const runtime::IObject* p) {
+    const std::type_info& type = typeid(*p);
+    return type == typeid(Instance) || type == typeid(ManagedArray) || type == typeid(Delegate);
+}
+}  // namespace
+
+DeferredRelease::DeferredRelease() : outermost_(t_release == nullptr) {
+    if (outermost_) t_release = this;
+}
+
+DeferredRelease::~DeferredRelease() {
+    if (!outermost_) return;
+    while (!pending_.empty()) {
+        runtime::Object last = std::move(pending_.back());
+        pending_.pop_back();
+    }
+    t_release = nullptr;
+}
+
+void DeferredRelease::Add(runtime::Object&& ref) {
+    runtime::Object held = std::move(ref);
+    // Only the last reference to a container frees something that may go deeper.
+    if (held && held.use_count() == 1 && IsContainer(held.get()))
+        t_release->pending_.push_back(std::move(held));
+}
 
 InterpretedScope::InterpretedScope() {
     if (t_depth++ > 0 || t_collector) return;
@@ -96,7 +133,9 @@ public:
             if (!ref.object) continue;  // being constructed or destroyed
             t->epoch_ = epoch_;
             t->index_ = static_cast<uint32_t>(nodes_.size());
-            nodes_.push_back(Node{std::move(ref.object), ref.traversable});
+            // Read while the object is at hand; the collection's own reference does not count.
+            auto refs = static_cast<int32_t>(ref.object.use_count() - 1);
+            nodes_.push_back(Node{std::move(ref.object), ref.traversable, refs});
         }
     }
 
@@ -109,21 +148,23 @@ public:
         };
         for (size_t i = 0; i < nodes_.size(); ++i) {
             ITraversable* t = nodes_[i].traversable;
-            nodes_[i].edgeBegin = edges_.size();
+            nodes_[i].edgeBegin = static_cast<uint32_t>(edges_.size());
             t->Traverse(visit);
-            nodes_[i].edgeEnd = edges_.size();
         }
     }
 
     // Marks what is reachable from outside; answers the unreachable nodes.
     std::vector<size_t> Unreachable() {
-        std::vector<int64_t> refs(nodes_.size());
-        for (size_t i = 0; i < nodes_.size(); ++i) refs[i] = nodes_[i].pin.use_count() - 1;
-        for (uint32_t j : edges_) --refs[j];
+        for (Node& n : nodes_) {
+            // Objects reached by a reference were pinned from it; read them now that no visit
+            // holds a temporary reference.
+            if (n.refs < 0) n.refs = static_cast<int32_t>(n.pin.use_count() - 1);
+        }
+        for (uint32_t j : edges_) --nodes_[j].refs;
         std::vector<char> live(nodes_.size(), 0);
         std::vector<size_t> pending;
         for (size_t i = 0; i < nodes_.size(); ++i) {
-            if (refs[i] > 0) {
+            if (nodes_[i].refs > 0) {
                 live[i] = 1;
                 pending.push_back(i);
             }
@@ -131,7 +172,8 @@ public:
         while (!pending.empty()) {
             size_t i = pending.back();
             pending.pop_back();
-            for (size_t e = nodes_[i].edgeBegin; e < nodes_[i].edgeEnd; ++e) {
+            size_t end = i + 1 < nodes_.size() ? nodes_[i + 1].edgeBegin : edges_.size();
+            for (size_t e = nodes_[i].edgeBegin; e < end; ++e) {
                 uint32_t j = edges_[e];
                 if (!live[j]) {
                     live[j] = 1;
@@ -172,8 +214,8 @@ private:
     struct Node {
         runtime::Object pin;
         ITraversable* traversable = nullptr;
-        size_t edgeBegin = 0;
-        size_t edgeEnd = 0;
+        int32_t refs = -1;       // strong references besides the pin; -1 until read
+        uint32_t edgeBegin = 0;  // its edges end where the next node's begin
     };
 
     static const Tracked* KnownTracked(const runtime::IObject* p) {
@@ -188,7 +230,8 @@ private:
     // of it (an aliasing pointer, which must not count against the object's own references).
     int64_t IndexOf(const runtime::Object& ref) {
         const runtime::IObject* p = ref.get();
-        if (const Tracked* t = KnownTracked(p)) return t->epoch_ == epoch_ ? Owned(ref, t->index_) : -1;
+        if (const Tracked* t = KnownTracked(p))
+            return t->epoch_ == epoch_ ? Owned(ref, t->index_) : -1;
         auto [it, added] = others_.try_emplace(p, -1);
         if (!added) return it->second < 0 ? -1 : Owned(ref, static_cast<uint32_t>(it->second));
         if (auto* t = dynamic_cast<const Tracked*>(p); t && t->epoch_ == epoch_) {
@@ -261,6 +304,8 @@ bool MaybeCollect(const AppDomain& domain) {
     return Collect().ran;
 }
 
-size_t TrackedCount() { return TheRegistry().count.load(std::memory_order_relaxed); }
+size_t TrackedCount() {
+    return TheRegistry().count.load(std::memory_order_relaxed);
+}
 
 }  // namespace interp::gc

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/runtime/object.h"
 
@@ -89,17 +90,20 @@ protected:
 private:
     static Ref LockSelf(const Tracked* t) {
         auto* self = static_cast<const T*>(static_cast<const TrackedAs*>(t));
-        std::shared_ptr<const T> strong = self->weak_from_this().lock();
-        if (!strong) return {};
-        return Ref{std::move(strong), const_cast<T*>(self)};
+        try {
+            // Not weak_from_this().lock(): that copies the weak reference first.
+            return Ref{self->shared_from_this(), const_cast<T*>(self)};
+        } catch (const std::bad_weak_ptr&) {
+            return {};
+        }
     }
 };
 
 struct CollectStats {
-    bool ran = false;        // false: skipped (another thread was in interpreted code)
-    size_t visited = 0;      // objects examined (tracked and reached adaptors)
-    size_t reclaimed = 0;    // unreachable objects whose references were cleared
-    size_t trackedAfter = 0; // tracked objects left once the garbage is freed
+    bool ran = false;         // false: skipped (another thread was in interpreted code)
+    size_t visited = 0;       // objects examined (tracked and reached adaptors)
+    size_t reclaimed = 0;     // unreachable objects whose references were cleared
+    size_t trackedAfter = 0;  // tracked objects left once the garbage is freed
 };
 
 // A full collection on the calling thread (see the thread rules above).
@@ -113,6 +117,23 @@ bool MaybeCollect(const AppDomain& domain);
 size_t TrackedCount();
 
 inline constexpr size_t kMinimumThreshold = 10000;
+
+// Frees what a dying container held without recursing into it: a long chain (a linked list of a
+// million nodes) would otherwise overflow the stack. A container's destructor opens one and hands
+// it every reference it holds; the outermost one on the thread frees them one by one, and the
+// containers freed meanwhile hand theirs to it. Host containers of objects should do the same.
+class DeferredRelease {
+public:
+    DeferredRelease();
+    ~DeferredRelease();
+    DeferredRelease(const DeferredRelease&) = delete;
+    DeferredRelease& operator=(const DeferredRelease&) = delete;
+    void Add(runtime::Object&& ref);
+
+private:
+    std::vector<runtime::Object> pending_;
+    bool outermost_;
+};
 
 // Marks the calling thread as running interpreted code for its lifetime (nests). The domain
 // wraps every entry into interpreted code in one.

@@ -596,6 +596,13 @@ Instance::Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isSt
       fields_(static_cast<size_t>(std::max(fieldCount, 0))),
       isStatics_(isStatics) {}
 
+Instance::~Instance() {
+    gc::DeferredRelease release;
+    for (FieldValue& v : fields_) release.Add(std::move(v.obj));
+    release.Add(std::move(hostObject_));
+    release.Add(std::move(hostBase_));
+}
+
 void Instance::CheckIndex(int index) const {
     if (index < 0 || index >= FieldCount()) {
         runtime::Throw(
@@ -917,6 +924,11 @@ ManagedArray::ManagedArray(ITypePtr elementType, size_t length)
         const auto& t = static_cast<const ILType&>(*elementType_);
         for (auto& o : objects_) o = t.Instantiate();
     }
+}
+
+ManagedArray::~ManagedArray() {
+    gc::DeferredRelease release;
+    for (runtime::Object& o : objects_) release.Add(std::move(o));
 }
 
 void ManagedArray::Init() {

@@ -435,6 +435,9 @@ class Instance final : public runtime::IObject,
                        public gc::TrackedAs<Instance> {
 public:
     Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isStatics = false);
+    ~Instance() override;
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
 
     const std::shared_ptr<const ILType>& Type() const { return type_; }
     int FieldCount() const { return static_cast<int>(fields_.size()); }
@@ -555,6 +558,9 @@ public:
     ManagedArray(std::string elementTypeName, size_t length);
     // With the element type (interpreted structs get a zeroed value per element).
     ManagedArray(ITypePtr elementType, size_t length);
+    ~ManagedArray() override;
+    ManagedArray(const ManagedArray&) = delete;
+    ManagedArray& operator=(const ManagedArray&) = delete;
     const std::string& ElementTypeName() const { return elementTypeName_; }
     const ITypePtr& ElementType() const { return elementType_; }
     ValueKind ElementKind() const { return kind_; }

@@ -89,7 +89,9 @@ struct Cycles {
     }
 };
 
-runtime::Object Box(int v) { return runtime::Box(int32_t{v}); }
+runtime::Object Box(int v) {
+    return runtime::Box(int32_t{v});
+}
 
 InstancePtr FieldInstance(const InstancePtr& owner, const char* name) {
     return AsInstance(owner->GetField(name));
@@ -145,8 +147,8 @@ TEST(Collector, WhatIsHeldFromOutsideIsKeptWhole) {
     InstancePtr closure, counter;
     {
         auto pair = AsInstance(f.Call("Couple", {Box(7)}));
-        auto check =
-            std::dynamic_pointer_cast<const Delegate>(FieldInstance(pair, "Other")->GetField("Check"));
+        auto check = std::dynamic_pointer_cast<const Delegate>(
+            FieldInstance(pair, "Other")->GetField("Check"));
         ASSERT_TRUE(check);
         closure = AsInstance(check->Target());
         auto items = std::dynamic_pointer_cast<const ManagedArray>(
@@ -192,8 +194,8 @@ TEST(Collector, WhatIsHeldFromOutsideIsKeptWhole) {
     // Broken on the host side, the cycle goes at the next collection.
     InstancePtr end = looseEnd.lock();
     ASSERT_TRUE(end);
-    EXPECT_TRUE(
-        std::dynamic_pointer_cast<const OpaqueHolder>(FieldInstance(end, "Other")->GetField("Other")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<const OpaqueHolder>(
+        FieldInstance(end, "Other")->GetField("Other")));
     FieldInstance(end, "Other")->SetField("Other", nullptr);
     end.reset();
     EXPECT_FALSE(looseEnd.expired());
@@ -268,6 +270,17 @@ TEST(Collector, CollectsOnlyWhereNoOtherThreadRunsInterpretedCode) {
     cv.notify_all();
     runner.join();
     EXPECT_TRUE(gc::MaybeCollect(*f.domain));
+}
+
+TEST(Collector, FreeingALongChainDoesNotRecurse) {
+    Cycles f;
+    gc::Collect();
+    const size_t base = gc::TrackedCount();
+    // Links through fields, arrays and delegates, one after the other: a recursive release would
+    // take a stack frame or more per link.
+    std::weak_ptr<Instance> head = AsInstance(f.Call("Chain", {Box(300000)}));
+    EXPECT_TRUE(head.expired());
+    EXPECT_EQ(gc::TrackedCount(), base);
 }
 
 }  // namespace
