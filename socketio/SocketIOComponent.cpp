@@ -5,8 +5,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "host/Log.h"
@@ -17,34 +17,46 @@
 namespace Quarn::Net {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 namespace {
 
-// Longest wait for the loops to end when the connection is torn down.
-constexpr auto kJoinWait = 3s;
+// Longest wait of a synchronous Emit for its frame: the main thread must keep its frame rate.
+constexpr milliseconds kEmitWait = 50ms;
+// Longest wait for a close handshake (and for joining the client's thread afterwards).
+constexpr milliseconds kCloseTimeout = 2s;
 
 std::string TextOfCurrentException() {
     auto e = runtime::FromCurrentException();
     return e ? e->ToString() : std::string("unknown error");
 }
 
+milliseconds SecondsSetting(float seconds) {
+    return milliseconds(static_cast<int64_t>(std::floor(seconds * 1000)));
+}
+
+// A time the server's open packet gives in milliseconds; nothing when absent or unusable.
+std::optional<milliseconds> ServerTime(const std::optional<json::JSONObject>& payload,
+                                       std::string_view key) {
+    if (!payload) return std::nullopt;
+    auto m = payload->Member(key);
+    if (!m || m->kind() != json::Kind::Number) return std::nullopt;
+    const double ms = m->n();
+    if (!(ms > 0 && ms < 2147483647.0)) return std::nullopt;
+    return milliseconds(static_cast<int64_t>(ms));
+}
+
 }  // namespace
 
-// What the loops and the WebSocket client's thread share with the main thread.
+// What the loops and the WebSocket client's thread share with the main thread; one per Init.
 struct SocketIOComponent::Core {
     // Set by Init before any other thread exists; read-only afterwards.
-    std::shared_ptr<const QnSocketConfig> settings = QnSocketConfig::Default();
     std::function<void(const std::string&)> debugSink;
     bool debugOn = false;
 
     std::atomic<bool> connected{false};
-    std::atomic<bool> thPinging{false};
-    std::atomic<bool> thPong{false};
     std::atomic<bool> wsConnected{false};
     std::atomic<bool> inGame{false};
-    // The server accepted the namespace on the current socket (its CONNECT packet arrived).
-    std::atomic<bool> namespaceOpen{false};
 
     Encoder encoder;
     Decoder decoder;
@@ -59,8 +71,14 @@ struct SocketIOComponent::Core {
     mutable std::mutex ackLock;
     std::list<Ack> ackList;
 
+    // For the main thread: received events and the connection changes, in the order they came.
+    struct Item {
+        enum Kind { Event, Connect, Disconnect } kind;
+        uint64_t generation;  // the Connect it belongs to
+        SocketIOEvent ev;
+    };
     std::mutex eventQueueLock;
-    std::deque<SocketIOEvent> eventQueue;
+    std::deque<Item> eventQueue;
     std::mutex ackQueueLock;
     std::deque<Packet> ackQueue;
 
@@ -87,6 +105,11 @@ struct SocketIOComponent::Core {
         }
     }
 
+    void Enqueue(Item::Kind kind, uint64_t generation, SocketIOEvent ev) {
+        std::lock_guard<std::mutex> hold(eventQueueLock);
+        eventQueue.push_back(Item{kind, generation, std::move(ev)});
+    }
+
     bool AckPending(int id) const {
         std::lock_guard<std::mutex> hold(ackLock);
         for (const auto& a : ackList) {
@@ -96,124 +119,177 @@ struct SocketIOComponent::Core {
     }
 };
 
-// One Connect: the client, the loops' threads and the stop signal that wakes their waits.
-struct SocketIOComponent::Run {
-    std::shared_ptr<websocket::WebSocket> ws;
-    std::mutex lock;
+namespace {
+
+using Core = SocketIOComponent::Core;
+
+// One socket the connection loop opened, with its own ping state. Guarded by RunState::lock.
+struct Link {
+    uint64_t id = 0;         // the WebSocket client's connection id
+    bool connected = false;  // connect was queued for it
+    bool closed = false;
+    bool thPinging = false;    // a ping waits for its answer
+    bool thPong = false;       // the answer to the last ping arrived
+    milliseconds interval{0};  // wait after each ping round
+    milliseconds timeout{0};   // longest wait for an answer
+};
+
+// What one Connect's loops and socket handlers share. It owns no thread and no socket.
+struct RunState {
+    std::shared_ptr<Core> core;
+    std::shared_ptr<const QnSocketConfig> settings;  // a snapshot: the loops never see a change
+    uint64_t generation = 0;
+    SocketIOComponent::MessageHandler raw;
+
+    std::mutex lock;  // guards what follows up to the gate; `wake` announces every change
     std::condition_variable wake;
     bool stop = false;
-    std::thread socketThread;
-    std::thread pingThread;
-    std::promise<void> socketDone;
-    std::promise<void> pingDone;
+    std::shared_ptr<Link> link;  // the open socket, if any
+    uint64_t closedUpTo = 0;     // id of the last socket closed
+    bool lastReached = false;    // whether that one had become connected
 
-    // Waits up to d, or until Poke finds done() true; false when the run is being stopped.
-    template <class Duration, class Done>
-    bool Wait(Duration d, Done done) {
-        std::unique_lock<std::mutex> hold(lock);
-        wake.wait_for(hold, d, [&] { return stop || done(); });
-        return !stop;
+    // Held while the component's callbacks run off the main thread; once released they never
+    // run again, so the component's owner may go away.
+    std::recursive_mutex gate;
+    bool released = false;
+
+    template <class F>
+    void Guarded(F f) {
+        std::lock_guard<std::recursive_mutex> hold(gate);
+        if (!released) f();
     }
-    bool Stopped() {
-        std::lock_guard<std::mutex> hold(lock);
-        return stop;
+    void Release() {
+        std::lock_guard<std::recursive_mutex> hold(gate);
+        released = true;
     }
-    void Stop() {
+    template <class Make>
+    void Say(Make make) {
+        Guarded([&] { core->Debug(make); });
+    }
+    template <class F>
+    void Change(F change) {
         {
             std::lock_guard<std::mutex> hold(lock);
-            stop = true;
+            change();
         }
         wake.notify_all();
     }
     void Poke() {
-        { std::lock_guard<std::mutex> hold(lock); }  // a waiter between test and sleep sees it
-        wake.notify_all();
+        Change([] {});
     }
+    // Waits until done() holds or the run ends; false when it ends.
+    template <class Done>
+    bool Await(Done done) {
+        std::unique_lock<std::mutex> hold(lock);
+        wake.wait(hold, [&] { return Ending() || done(); });
+        return !Ending();
+    }
+    template <class Done>
+    bool AwaitFor(milliseconds d, Done done) {
+        std::unique_lock<std::mutex> hold(lock);
+        wake.wait_for(hold, d, [&] { return Ending() || done(); });
+        return !Ending();
+    }
+    bool Ending() const { return stop || !core->connected; }
 };
 
-namespace {
-
-using Core = SocketIOComponent::Core;
-using Run = SocketIOComponent::Run;
-
-bool SendPacket(Core& core, websocket::WebSocket* ws, const Packet& packet, bool async,
-                std::function<void(bool)> onComplete) {
-    core.Debug([&] { return "[SocketIO] " + packet.ToString(); });
+void SendPacket(Core& core, RunState* run, websocket::WebSocket* ws, const Packet& packet) {
+    auto say = [&](auto make) { run ? run->Say(make) : core.Debug(make); };
+    say([&] { return "[SocketIO] " + packet.ToString(); });
     std::string frame;
     try {
         frame = core.encoder.Encode(packet);
     } catch (...) {
         const std::string text = TextOfCurrentException();
-        core.Debug([&] { return text; });
-        return false;
+        say([&] { return text; });
+        return;
     }
     if (!ws) {
-        core.Debug([] { return std::string("[SocketIO] No socket: call Connect first"); });
-        return false;
+        say([] { return std::string("[SocketIO] No socket: call Connect first"); });
+        return;
     }
-    if (async) {
-        ws->SendAsync(std::move(frame), std::move(onComplete));
-    } else {
-        ws->Send(std::move(frame));
-    }
-    return true;
+    ws->SendAsync(std::move(frame), nullptr);
 }
 
-void ConnectionLoop(std::shared_ptr<Core> core, std::shared_ptr<Run> run) {
-    auto& ws = *run->ws;
-    auto closing = [&] { return !core->connected; };
+// The wait before the next opening after `failures` failed rounds in a row.
+milliseconds Backoff(const QnSocketConfig& s, int failures, std::mt19937& random) {
+    const int64_t first = std::max(1, s.reconnectDelay);
+    const int64_t ceiling = std::max<int64_t>(first, s.reconnectDelayMax);
+    const int64_t base = std::min(ceiling, first << std::min(failures - 1, 30));
+    // Between half and all of it, so that clients dropped together do not come back together.
+    std::uniform_int_distribution<int64_t> pick((base + 1) / 2, base);
+    return milliseconds(pick(random));
+}
+
+void ConnectionLoop(std::shared_ptr<RunState> run, websocket::WebSocket* ws) {
+    const Core& core = *run->core;
+    std::mt19937 random{std::random_device{}()};
+    int failures = 0;
     for (;;) {
-        if (!core->connected || run->Stopped()) {
-            ws.Close();
-            break;
+        if (!run->Await([&] { return core.inGame.load(); })) break;
+        if (failures > 0) {
+            const milliseconds delay = Backoff(*run->settings, failures, random);
+            run->Say([&] {
+                return "[SocketIO] Reconnecting in " + std::to_string(delay.count()) + " ms";
+            });
+            if (!run->AwaitFor(delay, [] { return false; })) break;
+            if (!core.inGame) continue;
         }
-        const auto delay = std::chrono::milliseconds(std::max(0, core->settings->reconnectDelay));
-        if (!ws.IsConnected() && core->inGame) {
-            // A failed attempt waits like any other round: no busy loop while the server is down.
-            if (!ws.Connect()) run->Wait(delay, closing);
+        if (!ws->Connect()) {
+            ++failures;
             continue;
         }
-        run->Wait(delay, closing);
+        const uint64_t id = ws->connection();
+        bool reached = false;
+        if (!run->Await([&] { return run->closedUpTo >= id; })) break;
+        {
+            std::lock_guard<std::mutex> hold(run->lock);
+            reached = run->lastReached;
+        }
+        failures = reached ? 0 : failures + 1;
     }
-    run->socketDone.set_value();
+    ws->Close();
 }
 
-void PingLoop(std::shared_ptr<Core> core, std::shared_ptr<Run> run) {
-    auto& ws = *run->ws;
-    const auto& s = *core->settings;
-    const auto timeout =
-        std::chrono::milliseconds(static_cast<int64_t>(std::floor(s.pingTimeout * 1000)));
-    const auto interval =
-        std::chrono::milliseconds(static_cast<int64_t>(std::floor(s.pingInterval * 1000)));
-    const auto delay = std::chrono::milliseconds(std::max(0, s.reconnectDelay));
-    auto closing = [&] { return !core->connected; };
-    auto answered = [&] { return !core->connected || !core->thPinging; };
+void PingLoop(std::shared_ptr<RunState> run, websocket::WebSocket* ws) {
+    Core& core = *run->core;
     for (;;) {
-        if (!core->connected || run->Stopped()) break;
-        if (!core->wsConnected) {
-            run->Wait(delay, closing);
+        std::shared_ptr<Link> link;
+        if (!run->Await([&] { return run->link && run->link->connected; })) break;
+        {
+            std::lock_guard<std::mutex> hold(run->lock);
+            link = run->link;
+            if (!link) continue;
+            link->thPinging = true;
+            link->thPong = false;
+        }
+        SendPacket(core, run.get(), ws, Packet(EnginePacketType::PING));
+        bool answered = false;
+        bool closed = false;
+        {
+            std::unique_lock<std::mutex> hold(run->lock);
+            run->wake.wait_for(hold, link->timeout,
+                               [&] { return run->Ending() || link->closed || !link->thPinging; });
+            if (run->Ending()) break;
+            answered = link->thPong;
+            closed = link->closed;
+        }
+        if (closed) continue;
+        if (!answered) {
+            run->Say([] { return std::string("[SocketIO] Ping timed out: closing the socket"); });
+            ws->CloseAsync(link->id);  // this socket only, never one opened after it
+            if (!run->Await([&] { return link->closed; })) break;
             continue;
         }
-        core->thPinging = true;
-        core->thPong = false;
-        SendPacket(*core, &ws, Packet(EnginePacketType::PING), false, nullptr);
-        const auto start = Clock::now();
-        while (ws.IsConnected() && core->thPinging && Clock::now() - start < timeout) {
-            const auto left = timeout - (Clock::now() - start);
-            if (!run->Wait(std::min<Clock::duration>(200ms, left), answered)) break;
-        }
-        if (run->Stopped()) break;
-        if (!core->thPong) {
-            core->Debug(
-                [] { return std::string("[SocketIO] Ping timed out: closing the socket"); });
-            ws.Close();
-        }
-        run->Wait(interval, closing);
+        std::unique_lock<std::mutex> hold(run->lock);
+        run->wake.wait_for(hold, link->interval, [&] { return run->Ending() || link->closed; });
+        if (run->Ending()) break;
     }
-    run->pingDone.set_value();
 }
 
-void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& text) {
+void OnFrame(RunState& run, websocket::WebSocket* ws, const std::string& text) {
+    Core& core = *run.core;
+    const auto& s = *run.settings;
     core.Debug([&] { return "[SocketIO] Raw message: " + text; });
     Packet packet;
     try {
@@ -223,7 +299,6 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
         core.Debug([&] { return error; });
         return;
     }
-    const auto& s = *core.settings;
     switch (packet.enginePacketType) {
         case EnginePacketType::OPEN: {
             std::string id;
@@ -235,6 +310,13 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
                 std::lock_guard<std::mutex> hold(core.sidLock);
                 core.sid = id;
             }
+            const auto interval = ServerTime(packet.json, "pingInterval");
+            const auto timeout = ServerTime(packet.json, "pingTimeout");
+            run.Change([&] {
+                if (!run.link) return;
+                if (interval) run.link->interval = *interval;
+                if (timeout) run.link->timeout = *timeout;
+            });
             core.RaiseEvent(SocketIOEvent(s.eventOpenName));
             return;
         }
@@ -242,12 +324,14 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
             core.RaiseEvent(SocketIOEvent(s.eventCloseName));
             return;
         case EnginePacketType::PING:
-            SendPacket(core, ws, Packet(EnginePacketType::PONG), false, nullptr);
+            SendPacket(core, &run, ws, Packet(EnginePacketType::PONG));
             return;
         case EnginePacketType::PONG:
-            core.thPong = true;
-            core.thPinging = false;
-            run.Poke();
+            run.Change([&] {
+                if (!run.link) return;
+                run.link->thPong = true;
+                run.link->thPinging = false;
+            });
             return;
         case EnginePacketType::MESSAGE:
             break;
@@ -257,10 +341,20 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
             return;
     }
     switch (packet.socketPacketType) {
-        case SocketPacketType::CONNECT:
+        case SocketPacketType::CONNECT: {
             // Only the default namespace is joined; its acceptance makes the socket connected.
-            if (packet.nsp == "/") core.namespaceOpen = true;
+            if (packet.nsp != "/") return;
+            bool first = false;
+            run.Change([&] {
+                if (!run.link || run.link->connected) return;
+                run.link->connected = first = true;
+            });
+            if (first) {
+                core.Enqueue(Core::Item::Connect, run.generation,
+                             SocketIOEvent(s.eventConnectName));
+            }
             return;
+        }
         case SocketPacketType::ERROR: {
             if (packet.nsp != "/") return;
             // The server refused the namespace (or reported a failure): an error, not a connect.
@@ -294,8 +388,7 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
                 core.Debug([&] { return error; });
                 return;
             }
-            std::lock_guard<std::mutex> hold(core.eventQueueLock);
-            core.eventQueue.push_back(std::move(*ev));
+            core.Enqueue(Core::Item::Event, run.generation, std::move(*ev));
             return;
         }
         case SocketPacketType::UNKNOWN:
@@ -309,10 +402,102 @@ void OnFrame(Core& core, websocket::WebSocket* ws, Run& run, const std::string& 
 
 }  // namespace
 
+// One Connect: its client and the threads of its two loops.
+struct SocketIOComponent::Run {
+    std::shared_ptr<RunState> state;
+    std::thread socketThread;
+    std::thread pingThread;
+    std::shared_ptr<websocket::WebSocket> ws;
+};
+
+namespace {
+
+// Joins a let-go connection's loops (the connection loop ends with the close handshake) and
+// then, releasing the client, the client's own thread.
+void Finish(std::shared_ptr<SocketIOComponent::Run> run) {
+    for (auto* t : {&run->socketThread, &run->pingThread}) {
+        if (t->joinable()) t->join();
+    }
+    run.reset();
+}
+
+// Set once the closer below is destroyed at exit; components destroyed later (by other static
+// state) finish their connection themselves.
+constinit std::atomic<bool> closerGone{false};
+
+// Finishes the connections that their components let go, off the main thread. Its worker runs
+// only while there is work, and the process joins it at exit.
+class Closer {
+public:
+    static void Hand(std::shared_ptr<SocketIOComponent::Run> run) {
+        if (closerGone) {
+            Finish(std::move(run));
+        } else {
+            Instance().Add(std::move(run));
+        }
+    }
+
+    static bool Wait(milliseconds timeout) { return closerGone || Instance().Drain(timeout); }
+
+private:
+    static Closer& Instance() {
+        static Closer closer;
+        return closer;
+    }
+
+    void Add(std::shared_ptr<SocketIOComponent::Run> run) {
+        std::lock_guard<std::mutex> hold(lock_);
+        pending_.push_back(std::move(run));
+        if (working_) return;
+        if (worker_.joinable()) worker_.join();  // done with its last round, about to return
+        working_ = true;
+        worker_ = std::thread([this] { Work(); });
+    }
+
+    bool Drain(milliseconds timeout) {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!idle_.wait_for(hold, timeout, [&] { return !working_; })) return false;
+        if (worker_.joinable()) worker_.join();
+        return true;
+    }
+
+    ~Closer() {
+        std::unique_lock<std::mutex> hold(lock_);
+        idle_.wait(hold, [&] { return !working_; });
+        if (worker_.joinable()) worker_.join();
+        closerGone = true;
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> hold(lock_);
+        while (!pending_.empty()) {
+            auto run = std::move(pending_.front());
+            pending_.pop_front();
+            hold.unlock();
+            Finish(std::move(run));
+            hold.lock();
+        }
+        working_ = false;
+        idle_.notify_all();
+    }
+
+    std::mutex lock_;
+    std::condition_variable idle_;
+    std::deque<std::shared_ptr<SocketIOComponent::Run>> pending_;
+    bool working_ = false;
+    std::thread worker_;
+};
+
+}  // namespace
+
 SocketIOComponent::SocketIOComponent() : core_(std::make_shared<Core>()) {}
 
 SocketIOComponent::~SocketIOComponent() {
     EndRun();
+}
+
+bool SocketIOComponent::WaitForClosedConnections(std::chrono::milliseconds timeout) {
+    return Closer::Wait(timeout);
 }
 
 void SocketIOComponent::Init(const std::string& url_, std::shared_ptr<QnSocketConfig> config_,
@@ -322,7 +507,6 @@ void SocketIOComponent::Init(const std::string& url_, std::shared_ptr<QnSocketCo
     onMessage_ = std::move(onMessage);
     url = url_;
     auto core = std::make_shared<Core>();
-    core->settings = std::make_shared<const QnSocketConfig>(*config);
     if (!debugMethod) {
         const bool debug = config->debug;
         debugMethod = [debug](const std::string& text) {
@@ -346,94 +530,109 @@ void SocketIOComponent::Connect() {
         return;
     }
     EndRun();
-    // The loops read a snapshot of the settings taken here.
-    core_->settings = std::make_shared<const QnSocketConfig>(*config);
+    auto state = std::make_shared<RunState>();
+    state->core = core_;
+    state->settings = std::make_shared<const QnSocketConfig>(*config);
+    state->generation = ++generation_;
+    state->raw = onMessage_;
     websocket::Options options;
-    options.closeTimeout = 2s;
+    options.closeTimeout = kCloseTimeout;
     auto ws = std::make_shared<websocket::WebSocket>(url, options);
+
+    // The handlers hold the shared state, never the client: the client is let go on its owner's
+    // terms, and never from its own thread. It outlives every call of its handlers.
+    websocket::WebSocket* socket = ws.get();
+    ws->OnOpen([state, socket] {
+        auto link = std::make_shared<Link>();
+        link->id = socket->connection();
+        link->interval = SecondsSetting(state->settings->pingInterval);
+        link->timeout = SecondsSetting(state->settings->pingTimeout);
+        // With a raw handler nothing tells of the namespace: the open socket is the connection.
+        link->connected = static_cast<bool>(state->raw);
+        state->Change([&] { state->link = link; });
+        state->Guarded([&] {
+            auto& core = *state->core;
+            core.RaiseEvent(SocketIOEvent(state->settings->eventOpenName));
+            if (link->connected) {
+                core.Enqueue(Core::Item::Connect, state->generation,
+                             SocketIOEvent(state->settings->eventConnectName));
+            }
+        });
+    });
+    ws->OnClose([state](const websocket::CloseEventArgs& e) {
+        bool wasConnected = false;
+        state->Change([&] {
+            if (state->link && state->link->id == e.Connection) {
+                state->link->closed = true;
+                wasConnected = state->link->connected;
+                state->link = nullptr;
+            }
+            state->closedUpTo = std::max(state->closedUpTo, e.Connection);
+            state->lastReached = wasConnected;
+        });
+        state->Guarded([&] {
+            auto& core = *state->core;
+            core.RaiseEvent(SocketIOEvent(state->settings->eventCloseName));
+            if (wasConnected) {
+                core.Enqueue(Core::Item::Disconnect, state->generation,
+                             SocketIOEvent(state->settings->eventDisconnectName));
+            }
+        });
+    });
+    ws->OnError([state](const websocket::ErrorEventArgs& e) {
+        state->Guarded([&] {
+            auto& core = *state->core;
+            core.Debug([&] { return "[SocketIO] Socket error: " + e.Message; });
+            if (engine::Application::isPlaying()) {
+                core.RaiseEvent(SocketIOEvent(state->settings->eventErrorName,
+                                              json::JSONObject::String(e.Message)));
+            }
+        });
+    });
+    ws->OnMessage([state, socket](const websocket::MessageEventArgs& m) {
+        state->Guarded([&] {
+            if (state->raw) {
+                state->raw(socket, m);
+            } else if (m.IsText) {
+                OnFrame(*state, socket, m.Data);
+            }
+        });
+    });
+
     auto run = std::make_shared<Run>();
+    run->state = state;
     run->ws = ws;
-
-    std::weak_ptr<Core> weakCore = core_;
-    std::weak_ptr<Run> weakRun = run;
-    ws->OnOpen([weakCore] {
-        if (auto core = weakCore.lock()) {
-            core->namespaceOpen = false;
-            core->RaiseEvent(SocketIOEvent(core->settings->eventOpenName));
-        }
-    });
-    ws->OnClose([weakCore](const websocket::CloseEventArgs&) {
-        if (auto core = weakCore.lock()) {
-            core->namespaceOpen = false;
-            core->RaiseEvent(SocketIOEvent(core->settings->eventCloseName));
-        }
-    });
-    ws->OnError([weakCore](const websocket::ErrorEventArgs& e) {
-        auto core = weakCore.lock();
-        if (!core) return;
-        core->Debug([&] { return "[SocketIO] Socket error: " + e.Message; });
-        if (engine::Application::isPlaying()) {
-            core->RaiseEvent(
-                SocketIOEvent(core->settings->eventErrorName, json::JSONObject::String(e.Message)));
-        }
-    });
-    MessageHandler raw = onMessage_;
-    ws->OnMessage([weakCore, weakRun, raw](const websocket::MessageEventArgs& m) {
-        auto live = weakRun.lock();
-        if (!live) return;
-        if (raw) {
-            raw(live->ws.get(), m);
-            return;
-        }
-        auto core = weakCore.lock();
-        if (core && m.IsText) OnFrame(*core, live->ws.get(), *live, m.Data);
-    });
-
     ws_ = ws;
     run_ = run;
     core_->wsConnected = false;
     core_->connected = true;
-    run->socketThread = std::thread(ConnectionLoop, core_, run);
-    run->pingThread = std::thread(PingLoop, core_, run);
+    run->socketThread = std::thread(ConnectionLoop, state, socket);
+    run->pingThread = std::thread(PingLoop, state, socket);
 }
 
 void SocketIOComponent::EndRun() {
     auto run = std::exchange(run_, nullptr);
     if (!run) return;
-    core_->connected = false;
-    run->Stop();
-    const auto deadline = Clock::now() + kJoinWait;
-    auto socketDone = run->socketDone.get_future();
-    auto pingDone = run->pingDone.get_future();
-    // Closing again until the connection loop has ended also ends an opening that the loop
-    // started just after an earlier close.
-    do {
-        run->ws->Close();
-    } while (socketDone.wait_for(50ms) != std::future_status::ready && Clock::now() < deadline);
-    for (auto* t : {&run->socketThread, &run->pingThread}) {
-        auto& done = t == &run->socketThread ? socketDone : pingDone;
-        if (done.wait_until(deadline) == std::future_status::ready) {
-            t->join();
-        } else {
-            // Still inside a blocking call; it holds its own references and ends by itself.
-            t->detach();
-        }
-    }
+    ws_ = nullptr;
+    core_->wsConnected = false;
+    run->state->Release();  // waits for a callback that is running on the socket thread
+    run->state->Change([&] { run->state->stop = true; });
+    run->ws->Shutdown();
+    Closer::Hand(std::move(run));
 }
 
 void SocketIOComponent::Close() {
     SendClosePackets();
     core_->connected = false;
-    if (run_) run_->Poke();
+    if (run_) run_->state->Poke();
 }
 
 void SocketIOComponent::SendClosePackets() {
     auto* ws = ws_.get();
-    SendPacket(*core_, ws,
+    SendPacket(*core_, nullptr, ws,
                Packet(EnginePacketType::MESSAGE, SocketPacketType::DISCONNECT, 0, "/", -1,
-                      json::JSONObject::Null()),
-               false, nullptr);
-    SendPacket(*core_, ws, Packet(EnginePacketType::CLOSE), false, nullptr);
+                      json::JSONObject::Null()));
+    SendPacket(*core_, nullptr, ws, Packet(EnginePacketType::CLOSE));
 }
 
 bool SocketIOComponent::IsConnected() const {
@@ -479,9 +678,10 @@ void SocketIOComponent::Off(const std::string& ev, const Callback& callback) {
     if (!message.empty()) core_->Debug([&] { return message; });
 }
 
-void SocketIOComponent::EmitFrame(const std::string& ev,
+bool SocketIOComponent::EmitFrame(const std::string& ev,
                                   const std::optional<json::JSONObject>& data, AckAction action,
                                   bool async, Completion onComplete) {
+    auto& core = *core_;
     // Built as a tree, so names and texts are escaped as JSON.
     std::vector<json::JSONObject> items{json::JSONObject::String(ev)};
     if (data) items.push_back(*data);
@@ -489,37 +689,72 @@ void SocketIOComponent::EmitFrame(const std::string& ev,
     if (action) {
         id = ++packetId_;
         // Registered before the send: an answer may arrive before the send call returns.
-        std::lock_guard<std::mutex> hold(core_->ackLock);
-        core_->ackList.emplace_back(id, std::move(action));
+        std::lock_guard<std::mutex> hold(core.ackLock);
+        core.ackList.emplace_back(id, std::move(action));
     }
     Packet packet(EnginePacketType::MESSAGE, SocketPacketType::EVENT, 0, "/", id,
                   json::JSONObject::Array(items));
-    if (!SendPacket(*core_, ws_.get(), packet, async, std::move(onComplete)) && id >= 0) {
-        std::lock_guard<std::mutex> hold(core_->ackLock);
-        for (auto it = core_->ackList.begin(); it != core_->ackList.end(); ++it) {
+    core.Debug([&] { return "[SocketIO] " + packet.ToString(); });
+    bool sent = false;
+    std::string frame;
+    try {
+        frame = core.encoder.Encode(packet);
+    } catch (...) {
+        const std::string text = TextOfCurrentException();
+        core.Debug([&] { return text; });
+        frame.clear();
+    }
+    if (!frame.empty() && !ws_) {
+        core.Debug([] { return std::string("[SocketIO] No socket: call Connect first"); });
+    } else if (!frame.empty() && async) {
+        // The completion is the caller's code: it must not run once the connection is let go.
+        Completion done;
+        if (onComplete) {
+            done = [state = run_->state, onComplete = std::move(onComplete)](bool ok) {
+                state->Guarded([&] { onComplete(ok); });
+            };
+        }
+        ws_->SendAsync(std::move(frame), std::move(done));
+        sent = true;
+    } else if (!frame.empty()) {
+        const bool wasOpen = ws_->IsConnected();
+        sent = ws_->Send(std::move(frame), kEmitWait);
+        if (!sent) {
+            core.Debug([&] {
+                return "[SocketIO] Emit of " + ev + " failed: " +
+                       (wasOpen ? "the socket did not take the frame within " +
+                                      std::to_string(kEmitWait.count()) + " ms"
+                                : std::string("the socket is not open"));
+            });
+        }
+    }
+    if (!sent && id >= 0) {
+        std::lock_guard<std::mutex> hold(core.ackLock);
+        for (auto it = core.ackList.begin(); it != core.ackList.end(); ++it) {
             if (it->packetId == id) {
-                core_->ackList.erase(it);
+                core.ackList.erase(it);
                 break;
             }
         }
     }
+    return sent;
 }
 
-void SocketIOComponent::Emit(const std::string& ev) {
-    EmitFrame(ev, std::nullopt, nullptr, false, nullptr);
+bool SocketIOComponent::Emit(const std::string& ev) {
+    return EmitFrame(ev, std::nullopt, nullptr, false, nullptr);
 }
-void SocketIOComponent::Emit(const std::string& ev, AckAction action) {
-    EmitFrame(ev, std::nullopt, std::move(action), false, nullptr);
+bool SocketIOComponent::Emit(const std::string& ev, AckAction action) {
+    return EmitFrame(ev, std::nullopt, std::move(action), false, nullptr);
 }
-void SocketIOComponent::Emit(const std::string& ev, const std::string& str) {
-    EmitFrame(ev, json::JSONObject::String(str), nullptr, false, nullptr);
+bool SocketIOComponent::Emit(const std::string& ev, const std::string& str) {
+    return EmitFrame(ev, json::JSONObject::String(str), nullptr, false, nullptr);
 }
-void SocketIOComponent::Emit(const std::string& ev, const json::JSONObject& data) {
-    EmitFrame(ev, data, nullptr, false, nullptr);
+bool SocketIOComponent::Emit(const std::string& ev, const json::JSONObject& data) {
+    return EmitFrame(ev, data, nullptr, false, nullptr);
 }
-void SocketIOComponent::Emit(const std::string& ev, const json::JSONObject& data,
+bool SocketIOComponent::Emit(const std::string& ev, const json::JSONObject& data,
                              AckAction action) {
-    EmitFrame(ev, data, std::move(action), false, nullptr);
+    return EmitFrame(ev, data, std::move(action), false, nullptr);
 }
 
 void SocketIOComponent::EmitAsync(const std::string& ev, Completion onComplete) {
@@ -589,12 +824,19 @@ void SocketIOComponent::Update() {
     if (!initialized_) return;
     auto& core = *core_;
 
-    std::deque<SocketIOEvent> events;
+    std::deque<Core::Item> items;
     {
         std::lock_guard<std::mutex> hold(core.eventQueueLock);
-        events.swap(core.eventQueue);
+        items.swap(core.eventQueue);
     }
-    for (const auto& ev : events) core.RaiseEvent(ev);
+    for (const auto& item : items) {
+        if (item.kind != Core::Item::Event) {
+            // The state changes of a connection that a later Connect replaced are stale.
+            if (item.generation != generation_) continue;
+            core.wsConnected = item.kind == Core::Item::Connect;
+        }
+        core.RaiseEvent(item.ev);
+    }
 
     std::deque<Packet> acks;
     {
@@ -622,19 +864,9 @@ void SocketIOComponent::Update() {
         }
     }
 
-    if (ws_) {
-        // With the own handling, connected means the server accepted the namespace too.
-        const bool now = ws_->IsConnected() && (onMessage_ || core.namespaceOpen);
-        if (now != core.wsConnected) {
-            core.wsConnected = now;
-            core.RaiseEvent(SocketIOEvent(now ? core.settings->eventConnectName
-                                              : core.settings->eventDisconnectName));
-        }
-    }
-
     {
         std::lock_guard<std::mutex> hold(core.ackLock);
-        const auto expiry = std::chrono::duration<double>(core.settings->ackExpirationTime);
+        const auto expiry = std::chrono::duration<double>(config->ackExpirationTime);
         if (!core.ackList.empty() && core.ackList.front().Age() >= expiry) {
             core.ackList.pop_front();
         }
@@ -643,13 +875,14 @@ void SocketIOComponent::Update() {
 
 void SocketIOComponent::OnApplicationPause(bool paused) {
     core_->inGame = !paused;
+    if (run_) run_->state->Poke();
 }
 
 void SocketIOComponent::OnApplicationQuit() {
     if (!initialized_) return;
     SendClosePackets();
     core_->connected = false;
-    if (run_) run_->Poke();
+    if (run_) run_->state->Poke();
 }
 
 void SocketIOComponent::OnDestroy() {

@@ -5,20 +5,30 @@
 // Threads (interpreted callbacks keep these threads; they are part of the contract):
 // - Main thread: Init, Connect, Close, On, Off, the Emit family, the per-frame Update, every
 //   received event's handlers, acknowledgement callbacks, and the connect and disconnect events.
+//   None of these waits on the network longer than a synchronous Emit's bound (50 ms).
 // - The WebSocket client's thread: decoding of received frames, the handlers of the open, close
 //   and error events (open also when the server's open packet arrives, so open is raised twice
 //   per connection; close also for the server's close packet), the raw message handler given to
 //   Init, and the onComplete callbacks of EmitAsync.
-// - Two background threads per Connect: the connection loop and the ping loop.
+// - Two background threads per Connect: the connection loop and the ping loop. They sleep until
+//   something they wait for happens (an open, a close, an answer, a pause change, a stop).
 // The handler map and the pending acknowledgements are locked; handlers are called over a copy
 // of their list, so a handler may add or remove handlers of the event being raised.
 //
-// Ownership: the component owns its WebSocket client, its threads and its queues. A second
-// Connect ends the previous connection and its loops first. Destroying the component closes the
-// connection (without Socket.IO packets) and joins its threads, waiting a bounded time.
+// Connections: every socket the connection loop opens is a connection of its own, with its own
+// ping state. Connect and disconnect are queued for the main thread as the socket thread sees
+// them, in order with the received events, so a reconnection within one frame raises both.
+// Failed openings back off (QnSocketConfig::reconnectDelay). The server's pingInterval and
+// pingTimeout govern the ping loop; the settings are the fallback.
+//
+// Ownership: the component owns its WebSocket client, its threads and its queues. Ending a
+// connection (a second Connect, Init, destroying the component) returns at once: from then on no
+// callback of the component runs for it, and a process-wide closer finishes its close handshake
+// and joins its threads within a bound (WaitForClosedConnections).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <map>
@@ -82,7 +92,8 @@ public:
     // socket while the application is not paused. Throws runtime::ManagedError
     // (System.ArgumentException) for a URL that is not ws:// or wss://.
     void Connect();
-    // Sends the close packets (41, then 1); the loops then close the socket and end.
+    // Sends the close packets (41, then 1) without waiting; the connection loop then closes the
+    // socket and both loops end.
     void Close();
     // The requested state (set by Connect, cleared by Close), not the socket's.
     bool IsConnected() const;
@@ -95,11 +106,15 @@ public:
     void On(const std::string& ev, Callback callback);
     void Off(const std::string& ev, const Callback& callback);
 
-    void Emit(const std::string& ev);
-    void Emit(const std::string& ev, AckAction action);
-    void Emit(const std::string& ev, const std::string& str);
-    void Emit(const std::string& ev, const json::JSONObject& data);
-    void Emit(const std::string& ev, const json::JSONObject& data, AckAction action);
+    // True once the frame is written. False, with a debug line (and the socket's error event),
+    // when there is no open socket or it does not take the frame within 50 ms: the frame is then
+    // not sent, or, when it was being written, the connection is ended and the connection loop
+    // makes another. Large frames on slow links belong to EmitAsync.
+    bool Emit(const std::string& ev);
+    bool Emit(const std::string& ev, AckAction action);
+    bool Emit(const std::string& ev, const std::string& str);
+    bool Emit(const std::string& ev, const json::JSONObject& data);
+    bool Emit(const std::string& ev, const json::JSONObject& data, AckAction action);
 
     // onComplete(success) runs on the WebSocket client's thread once the frame is written.
     void EmitAsync(const std::string& ev, Completion onComplete);
@@ -120,6 +135,10 @@ public:
     // Pending acknowledgements, oldest first (their ids), for inspection.
     std::vector<int> PendingAcks() const;
 
+    // Waits until every connection ended so far is closed and its threads are joined; false
+    // when that takes longer than timeout. The process does the same at exit.
+    static bool WaitForClosedConnections(std::chrono::milliseconds timeout);
+
     struct Core;  // state shared with the loops and the WebSocket client's thread
     struct Run;   // one Connect: its client and its two threads
 
@@ -132,8 +151,8 @@ protected:
 private:
     void SendClosePackets();
     void EndRun();
-    // Builds ["ev"], ["ev","str"] or ["ev",data] and sends it; returns the id used (-1: none).
-    void EmitFrame(const std::string& ev, const std::optional<json::JSONObject>& data,
+    // Builds ["ev"], ["ev","str"] or ["ev",data] and sends it; false when it was not sent.
+    bool EmitFrame(const std::string& ev, const std::optional<json::JSONObject>& data,
                    AckAction action, bool async, Completion onComplete);
     task::Task<bool> AwaitEmit(const std::string& ev, std::optional<json::JSONObject> data,
                                AckAction action);
@@ -143,7 +162,8 @@ private:
     std::shared_ptr<websocket::WebSocket> ws_;
     MessageHandler onMessage_;
     bool initialized_ = false;
-    int packetId_ = 0;  // main thread only
+    int packetId_ = 0;         // main thread only
+    uint64_t generation_ = 0;  // counts Connects; main thread only
 };
 
 }  // namespace Quarn::Net

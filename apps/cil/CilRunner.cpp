@@ -68,8 +68,7 @@ int CallMethod(interp::AppDomain& domain, const interp::IType& type, const std::
             err << "quarn_cil: " << type.FullName() << "." << name
                 << " takes parameters; only methods without parameters can be called\n";
         else
-            err << "quarn_cil: method " << name << " not found in type " << type.FullName()
-                << "\n";
+            err << "quarn_cil: method " << name << " not found in type " << type.FullName() << "\n";
         return kUsageOrLoadError;
     }
     if (!method->IsStatic()) {

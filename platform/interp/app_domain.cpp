@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/interp/corlib.h"
 #include "platform/runtime/exception.h"
 
 namespace interp {
@@ -499,9 +500,112 @@ std::shared_ptr<HostType> HostTypes::Find(std::string_view fullName) {
     return it == r.types.end() ? nullptr : it->second;
 }
 
+// --- generic host types --------------------------------------------------------------------------
+
+namespace {
+struct GenericRegistry {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<int, HostTypes::GenericFactory>> factories;
+};
+GenericRegistry& Generics() {
+    static auto* r = new GenericRegistry;
+    return *r;
+}
+
+// "Def<A,B<C,D>>" -> "Def" and {"A", "B<C,D>"}; false when the name is no constructed name.
+bool SplitConstructedName(std::string_view name, std::string_view& def,
+                          std::vector<std::string>& args) {
+    size_t lt = name.find('<');
+    if (lt == std::string_view::npos || lt == 0 || name.back() != '>') return false;
+    def = name.substr(0, lt);
+    int depth = 0;
+    size_t start = lt + 1;
+    for (size_t i = lt + 1; i + 1 < name.size(); ++i) {
+        char c = name[i];
+        if (c == '<') ++depth;
+        if (c == '>' && --depth < 0) return false;
+        if (c == ',' && depth == 0) {
+            args.emplace_back(name.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (depth != 0) return false;
+    args.emplace_back(name.substr(start, name.size() - 1 - start));
+    for (const auto& a : args) {
+        if (a.empty()) return false;
+    }
+    return true;
+}
+
+// A host generic type named by its constructed name, arguments found through resolve.
+ITypePtr ConstructByName(std::string_view name,
+                         const std::function<ITypePtr(const std::string&)>& resolve) {
+    std::string_view def;
+    std::vector<std::string> argNames;
+    if (!SplitConstructedName(name, def, argNames)) return nullptr;
+    {
+        auto& g = Generics();
+        std::lock_guard lock(g.mutex);
+        if (!g.factories.count(std::string(def))) return nullptr;
+    }
+    std::vector<ITypePtr> args;
+    for (const auto& a : argNames) {
+        ITypePtr t = a == kInstanceTypeName ? InstanceType() : resolve(a);
+        if (!t) return nullptr;
+        args.push_back(std::move(t));
+    }
+    return HostTypes::Construct(def, args);
+}
+}  // namespace
+
+void HostTypes::RegisterGeneric(std::string definitionName, int arity, GenericFactory factory) {
+    if (!factory || arity <= 0) return;
+    auto& g = Generics();
+    std::lock_guard lock(g.mutex);
+    g.factories.emplace(std::move(definitionName), std::make_pair(arity, std::move(factory)));
+}
+
+std::string HostTypes::ConstructedName(std::string_view definitionName,
+                                       const std::vector<ITypePtr>& args) {
+    std::string name(definitionName);
+    name += '<';
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) name += ',';
+        name += !args[i] || args[i]->IsInterpreted() ? std::string(kInstanceTypeName)
+                                                     : args[i]->FullName();
+    }
+    return name + ">";
+}
+
+std::shared_ptr<HostType> HostTypes::Construct(std::string_view definitionName,
+                                               const std::vector<ITypePtr>& args) {
+    for (const auto& a : args) {
+        if (!a) return nullptr;
+    }
+    std::string name = ConstructedName(definitionName, args);
+    if (auto t = Find(name)) return t;
+    GenericFactory factory;
+    {
+        auto& g = Generics();
+        std::lock_guard lock(g.mutex);
+        auto it = g.factories.find(std::string(definitionName));
+        if (it == g.factories.end() || it->second.first != static_cast<int>(args.size()))
+            return nullptr;
+        factory = it->second.second;
+    }
+    // Built outside the lock: a factory may construct the types its members name.
+    std::vector<ITypePtr> mapped;
+    for (const auto& a : args) mapped.push_back(a->IsInterpreted() ? InstanceType() : a);
+    auto t = factory(mapped, name);
+    if (!t) return nullptr;
+    Register(t);
+    return Find(name);
+}
+
 // --- the domain ----------------------------------------------------------------------------------
 
 std::shared_ptr<AppDomain> AppDomain::Create(int jitFlags) {
+    RegisterCoreLibrary();
     auto d = std::make_shared<AppDomain>(jitFlags);
     d->delegates_.domain_ = d;
     return d;
@@ -569,6 +673,14 @@ ITypePtr AppDomain::GetType(std::string_view fullName) {
         hostTypes_[name] = real;
         AddLoaded(real);
         return real;
+    }
+    if (ITypePtr t = ConstructByName(name, [this](const std::string& a) {
+            ITypePtr at = GetType(a);
+            return at ? at : GetOrPlaceholderHostType(a);
+        })) {
+        AddLoaded(t);
+        loaded_.emplace(name, t);  // also under the name asked for (interpreted arguments)
+        return t;
     }
     return nullptr;
 }
@@ -648,13 +760,18 @@ ITypePtr AppDomain::ResolveSig(const metadata::SigType& sig, LoadScope& scope) {
             d != loaded_.end() && d->second->IsInterpreted())
             return d->second;
         name = sig.definitionName + "<";
+        std::vector<ITypePtr> args;
         for (size_t i = 0; i < sig.genericArguments.size(); ++i) {
             const auto& a = sig.genericArguments[i];
             ITypePtr at = ResolveSig(a, scope);
             if (i) name += ",";
             name += at && at->IsInterpreted() ? std::string(kInstanceTypeName) : a.fullName;
+            args.push_back(std::move(at));
         }
         name += ">";
+        if (!HostTypes::Find(name)) {
+            if (auto c = HostTypes::Construct(sig.definitionName, args)) return c;
+        }
     }
     if (auto d = scope.byName.find(name); d != scope.byName.end()) return d->second;
     if (auto d = loaded_.find(name); d != loaded_.end()) return d->second;

@@ -310,6 +310,20 @@ public:
     // First registration of a name is kept; answers whether this one was.
     static bool Register(const std::shared_ptr<HostType>& type);
     static std::shared_ptr<HostType> Find(std::string_view fullName);
+
+    // Generic host types: a factory per definition ("System.Collections.Generic.List`1", nested
+    // "...List`1/Enumerator" with the outer type's arguments) builds the constructed type for its
+    // arguments under the given full name ("Def<A,B>", an interpreted argument written as
+    // kInstanceTypeName). Construct builds a name once and registers it; null for an unknown
+    // definition or a wrong argument count. The first factory for a definition is kept.
+    using GenericFactory = std::function<std::shared_ptr<HostType>(
+        const std::vector<ITypePtr>& args, const std::string& fullName)>;
+    static void RegisterGeneric(std::string definitionName, int arity, GenericFactory factory);
+    static std::shared_ptr<HostType> Construct(std::string_view definitionName,
+                                               const std::vector<ITypePtr>& args);
+    // The constructed name of a definition over these arguments.
+    static std::string ConstructedName(std::string_view definitionName,
+                                       const std::vector<ITypePtr>& args);
 };
 
 // --- the domain ----------------------------------------------------------------------------------

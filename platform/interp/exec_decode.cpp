@@ -69,6 +69,18 @@ bool IsDelegateType(const IType* t) {
     return false;
 }
 
+// Runtime members the executor itself implements.
+CallSite::Special RuntimeSpecial(const std::string& type, const std::string& name, int params, bool isStatic) {
+    if ((type == "System.Delegate" || type == "System.MulticastDelegate") && isStatic && params == 2) {
+        if (name == "Combine") return CallSite::Special::DelegateCombine;
+        if (name == "Remove") return CallSite::Special::DelegateRemove;
+    }
+    if (type == "System.Runtime.CompilerServices.RuntimeHelpers" && name == "InitializeArray")
+        return CallSite::Special::InitializeArray;
+    if (type == "System.Type" && name == "GetTypeFromHandle") return CallSite::Special::GetTypeFromHandle;
+    return CallSite::Special::None;
+}
+
 bool DerivesFromHostException(const IType* t) {
     for (int depth = 0; t && depth < 64; ++depth, t = t->BaseType().get()) {
         if (!t->IsInterpreted() && t->FullName() == "System.Exception") return true;
@@ -325,6 +337,61 @@ private:
         for (auto& in : out_->code) {
             if (in.op == OP_INVALID) in.p = const_cast<std::string*>(&unreachable);
         }
+        Fuse();
+    }
+
+    // Replaces common short sequences by one instruction where nothing branches into them and
+    // no exception clause starts or ends inside them.
+    void Fuse() {
+        std::vector<bool> entered(raw_.size() + 1, false);
+        for (size_t i = 0; i < raw_.size(); ++i) {
+            for (int32_t t : raw_[i].targets) entered[static_cast<size_t>(index_.at(static_cast<uint32_t>(t)))] = true;
+        }
+        for (const auto& c : out_->clauses) {
+            for (int32_t b : {c.tryStart, c.tryEnd, c.handlerStart, c.handlerEnd, c.filterStart}) {
+                if (b >= 0 && static_cast<size_t>(b) <= raw_.size()) entered[static_cast<size_t>(b)] = true;
+            }
+        }
+        auto& code = out_->code;
+        auto free = [&](size_t i, size_t n) {
+            if (i + n > code.size()) return false;
+            for (size_t k = 1; k < n; ++k) {
+                if (entered[i + k]) return false;
+            }
+            return true;
+        };
+        auto int32 = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+        for (size_t i = 0; i < code.size(); ++i) {
+            Insn& a = code[i];
+            if (a.op != OP_LD_P) continue;
+            if (free(i, 4) && code[i + 1].op == OP_LDC && code[i + 2].op == OP_ADD_I4 &&
+                code[i + 3].op == OP_ST_P && code[i + 3].a == a.a && int32(code[i + 1].b)) {
+                a.op = OP_INC_L_I4;
+                a.b = code[i + 1].b;
+                continue;
+            }
+            if (!free(i, 3)) continue;
+            const Insn& b = code[i + 1];
+            const Insn& c = code[i + 2];
+            if (b.op == OP_LDC && c.op == OP_BCMP_I4 && int32(b.b)) {
+                a.op = OP_BCMP_LC_I4;
+                a.b = b.b;
+                a.k2 = c.k2;
+                a.p = reinterpret_cast<void*>(static_cast<intptr_t>(c.a));
+            } else if (b.op == OP_LD_P && c.op == OP_BCMP_I4) {
+                a.op = OP_BCMP_LL_I4;
+                a.b = b.a;
+                a.k2 = c.k2;
+                a.p = reinterpret_cast<void*>(static_cast<intptr_t>(c.a));
+            } else if (b.op == OP_LDC && (c.op == OP_ADD_I4 || c.op == OP_SUB_I4) && int32(b.b)) {
+                a.op = OP_ADDC_L_I4;
+                a.b = c.op == OP_ADD_I4 ? b.b : -b.b;
+                if (!int32(a.b)) a.op = OP_LD_P;
+            } else if (b.op == OP_LD_P && c.op == OP_ADD_I4) {
+                a.op = OP_ADD_LL_I4;
+                a.b = b.a;
+            }
+        }
     }
 
     static Cond CondOf(uint16_t op) {
@@ -392,6 +459,18 @@ private:
         return t;
     }
 
+    // The interpreted enum T of a Nullable<T> type token (host generic names lose it).
+    ITypePtr NullableEnumArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 || (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.definitionName != "System.Nullable`1" ||
+            sig.genericArguments.size() != 1)
+            return nullptr;
+        ITypePtr a = r_.Type(sig.genericArguments[0]);
+        return a && a->IsInterpreted() && a->IsEnum() ? a : nullptr;
+    }
+
     K ElemKind(uint16_t op) {
         switch (op) {
             case 0x90: case 0x46: case 0x52: case 0x9C: return K::I1;
@@ -411,6 +490,7 @@ private:
     void Step(size_t i, Stack& s);
     void EmitCall(size_t i, Stack& s, uint16_t opcode);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
+    void PopArguments(size_t i, Stack& s, CallSite& cs);
     void EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
                      const metadata::MemberRefInfo& mr);
 
@@ -511,9 +591,12 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     cs->virt = op == 0x6F;
     if (!m) {
         // A host member nobody described: the call fails when it runs, naming the member.
-        if ((token >> 24) != 0x0A || (token & 0xffffff) > module_.memberReferences.size() || (token & 0xffffff) == 0)
+        uint32_t baseToken = token;
+        if ((token >> 24) == 0x2B && (token & 0xffffff) > 0 && (token & 0xffffff) <= module_.methodSpecs.size())
+            baseToken = module_.methodSpecs[(token & 0xffffff) - 1].method;
+        if ((baseToken >> 24) != 0x0A || (baseToken & 0xffffff) > module_.memberReferences.size() || (baseToken & 0xffffff) == 0)
             Bad("bad method token 0x" + [&] { std::ostringstream o; o << std::hex << token; return o.str(); }() + " at " + At(i));
-        const auto& mr = module_.memberReferences[(token & 0xffffff) - 1];
+        const auto& mr = module_.memberReferences[(baseToken & 0xffffff) - 1];
         ITypePtr owner = r_.Type(mr.parent);
         if (!owner || owner->IsInterpreted() || mr.isField)
             Bad("bad method token 0x" + [&] { std::ostringstream o; o << std::hex << token; return o.str(); }() + " at " + At(i));
@@ -558,8 +641,8 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
         cs->argTypes.push_back(pt);
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
-    if (static_cast<int>(s.size()) < cs->argc + (cs->newobj && false ? 1 : 0)) Bad("stack underflow at a call at " + At(i));
-    for (int k = 0; k < cs->argc; ++k) Pop(s, i);
+    if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
+    PopArguments(i, s, *cs);
     if (cs->newobj) {
         cs->newType = declaringPtr;
         cs->hasResult = true;
@@ -579,7 +662,9 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             Push(s, TypeS(rt, false), i);
         }
         const std::string dn = declaring ? declaring->FullName() : std::string();
-        if (m->IsStatic() && declaring && declaring->IsInterpreted() && declaring != m_.DeclaringType())
+        // Static members and instance constructors of another type run its initialiser first.
+        if ((m->IsStatic() || m->IsConstructor()) && declaring && declaring->IsInterpreted() &&
+            declaring != m_.DeclaringType())
             cs->cctor = TypeInfoOf(d_, *declaring);
         if (m->Name() == ".ctor" && dn == "System.Object") {
             cs->special = CallSite::Special::ObjectCtor;
@@ -587,26 +672,50 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             cs->special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
                                                               : CallSite::Special::ObjectCtor;
             if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs->special = CallSite::Special::None;
-            if (declaring->IsValueType()) cs->special = CallSite::Special::None;
+            if (declaring->IsValueType()) {
+                // Initialising a host value in place: made as by newobj, then stored.
+                cs->special = CallSite::Special::HostValueCtor;
+                auto n = std::make_shared<CallSite>();
+                n->method = m;
+                n->newobj = true;
+                n->hasResult = true;
+                n->resultKind = KindOf(declaring);
+                n->resultType = declaringPtr;
+                n->newType = declaringPtr;
+                n->argKinds.assign(cs->argKinds.begin() + 1, cs->argKinds.end());
+                n->argByRef.assign(cs->argByRef.begin() + 1, cs->argByRef.end());
+                n->argTypes.assign(cs->argTypes.begin() + 1, cs->argTypes.end());
+                n->argc = cs->argc - 1;
+                cs->asNewobj = std::move(n);
+            }
         } else if (m->Name() == "Invoke" && IsDelegateType(declaring)) {
             cs->special = CallSite::Special::DelegateInvoke;
-        } else if ((dn == "System.Delegate" || dn == "System.MulticastDelegate") && m->IsStatic() &&
-                   m->ParameterCount() == 2 && (m->Name() == "Combine" || m->Name() == "Remove")) {
-            cs->special = m->Name() == "Combine" ? CallSite::Special::DelegateCombine
-                                                 : CallSite::Special::DelegateRemove;
-        } else if (dn == "System.Runtime.CompilerServices.RuntimeHelpers" && m->Name() == "InitializeArray") {
-            cs->special = CallSite::Special::InitializeArray;
-        } else if (dn == "System.Type" && m->Name() == "GetTypeFromHandle") {
-            cs->special = CallSite::Special::GetTypeFromHandle;
+        } else {
+            cs->special = RuntimeSpecial(dn, m->Name(), m->ParameterCount(), m->IsStatic());
         }
     }
     if (raw_[i].constrained) {
         cs->constrained = r_.TypeToken(raw_[i].constrained);
         if (!cs->constrained) Bad("bad constrained type at " + At(i));
     }
+    cs->fast = cs->special == CallSite::Special::None && !cs->constrained && !cs->newobj;
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
     out_->sites.push_back(std::move(cs));
+}
+
+// Pops a call's operands; a number passed where the parameter's type is not known as one (a
+// host enum nobody described) travels as the number it is.
+void Decoder::PopArguments(size_t i, Stack& s, CallSite& cs) {
+    for (int k = cs.argc - 1; k >= 0; --k) {
+        SType t = Pop(s, i);
+        auto ku = static_cast<size_t>(k);
+        if (cs.argByRef[ku] || cs.argKinds[ku] != K::Obj) continue;
+        if (t.st == ST::I4) cs.argKinds[ku] = K::I4;
+        else if (t.st == ST::I8) cs.argKinds[ku] = K::I8;
+        else if (t.st == ST::F) cs.argKinds[ku] = K::R8;
+        else if (t.st == ST::Ref) cs.argByRef[ku] = true;
+    }
 }
 
 void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
@@ -615,6 +724,10 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
     GenericContext ctx;
     if (mr.parent.element == ElementType::GenericInst) {
         for (const auto& a : mr.parent.genericArguments) ctx.typeArgs.push_back(r_.Type(a));
+    }
+    if ((static_cast<uint32_t>(raw_[i].operand) >> 24) == 0x2B) {
+        const auto& ms = module_.methodSpecs[(static_cast<uint32_t>(raw_[i].operand) & 0xffffff) - 1];
+        for (const auto& a : ms.instantiation) ctx.methodArgs.push_back(r_.Type(a));
     }
     Resolver callee(d_, module_, ctx);
     cs->hasThis = sig.hasThis;
@@ -630,9 +743,37 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->argTypes.push_back(pt);
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
-    for (int k = 0; k < cs->argc; ++k) Pop(s, i);
+    PopArguments(i, s, *cs);
     const std::string& dn = owner->FullName();
-    if (mr.name == ".ctor" && !cs->newobj &&
+    cs->missingName = mr.name;
+    CallSite::Special known = RuntimeSpecial(dn, mr.name, static_cast<int>(sig.parameters.size()), !sig.hasThis);
+    if (known != CallSite::Special::None) {
+        cs->special = known;
+    } else if (dn == "System.Threading.Interlocked") {
+        cs->special = CallSite::Special::Interlocked;
+    } else if (dn == "System.Activator" && mr.name == "CreateInstance" && sig.genericParameterCount == 1 &&
+               sig.parameters.empty()) {
+        cs->special = CallSite::Special::CreateInstance;
+        if ((raw_[i].operand >> 24) == 0x2B) {
+            const auto& ms = module_.methodSpecs[(static_cast<uint32_t>(raw_[i].operand) & 0xffffff) - 1];
+            if (!ms.instantiation.empty()) cs->newType = r_.Type(ms.instantiation[0]);
+        }
+        if (!cs->newType) Bad("bad type argument of CreateInstance at " + At(i));
+        cs->resultKind = KindOf(cs->newType.get());
+        cs->resultType = cs->newType;
+        cs->hasResult = true;
+        Push(s, TypeS(cs->newType, false), i);
+        Insn& in = Emit(i, OP_CALL);
+        in.p = cs.get();
+        out_->sites.push_back(std::move(cs));
+        return;
+    } else
+    if (cs->newobj && IsDelegateType(owner.get())) {
+        cs->special = CallSite::Special::DelegateCtor;
+        cs->newType = owner;
+    } else if (mr.name == "Invoke" && IsDelegateType(owner.get())) {
+        cs->special = CallSite::Special::DelegateInvoke;
+    } else if (mr.name == ".ctor" && !cs->newobj &&
         (dn == "System.Object" || !DerivesFromHostException(owner.get()))) {
         cs->special = CallSite::Special::ObjectCtor;
     } else if (mr.name == ".ctor" && !cs->newobj) {
@@ -660,7 +801,7 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->resultKind = KindOf(rt.get());
         Push(s, TypeS(rt, false), i);
     }
-    Insn& in = Emit(i, OP_CALL);
+    Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
     out_->sites.push_back(std::move(cs));
 }
@@ -670,15 +811,16 @@ void Decoder::Step(size_t i, Stack& s) {
     const uint16_t op = ri.opcode;
     bool fallsThrough = true;
     Insn& in = out_->code[i];
+    auto primSlot = [](const SType& t) { return t.st == ST::I4 || t.st == ST::I8 || t.st == ST::F; };
     auto ldarg = [&](int64_t n) {
         CheckArg(i, n);
-        in.op = argTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : OP_LD;
+        in.op = argTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : primSlot(argTypes_[static_cast<size_t>(n)]) ? OP_LD_P : OP_LD;
         in.a = static_cast<int32_t>(n);
         Push(s, argTypes_[static_cast<size_t>(n)], i);
     };
     auto ldloc = [&](int64_t n) {
         CheckLoc(i, n);
-        in.op = localTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : OP_LD;
+        in.op = localTypes_[static_cast<size_t>(n)].st == ST::S ? OP_LD_S : primSlot(localTypes_[static_cast<size_t>(n)]) ? OP_LD_P : OP_LD;
         in.a = out_->argCount + static_cast<int32_t>(n);
         Push(s, localTypes_[static_cast<size_t>(n)], i);
     };
@@ -688,6 +830,9 @@ void Decoder::Step(size_t i, Stack& s) {
         in.op = OP_ST;
         in.a = out_->argCount + static_cast<int32_t>(n);
         in.k = static_cast<uint8_t>(localKinds_[static_cast<size_t>(n)]);
+        K lk = localKinds_[static_cast<size_t>(n)];
+        if (localTypes_[static_cast<size_t>(n)].st != ST::Ref && (lk == K::I4 || lk == K::U4 || lk == K::I8 || lk == K::U8 || lk == K::R8))
+            in.op = OP_ST_P;
     };
     auto ldc = [&](int64_t v, ST t) {
         in.op = OP_LDC;
@@ -986,6 +1131,11 @@ void Decoder::Step(size_t i, Stack& s) {
             in.op = OP_BOX;
             in.p = t.get();
             in.k = static_cast<uint8_t>(KindOf(t.get()));
+            if (ITypePtr e = NullableEnumArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(e);
+                in.op = OP_BOX_NULLABLE;
+                in.p = e.get();
+            }
             Push(s, SType{ST::O, t}, i);
             break;
         }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <deque>
 #include <thread>
+#include <typeinfo>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,7 +64,16 @@ struct CallSite {
     // Monomorphic cache of callvirt: the receiver's type and the method it dispatches to.
     const void* cacheKey = nullptr;
     IMethodPtr cacheTarget;
-    Compiled* direct = nullptr;  // decoded body of a non-virtual interpreted target
+    // The decoded target of the last call, for the receiver type cacheKey (null for a plain
+    // call), valid while the body generation is cacheGen.
+    bool fast = false;  // no special handling: a cached target may be entered at once
+    Compiled* code = nullptr;
+    uint64_t cacheGen = 0;
+    // Further receiver types of a virtual call (a few kinds of objects share most call sites).
+    static constexpr int kMoreKeys = 3;
+    const void* moreKeys[kMoreKeys] = {};
+    Compiled* moreCode[kMoreKeys] = {};
+    int moreNext = 0;
     enum class Special : uint8_t {
         None,
         ObjectCtor,      // System.Object's constructor: nothing to do
@@ -75,8 +85,13 @@ struct CallSite {
         InitializeArray,
         GetTypeFromHandle,
         Missing,  // a host member nobody described
+        Interlocked,      // System.Threading.Interlocked members over a reference
+        HostValueCtor,    // a host value type's constructor called on an address
+        CreateInstance,   // Activator.CreateInstance<T>()
     } special = Special::None;
     const std::string* message = nullptr;  // Missing: the member's text
+    std::string missingName;               // Missing: the member's name
+    std::shared_ptr<CallSite> asNewobj;    // HostValueCtor: the same constructor as newobj
 };
 
 struct LeaveInfo {
@@ -148,6 +163,10 @@ struct ExecAccess {
     static ITypePtr Construct(AppDomain& d, const ILType& def, const std::vector<ITypePtr>& args);
 };
 
+// Whether an object is an interpreted instance. Type identities compare by address: the
+// library is linked statically, and the name comparison that type_info may fall back to is slow.
+inline bool IsInstanceObject(const runtime::IObject* o) { return o && &typeid(*o) == &typeid(Instance); }
+
 // Objects the instructions point at: method handles for ldftn, field handles for ldtoken.
 class MethodHandleObject final : public runtime::IObject {
 public:
@@ -208,6 +227,10 @@ GenericContext ContextOf(const IMethod& m);
 // The metadata of an interpreted method (of its open definition for constructed forms).
 const metadata::MethodInfo* MetadataOf(const ILMethod& m);
 const metadata::TypeInfo* MetadataOf(const ILType& t);
+
+// An interpreted receiver's method of that name and parameter count (an interface member that
+// no host type describes); null when it has none.
+IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount);
 
 // Virtual and interface dispatch for a receiver.
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared);

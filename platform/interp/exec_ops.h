@@ -9,6 +9,8 @@ enum Op : uint16_t {
     OP_NOP,
     OP_INVALID,       // p: message; reached only by code the verifier refused to follow
     OP_LD,            // a: slot
+    OP_LD_P,          // a: slot of a primitive
+    OP_ST_P,          // a: slot of a 32- or 64-bit integer or a double
     OP_LD_S,          // a: slot; a struct copy
     OP_ST,            // a: slot, k: kind
     OP_LDA,           // a: slot
@@ -46,6 +48,7 @@ enum Op : uint16_t {
     // Objects.
     OP_CASTCLASS, OP_ISINST,  // p: IType*
     OP_BOX,           // p: IType*, k: kind
+    OP_BOX_NULLABLE,  // p: the enum type argument: the boxed value gets its enum type
     OP_UNBOX_ANY,     // p: IType*, k: kind
     OP_UNBOX,         // p: IType*
     OP_NEWARR,        // p: IType* (element)
@@ -65,6 +68,12 @@ enum Op : uint16_t {
     OP_LEAVE,         // p: LeaveInfo*
     OP_ENDFINALLY, OP_ENDFILTER,
     OP_SIZEOF,        // a: size
+    // Fused sequences of the common shapes (the instructions they cover stay, unreached).
+    OP_BCMP_LC_I4,    // local a against constant b, k2 condition, p target (as int)
+    OP_BCMP_LL_I4,    // local a against local k (index in b), k2 condition
+    OP_ADDC_L_I4,     // push local a + constant b
+    OP_ADD_LL_I4,     // push local a + local b
+    OP_INC_L_I4,      // local a += constant b
     OP_COUNT
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <typeinfo>
 
 #include "platform/interp/exec_internal.h"
@@ -18,8 +19,15 @@ constexpr size_t kValueStackSize = 1 << 18;
 constexpr size_t kMaxFrames = 12000;
 constexpr int kMaxNesting = 160;
 
+// Where an exception will be handled: a frame and a clause (none: not in this run).
+struct Target {
+    size_t depth = SIZE_MAX;
+    int32_t clause = -1;
+};
+
 struct Cont {
-    enum Kind : uint8_t { Leave, Unwind, Filter } kind = Leave;
+    enum Kind : uint8_t { Leave, Unwind } kind = Leave;
+    Target target;  // Unwind: where the exception goes
     const LeaveInfo* leave = nullptr;
     size_t next = 0;
     runtime::Object exc;
@@ -31,12 +39,13 @@ struct Cont {
 struct Frame {
     Compiled* code = nullptr;
     Value* base = nullptr;  // arguments, then locals, then the evaluation stack
+    Value* eval = nullptr;  // the evaluation stack's bottom
     Value* top = nullptr;   // past the evaluation stack's capacity
     int32_t pc = 0;
     bool entry = false;
     // What the caller gets at the return: the result, the constructed object in the base slot,
     // or the struct value below the base slot.
-    enum Ret : uint8_t { Result, Constructed, ConstructedStruct } ret = Result;
+    enum Ret : uint8_t { Result, Constructed, ConstructedStruct, Filter } ret = Result;
     const IMethod* method = nullptr;
     std::vector<Cont> conts;
     std::vector<runtime::Object> caught;
@@ -70,6 +79,10 @@ ThreadState& ThreadOf(Interpreter& intp) {
 struct Thrown {
     runtime::Object exc;
 };
+// An exception that no frame of this run handles, on its way out.
+struct Leaving {
+    runtime::ExceptionPtr e;
+};
 
 [[noreturn]] void Raise(const char* type, const std::string& message) {
     throw Thrown{runtime::MakeException(type, message)};
@@ -89,7 +102,7 @@ struct Thrown {
 
 inline bool IsInst(const runtime::Object& o) {
     const runtime::IObject* r = o.get();
-    return r && typeid(*r) == typeid(Instance);
+    return IsInstanceObject(r);
 }
 inline Instance* AsInst(const runtime::Object& o) {
     return const_cast<Instance*>(static_cast<const Instance*>(o.get()));
@@ -98,6 +111,24 @@ inline Instance* CheckedInst(const runtime::Object& o) {
     if (!o) NullRef();
     if (!IsInst(o)) BadCast(o->TypeName(), "an interpreted object");
     return AsInst(o);
+}
+
+// Whether an object's class is an adaptor (remembered per class: the cross cast is slow).
+bool MaybeAdaptor(const runtime::IObject* o) {
+    if (!o || IsInstanceObject(o)) return false;
+    struct Entry {
+        const std::type_info* type;
+        bool adaptor;
+    };
+    thread_local Entry cache[16] = {};
+    thread_local unsigned next = 0;
+    const std::type_info* t = &typeid(*o);
+    for (const Entry& e : cache) {
+        if (e.type == t) return e.adaptor;
+    }
+    bool adaptor = dynamic_cast<const IAdaptor*>(o) != nullptr;
+    cache[next++ & 15] = Entry{t, adaptor};
+    return adaptor;
 }
 
 runtime::Object CloneStruct(const runtime::Object& o) {
@@ -451,7 +482,8 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
         return out;
     }
     int64_t v = in.i;
-    if (from == ST::I4 && unsignedSrc) v = static_cast<uint32_t>(v);
+    // Unsigned targets and unsigned sources read a 32-bit operand as unsigned.
+    if (from == ST::I4 && (unsignedSrc || (k == K::U8 && !checked))) v = static_cast<uint32_t>(v);
     if (k == K::R4 || k == K::R8) {
         double d = unsignedSrc ? static_cast<double>(static_cast<uint64_t>(v)) : static_cast<double>(v);
         if (k == K::R4) d = static_cast<double>(static_cast<float>(d));
@@ -463,7 +495,7 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
     return out;
 }
 
-bool Compare(Cond c, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline bool Compare(Cond c, int64_t a, int64_t b) {
     switch (c) {
         case C_EQ: return a == b;
         case C_NE: return a != b;
@@ -479,12 +511,12 @@ bool Compare(Cond c, int64_t a, int64_t b) {
     return false;
 }
 
-bool Compare32(Cond c, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline bool Compare32(Cond c, int64_t a, int64_t b) {
     if (c >= C_GE_UN) return Compare(c, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
     return Compare(c, a, b);
 }
 
-bool CompareF(Cond c, double a, double b) {
+[[gnu::always_inline]] inline bool CompareF(Cond c, double a, double b) {
     bool un = std::isnan(a) || std::isnan(b);
     switch (c) {
         case C_EQ: return a == b;
@@ -565,7 +597,6 @@ bool Catches(AppDomain& d, const runtime::Object& exc, const IType& type) {
 
 }  // namespace
 
-runtime::Object MakeTypeObjectImpl(const ITypePtr& t);
 
 // --- the machine ---------------------------------------------------------------------------------
 
@@ -577,6 +608,9 @@ public:
     Value Run(Compiled* c, Value* args);
 
 private:
+    Value Loop(Value* sp);
+    Target Search(const runtime::Object& exc, int32_t from, size_t runBase);
+    bool RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc);
     void Enter(Compiled* c, Value* args, bool entry);
     void HostCall(CallSite& cs, const IMethodPtr& target, Value* args);
     void DomainCall(CallSite& cs, const IMethodPtr& target, Value* args);
@@ -618,23 +652,24 @@ void Machine::Enter(Compiled* c, Value* args, bool entry) {
     Value* locals = args + c->argCount;
     Value* top = locals + c->localCount + c->maxStack + 1;
     if (top > ts_.stack.data() + ts_.stack.size()) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
-    for (Value* v = locals; v < locals + c->localCount; ++v) {
-        v->i = 0;
-        v->o.reset();
+    // Slots above the caller's operands hold no objects; locals only need their numbers zeroed.
+    for (Value* v = locals; v < locals + c->localCount; ++v) v->i = 0;
+    if (!c->structLocals.empty()) {
+        for (const auto& [slot, type] : c->structLocals) args[slot].o = DefaultStruct(type.get());
     }
-    for (const auto& [slot, type] : c->structLocals) args[slot].o = DefaultStruct(type.get());
     Frame& f = ts_.frames[ts_.depth++];
     f.code = c;
     f.base = args;
+    f.eval = locals + c->localCount;
     f.top = top;
     f.pc = 0;
     f.entry = entry;
     f.ret = Frame::Result;
     f.method = c->method;
-    f.conts.clear();
+    if (!f.conts.empty()) f.conts.clear();
     if (!c->clauses.empty()) f.caught.assign(c->clauses.size(), nullptr);
     ExecAccess::Frames(intp_).push_back(c->method);
-    if (ts_.free < top) ts_.free = top;
+    ts_.free = top;
 }
 
 void Machine::DomainCall(CallSite& cs, const IMethodPtr& target, Value* args) {
@@ -726,7 +761,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         } else if (kind == K::Struct) {
             esp = intp_.PushObject(esp, v.o, false);
         } else {
-            runtime::Object o = v.o;
+            // A receiver declared as a value type but kept as an object comes by reference.
+            runtime::Object o = v.i != 0 ? ObjectOf(v) : v.o;
             if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) && AsInst(o)->HostBase() &&
                 target->Name() != "GetType")
                 o = AsInst(o)->HostBase();
@@ -765,7 +801,9 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         }
     } else {
         runtime::Object o = intp_.ToObject(base);
-        if (InstancePtr hot = HotInstanceOf(o)) o = hot;
+        if (MaybeAdaptor(o.get())) {
+            if (InstancePtr hot = HotInstanceOf(o)) o = hot;
+        }
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
@@ -837,6 +875,72 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
             return;
         case CallSite::Special::Missing:
             Raise("System.MissingMethodException", "Method not found: " + *cs.message);
+        case CallSite::Special::HostValueCtor: {
+            CallSite& n = *cs.asNewobj;
+            HostCall(n, n.method, args + 1);
+            StoreRef(args[0], std::move(args[1]), n.resultKind);
+            for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
+            sp = args;
+            return;
+        }
+        case CallSite::Special::Interlocked: {
+            static std::mutex lock;
+            std::lock_guard guard(lock);
+            const std::string& n = cs.missingName;
+            K k = KindOf(cs.argTypes.empty() ? nullptr : cs.argTypes[0].get());
+            const IType* t0 = cs.argTypes.empty() ? nullptr : cs.argTypes[0].get();
+            Value old = LoadRef(args[0], k, t0);
+            auto same = [&](const Value& a, const Value& b) {
+                return IsPrim(k) ? a.i == b.i : a.o.get() == b.o.get();
+            };
+            Value result;
+            if (n == "CompareExchange" && cs.argc == 3) {
+                if (same(old, args[2])) StoreRef(args[0], Value{args[1].i, args[1].o}, k);
+                result = old;
+            } else if (n == "Exchange" && cs.argc == 2) {
+                StoreRef(args[0], Value{args[1].i, args[1].o}, k);
+                result = old;
+            } else if ((n == "Increment" || n == "Decrement") && cs.argc == 1) {
+                Value v{Normalize(k, old.i + (n == "Increment" ? 1 : -1)), nullptr};
+                StoreRef(args[0], Value{v.i, nullptr}, k);
+                result = v;
+            } else if (n == "Add" && cs.argc == 2) {
+                Value v{Normalize(k, old.i + args[1].i), nullptr};
+                StoreRef(args[0], Value{v.i, nullptr}, k);
+                result = v;
+            } else {
+                Raise("System.MissingMethodException", "Method not found: " + *cs.message);
+            }
+            for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
+            args[0] = std::move(result);
+            sp = args + 1;
+            return;
+        }
+        case CallSite::Special::CreateInstance: {
+            const IType* t = cs.newType.get();
+            Value v;
+            if (IsStructType(t)) {
+                v.o = DefaultStruct(t);
+            } else if (t->IsInterpreted()) {
+                v.o = d_.Instantiate(static_cast<const ILType&>(*t), {});
+            } else if (t->IsValueType()) {
+                v = FromObject(d_.CreateDefaultInstance(*t), cs.resultKind);
+            } else if (IMethodPtr ctor = t->GetConstructor(0)) {
+                CallSite plain;
+                plain.method = ctor;
+                plain.newobj = true;
+                plain.hasResult = true;
+                plain.resultKind = K::Obj;
+                plain.newType = cs.newType;
+                HostCall(plain, ctor, args);
+                v = std::move(args[0]);
+            } else {
+                Raise("System.MissingMethodException", "No parameterless constructor defined for " + t->FullName());
+            }
+            args[0] = std::move(v);
+            sp = args + 1;
+            return;
+        }
         default:
             break;
     }
@@ -864,21 +968,43 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
             --ts.nesting;
         }
     } nest{ts_, ts_.depth, ExecAccess::Frames(intp_).size(), ExecAccess::Frames(intp_)};
-
     Enter(entryCode, entryArgs, true);
+    return Loop(ts_.frames[ts_.depth - 1].eval);
+}
+
+Value Machine::Loop(Value* startSp) {
+    struct Nest {
+        ThreadState& ts;
+        size_t depth;
+        size_t frames;
+        std::vector<const IMethod*>& trace;
+        ~Nest() {
+            while (ts.depth > depth) {
+                Frame& f = ts.frames[--ts.depth];
+                Value* from = f.ret == Frame::Filter ? f.eval : f.base;
+                for (Value* v = from; v < f.top && v < ts.stack.data() + ts.stack.size(); ++v) v->o.reset();
+            }
+            if (trace.size() > frames) trace.resize(frames);
+        }
+    } nest{ts_, ts_.depth - 1, ExecAccess::Frames(intp_).size() - 1, ExecAccess::Frames(intp_)};
+    const size_t runBase = ts_.depth - 1;
     Frame* f = &ts_.frames[ts_.depth - 1];
     const Insn* code = f->code->code.data();
     Value* L = f->base;
-    Value* sp = L + f->code->argCount + f->code->localCount;
-    int32_t pc = 0;
+    Value* sp = startSp;
+    int32_t pc = f->pc;
     runtime::Object exc;
     int32_t from = 0;
     int32_t startClause = 0;
+    Target handler;
+    bool raised = false;
 
+    // Nested runs (type initialisers, host calls that call back) start above the frame.
     auto reload = [&]() {
         f = &ts_.frames[ts_.depth - 1];
         code = f->code->code.data();
         L = f->base;
+        ts_.free = f->top;
     };
 
     for (;;) {
@@ -896,6 +1022,38 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         ++sp;
                         break;
                     }
+                    case OP_LD_P:
+                        sp->i = L[in.a].i;
+                        ++sp;
+                        break;
+                    case OP_ST_P:
+                        --sp;
+                        L[in.a].i = sp->i;
+                        break;
+                    case OP_BCMP_LC_I4:
+                        pc = Compare32(static_cast<Cond>(in.k2), L[in.a].i, in.b)
+                                 ? static_cast<int32_t>(reinterpret_cast<intptr_t>(in.p))
+                                 : pc + 2;
+                        break;
+                    case OP_BCMP_LL_I4:
+                        pc = Compare32(static_cast<Cond>(in.k2), L[in.a].i, L[in.b].i)
+                                 ? static_cast<int32_t>(reinterpret_cast<intptr_t>(in.p))
+                                 : pc + 2;
+                        break;
+                    case OP_ADDC_L_I4:
+                        sp->i = static_cast<int32_t>(static_cast<uint32_t>(L[in.a].i) + static_cast<uint32_t>(in.b));
+                        ++sp;
+                        pc += 2;
+                        break;
+                    case OP_ADD_LL_I4:
+                        sp->i = static_cast<int32_t>(static_cast<uint32_t>(L[in.a].i) + static_cast<uint32_t>(L[in.b].i));
+                        ++sp;
+                        pc += 2;
+                        break;
+                    case OP_INC_L_I4:
+                        L[in.a].i = static_cast<int32_t>(static_cast<uint32_t>(L[in.a].i) + static_cast<uint32_t>(in.b));
+                        pc += 3;
+                        break;
                     case OP_LD_S:
                         sp->i = 0;
                         sp->o = CloneStruct(L[in.a].o);
@@ -926,7 +1084,6 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         break;
                     case OP_LDC:
                         sp->i = in.b;
-                        sp->o.reset();
                         ++sp;
                         break;
                     case OP_LDSTR:
@@ -1319,13 +1476,49 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                     case OP_CALLVIRT:
                     case OP_NEWOBJ: {
                         CallSite& cs = *static_cast<CallSite*>(in.p);
-                        Value* args = sp - (in.op == OP_NEWOBJ ? cs.argc : cs.argc);
+                        Value* args = sp - cs.argc;
                         f->pc = pc;
+                        if (cs.fast && cs.code && cs.cacheGen == BodyGeneration()) {
+                            // The cached target: the same method for a plain call, the same
+                            // receiver type for a virtual one.
+                            const void* key = nullptr;
+                            if (in.op == OP_CALLVIRT) {
+                                const Value& self = args[0];
+                                key = self.i == 0 && IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
+                            }
+                            Compiled* cached = nullptr;
+                            if (key == cs.cacheKey && (in.op == OP_CALL || key)) {
+                                cached = cs.code;
+                            } else if (key) {
+                                for (int m = 0; m < CallSite::kMoreKeys; ++m) {
+                                    if (cs.moreKeys[m] == key) cached = cs.moreCode[m];
+                                }
+                            }
+                            if (cached) {
+                                if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
+                                Enter(cached, args, false);
+                                reload();
+                                sp = f->eval;
+                                pc = 0;
+                                break;
+                            }
+                        }
                         if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                         IMethodPtr target = cs.method;
-                        if (cs.special == CallSite::Special::Missing) {
+                        const bool missing = cs.special == CallSite::Special::Missing;
+                        if (cs.special == CallSite::Special::Interlocked || cs.special == CallSite::Special::CreateInstance) {
                             Special(cs, args, sp);
                             break;
+                        }
+                        if (cs.special == CallSite::Special::Missing) {
+                            IMethodPtr byName;
+                            if (in.op == OP_CALLVIRT && cs.hasThis && args[0].i == 0)
+                                byName = DispatchByName(d_, args[0].o, cs.missingName, cs.argc - 1);
+                            if (!byName) {
+                                Special(cs, args, sp);
+                                break;
+                            }
+                            target = byName;
                         }
                         if (in.op == OP_NEWOBJ) {
                             if (cs.special == CallSite::Special::DelegateCtor) {
@@ -1350,7 +1543,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                     if (cc && !im->Body()) {
                                         Enter(cc, args + 1, false);
                                         reload();
-                                        sp = L + f->code->argCount + f->code->localCount;
+                                        sp = f->eval;
                                         pc = 0;
                                         f->ret = Frame::ConstructedStruct;
                                         break;
@@ -1373,7 +1566,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                     // which is where the caller finds the result.
                                     Enter(cc, args, false);
                                     reload();
-                                    sp = L + f->code->argCount + f->code->localCount;
+                                    sp = f->eval;
                                     pc = 0;
                                     f->ret = Frame::Constructed;
                                     break;
@@ -1395,7 +1588,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                             sp = args + 1;
                             break;
                         }
-                        if (cs.special != CallSite::Special::None && cs.special != CallSite::Special::DelegateInvoke) {
+                        if (cs.special != CallSite::Special::None && cs.special != CallSite::Special::DelegateInvoke && !missing) {
                             Special(cs, args, sp);
                             break;
                         }
@@ -1425,22 +1618,14 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 }
                             } else if (self.i == 0 && !self.o) {
                                 NullRef();
-                            } else if (in.op == OP_CALLVIRT && self.i == 0) {
-                                const void* key = IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
-                                if (key && key == cs.cacheKey) {
-                                    target = cs.cacheTarget;
-                                } else {
-                                    target = Dispatch(d_, self.o, target);
-                                    if (key) {
-                                        cs.cacheKey = key;
-                                        cs.cacheTarget = target;
-                                    }
-                                }
+                            } else if (in.op == OP_CALLVIRT && self.i == 0 && !missing) {
+                                target = Dispatch(d_, self.o, target);
                             }
                             if (cs.special == CallSite::Special::DelegateInvoke) {
-                                auto* dl = dynamic_cast<const Delegate*>(self.o.get());
+                                runtime::Object keepDelegate = self.o;  // self is overwritten below
+                                auto* dl = dynamic_cast<const Delegate*>(keepDelegate.get());
                                 if (dl && dl->Multicast().empty() && dl->Method() && dl->Method()->IsInterpreted()) {
-                                    const IMethodPtr& dm = dl->Method();
+                                    IMethodPtr dm = dl->Method();
                                     Compiled* cc = static_cast<const ILMethod&>(*dm).Body() ? nullptr : CompiledOf(d_, *dm);
                                     if (cc) {
                                         if (dm->HasThis()) {
@@ -1455,7 +1640,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                         if (dm->HasThis() && IsInst(self.o) && dm->DeclaringType()->IsValueType()) self.i = kRefSelf;
                                         Enter(cc, args, false);
                                         reload();
-                                        sp = L + f->code->argCount + f->code->localCount;
+                                        sp = f->eval;
                                         pc = 0;
                                         break;
                                     }
@@ -1465,8 +1650,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                     for (int k = 1; k < cs.argc; ++k)
                                         objs.push_back(ToObject(args[k], cs.argKinds[static_cast<size_t>(k)], cs.argTypes[static_cast<size_t>(k)].get()));
                                     Value* saved = ts_.free;
-                                    ts_.free = sp;
-                                    runtime::Object r;
+                                            runtime::Object r;
                                     try {
                                         r = dl->Invoke(objs);
                                     } catch (...) {
@@ -1481,22 +1665,40 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                                 }
                             }
                         }
+                        if (!target) Raise("System.MissingMethodException", "Method not found: " + cs.missingName);
                         if (target->IsInterpreted()) {
                             auto* im = static_cast<const ILMethod*>(target.get());
+                            uint64_t gen = BodyGeneration();
                             Compiled* cc = im->Body() ? nullptr : CompiledOf(d_, *target);
                             if (cc) {
-                                if (target->HasThis() && target->DeclaringType()->IsValueType() && args[0].i == 0 && args[0].o)
+                                const bool structThis = target->HasThis() && target->DeclaringType()->IsValueType();
+                                if (cs.fast && !structThis) {
+                                    const void* key = nullptr;
+                                    if (in.op == OP_CALLVIRT)
+                                        key = args[0].i == 0 && IsInst(args[0].o) ? static_cast<const void*>(AsInst(args[0].o)->Type().get()) : nullptr;
+                                    if (in.op == OP_CALL || !cs.code || cs.cacheGen != gen) {
+                                        if (in.op == OP_CALL || key) {
+                                            cs.code = cc;
+                                            cs.cacheKey = key;
+                                            cs.cacheGen = gen;
+                                            for (auto& k : cs.moreKeys) k = nullptr;
+                                        }
+                                    } else if (key && key != cs.cacheKey) {
+                                        int m = cs.moreNext++ % CallSite::kMoreKeys;
+                                        cs.moreKeys[m] = key;
+                                        cs.moreCode[m] = cc;
+                                    }
+                                }
+                                if (structThis && args[0].i == 0 && args[0].o)
                                     args[0].i = kRefSelf;
                                 Enter(cc, args, false);
                                 reload();
-                                sp = L + f->code->argCount + f->code->localCount;
+                                sp = f->eval;
                                 pc = 0;
                                 break;
                             }
-                            ts_.free = sp;
                             DomainCall(cs, target, args);
                         } else {
-                            ts_.free = sp;
                             HostCall(cs, target, args);
                         }
                         for (Value* v = args + (cs.hasResult ? 1 : 0); v < sp; ++v) *v = Value{};
@@ -1511,7 +1713,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         Frame::Ret mark = done.ret;
                         Value* base = done.base;
                         for (Value* v = base + 1; v < done.top; ++v) {
-                            v->o.reset();
+                            if (v->o) v->o.reset();
                         }
                         --ts_.depth;
                         ExecAccess::Frames(intp_).pop_back();
@@ -1552,6 +1754,16 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                             ValueKind vk = t->IsPrimitive() && !t->IsEnum() ? t->Kind() : VK(k);
                             sp[-1].o = BoxPrimitive(vk, ToSlot(sp[-1], k), et);
                             sp[-1].i = 0;
+                        }
+                        break;
+                    }
+                    case OP_BOX_NULLABLE: {
+                        auto* et = static_cast<const IType*>(in.p);
+                        Slot bits;
+                        if (sp[-1].o && !dynamic_cast<const PrimitiveBox*>(sp[-1].o.get()) &&
+                            UnboxToSlot(et->Kind() == ValueKind::Object ? ValueKind::Int32 : et->Kind(), sp[-1].o, bits)) {
+                            sp[-1].o = BoxPrimitive(et->Kind() == ValueKind::Object ? ValueKind::Int32 : et->Kind(), bits,
+                                                    std::const_pointer_cast<IType>(et->shared_from_this()));
                         }
                         break;
                     }
@@ -1750,7 +1962,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                     }
                     case OP_LEAVE: {
                         auto* li = static_cast<const LeaveInfo*>(in.p);
-                        Value* evalBase = L + f->code->argCount + f->code->localCount;
+                        Value* evalBase = f->eval;
                         while (sp > evalBase) {
                             --sp;
                             sp->o.reset();
@@ -1774,7 +1986,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         break;
                     }
                     case OP_ENDFINALLY: {
-                        Value* evalBase = L + f->code->argCount + f->code->localCount;
+                        Value* evalBase = f->eval;
                         while (sp > evalBase) {
                             --sp;
                             sp->o.reset();
@@ -1798,30 +2010,18 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         exc = std::move(ct.exc);
                         from = ct.from;
                         startClause = ct.clause;
-                        goto unwind_frame;
+                        handler = ct.target;
+                        goto unwind;
                     }
                     case OP_ENDFILTER: {
-                        --sp;
-                        bool accept = sp->i != 0;
-                        if (f->conts.empty() || f->conts.back().kind != Cont::Filter)
-                            InvalidProgram(*f->method, "endfilter outside a filter");
-                        Cont ct = std::move(f->conts.back());
-                        f->conts.pop_back();
-                        if (accept) {
-                            const Clause& cl = f->code->clauses[static_cast<size_t>(ct.clause)];
-                            Value* evalBase = L + f->code->argCount + f->code->localCount;
-                            sp = evalBase;
-                            sp->i = 0;
-                            sp->o = ct.exc;
-                            ++sp;
-                            f->caught[static_cast<size_t>(ct.clause)] = ct.exc;
-                            pc = cl.handlerStart;
-                            break;
+                        if (f->ret != Frame::Filter) InvalidProgram(*f->method, "endfilter outside a filter");
+                        Value result{sp[-1].i, nullptr};
+                        for (Value* v = f->eval; v < f->top; ++v) {
+                            if (v->o) v->o.reset();
                         }
-                        exc = std::move(ct.exc);
-                        from = ct.from;
-                        startClause = ct.clause + 1;
-                        goto unwind_frame;
+                        --ts_.depth;
+                        ExecAccess::Frames(intp_).pop_back();
+                        return result;
                     }
                     case OP_SIZEOF:
                         sp->i = in.a;
@@ -1832,173 +2032,150 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
                         InvalidProgram(*f->method, "bad instruction");
                 }
                 continue;
-            unwind_frame:
-                // Search this frame's clauses (and then the callers') for exc raised at from.
-                for (;;) {
-                    // Handlers that the exception abandons.
-                    while (!f->conts.empty()) {
-                        const Cont& top = f->conts.back();
-                        const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
-                        bool inside = top.kind == Cont::Filter
-                                          ? (from >= cl.filterStart && from < cl.handlerStart)
-                                          : (from >= cl.handlerStart && from < cl.handlerEnd);
-                        if (!inside) break;
-                        if (top.kind == Cont::Filter) {
-                            // An exception inside a filter means "no".
-                            Cont ct = f->conts.back();
-                            f->conts.pop_back();
-                            exc = ct.exc;
-                            from = ct.from;
-                            startClause = ct.clause + 1;
-                            continue;
-                        }
-                        f->conts.pop_back();
-                    }
-                    const auto& clauses = f->code->clauses;
-                    Value* evalBase = L + f->code->argCount + f->code->localCount;
-                    bool handled = false;
-                    for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
-                        const Clause& cl = clauses[c];
-                        if (from < cl.tryStart || from >= cl.tryEnd) continue;
-                        while (sp > evalBase) {
-                            --sp;
-                            sp->o.reset();
-                        }
-                        if (cl.kind == metadata::ExceptionClause::Catch) {
-                            if (!Catches(d_, exc, *cl.type)) continue;
-                            sp->i = 0;
-                            sp->o = exc;
-                            ++sp;
-                            f->caught[c] = exc;
-                            pc = cl.handlerStart;
-                            handled = true;
-                            break;
-                        }
-                        Cont ct;
-                        ct.exc = exc;
-                        ct.from = from;
-                        ct.running = static_cast<int32_t>(c);
-                        if (cl.kind == metadata::ExceptionClause::Filter) {
-                            ct.kind = Cont::Filter;
-                            ct.clause = static_cast<int32_t>(c);
-                            f->conts.push_back(std::move(ct));
-                            sp->i = 0;
-                            sp->o = exc;
-                            ++sp;
-                            pc = cl.filterStart;
-                        } else {
-                            ct.kind = Cont::Unwind;
-                            ct.clause = static_cast<int32_t>(c + 1);
-                            f->conts.push_back(std::move(ct));
-                            pc = cl.handlerStart;
-                        }
-                        handled = true;
-                        break;
-                    }
-                    if (handled) break;
-                    // Not handled here: leave the frame.
-                    Frame& done = ts_.frames[ts_.depth - 1];
-                    bool entry = done.entry;
-                    for (Value* v = done.base; v < done.top; ++v) v->o.reset();
-                    --ts_.depth;
-                    ExecAccess::Frames(intp_).pop_back();
-                    if (entry) throw runtime::ManagedError(ExceptionOf(ts_, exc));
-                    reload();
-                    pc = f->pc;
-                    from = f->pc - 1;
-                    startClause = 0;
-                    sp = f->top - 1;  // cleared below by the clause search
-                    Value* eb = L + f->code->argCount + f->code->localCount;
-                    for (Value* v = eb; v < f->top; ++v) v->o.reset();
-                    sp = eb;
-                }
             }
+        } catch (Leaving&) {
+            throw;
         } catch (Thrown& t) {
             exc = std::move(t.exc);
             if (auto* e = dynamic_cast<const runtime::Exception*>(exc.get()); e && !e->Data().count("StackTrace"))
                 SetTrace(ts_, intp_, exc, false);
+            raised = true;
         } catch (const runtime::ManagedError& e) {
             exc = ManagedOf(ts_, e.exception());
             SetTrace(ts_, intp_, exc, false);
+            raised = true;
         } catch (const std::exception&) {
             runtime::ExceptionPtr e = runtime::FromCurrentException();
             exc = e;
             SetTrace(ts_, intp_, exc, false);
+            raised = true;
         }
-        // An exception raised by the instruction at pc - 1 of the current frame.
-        reload();
-        from = pc - 1;
-        startClause = 0;
-        // Continue in the dispatch loop's unwinding code.
-        {
-            // Re-enter the loop at the unwinding step.
-            for (;;) {
-                while (!f->conts.empty()) {
-                    const Cont& top = f->conts.back();
-                    const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
-                    bool inside = top.kind == Cont::Filter ? (from >= cl.filterStart && from < cl.handlerStart)
-                                                           : (from >= cl.handlerStart && from < cl.handlerEnd);
-                    if (!inside) break;
-                    if (top.kind == Cont::Filter) {
-                        Cont ct = f->conts.back();
-                        f->conts.pop_back();
-                        exc = ct.exc;
-                        from = ct.from;
-                        startClause = ct.clause + 1;
-                        continue;
+        if (raised) {
+            // An exception raised by the instruction at pc - 1 of the current frame: first find
+            // the handler (running filters), then unwind to it.
+            raised = false;
+            reload();
+            from = pc - 1;
+            startClause = 0;
+            handler = Search(exc, from, runBase);
+        }
+    unwind:
+        for (;;) {
+            // Handlers that the exception abandons.
+            while (!f->conts.empty()) {
+                const Cont& top = f->conts.back();
+                const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
+                if (from < cl.handlerStart || from >= cl.handlerEnd) break;
+                f->conts.pop_back();
+            }
+            const auto& clauses = f->code->clauses;
+            const bool here = handler.depth == ts_.depth - 1;
+            bool handled = false;
+            for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
+                const Clause& cl = clauses[c];
+                if (from < cl.tryStart || from >= cl.tryEnd) continue;
+                const bool isTarget = here && handler.clause == static_cast<int32_t>(c);
+                if (cl.kind == metadata::ExceptionClause::Catch || cl.kind == metadata::ExceptionClause::Filter) {
+                    if (!isTarget) continue;
+                    for (Value* v = f->eval; v < f->top; ++v) {
+                        if (v->o) v->o.reset();
                     }
-                    f->conts.pop_back();
-                }
-                const auto& clauses = f->code->clauses;
-                Value* evalBase = L + f->code->argCount + f->code->localCount;
-                bool handled = false;
-                for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
-                    const Clause& cl = clauses[c];
-                    if (from < cl.tryStart || from >= cl.tryEnd) continue;
-                    if (cl.kind == metadata::ExceptionClause::Catch && !Catches(d_, exc, *cl.type)) continue;
-                    for (Value* v = evalBase; v < f->top; ++v) v->o.reset();
-                    sp = evalBase;
-                    if (cl.kind == metadata::ExceptionClause::Catch) {
-                        sp->i = 0;
-                        sp->o = exc;
-                        ++sp;
-                        f->caught[c] = exc;
-                        pc = cl.handlerStart;
-                    } else {
-                        Cont ct;
-                        ct.exc = exc;
-                        ct.from = from;
-                        ct.running = static_cast<int32_t>(c);
-                        if (cl.kind == metadata::ExceptionClause::Filter) {
-                            ct.kind = Cont::Filter;
-                            ct.clause = static_cast<int32_t>(c);
-                            sp->i = 0;
-                            sp->o = exc;
-                            ++sp;
-                            pc = cl.filterStart;
-                        } else {
-                            ct.kind = Cont::Unwind;
-                            ct.clause = static_cast<int32_t>(c + 1);
-                            pc = cl.handlerStart;
-                        }
-                        f->conts.push_back(std::move(ct));
+                    sp = f->eval;
+                    sp->i = 0;
+                    sp->o = exc;
+                    ++sp;
+                    f->caught[c] = exc;
+                    pc = cl.handlerStart;
+                } else {
+                    for (Value* v = f->eval; v < f->top; ++v) {
+                        if (v->o) v->o.reset();
                     }
-                    handled = true;
-                    break;
+                    sp = f->eval;
+                    Cont ct;
+                    ct.kind = Cont::Unwind;
+                    ct.exc = exc;
+                    ct.from = from;
+                    ct.running = static_cast<int32_t>(c);
+                    ct.clause = static_cast<int32_t>(c + 1);
+                    ct.target = handler;
+                    f->conts.push_back(std::move(ct));
+                    pc = cl.handlerStart;
                 }
-                if (handled) break;
-                Frame& done = ts_.frames[ts_.depth - 1];
-                bool entry = done.entry;
-                for (Value* v = done.base; v < done.top; ++v) v->o.reset();
-                --ts_.depth;
-                ExecAccess::Frames(intp_).pop_back();
-                if (entry) throw runtime::ManagedError(ExceptionOf(ts_, exc));
-                reload();
-                from = f->pc - 1;
-                startClause = 0;
+                handled = true;
+                break;
+            }
+            if (handled) break;
+            // Not handled here: leave the frame.
+            Frame& done = ts_.frames[ts_.depth - 1];
+            bool entry = done.entry;
+            Value* clearFrom = done.ret == Frame::Filter ? done.eval : done.base;
+            for (Value* v = clearFrom; v < done.top; ++v) {
+                if (v->o) v->o.reset();
+            }
+            --ts_.depth;
+            ExecAccess::Frames(intp_).pop_back();
+            if (entry) throw Leaving{ExceptionOf(ts_, exc)};
+            reload();
+            pc = f->pc;
+            from = f->pc - 1;
+            startClause = 0;
+        }
+    }
+}
+
+// The first pass of exception handling: the frame and clause that will handle exc raised at
+// from in the top frame, running the filters on the way; none when no frame of this run does.
+Target Machine::Search(const runtime::Object& exc, int32_t from, size_t runBase) {
+    for (size_t fi = ts_.depth; fi-- > runBase;) {
+        Frame& fr = ts_.frames[fi];
+        if (fr.ret == Frame::Filter) break;  // a filter's own exceptions end at its frame
+        int32_t at = fi + 1 == ts_.depth ? from : fr.pc - 1;
+        const auto& clauses = fr.code->clauses;
+        for (size_t c = 0; c < clauses.size(); ++c) {
+            const Clause& cl = clauses[c];
+            if (at < cl.tryStart || at >= cl.tryEnd) continue;
+            if (cl.kind == metadata::ExceptionClause::Catch) {
+                if (Catches(d_, exc, *cl.type)) return Target{fi, static_cast<int32_t>(c)};
+            } else if (cl.kind == metadata::ExceptionClause::Filter) {
+                if (RunFilter(fi, cl, exc)) return Target{fi, static_cast<int32_t>(c)};
             }
         }
     }
+    return Target{};
+}
+
+// Runs a filter block of frame fi on its own evaluation stack, with the frame's arguments and
+// locals; an exception inside the filter means "no".
+bool Machine::RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc) {
+    Frame& owner = ts_.frames[fi];
+    if (ts_.depth >= kMaxFrames) return false;
+    Value* eval = ts_.free;
+    Value* top = eval + owner.code->maxStack + 1;
+    if (top > ts_.stack.data() + ts_.stack.size()) return false;
+    Frame& f = ts_.frames[ts_.depth++];
+    f.code = owner.code;
+    f.base = owner.base;
+    f.eval = eval;
+    f.top = top;
+    f.pc = cl.filterStart;
+    f.entry = true;
+    f.ret = Frame::Filter;
+    f.method = owner.method;
+    if (!f.conts.empty()) f.conts.clear();
+    if (!owner.code->clauses.empty()) f.caught.assign(owner.code->clauses.size(), nullptr);
+    ExecAccess::Frames(intp_).push_back(owner.method);
+    eval->i = 0;
+    eval->o = exc;
+    Value* savedFree = ts_.free;
+    ts_.free = top;
+    bool accepted = false;
+    try {
+        accepted = Loop(eval + 1).i != 0;
+    } catch (const Leaving&) {
+        accepted = false;
+    }
+    ts_.free = savedFree;
+    return accepted;
 }
 
 }  // namespace exec
@@ -2070,7 +2247,12 @@ public:
             }
         } restore{ts, savedFree, args};
         exec::Machine machine(d, intp);
-        exec::Value r = machine.Run(c, args);
+        exec::Value r;
+        try {
+            r = machine.Run(c, args);
+        } catch (exec::Leaving& l) {
+            throw runtime::ManagedError(l.e);
+        }
         if (!m.HasReturn()) return nullptr;
         ITypePtr rt = d.GetType(m.ReturnTypeName());
         exec::K rk = exec::KindOf(rt.get());

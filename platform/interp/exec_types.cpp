@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "platform/interp/corlib.h"
 #include "platform/interp/exec_internal.h"
 
 namespace interp {
@@ -576,12 +577,15 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
     const IType* declaring = declared->DeclaringType();
     const bool viaInterface = declaring && declaring->IsInterface();
     const std::string& name = declared->Name();
+    // Walking up from the receiver's type, the first matching method implements the slot
+    // unless a new slot between it and the declaring type hides the declared one.
+    IMethodPtr found;
     for (const IType* cur = &type; cur; cur = cur->BaseType().get()) {
         if (!cur->IsInterpreted()) break;
         const auto& it = static_cast<const ILType&>(*cur);
         if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
-        if (cur == declaring) return declared;
-        IMethodPtr loose;
+        if (cur == declaring) return found ? found : declared;
+        IMethodPtr exact, loose;
         for (const auto& m : cur->Methods()) {
             if (!m->IsVirtual() || m->IsStatic()) continue;
             bool nameMatch = m->Name() == name;
@@ -591,22 +595,53 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
                                   "." + name) == 0)
                 nameMatch = true;
             if (!nameMatch || m->ParameterCount() != declared->ParameterCount()) continue;
-            if (!viaInterface && static_cast<const ILMethod&>(*m).IsNewSlot() && m != declared)
-                continue;  // a new slot hides, it does not override
-            if (SameParameters(*m, *declared)) return m;
+            if (SameParameters(*m, *declared)) {
+                exact = m;
+                break;
+            }
             if (!loose) loose = m;
         }
-        if (loose) return loose;
+        IMethodPtr m = exact ? exact : loose;
+        if (!m) continue;
+        if (viaInterface) return m;
+        if (!found) found = m;
+        if (static_cast<const ILMethod&>(*m).IsNewSlot()) found = nullptr;
     }
-    return declared;
+    return found ? found : declared;
 }
 
 }  // namespace
 
+IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount) {
+    if (!receiver) return nullptr;
+    const runtime::IObject* raw = receiver.get();
+    if (!IsInstanceObject(raw)) {
+        // A host receiver: its own type's member (a member described on a base it lacks).
+        ITypePtr rt = RuntimeTypeOf(d, receiver);
+        for (const IType* t = rt.get(); t; t = t->BaseType().get()) {
+            for (const auto& m : t->Methods()) {
+                if (m->Name() == name && m->ParameterCount() == paramCount && !m->IsStatic()) return m;
+            }
+        }
+        return nullptr;
+    }
+    const ILType* t = static_cast<const Instance&>(*raw).Type().get();
+    for (const IType* cur = t; cur && cur->IsInterpreted(); cur = cur->BaseType().get()) {
+        for (const auto& m : cur->Methods()) {
+            if (m->IsStatic() || m->ParameterCount() != paramCount) continue;
+            const std::string& n = m->Name();
+            if (n == name || (n.size() > name.size() &&
+                              n.compare(n.size() - name.size() - 1, name.size() + 1, "." + name) == 0))
+                return m;
+        }
+    }
+    return nullptr;
+}
+
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared) {
     if (!receiver || !declared) return declared;
     const runtime::IObject* raw = receiver.get();
-    if (typeid(*raw) == typeid(Instance)) {
+    if (IsInstanceObject(raw)) {
         const auto& inst = static_cast<const Instance&>(*raw);
         const ILType* t = inst.Type().get();
         DomainState& st = StateOf(d);
@@ -653,7 +688,7 @@ bool NameIsA(AppDomain& d, const std::string& have, const IType& want) {
 ITypePtr RuntimeTypeOf(AppDomain& domain, const runtime::Object& obj) {
     if (!obj) return nullptr;
     const runtime::IObject* raw = obj.get();
-    if (typeid(*raw) == typeid(Instance)) {
+    if (exec::IsInstanceObject(raw)) {
         return std::const_pointer_cast<ILType>(static_cast<const Instance&>(*raw).Type());
     }
     if (auto* b = dynamic_cast<const PrimitiveBox*>(raw); b && b->EnumType()) return b->EnumType();
@@ -672,7 +707,7 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
     const std::string& want = type.FullName();
     if (want == "System.Object") return true;
     const runtime::IObject* raw = obj.get();
-    if (typeid(*raw) == typeid(Instance)) {
+    if (exec::IsInstanceObject(raw)) {
         const auto& inst = static_cast<const Instance&>(*raw);
         if (inst.Type()->CanAssignTo(type)) return true;
         // Host bases and interfaces compare by name (placeholders may stand for them).
@@ -727,20 +762,6 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
 
 namespace interp::exec {
 
-namespace {
-class TypeObjectStandIn final : public runtime::IObject {
-public:
-    explicit TypeObjectStandIn(ITypePtr t) : type(std::move(t)) {}
-    std::string ToString() const override { return type ? type->FullName() : ""; }
-    std::string TypeName() const override { return "System.RuntimeType"; }
-    bool Equals(const runtime::IObject& o) const override {
-        auto* t = dynamic_cast<const TypeObjectStandIn*>(&o);
-        return t && t->type == type;
-    }
-    ITypePtr type;
-};
-}  // namespace
-
-runtime::Object MakeTypeObject(const ITypePtr& t) { return std::make_shared<TypeObjectStandIn>(t); }
+runtime::Object MakeTypeObject(const ITypePtr& t) { return interp::TypeObject(t); }
 
 }  // namespace interp::exec

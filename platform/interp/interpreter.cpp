@@ -336,6 +336,13 @@ void Interpreter::WriteBack(Slot* slot, const runtime::Object& value) {
             objects_[static_cast<size_t>(s->value)] = value;
             return;
         }
+        case SlotKind::Null: {
+            // A place that held null (an out or ref argument): it now holds the object.
+            if (!value) return;
+            *s = Slot{SlotKind::Object, static_cast<int32_t>(objects_.size()), 0};
+            objects_.push_back(value);
+            return;
+        }
         case SlotKind::FieldReference: {
             const runtime::Object& owner = ObjectAt(objects_, s->value);
             if (auto inst = AsInstance(owner)) {

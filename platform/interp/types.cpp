@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/interp/app_domain.h"
@@ -401,9 +402,16 @@ std::shared_ptr<IMethodBody> ILMethod::Body() const {
     return nullptr;
 }
 
+namespace {
+std::atomic<uint64_t> bodyGeneration{1};
+}  // namespace
+
+uint64_t BodyGeneration() { return bodyGeneration.load(std::memory_order_acquire); }
+
 void ILMethod::SetBody(std::shared_ptr<IMethodBody> body) {
     std::lock_guard lock(bodyMutex_);
     body_ = std::move(body);
+    bodyGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
@@ -549,6 +557,7 @@ std::shared_ptr<HostType> HostType::Create(std::string fullName, Options options
     t->isEnum_ = options.isEnum;
     t->kind_ = ValueKindOf(fullName);
     if (t->kind_ == ValueKind::Void) t->kind_ = ValueKind::Object;
+    if (options.isEnum) t->kind_ = ValueKind::Int32;  // host enums are int-based
     if (t->kind_ != ValueKind::Object) t->isValueType_ = true;
     if (t->baseType_) t->instanceFieldCount_ = t->baseType_->InstanceFieldCount();
     return t;
@@ -791,8 +800,10 @@ runtime::Object Instance::CLRInstanceSelf() const {
 }
 
 InstancePtr AsInstance(const runtime::Object& obj) {
-    auto inst = std::dynamic_pointer_cast<const Instance>(obj);
-    return std::const_pointer_cast<Instance>(inst);
+    // Instance is final: its type identity says it all (a cross cast would be far slower).
+    const runtime::IObject* raw = obj.get();
+    if (!raw || &typeid(*raw) != &typeid(Instance)) return nullptr;
+    return std::const_pointer_cast<Instance>(std::static_pointer_cast<const Instance>(obj));
 }
 
 // --- boxes ---------------------------------------------------------------------------------------
@@ -1007,6 +1018,8 @@ runtime::Object ManagedArray::Get(size_t index) const {
         ITypePtr enumType = elementType_ && elementType_->IsEnum() ? elementType_ : nullptr;
         return BoxPrimitive(kind_, GetSlot(index), enumType);
     }
+    // A struct element read as an object is a copy (boxing), as is one stored.
+    if (auto inst = AsInstance(objects_[index]); inst && inst->Type()->IsValueType()) return inst->Clone();
     return objects_[index];
 }
 
@@ -1026,6 +1039,7 @@ void ManagedArray::Set(size_t index, runtime::Object value) const {
         SetSlot(index, s);
         return;
     }
+    if (auto inst = AsInstance(value); inst && inst->Type()->IsValueType()) value = inst->Clone();
     objects_[index] = std::move(value);
 }
 

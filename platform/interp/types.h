@@ -66,6 +66,9 @@ enum class ValueKind : uint8_t {
     Void,
 };
 
+// Rises whenever a method gets a bound body, so that cached call targets are looked at again.
+uint64_t BodyGeneration();
+
 // The kind of a type name ("System.Int32" -> Int32); Object for everything not primitive.
 ValueKind ValueKindOf(std::string_view fullName);
 // The slot kind that holds a value of the given kind.

@@ -38,6 +38,22 @@ const std::unordered_map<std::string_view, std::string_view>& BaseTypes() {
         {"System.OperationCanceledException", "System.SystemException"},
         {"System.Threading.Tasks.TaskCanceledException", "System.OperationCanceledException"},
         {"System.TimeoutException", "System.SystemException"},
+        {"System.StackOverflowException", "System.SystemException"},
+        {"System.InsufficientExecutionStackException", "System.SystemException"},
+        {"System.InvalidProgramException", "System.SystemException"},
+        {"System.TypeLoadException", "System.SystemException"},
+        {"System.TypeInitializationException", "System.SystemException"},
+        {"System.MemberAccessException", "System.SystemException"},
+        {"System.MissingMemberException", "System.MemberAccessException"},
+        {"System.MissingMethodException", "System.MissingMemberException"},
+        {"System.MissingFieldException", "System.MissingMemberException"},
+        {"System.RankException", "System.SystemException"},
+        {"System.ArrayTypeMismatchException", "System.SystemException"},
+        {"System.NotFiniteNumberException", "System.ArithmeticException"},
+        {"System.PlatformNotSupportedException", "System.NotSupportedException"},
+        {"System.UnauthorizedAccessException", "System.SystemException"},
+        {"System.AggregateException", "System.Exception"},
+        {"System.Reflection.TargetParameterCountException", "System.ApplicationException"},
     };
     return *table;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 #include "platform/runtime/culture.h"
 
@@ -114,16 +115,28 @@ bool Equals(const Object& a, const Object& b) {
     return a->Equals(*b);
 }
 
+// The box classes are final, so their type identity answers what a dynamic cast would, at a
+// fraction of its cost (values are unboxed on every host call).
+template <typename B>
+const B* AsBox(const IObject* o) {
+    return o && &typeid(*o) == &typeid(B) ? static_cast<const B*>(o) : nullptr;
+}
+
 template <typename T>
 std::optional<T> Unbox(const IObject* o) {
     if constexpr (std::is_same_v<T, std::string>) {
-        if (auto* b = dynamic_cast<const StringBox*>(o)) return b->Value();
+        if (auto* b = AsBox<StringBox>(o)) return b->Value();
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (auto* b = dynamic_cast<const BoolBox*>(o)) return b->Value();
+        if (auto* b = AsBox<BoolBox>(o)) return b->Value();
     } else {
-        if (auto* b = dynamic_cast<const NumberBox<T>*>(o)) return b->Value();
+        if (auto* b = AsBox<NumberBox<T>>(o)) return b->Value();
     }
     return std::nullopt;
+}
+
+const std::string* StringValue(const IObject* o) {
+    auto* b = AsBox<StringBox>(o);
+    return b ? &b->Value() : nullptr;
 }
 
 template std::optional<bool> Unbox<bool>(const IObject*);

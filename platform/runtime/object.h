@@ -53,5 +53,10 @@ template <typename T>
 std::optional<T> Unbox(const Object& o) {
     return Unbox<T>(o.get());
 }
+// The text a string box holds, without a copy; null for anything else.
+const std::string* StringValue(const IObject* o);
+inline const std::string* StringValue(const Object& o) {
+    return StringValue(o.get());
+}
 
 }  // namespace runtime

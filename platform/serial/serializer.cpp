@@ -4,13 +4,13 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/interp/corlib.h"
 #include "platform/runtime/exception.h"
 
 namespace serial {
 
 namespace {
 
-constexpr const char* kTypeName = "System.RuntimeType";
 constexpr const char* kStreamName = "System.IO.Stream";
 
 struct Readers {
@@ -26,13 +26,11 @@ Readers& TheReaders() {
 }  // namespace
 
 runtime::Object TypeObject(interp::ITypePtr type) {
-    if (!type) return nullptr;
-    return interp::BoxValue(std::move(type), kTypeName);
+    return interp::TypeObject(std::move(type));
 }
 
 interp::ITypePtr TypeOf(const runtime::Object& obj) {
-    const auto* type = interp::UnboxValue<interp::ITypePtr>(obj);
-    return type ? *type : nullptr;
+    return interp::TypeOf(obj);
 }
 
 runtime::Object StreamObject(std::shared_ptr<runtime::Stream> stream) {

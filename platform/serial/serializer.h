@@ -4,7 +4,8 @@
 // registered readers.
 //
 // Type and stream objects: interpreted code hands the serialiser a type and a stream as objects;
-// TypeObject / StreamObject make them and TypeOf / StreamOf read them back.
+// TypeObject / StreamObject make them and TypeOf / StreamOf read them back (the type object is
+// the runtime library's System.Type, interp::TypeObject).
 //
 // Threads: the reader table is locked; readers run outside the lock.
 #pragma once
@@ -20,6 +21,7 @@
 
 namespace serial {
 
+// Forward to interp::TypeObject / interp::TypeOf.
 runtime::Object TypeObject(interp::ITypePtr type);
 // Null when the object is no type object.
 interp::ITypePtr TypeOf(const runtime::Object& obj);

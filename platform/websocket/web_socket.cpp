@@ -145,16 +145,24 @@ bool IsAbort(const error_code& ec) {
     return ec == net::error::operation_aborted || ec == beast::websocket::error::closed;
 }
 
+// Where a waited-for message stands; the waiter and the write race for it.
+enum : int { kQueued = 0, kWriting = 1, kWithdrawn = 2 };
+using Ticket = std::shared_ptr<std::atomic<int>>;
+
 }  // namespace
 
 class SessionBase : public std::enable_shared_from_this<SessionBase> {
 public:
+    explicit SessionBase(uint64_t id_) : id(id_) {}
     virtual ~SessionBase() = default;
     virtual void Start() = 0;
-    virtual void Send(std::string text, std::function<void(bool)> done) = 0;
+    virtual void Send(std::string text, std::function<void(bool)> done, Ticket ticket) = 0;
     virtual void Close() = 0;
     virtual void Abort() = 0;
+    // Ends the connection because a message could not be written in time.
+    virtual void FailWrite() = 0;
 
+    const uint64_t id;
     std::atomic<ReadyState> state{ReadyState::Connecting};
     std::promise<bool> opened;
     std::shared_future<bool> openedResult = opened.get_future().share();
@@ -171,6 +179,8 @@ struct WebSocket::Shared {
     std::shared_ptr<const Handlers> handlers = std::make_shared<Handlers>();
     std::vector<std::pair<std::string, std::string>> headers;
     std::shared_ptr<SessionBase> session;
+    uint64_t lastId = 0;
+    bool shutDown = false;
 
     std::thread thread;
     std::thread::id threadId;
@@ -216,14 +226,18 @@ class Session final : public SessionBase {
     struct Outgoing {
         std::string text;
         std::function<void(bool)> done;
+        Ticket ticket;  // set when a caller waits for it with a bound
     };
 
 public:
-    Session(WebSocket::Shared& shared, std::vector<std::pair<std::string, std::string>> headers)
-        : shared_(shared),
+    Session(WebSocket::Shared& shared, uint64_t connection,
+            std::vector<std::pair<std::string, std::string>> headers)
+        : SessionBase(connection),
+          shared_(shared),
           strand_(net::make_strand(shared.ioc)),
           resolver_(strand_),
           timer_(strand_),
+          writeTimer_(strand_),
           ws_(MakeStream()),
           headers_(std::move(headers)) {}
 
@@ -231,11 +245,11 @@ public:
         net::dispatch(strand_, [self = Self()] { self->DoResolve(); });
     }
 
-    void Send(std::string text, std::function<void(bool)> done) override {
-        net::post(strand_,
-                  [self = Self(), text = std::move(text), done = std::move(done)]() mutable {
-                      self->Queue(std::move(text), std::move(done));
-                  });
+    void Send(std::string text, std::function<void(bool)> done, Ticket ticket) override {
+        net::post(strand_, [self = Self(), o = Outgoing{std::move(text), std::move(done),
+                                                        std::move(ticket)}]() mutable {
+            self->Queue(std::move(o));
+        });
     }
 
     void Close() override {
@@ -244,6 +258,14 @@ public:
 
     void Abort() override {
         net::post(strand_, [self = Self()] { self->DoAbort(); });
+    }
+
+    void FailWrite() override {
+        net::post(strand_, [self = Self()] {
+            if (self->finished_) return;
+            self->RaiseErrorOnce("write: timed out");
+            self->Lose();
+        });
     }
 
 private:
@@ -377,33 +399,58 @@ private:
         DoRead();
     }
 
-    void Queue(std::string text, std::function<void(bool)> done) {
+    void Queue(Outgoing o) {
         if (state != ReadyState::Open || closing_) {
             RaiseErrorOnce("send: the connection is not open");
-            if (done) CallHandler(done, false);
+            if (o.done) CallHandler(o.done, false);
             return;
         }
-        queue_.push_back({std::move(text), std::move(done)});
-        if (queue_.size() == 1) DoWrite();
+        queue_.push_back(std::move(o));
+        if (!writing_) DoWrite();
     }
 
+    // Writes the next message that is still wanted, or starts a close that waited for the queue.
     void DoWrite() {
+        while (!queue_.empty()) {
+            int queued = kQueued;
+            const Ticket& t = queue_.front().ticket;
+            if (!t || t->compare_exchange_strong(queued, kWriting)) break;
+            queue_.pop_front();  // withdrawn by its waiter, who has had its answer
+        }
+        if (queue_.empty()) {
+            if (closeWaits_) StartClose();
+            return;
+        }
+        writing_ = true;
+        const uint64_t seq = ++writeSeq_;
+        writeTimer_.expires_after(shared_.options.writeTimeout);
+        writeTimer_.async_wait([self = Self(), seq](error_code ec) {
+            if (!ec) self->OnWriteTimeout(seq);
+        });
         ws_.async_write(net::buffer(queue_.front().text),
                         [self = Self()](error_code ec, size_t) { self->OnWrite(ec); });
     }
 
+    void OnWriteTimeout(uint64_t seq) {
+        if (finished_ || !writing_ || seq != writeSeq_) return;
+        RaiseErrorOnce("write: timed out");
+        Lose();
+    }
+
     void OnWrite(error_code ec) {
+        writing_ = false;
+        writeTimer_.cancel();
         if (queue_.empty()) return;  // failed already by Finish
         Outgoing sent = std::move(queue_.front());
         queue_.pop_front();
         if (ec) {
             if (!IsAbort(ec)) RaiseErrorOnce("write: " + ec.message());
             CallHandler(sent.done, false);
-            DropConnection();
+            Lose();
             return;
         }
         CallHandler(sent.done, true);
-        if (!queue_.empty()) DoWrite();
+        DoWrite();
     }
 
     void DoClose() {
@@ -412,6 +459,21 @@ private:
         if (closing_) return;
         closing_ = true;
         state = ReadyState::Closing;
+        if (writing_ || !queue_.empty()) {
+            // What was sent before the close goes out first, within the close's own bound.
+            closeWaits_ = true;
+            timer_.expires_after(shared_.options.closeTimeout);
+            timer_.async_wait([self = Self()](error_code e) {
+                if (!e && self->closeWaits_) self->Lose();
+            });
+            return;
+        }
+        StartClose();
+    }
+
+    void StartClose() {
+        closeWaits_ = false;
+        timer_.cancel();
         ws_.async_close(beast::websocket::close_code::normal,
                         [self = Self()](error_code ec) { self->OnClose(ec); });
     }
@@ -436,9 +498,16 @@ private:
     void DropConnection() {
         resolver_.cancel();
         timer_.cancel();
+        writeTimer_.cancel();
         error_code ignored;
         Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
         Lowest().socket().close(ignored);
+    }
+
+    // The connection is gone without a close handshake.
+    void Lose() {
+        DropConnection();
+        Finish(CloseEventArgs{1006, {}, false});
     }
 
     void Fail(const char* stage, error_code ec) {
@@ -458,13 +527,16 @@ private:
         finished_ = true;
         state = ReadyState::Closed;
         timer_.cancel();
+        writeTimer_.cancel();
         std::deque<Outgoing> unsent;
         unsent.swap(queue_);
         for (auto& o : unsent) CallHandler(o.done, false);
         if (!openedFlag_) {
             opened.set_value(false);
         } else {
-            shared_.RaiseClose(args);
+            CloseEventArgs withId = args;
+            withId.Connection = id;
+            shared_.RaiseClose(withId);
         }
         finished.set_value();
     }
@@ -473,10 +545,14 @@ private:
     Strand strand_;
     tcp::resolver resolver_;
     net::steady_timer timer_;
+    net::steady_timer writeTimer_;
     Stream ws_;
     std::vector<std::pair<std::string, std::string>> headers_;
     beast::flat_buffer buffer_;
     std::deque<Outgoing> queue_;
+    bool writing_ = false;
+    uint64_t writeSeq_ = 0;
+    bool closeWaits_ = false;
     bool openedFlag_ = false;
     bool closing_ = false;
     bool aborted_ = false;
@@ -590,7 +666,12 @@ void WebSocket::SetHeader(const std::string& name, const std::string& value) {
 }
 
 bool WebSocket::Connect() {
-    std::shared_ptr<SessionBase> previous = shared_->Current();
+    std::shared_ptr<SessionBase> previous;
+    {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        if (shared_->shutDown) return false;
+        previous = shared_->session;
+    }
     if (previous) {
         const ReadyState st = previous->state;
         if (st == ReadyState::Open) return true;
@@ -604,11 +685,13 @@ bool WebSocket::Connect() {
     std::shared_ptr<SessionBase> session;
     {
         std::lock_guard<std::mutex> hold(shared_->lock);
-        if (shared_->session != previous) return false;  // another thread is connecting
+        // Another thread is connecting, or the client was shut down meanwhile.
+        if (shared_->session != previous || shared_->shutDown) return false;
+        const uint64_t id = ++shared_->lastId;
         if (shared_->endpoint.tls) {
-            session = std::make_shared<Session<true>>(*shared_, shared_->headers);
+            session = std::make_shared<Session<true>>(*shared_, id, shared_->headers);
         } else {
-            session = std::make_shared<Session<false>>(*shared_, shared_->headers);
+            session = std::make_shared<Session<false>>(*shared_, id, shared_->headers);
         }
         shared_->session = session;
     }
@@ -629,26 +712,61 @@ void WebSocket::Close() {
     }
 }
 
+void WebSocket::CloseAsync(uint64_t connection) {
+    auto session = shared_->Current();
+    if (session && (connection == 0 || session->id == connection)) session->Close();
+}
+
+void WebSocket::Shutdown() {
+    std::shared_ptr<SessionBase> session;
+    {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        shared_->shutDown = true;
+        session = shared_->session;
+    }
+    if (session) session->Close();
+}
+
 bool WebSocket::Send(std::string text) {
+    return Send(std::move(text), shared_->options.writeTimeout);
+}
+
+bool WebSocket::Send(std::string text, std::chrono::milliseconds wait) {
     if (shared_->OnOwnThread()) {
         SendAsync(std::move(text), nullptr);
         return true;
     }
+    auto session = shared_->Current();
+    if (!session || session->state != ReadyState::Open) {
+        SendAsync(std::move(text), nullptr);  // reports the failure as every send does
+        return false;
+    }
     auto done = std::make_shared<std::promise<bool>>();
     auto result = done->get_future();
-    SendAsync(std::move(text), [done](bool ok) { done->set_value(ok); });
+    auto ticket = std::make_shared<std::atomic<int>>(kQueued);
+    session->Send(
+        std::move(text), [done](bool ok) { done->set_value(ok); }, ticket);
     done.reset();
     try {
-        return result.get();
+        if (result.wait_for(wait) == std::future_status::ready) return result.get();
     } catch (const std::future_error&) {
         return false;  // the client was destroyed with the send still queued
     }
+    int queued = kQueued;
+    if (ticket->compare_exchange_strong(queued, kWithdrawn)) {
+        net::post(shared_->ioc, [s = shared_.get(), ms = wait.count()] {
+            s->RaiseError("send: not written within " + std::to_string(ms) + " ms");
+        });
+    } else {
+        session->FailWrite();
+    }
+    return false;
 }
 
 void WebSocket::SendAsync(std::string text, std::function<void(bool)> completed) {
     auto session = shared_->Current();
     if (session && session->state == ReadyState::Open) {
-        session->Send(std::move(text), std::move(completed));
+        session->Send(std::move(text), std::move(completed), nullptr);
         return;
     }
     net::post(shared_->ioc, [s = shared_.get(), completed = std::move(completed)] {
@@ -660,6 +778,11 @@ void WebSocket::SendAsync(std::string text, std::function<void(bool)> completed)
 ReadyState WebSocket::readyState() const {
     auto session = shared_->Current();
     return session ? session->state.load() : ReadyState::Closed;
+}
+
+uint64_t WebSocket::connection() const {
+    auto session = shared_->Current();
+    return session ? session->id : 0;
 }
 
 }  // namespace websocket

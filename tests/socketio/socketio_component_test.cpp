@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <set>
@@ -24,16 +26,39 @@ using json::JSONObject;
 using Quarn::Net::QnSocketConfig;
 using Quarn::Net::SocketIOComponent;
 using Quarn::Net::SocketIOEvent;
+using testpeer::ClosedPort;
 using testpeer::NodePeer;
 
 // The raw server's opening frames, as a Socket.IO 2.x server sends them.
 const char* kOpenFrame =
     R"(0{"sid":"raw-sid","upgrades":[],"pingInterval":25000,"pingTimeout":5000})";
 
-std::vector<std::string> RawArgs(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"raw", "--on-connect", kOpenFrame, "--on-connect", "40"};
+std::vector<std::string> RawArgs(std::vector<std::string> extra = {},
+                                 const std::string& open = kOpenFrame) {
+    std::vector<std::string> args = {"raw", "--on-connect", open, "--on-connect", "40"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
+}
+
+// More bytes than the kernel buffers of a loopback connection can hold between a writer and a
+// reader that has stopped reading.
+size_t BeyondTheKernelBuffers() {
+    size_t total = 0;
+    for (const char* name : {"/proc/sys/net/ipv4/tcp_wmem", "/proc/sys/net/ipv4/tcp_rmem"}) {
+        std::ifstream in(name);
+        size_t low = 0, initial = 0, high = 0;
+        total += (in >> low >> initial >> high) ? high : size_t{8} << 20;
+    }
+    return total * 2 + (size_t{4} << 20);
+}
+
+// A real-time duration of a call, for failure bounds only.
+template <class F>
+std::chrono::milliseconds Took(F f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
 }
 
 // Threads of the process. The first thread a process starts also starts the sanitizers' own
@@ -48,6 +73,12 @@ size_t ThreadCount() {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;
     return n;
+}
+
+// Threads of the process once every connection let go so far is closed.
+size_t ThreadCountWhenClosed() {
+    EXPECT_TRUE(SocketIOComponent::WaitForClosedConnections(30s));
+    return ThreadCount();
 }
 
 // One client component on a scene object, with everything it raised recorded by name.
@@ -107,12 +138,23 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return events;
     }
-    bool Logged(const std::string& prefix) {
+    bool Logged(const std::string& prefix) { return !Logs(prefix).empty(); }
+    std::vector<std::string> Logs(const std::string& prefix) {
         std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::string> found;
         for (const auto& l : debug) {
-            if (l.rfind(prefix, 0) == 0) return true;
+            if (l.rfind(prefix, 0) == 0) found.push_back(l);
         }
-        return false;
+        return found;
+    }
+    // Waits, without running frames, until n debug lines start with prefix.
+    bool WaitLogged(const std::string& prefix, size_t n, std::chrono::milliseconds t = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + t;
+        while (Logs(prefix).size() < n) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
     }
 
     std::shared_ptr<engine::SceneObject> object;
@@ -278,31 +320,57 @@ TEST_F(SocketIOComponentTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
 }
 
 TEST_F(SocketIOComponentTest, KeepsTheRealServerAliveWithPings) {
-    // The server drops a client that is silent for 250 + 250 ms.
-    NodePeer peer({"socketio", "--ping-interval", "250", "--ping-timeout", "250"});
-    auto config = QnSocketConfig::Default();
-    config->pingInterval = 0.05f;
-    config->pingTimeout = 1;
-    Client c(peer.socketIoUrl(), config);
+    // The server drops a client that is silent for 100 + 1000 ms; the settings (25 s between
+    // pings) would let that happen, the server's own interval keeps it from happening.
+    NodePeer peer({"socketio", "--ping-interval", "100", "--ping-timeout", "1000"});
+    Client c(peer.socketIoUrl());
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
-    c.TickFor(1200ms);
+    c.TickFor(2000ms);
     EXPECT_EQ(c.Count("disconnect"), 0u);
     EXPECT_EQ(peer.Count("disconnect"), 0u);
     EXPECT_EQ(peer.Count("connection"), 1u);
 }
 
+TEST_F(SocketIOComponentTest, TheServersPingValuesPaceThePingsAndBoundTheAnswer) {
+    NodePeer peer(
+        RawArgs({"--reply", "2=3"}, R"(0{"sid":"s","pingInterval":100,"pingTimeout":300})"));
+    Client c(peer.socketIoUrl());  // the settings: 25 s between pings, 60 s for an answer
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    std::vector<int64_t> at;  // when the peer got each ping, on its clock
+    for (int k = 0; k < 3; ++k) {
+        auto ping = peer.WaitFor(
+            [&, seen = 0](const JSONObject& l) mutable {
+                return l.Member("ev")->str() == "frame" && l.Member("data")->str() == "2" &&
+                       seen++ == k;
+            },
+            10s);
+        ASSERT_TRUE(ping) << k;
+        at.push_back(ping->Member("t")->i());
+    }
+    for (size_t k = 1; k < at.size(); ++k) EXPECT_GE(at[k] - at[k - 1], 99) << k;
+
+    // Unanswered, a ping closes the socket after the server's timeout, not the setting's.
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"replies","on":false})"));
+    ASSERT_TRUE(c.WaitCount("disconnect", 1, 10s));
+    EXPECT_TRUE(c.Logged("[SocketIO] Ping timed out"));
+    EXPECT_TRUE(c.WaitCount("connect", 2));
+}
+
 TEST_F(SocketIOComponentTest, ClosesAndReconnectsWhenPingsGoUnanswered) {
-    NodePeer peer(RawArgs());  // never answers "2"
+    // No ping values from the server: the settings govern.
+    NodePeer peer(RawArgs({}, R"(0{"sid":"raw-sid","upgrades":[]})"));  // never answers "2"
     auto config = QnSocketConfig::Default();
     config->pingInterval = 0.05f;
     config->pingTimeout = 0.3f;
     Client c(peer.socketIoUrl(), config);
+    // Measured from before the start: a late wake-up of this thread can only lengthen it.
+    const auto started = std::chrono::steady_clock::now();
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
-    const auto connected = std::chrono::steady_clock::now();
     ASSERT_TRUE(c.WaitCount("disconnect", 1));
-    EXPECT_GE(std::chrono::steady_clock::now() - connected, 250ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
     EXPECT_TRUE(RawFrame(peer, "2"));
     EXPECT_TRUE(c.io->IsConnected());  // requested all along
     ASSERT_TRUE(c.WaitCount("connect", 2));
@@ -311,12 +379,54 @@ TEST_F(SocketIOComponentTest, ClosesAndReconnectsWhenPingsGoUnanswered) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "close"), 1);
 }
 
+TEST_F(SocketIOComponentTest, APingLeftUnansweredOnADroppedSocketNeverClosesTheNext) {
+    NodePeer peer(
+        RawArgs({"--reply", "2=3"}, R"(0{"sid":"s","pingInterval":25000,"pingTimeout":1000})"));
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"replies","on":false})"));
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    ASSERT_TRUE(peer.WaitFor([](const JSONObject& l) {
+        return l.Member("ev")->str() == "frame" && l.Member("data")->str() == "2";
+    }));
+    // The socket drops with its ping unanswered; the next one answers its own pings.
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"replies","on":true})"));
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"drop"})"));
+    ASSERT_TRUE(c.WaitCount("connect", 2));
+    EXPECT_TRUE(peer.WaitFor([](const JSONObject& l) {
+        return l.Member("ev")->str() == "frame" && l.Member("data")->str() == "2" &&
+               l.Member("n")->i() == 2;
+    }));
+    c.TickFor(2500ms);  // well past the first ping's timeout
+    EXPECT_EQ(c.Count("disconnect"), 1u);
+    EXPECT_FALSE(c.Logged("[SocketIO] Ping timed out"));
+    EXPECT_EQ(peer.Count("connection"), 2u);
+}
+
+TEST_F(SocketIOComponentTest, AReconnectionWithinOneFrameRaisesDisconnectAndConnect) {
+    NodePeer peer(RawArgs({"--on-connect", R"(42["hello"])"}));
+    Client c(peer.socketIoUrl());
+    c.io->On("hello", [&](const SocketIOEvent& ev) { c.Record(ev); });
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("hello", 1));
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"drop"})"));
+    // No frame runs while the socket drops, the next one connects and its greeting arrives.
+    ASSERT_TRUE(c.WaitLogged(R"([SocketIO] Raw message: 42["hello"])", 2));
+    const size_t before = c.Events().size();
+    engine::Engine::Tick(0.016f);
+    const auto events = c.Events();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<std::ptrdiff_t>(before),
+                                       events.end()),
+              (std::vector<std::string>{"disconnect", "connect", "hello"}));
+}
+
 TEST_F(SocketIOComponentTest, ReconnectsToARestartedServerWithANewSession) {
     auto first = std::make_unique<NodePeer>(std::vector<std::string>{"socketio"});
     const int port = first->port();
     const std::string url = first->socketIoUrl();
     auto config = QnSocketConfig::Default();
     config->reconnectDelay = 20;
+    config->reconnectDelayMax = 100;
     Client c(url, config);
     c.Start();
     ASSERT_TRUE(c.WaitCount("connect", 1));
@@ -332,29 +442,47 @@ TEST_F(SocketIOComponentTest, ReconnectsToARestartedServerWithANewSession) {
     EXPECT_EQ(c.io->sid().value(), conn->Member("sid")->str());
 }
 
-TEST_F(SocketIOComponentTest, FailedAttemptsWaitTheReconnectDelay) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);  // nothing listens there now
+TEST_F(SocketIOComponentTest, FailedOpeningsBackOffAndStartOverAfterAConnection) {
+    const int port = ClosedPort();
     auto config = QnSocketConfig::Default();
-    config->reconnectDelay = 50;
-    Client c("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", config);
+    config->reconnectDelay = 8;
+    config->reconnectDelayMax = 64;
+    Client c("ws://127.0.0.1:" + std::to_string(port) + "/socket.io/?EIO=3&transport=websocket",
+             config);
     c.Start();
-    c.TickFor(500ms);
-    const size_t errors = c.Count("error=\"connect: Connection refused\"");
-    EXPECT_GE(errors, 3u);
-    EXPECT_LE(errors, 15u);  // a busy loop would make thousands
+    const std::string wait = "[SocketIO] Reconnecting in ";
+    auto waits = [&] {
+        std::vector<int> ms;
+        for (const auto& l : c.Logs(wait)) ms.push_back(std::stoi(l.substr(wait.size())));
+        return ms;
+    };
+    ASSERT_TRUE(c.WaitLogged(wait, 7));
+    const std::vector<int> bases = {8, 16, 32, 64, 64, 64, 64};
+    const auto first = waits();
+    bool jittered = false;
+    for (size_t k = 0; k < bases.size(); ++k) {
+        EXPECT_GE(first[k], bases[k] / 2) << k;
+        EXPECT_LE(first[k], bases[k]) << k;
+        jittered = jittered || first[k] != bases[k];
+    }
+    EXPECT_TRUE(jittered);
+    c.TickUntil([&] { return c.Count("error=\"connect: Connection refused\"") > 0; });
+    EXPECT_GT(c.Count("error=\"connect: Connection refused\""), 0u);
+
+    // Once a connection was made, the next failure waits the first delay again.
+    auto server = std::make_unique<NodePeer>(RawArgs({"--port", std::to_string(port)}));
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    const size_t before = waits().size();
+    server->Kill();
+    ASSERT_TRUE(c.WaitLogged(wait, before + 1));
+    EXPECT_LE(waits()[before], 8);
 
     // Outside play mode socket errors are only debug lines.
     engine::Application::isPlaying(false);
-    c.TickFor(200ms);
+    const size_t errors = c.Count("error=\"connect: Connection refused\"");
+    const std::string line = "[SocketIO] Socket error: connect: Connection refused";
+    ASSERT_TRUE(c.WaitLogged(line, c.Logs(line).size() + 2));
     EXPECT_LE(c.Count("error=\"connect: Connection refused\""), errors + 1);  // one in flight
-    EXPECT_TRUE(c.Logged("[SocketIO] Socket error: connect: Connection refused"));
 }
 
 TEST_F(SocketIOComponentTest, ServerSideDisconnectIsSeenAndReconnected) {
@@ -503,32 +631,115 @@ TEST_F(SocketIOComponentTest, ReconnectingOrDestroyingLeavesNoThreadsOrSockets) 
         engine::Object::DestroyImmediate(c.object);
         c.object = nullptr;
     }
-    for (int i = 0; i < 500 && peer.Count("disconnect") < 2; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(peer.Count("disconnect"), 2u);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountWhenClosed(), before);
+    EXPECT_TRUE(peer.WaitFor([seen = 0](const JSONObject& l) mutable {
+        return l.Member("ev")->str() == "disconnect" && ++seen == 2;
+    }));
 }
 
-TEST_F(SocketIOComponentTest, DestroyingDuringAHangingOpeningEndsItsThreads) {
-    // A server that accepts the connection and never answers the upgrade.
+TEST_F(SocketIOComponentTest, ConnectingAgainOrDestroyingDuringAHangingOpeningReturnsAtOnce) {
+    // A server that accepts connections and never answers the upgrade.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 4);
+    listen(fd, 8);
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> accepted;
+    auto opening = [&] {  // the connection loop is inside an opening once it is accepted
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10'000) != 1) return false;
+        accepted.push_back(accept(fd, nullptr, nullptr));
+        return accepted.back() >= 0;
+    };
     const size_t before = ThreadCount();
     {
         Client c("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
         c.Start();
-        c.TickFor(100ms);  // the connection loop waits inside the opening now
-        EXPECT_FALSE(c.io->socket()->IsConnected());
-        engine::Object::DestroyImmediate(c.object);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(opening()) << round;
+            EXPECT_FALSE(c.io->socket()->IsConnected());
+            EXPECT_LT(Took([&] { c.io->Connect(); }), 1s) << round;
+        }
+        ASSERT_TRUE(opening());
+        EXPECT_LT(Took([&] { engine::Object::DestroyImmediate(c.object); }), 1s);
         c.object = nullptr;
     }
-    EXPECT_EQ(ThreadCount(), before);  // joined, not left running
+    EXPECT_EQ(ThreadCountWhenClosed(), before);  // joined, not left running
+    for (int s : accepted) close(s);
     close(fd);
+}
+
+TEST_F(SocketIOComponentTest, ASynchronousEmitThatThePeerCannotTakeFailsWithinItsBound) {
+    NodePeer peer(RawArgs());
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    ASSERT_TRUE(peer.Apply(R"({"cmd":"pause"})"));  // the peer stops reading
+    const std::string chunk(256 * 1024, 'x');
+    const size_t limit = BeyondTheKernelBuffers() / chunk.size();
+    bool sent = true;
+    for (size_t i = 0; sent && i < limit; ++i) {
+        EXPECT_LT(Took([&] { sent = c.io->Emit("fill", chunk); }), 2s) << i;
+    }
+    ASSERT_FALSE(sent);
+    EXPECT_TRUE(
+        c.Logged("[SocketIO] Emit of fill failed: the socket did not take the frame within 50 ms"));
+    // The frame was cut short, so that connection is over; the loop makes another.
+    EXPECT_TRUE(c.WaitCount("error=\"write: timed out\"", 1));
+    EXPECT_TRUE(c.WaitCount("connect", 2));
+}
+
+TEST_F(SocketIOComponentTest, ClosingOrDestroyingBeforeAStalledPeerReturnsAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Client&)> end;
+        std::vector<std::string> framesBeforeTheClose;
+    } cases[] = {{"destroy",
+                  [](Client& c) {
+                      engine::Object::DestroyImmediate(c.object);
+                      c.object = nullptr;
+                  },
+                  {}},
+                 {"Close", [](Client& c) { c.io->Close(); }, {"41", "1"}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        NodePeer peer(RawArgs());
+        Client c(peer.socketIoUrl());
+        c.Start();
+        ASSERT_TRUE(c.WaitCount("connect", 1));
+        ASSERT_TRUE(peer.Apply(R"({"cmd":"pause"})"));
+        // Writes until one stalls: what is sent next, the close among it, waits behind it.
+        const std::string chunk(256 * 1024, 'x');
+        const size_t limit = BeyondTheKernelBuffers() / chunk.size();
+        for (size_t i = 0; i < limit; ++i) {
+            auto written = std::make_shared<std::promise<bool>>();
+            c.io->EmitAsync("fill", chunk, [written](bool ok) { written->set_value(ok); });
+            auto done = written->get_future();
+            if (done.wait_for(1s) != std::future_status::ready) break;
+            ASSERT_TRUE(done.get()) << i;
+        }
+        EXPECT_LT(Took([&] { k.end(c); }), 1s);
+        // The handshake is finished off the main thread once the peer reads again.
+        ASSERT_TRUE(peer.Apply(R"({"cmd":"resume"})"));
+        auto closed =
+            peer.WaitFor([](const JSONObject& l) { return l.Member("ev")->str() == "close"; }, 10s);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(closed->Member("code")->i(), 1000);
+        std::vector<std::string> last;
+        for (const auto& l : peer.Lines()) {
+            if (l.Member("ev")->str() == "frame" && l.Member("data")->str() != "2" &&
+                l.Member("data")->str().rfind("42", 0) != 0) {
+                last.push_back(l.Member("data")->str());
+            }
+        }
+        EXPECT_EQ(last, k.framesBeforeTheClose);
+        c.object ? engine::Object::DestroyImmediate(c.object) : void();
+        c.object = nullptr;
+        EXPECT_TRUE(SocketIOComponent::WaitForClosedConnections(30s));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "tests/platform/websocket/node_peer.h"
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,18 @@
 extern char** environ;
 
 namespace testpeer {
+
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
 
 std::string NodePeer::PeerDir() {
     return QUARN_SOCKETIO_PEER_DIR;
@@ -80,6 +94,19 @@ void NodePeer::Command(const std::string& jsonLine) {
         p += n;
         left -= static_cast<size_t>(n);
     }
+}
+
+bool NodePeer::Apply(const std::string& jsonLine, std::chrono::milliseconds timeout) {
+    const size_t before = Count("done");
+    Command(jsonLine);
+    size_t seen = 0;
+    return WaitFor(
+               [&](const json::JSONObject& line) {
+                   auto e = line.Member("ev");
+                   return e && e->str() == "done" && ++seen > before;
+               },
+               timeout)
+        .has_value();
 }
 
 void NodePeer::ReadLoop() {

@@ -20,6 +20,9 @@ namespace testpeer {
 
 using namespace std::chrono_literals;
 
+// A loopback port where nothing listens.
+int ClosedPort();
+
 class NodePeer {
 public:
     // Runs "node <peer folder>/<script> args..." and waits for its {"ev":"listening"} line.
@@ -35,6 +38,8 @@ public:
     std::string socketIoUrl() const;
 
     void Command(const std::string& jsonLine);
+    // Sends a command to a raw peer and waits until the peer reports it done; false when not.
+    bool Apply(const std::string& jsonLine, std::chrono::milliseconds timeout = 5s);
     // The first logged line (from the start) for which match is true, waiting up to timeout.
     std::optional<json::JSONObject> WaitFor(
         const std::function<bool(const json::JSONObject&)>& match,

@@ -21,6 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testpeer::ClosedPort;
 using testpeer::NodePeer;
 using websocket::WebSocket;
 
@@ -42,14 +43,15 @@ struct Recorder {
         threads.insert(std::this_thread::get_id());
         changed.notify_all();
     }
-    // Waits until an event starting with prefix was recorded.
-    bool WaitFor(const std::string& prefix, std::chrono::milliseconds timeout = 5s) {
+    // Waits until n events starting with prefix were recorded.
+    bool WaitFor(const std::string& prefix, std::chrono::milliseconds timeout = 5s, size_t n = 1) {
         std::unique_lock<std::mutex> hold(lock);
         return changed.wait_for(hold, timeout, [&] {
+            size_t found = 0;
             for (const auto& e : events) {
-                if (e.rfind(prefix, 0) == 0) return true;
+                if (e.rfind(prefix, 0) == 0) ++found;
             }
-            return false;
+            return found >= n;
         });
     }
     std::vector<std::string> Events() {
@@ -72,19 +74,6 @@ bool HasFrame(NodePeer& peer, const std::string& data) {
             return l.Member("ev")->str() == "frame" && l.Member("data")->str() == data;
         })
         .has_value();
-}
-
-// A loopback port where nothing listens.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 TEST(WebSocket, OpensSendsReceivesAndClosesOnItsOwnThread) {
@@ -214,6 +203,82 @@ TEST(WebSocket, DestroyingAnOpenClientEndsItsConnection) {
         ASSERT_TRUE(peer.WaitForEvent("connection"));
     }
     EXPECT_TRUE(peer.WaitForEvent("close"));
+}
+
+TEST(WebSocket, ClosesOnlyTheConnectionMeantAfterWhatWasSentBefore) {
+    NodePeer peer({"raw", "--reply", "ping=pong"});
+    WebSocket ws(peer.url());
+    Recorder rec(ws);
+    ASSERT_TRUE(ws.Connect());
+    const uint64_t first = ws.connection();
+    ws.Close();
+    ASSERT_TRUE(ws.Connect());
+    const uint64_t second = ws.connection();
+    EXPECT_NE(first, second);
+    ws.CloseAsync(first);  // long gone: the open one stays
+    EXPECT_TRUE(ws.Send("ping"));
+    ASSERT_TRUE(rec.WaitFor("text:pong"));
+
+    ws.SendAsync("a", nullptr);
+    ws.SendAsync("b", nullptr);
+    ws.CloseAsync(second);
+    ASSERT_TRUE(rec.WaitFor("close:1000:clean"));
+    EXPECT_TRUE(HasFrame(peer, "a"));
+    EXPECT_TRUE(HasFrame(peer, "b"));
+
+    ASSERT_TRUE(ws.Connect());
+    ws.Shutdown();
+    EXPECT_FALSE(ws.Connect());
+    EXPECT_TRUE(rec.WaitFor("close:1000:clean", 5s, 3));
+}
+
+// Sends chunks until one is not written within wait: the peer's and the kernel's buffers are
+// full then. False when a write failed or nothing stalled.
+bool FillUntilStalled(WebSocket& ws, std::chrono::milliseconds wait = 1s) {
+    const std::string chunk(256 * 1024, 'x');
+    for (int i = 0; i < 1024; ++i) {
+        auto written = std::make_shared<std::promise<bool>>();
+        ws.SendAsync(chunk, [written](bool ok) { written->set_value(ok); });
+        auto done = written->get_future();
+        if (done.wait_for(wait) != std::future_status::ready) return true;
+        if (!done.get()) return false;
+    }
+    return false;
+}
+
+TEST(WebSocket, WritesToAPeerThatStopsReadingHaveDeadlines) {
+    NodePeer peer({"raw"});
+    {
+        // A send that waits behind a stalled write is withdrawn; the connection goes on.
+        WebSocket ws(peer.url());
+        Recorder rec(ws);
+        ASSERT_TRUE(ws.Connect());
+        ASSERT_TRUE(peer.Apply(R"({"cmd":"pause"})"));
+        ASSERT_TRUE(FillUntilStalled(ws));
+        EXPECT_FALSE(ws.Send("withdrawn", 100ms));
+        ASSERT_TRUE(rec.WaitFor("error:send: not written within 100 ms"));
+        EXPECT_TRUE(ws.IsConnected());
+        ASSERT_TRUE(peer.Apply(R"({"cmd":"resume"})"));
+        EXPECT_TRUE(ws.Send("after"));
+        EXPECT_TRUE(HasFrame(peer, "after"));
+        for (const auto& l : peer.Lines()) {
+            auto data = l.Member("data");
+            EXPECT_FALSE(data && data->str() == "withdrawn");
+        }
+    }
+    {
+        // A write that does not finish in time ends the connection.
+        websocket::Options o;
+        o.writeTimeout = 300ms;
+        WebSocket ws(peer.url(), o);
+        Recorder rec(ws);
+        ASSERT_TRUE(ws.Connect());
+        ASSERT_TRUE(peer.Apply(R"({"cmd":"pause"})"));
+        EXPECT_FALSE(FillUntilStalled(ws, 10s));  // the stalled one fails at its deadline
+        ASSERT_TRUE(rec.WaitFor("close:1006:lost"));
+        EXPECT_TRUE(rec.WaitFor("error:write: timed out"));
+        EXPECT_FALSE(ws.IsConnected());
+    }
 }
 
 TEST(WebSocket, RejectsBadUrlsAndHeaders) {

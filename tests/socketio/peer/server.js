@@ -10,11 +10,15 @@
 // raw: a plain WebSocket server (the ws package) that sends the --on-connect frames to each new
 // client, answers a frame equal to FRAME with ANSWER, and logs every frame it receives.
 //
-// Output: one JSON line per observation on stdout, the first {"ev":"listening","port":N}.
+// Output: one JSON line per observation on stdout, the first {"ev":"listening","port":N}; raw
+// lines carry "t", the peer's monotonic clock in milliseconds.
 // Input: one JSON command per line on stdin:
 //   {"cmd":"emit","name":..,"args":[..]}  socketio: emit to every client
 //   {"cmd":"send","frame":".."}           raw: send a text frame to every client
 //   {"cmd":"disconnect"}                  end every client connection from the server side
+//   {"cmd":"drop"}                        raw: cut every client connection (no close frame)
+//   {"cmd":"replies","on":BOOL}           raw: stop or resume the --reply answers
+//   {"cmd":"pause"} / {"cmd":"resume"}    raw: stop or resume reading from every client
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -76,23 +80,34 @@ if (mode === 'socketio') {
 } else if (mode === 'raw') {
   const WebSocket = require('ws');
   const wss = new WebSocket.Server({ server });
+  const now = () => Math.round(performance.now());
   let count = 0;
+  let replying = true;
   wss.on('connection', (sock, req) => {
     const n = ++count;
-    log({ ev: 'connection', n, url: req.url, headers: req.headers });
+    log({ ev: 'connection', n, url: req.url, headers: req.headers, t: now() });
     for (const f of opts.onConnect) sock.send(f);
     sock.on('message', (m) => {
       const data = m.toString();
-      log({ ev: 'frame', n, data });
-      if (Object.prototype.hasOwnProperty.call(opts.replies, data)) sock.send(opts.replies[data]);
+      // Long frames are logged by their start and size only.
+      const shown = data.length > 4096 ? data.slice(0, 64) : data;
+      log({ ev: 'frame', n, data: shown, size: data.length, t: now() });
+      if (replying && Object.prototype.hasOwnProperty.call(opts.replies, data)) {
+        sock.send(opts.replies[data]);
+      }
     });
-    sock.on('close', (code) => log({ ev: 'close', n, code }));
+    sock.on('close', (code) => log({ ev: 'close', n, code, t: now() }));
   });
   onCommand = (c) => {
+    if (c.cmd === 'replies') replying = !!c.on;
     for (const sock of wss.clients) {
       if (c.cmd === 'send') sock.send(c.frame);
       else if (c.cmd === 'disconnect') sock.close(1000, 'bye');
+      else if (c.cmd === 'drop') sock.terminate();
+      else if (c.cmd === 'pause') sock._socket.pause();
+      else if (c.cmd === 'resume') sock._socket.resume();
     }
+    log({ ev: 'done', cmd: c.cmd });
   };
 } else {
   throw new Error('mode must be socketio or raw');
