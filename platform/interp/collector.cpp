@@ -13,12 +13,16 @@
 
 namespace interp::gc {
 
+namespace detail {
+std::atomic<size_t> g_tracked{0};
+std::atomic<size_t> g_threshold{kMinimumThreshold};
+}  // namespace detail
+
 // The tracked objects, as an intrusive list (constant-time registration and removal).
 struct Registry {
     std::mutex mutex;
     Tracked* head = nullptr;
-    std::atomic<size_t> count{0};
-    std::atomic<size_t> threshold{kMinimumThreshold};
+    std::atomic<size_t>& count = detail::g_tracked;
     uint64_t epoch = 0;  // advanced by each collection (under the collecting flag)
 
     void Add(Tracked* t) {
@@ -226,24 +230,42 @@ private:
         return nullptr;
     }
 
+    // What objects of a class can be to the collection (the same for every object of it).
+    enum class Kind : uint8_t { Leaf, Traversable, Tracked };
+    Kind KindOf(const runtime::IObject* p) {
+        auto [it, added] = kinds_.try_emplace(&typeid(*p), Kind::Leaf);
+        if (added) {
+            if (dynamic_cast<const Tracked*>(p)) {
+                it->second = Kind::Tracked;
+            } else if (dynamic_cast<const ITraversable*>(p)) {
+                it->second = Kind::Traversable;
+            }
+        }
+        return it->second;
+    }
+
     // The node a reference leads to; -1 when it leads to no node or is not an owning reference
     // of it (an aliasing pointer, which must not count against the object's own references).
     int64_t IndexOf(const runtime::Object& ref) {
         const runtime::IObject* p = ref.get();
         if (const Tracked* t = KnownTracked(p))
             return t->epoch_ == epoch_ ? Owned(ref, t->index_) : -1;
-        auto [it, added] = others_.try_emplace(p, -1);
-        if (!added) return it->second < 0 ? -1 : Owned(ref, static_cast<uint32_t>(it->second));
-        if (auto* t = dynamic_cast<const Tracked*>(p); t && t->epoch_ == epoch_) {
-            it->second = t->index_;
-            return Owned(ref, t->index_);
+        Kind kind = KindOf(p);
+        if (kind == Kind::Leaf) return -1;
+        if (kind == Kind::Tracked) {
+            auto* t = dynamic_cast<const Tracked*>(p);
+            if (t->epoch_ == epoch_) return Owned(ref, t->index_);
         }
-        if (auto* t = dynamic_cast<const ITraversable*>(p)) {
-            it->second = static_cast<int64_t>(nodes_.size());
-            nodes_.push_back(Node{ref, const_cast<ITraversable*>(t)});
-            return it->second;
+        // Traversable and not in the snapshot: a node of its own, pinned by this reference.
+        auto [it, added] = reached_.try_emplace(p, static_cast<uint32_t>(nodes_.size()));
+        if (!added) return Owned(ref, it->second);
+        auto* t = dynamic_cast<const ITraversable*>(p);
+        if (!t) {
+            reached_.erase(it);
+            return -1;
         }
-        return -1;
+        nodes_.push_back(Node{ref, const_cast<ITraversable*>(t)});
+        return it->second;
     }
 
     int64_t Owned(const runtime::Object& ref, uint32_t index) const {
@@ -256,7 +278,8 @@ private:
     std::vector<Node> nodes_;
     std::vector<uint32_t> edges_;
     std::vector<runtime::Object> kept_;
-    std::unordered_map<const runtime::IObject*, int64_t> others_;
+    std::unordered_map<const std::type_info*, Kind> kinds_;
+    std::unordered_map<const runtime::IObject*, uint32_t> reached_;
 };
 
 CollectStats Collect() {
@@ -291,21 +314,18 @@ CollectStats Collect() {
     open();
     c.Release();
     stats.trackedAfter = r.count.load(std::memory_order_relaxed);
-    r.threshold.store(std::max(kMinimumThreshold, 2 * stats.trackedAfter),
-                      std::memory_order_relaxed);
+    detail::g_threshold.store(std::max(kMinimumThreshold, 2 * stats.trackedAfter),
+                              std::memory_order_relaxed);
     return stats;
 }
 
 bool MaybeCollect(const AppDomain& domain) {
-    Registry& r = TheRegistry();
-    if (r.count.load(std::memory_order_relaxed) < r.threshold.load(std::memory_order_relaxed))
-        return false;
-    if (std::this_thread::get_id() != domain.MainThread()) return false;
+    if (!AtThreshold() || std::this_thread::get_id() != domain.MainThread()) return false;
     return Collect().ran;
 }
 
 size_t TrackedCount() {
-    return TheRegistry().count.load(std::memory_order_relaxed);
+    return detail::g_tracked.load(std::memory_order_relaxed);
 }
 
 }  // namespace interp::gc

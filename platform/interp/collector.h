@@ -19,6 +19,7 @@
 // collections) or takes strong references from weak ones to objects only containers hold.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -108,15 +109,24 @@ struct CollectStats {
 
 // A full collection on the calling thread (see the thread rules above).
 CollectStats Collect();
-// Collects when the number of tracked objects has reached the threshold (twice the number left by
-// the last collection, at least kMinimumThreshold) and the calling thread is the domain's main
-// thread. Cheap when it does not collect: meant for the executor's safe points, where every
-// object the running code uses is held by its frames.
+inline constexpr size_t kMinimumThreshold = 10000;
+
+namespace detail {
+extern std::atomic<size_t> g_tracked;
+extern std::atomic<size_t> g_threshold;
+}  // namespace detail
+
+// Whether the tracked objects have reached the threshold: twice as many as the last collection
+// left, at least kMinimumThreshold. Two loads, for the executor's allocation sites.
+inline bool AtThreshold() {
+    return detail::g_tracked.load(std::memory_order_relaxed) >=
+           detail::g_threshold.load(std::memory_order_relaxed);
+}
+// Collects when AtThreshold() and the calling thread is the domain's main thread. Meant for the
+// executor's safe points, where every object the running code uses is held by its frames.
 bool MaybeCollect(const AppDomain& domain);
 // Tracked objects alive now (constructed and not yet destroyed).
 size_t TrackedCount();
-
-inline constexpr size_t kMinimumThreshold = 10000;
 
 // Frees what a dying container held without recursing into it: a long chain (a linked list of a
 // million nodes) would otherwise overflow the stack. A container's destructor opens one and hands

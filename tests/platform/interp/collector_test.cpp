@@ -64,15 +64,6 @@ struct Cycles {
         runtime::MemoryStream s(bytes, false);
         domain->LoadAssembly(s);
         domain->RegisterCrossBindingAdaptor(std::make_shared<HoldingAdaptorFactory>());
-        // What the event accessors call of the runtime library.
-        auto delegate = HostType::Create("System.Delegate");
-        for (const char* name : {"Combine", "Remove"}) {
-            delegate->AddMethod({.name = name,
-                                 .parameters = {{"a", "System.Delegate"}, {"b", "System.Delegate"}},
-                                 .returnType = "System.Delegate",
-                                 .isStatic = true});
-        }
-        domain->RegisterHostType(delegate);
     }
     runtime::Object Call(const char* method, std::vector<runtime::Object> args = {}) {
         return domain->Invoke("Cycles.Rounds", method, nullptr, args);
