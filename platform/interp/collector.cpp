@@ -23,7 +23,14 @@ struct Registry {
     std::mutex mutex;
     Tracked* head = nullptr;
     std::atomic<size_t>& count = detail::g_tracked;
-    uint64_t epoch = 0;  // advanced by each collection (under the collecting flag)
+    // Advanced by each collection (under the collecting flag); never 0, the mark of new objects.
+    // Should it come round to an epoch a stale object still has, the owner check of its
+    // references tells them apart.
+    uint32_t epoch = 0;
+    uint32_t NextEpoch() {
+        if (++epoch == 0) ++epoch;
+        return epoch;
+    }
 
     void Add(Tracked* t) {
         std::lock_guard lock(mutex);
@@ -127,7 +134,7 @@ InterpretedScope::~InterpretedScope() {
 // One trial deletion over a snapshot of the tracked objects.
 class Collection {
 public:
-    explicit Collection(uint64_t epoch) : epoch_(epoch) {}
+    explicit Collection(uint32_t epoch) : epoch_(epoch) {}
 
     void Snapshot(Registry& r) {
         std::lock_guard lock(r.mutex);
@@ -274,7 +281,7 @@ private:
         return index;
     }
 
-    uint64_t epoch_;
+    uint32_t epoch_;
     std::vector<Node> nodes_;
     std::vector<uint32_t> edges_;
     std::vector<runtime::Object> kept_;
@@ -296,7 +303,7 @@ CollectStats Collect() {
     Registry& r = TheRegistry();
     CollectStats stats;
     stats.ran = true;
-    Collection c(++r.epoch);
+    Collection c(r.NextEpoch());
     t_collector = true;
     try {
         c.Snapshot(r);

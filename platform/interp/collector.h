@@ -38,12 +38,14 @@ using ReferenceVisitor = std::function<void(const runtime::Object&)>;
 // What the collector needs of a container.
 class ITraversable {
 public:
-    // Reports every reference the object owns through a shared_ptr, once per reference held (a
-    // field that holds it twice reports it twice). References held otherwise (weak or raw) must
-    // not be reported: an extra report makes a live object look unreachable.
+    // Reports the references the object owns through a shared_ptr, once per reference held (two
+    // fields holding one object: two reports). A reference left out only makes the object an
+    // outside holder of its target; one reported but held otherwise (weak, raw, or reported
+    // twice) makes a live object look unreachable. Runs on the collecting thread while other
+    // threads may wait to enter interpreted code: it takes no lock such a thread may hold.
     virtual void Traverse(const ReferenceVisitor& visit) const = 0;
     // Drops every reference Traverse reports. Called on unreachable objects only, on the
-    // collecting thread.
+    // collecting thread, under the same rule.
     virtual void ClearReferences() = 0;
 
 protected:
@@ -77,7 +79,7 @@ private:
     Tracked* prev_ = nullptr;
     Tracked* next_ = nullptr;
     // Set by a collection for the objects it visits.
-    mutable uint64_t epoch_ = 0;
+    mutable uint32_t epoch_ = 0;
     mutable uint32_t index_ = 0;
 };
 
@@ -102,13 +104,14 @@ private:
 
 struct CollectStats {
     bool ran = false;         // false: skipped (another thread was in interpreted code)
-    size_t visited = 0;       // objects examined (tracked and reached adaptors)
+    size_t visited = 0;       // tracked objects and the traversable ones they reach
     size_t reclaimed = 0;     // unreachable objects whose references were cleared
     size_t trackedAfter = 0;  // tracked objects left once the garbage is freed
 };
 
 // A full collection on the calling thread (see the thread rules above).
 CollectStats Collect();
+
 inline constexpr size_t kMinimumThreshold = 10000;
 
 namespace detail {
