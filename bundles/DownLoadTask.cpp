@@ -83,7 +83,7 @@ task::Task<void> DownLoadTask::DownLoad() {
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
 
-        const double start = engine::Time::realtimeSinceStartupAsDouble();
+        const double start = engine::Time::realTimeSinceStartAsDouble();
         const int64_t size = FileSize;
         const uint32_t crc = FileCrc;
         auto body = co_await DownloadBundleHelper::DownloadDataByUrl(
@@ -103,7 +103,7 @@ task::Task<void> DownLoadTask::DownLoad() {
         if (!body) info->CancelUpdate();
         if (info->Cancel) co_return;
 
-        const double elapsed = engine::Time::realtimeSinceStartupAsDouble() - start;
+        const double elapsed = engine::Time::realTimeSinceStartAsDouble() - start;
         info->AddSpeedQueue(UpdateBundleDataInfo::SpeedSample(body->size(), elapsed));
 
         auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(*body));

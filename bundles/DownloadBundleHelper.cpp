@@ -14,7 +14,7 @@ namespace {
 
 // Keeps the body and its CRC-32, computed on the transfer thread as the bytes arrive, so the main
 // thread neither copies nor rescans it.
-class CrcBodyHandler final : public engine::DownloadHandler {
+class CrcBodyHandler final : public engine::ResponseBody {
 public:
     void ReceiveContentLength(uint64_t length) override {
         if (length <= (uint64_t{1} << 31)) data_.reserve(static_cast<size_t>(length));
@@ -68,7 +68,7 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
     std::string url, BodyCheck check) {
     auto request = engine::WebRequest::Get(url);
     auto body = std::make_shared<CrcBodyHandler>();
-    request->downloadHandler(body);
+    request->responseBody(body);
     request->stallTimeout = std::max(0, StallTimeoutSeconds);
     auto operation = request->SendWebRequest();
     co_await Completed(operation);

@@ -149,7 +149,7 @@ void LoadBase::LoadDataFinish(std::optional<Bytes> bytes) {
     request->completed([self, request](engine::AsyncOperation&) { self->OnCreated(request); });
 }
 
-void LoadBase::OnCreated(const std::shared_ptr<engine::AssetBundleCreateRequest>& request) {
+void LoadBase::OnCreated(const std::shared_ptr<engine::AssetBundleCreateOperation>& request) {
     if (_assetBundleCreateRequest != request || _loadState != Tarqo::LoadState::Loading) return;
     AssetBundle = request->assetBundle();
     if (!AssetBundle) {

@@ -40,9 +40,12 @@ std::string LowerAscii(std::string s) {
 
 bool KindFromName(const std::string& text, engine::BundleAssetKind& kind) {
     static const std::map<std::string, engine::BundleAssetKind> kinds = {
-        {"text", engine::BundleAssetKind::Text},     {"bytes", engine::BundleAssetKind::Bytes},
-        {"scene", engine::BundleAssetKind::Scene},   {"prefab", engine::BundleAssetKind::Prefab},
-        {"shader", engine::BundleAssetKind::Shader}, {"texture", engine::BundleAssetKind::Texture}};
+        {"text", engine::BundleAssetKind::Text},
+        {"bytes", engine::BundleAssetKind::Bytes},
+        {"scene", engine::BundleAssetKind::Scene},
+        {"template", engine::BundleAssetKind::Template},
+        {"shader", engine::BundleAssetKind::Shader},
+        {"texture", engine::BundleAssetKind::Texture}};
     auto it = kinds.find(text);
     if (it == kinds.end()) return false;
     kind = it->second;
@@ -54,7 +57,7 @@ engine::BundleAssetKind KindFromExtension(const std::string& path) {
     if (ext == ".txt" || ext == ".json" || ext == ".csv" || ext == ".xml")
         return engine::BundleAssetKind::Text;
     if (ext == ".scene") return engine::BundleAssetKind::Scene;
-    if (ext == ".prefab") return engine::BundleAssetKind::Prefab;
+    if (ext == ".template") return engine::BundleAssetKind::Template;
     if (ext == ".shader") return engine::BundleAssetKind::Shader;
     if (ext == ".png" || ext == ".jpg") return engine::BundleAssetKind::Texture;
     return engine::BundleAssetKind::Bytes;

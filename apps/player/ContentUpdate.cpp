@@ -10,6 +10,7 @@
 
 #include "apps/player/ProgressBar.h"
 #include "bundles/AssetComponentConfig.h"
+#include "host/startup/SceneTypes.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "host/update/Updater.h"
@@ -112,6 +113,7 @@ private:
 
 // The scene document sets the updater's fields; the command line goes over them.
 void RegisterSceneTypes(const Options& options) {
+    Quarn::Core::RegisterSystemSceneTypes();
     UpdateScreen::RegisterSceneType();
     BackgroundAdapter::RegisterSceneType();
     engine::ComponentRegistry::Register<Updater>(
@@ -144,10 +146,11 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
 }  // namespace
 
 int RunContentUpdate(const Options& options) {
-    engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate);
+    engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate);
     RegisterSceneTypes(options);
-    AssetComponentConfig::HotfixPath() =
-        options.dataFolder.empty() ? engine::Application::persistentDataPath() : options.dataFolder;
+    AssetComponentConfig::HotfixPath() = options.dataFolder.empty()
+                                             ? engine::Application::persistentDataFolder()
+                                             : options.dataFolder;
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
                                                   ? engine::Application::shippedAssetsPath()
                                                   : options.shippedFolder;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/AdaptorSupport.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/task/task.h"
@@ -44,7 +45,8 @@ public:
 
 class ClassBindNonBehaviourAdapter::Adaptor final : public ClassBindNonBehaviour,
                                                     public runtime::IObject,
-                                                    public interp::IAdaptor {
+                                                    public interp::IAdaptor,
+                                                    public Quarn::Core::detail::IWakeable {
 public:
     static constexpr std::string_view kTypeName =
         "Quarn.Core.DO_NOT_USE.ClassBindNonBehaviourAdapter/Adaptor";
@@ -70,7 +72,7 @@ public:
     // The wake-up (also run by the engine when the component wakes). Returns at its first wait
     // (an inactive object) and goes on in the first frame the object is active. Nothing when
     // already woken, waking or unbound.
-    void Activate();
+    void Activate() override;
     // The method of that name without parameters on the bound instance's class (its
     // interpreted bases included); null when none. Needs a bound instance
     // (System.NullReferenceException).

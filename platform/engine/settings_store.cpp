@@ -25,9 +25,9 @@ struct Store {
     std::map<std::string, Value, std::less<>> values;
 
     std::filesystem::path Path() const {
-        return file.empty()
-                   ? std::filesystem::path(Application::persistentDataPath()) / "SettingsStore.json"
-                   : file;
+        return file.empty() ? std::filesystem::path(Application::persistentDataFolder()) /
+                                  "SettingsStore.json"
+                            : file;
     }
 
     void EnsureLoaded() {

@@ -17,18 +17,18 @@ namespace engine {
 
 struct WebRequest::Private {};
 
-std::string DownloadHandler::text() const {
+std::string ResponseBody::text() const {
     const auto& d = data();
     size_t skip = (d.size() >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) ? 3 : 0;
     return std::string(reinterpret_cast<const char*>(d.data()) + skip, d.size() - skip);
 }
 
-void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length) {
+void BufferedResponseBody::ReceiveContentLength(uint64_t length) {
     // A forged length must not reserve memory the body never fills.
     if (length <= (64u << 20)) data_.reserve(length);
 }
 
-bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t size) {
+bool BufferedResponseBody::ReceiveData(const uint8_t* data, size_t size) {
     data_.insert(data_.end(), data, data + size);
     return true;
 }
@@ -184,7 +184,8 @@ private:
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->request->timeout)));
         if (t->request->stallTimeout > 0) {
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t->request->stallTimeout));
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                             static_cast<long>(t->request->stallTimeout));
         }
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -292,7 +293,7 @@ void WebRequestAsyncOperation::RaiseCompleted() {
 }
 
 WebRequest::WebRequest(const Private&, std::string url)
-    : url_(std::move(url)), handler_(std::make_shared<DownloadHandlerBuffer>()) {}
+    : url_(std::move(url)), handler_(std::make_shared<BufferedResponseBody>()) {}
 
 WebRequest::~WebRequest() = default;
 
@@ -300,7 +301,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_shared<WebRequest>(Private{}, std::move(url));
 }
 
-void WebRequest::downloadHandler(std::shared_ptr<DownloadHandler> handler) {
+void WebRequest::responseBody(std::shared_ptr<ResponseBody> handler) {
     if (sent_ || !handler) return;
     handler_ = std::move(handler);
 }

@@ -23,14 +23,14 @@ enum class WebRequestResult : int {
     Success = 1,
     ConnectionError = 2,     // no answer: refused, unreachable, timed out, missing file, aborted
     ProtocolError = 3,       // the server answered with an HTTP status of 400 or above
-    DataProcessingError = 4  // the body could not be handled (the download handler refused it)
+    DataProcessingError = 4  // the body could not be handled (the response body refused it)
 };
 
 // Receives the body. ReceiveData and Complete run on the worker thread, before the done flag is
 // set; readers on other threads read only after isDone(). Subclass for other destinations.
-class DownloadHandler {
+class ResponseBody {
 public:
-    virtual ~DownloadHandler() = default;
+    virtual ~ResponseBody() = default;
     // Announced body length when the server gives one.
     virtual void ReceiveContentLength(uint64_t length) { (void)length; }
     // False aborts the transfer with DataProcessingError.
@@ -43,7 +43,7 @@ public:
 };
 
 // Keeps the whole body in memory.
-class DownloadHandlerBuffer final : public DownloadHandler {
+class BufferedResponseBody final : public ResponseBody {
 public:
     void ReceiveContentLength(uint64_t length) override;
     bool ReceiveData(const uint8_t* data, size_t size) override;
@@ -98,8 +98,8 @@ public:
     // content server's CA). Verification of the chain and the host name stays on either way.
     std::string caFile;
     // Replaces the body handler; before sending only.
-    void downloadHandler(std::shared_ptr<DownloadHandler> handler);
-    const std::shared_ptr<DownloadHandler>& downloadHandler() const { return handler_; }
+    void responseBody(std::shared_ptr<ResponseBody> handler);
+    const std::shared_ptr<ResponseBody>& responseBody() const { return handler_; }
 
     // Starts the transfer once; a second call returns the same operation.
     std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
@@ -129,7 +129,7 @@ private:
                 std::shared_ptr<WebRequestAsyncOperation> operation);
 
     std::string url_;
-    std::shared_ptr<DownloadHandler> handler_;
+    std::shared_ptr<ResponseBody> handler_;
     // The operation is owned by its holders and, while in flight, by the worker; the request
     // only remembers it (no ownership cycle).
     std::weak_ptr<WebRequestAsyncOperation> operation_;

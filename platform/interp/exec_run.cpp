@@ -767,6 +767,12 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 target->Name() != "GetType")
                 o = AsInst(o)->HostBase();
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
+            // An interpreted delegate passed where the host expects a delegate type of its own
+            // goes through that type's registered converter.
+            if (type && o && type->FullName() != o->TypeName() && dynamic_cast<const Delegate*>(o.get())) {
+                if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
+                    o = (*conv)(o);
+            }
             esp = intp_.PushObject(esp, o, !valueParam);
         }
     }

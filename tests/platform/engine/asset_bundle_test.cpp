@@ -77,7 +77,7 @@ protected:
             {BundleAssetKind::Bytes, "Assets/Res/Data.bytes", {1, 2, 3}},
             {BundleAssetKind::Shader, "Assets/Res/Unlit.shader", Bytes("shader src")},
             {BundleAssetKind::Texture, "Assets/Res/Icon.png", png},
-            {BundleAssetKind::Prefab, "Assets/Res/Cube.prefab", Bytes("{\"name\":\"Cube\"}")},
+            {BundleAssetKind::Template, "Assets/Res/Cube.template", Bytes("{\"name\":\"Cube\"}")},
             {BundleAssetKind::Scene, "Assets/Scenes/Level.scene", Bytes("{\"objects\":[]}")},
         });
     }
@@ -100,7 +100,7 @@ TEST_F(AssetBundleTest, LoadsAssetsByPathNameAndTypeSynchronously) {
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->width(), 4);
     EXPECT_EQ(icon->height(), 2);
-    EXPECT_EQ(bundle->LoadAsset<Prefab>("Cube")->json(), "{\"name\":\"Cube\"}");
+    EXPECT_EQ(bundle->LoadAsset<SceneTemplate>("Cube")->json(), "{\"name\":\"Cube\"}");
     // Wrong type, unknown names and scenes give null.
     EXPECT_FALSE(bundle->LoadAsset<Shader>("Hello"));
     EXPECT_FALSE(bundle->LoadAsset("Nope"));

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         Engine::Reset();
         ApplicationSettings settings;
-        settings.persistentDataPath = folder.path().string();
+        settings.persistentDataFolder = folder.path().string();
         settings.version = "2.3.1";
         Application::Configure(settings);
     }
@@ -76,7 +76,7 @@ TEST_F(StateTest, AnUnreadableStoreStartsEmptyAndIsReplacedOnTheNextWrite) {
 }
 
 TEST_F(StateTest, ApplicationStateComesFromTheSettings) {
-    EXPECT_EQ(Application::persistentDataPath(), folder.path().string());
+    EXPECT_EQ(Application::persistentDataFolder(), folder.path().string());
     EXPECT_FALSE(Application::shippedAssetsPath().empty());
     EXPECT_EQ(Application::version(), "2.3.1");
     EXPECT_TRUE(Application::isPlaying());
