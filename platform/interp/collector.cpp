@@ -71,16 +71,16 @@ thread_local bool t_collector = false;
 
 }  // namespace
 
-Tracked::Tracked(LockFn lock) : lock_(lock) {
-    TheRegistry().Add(this);
+Tracked::Tracked(LockFn lock, bool registered) : lock_(lock), registered_(registered) {
+    if (registered_) TheRegistry().Add(this);
 }
 
-Tracked::Tracked(const Tracked& other) : lock_(other.lock_) {
-    TheRegistry().Add(this);
+Tracked::Tracked(const Tracked& other) : lock_(other.lock_), registered_(other.registered_) {
+    if (registered_) TheRegistry().Add(this);
 }
 
 Tracked::~Tracked() {
-    TheRegistry().Remove(this);
+    if (registered_) TheRegistry().Remove(this);
 }
 
 namespace {
@@ -255,23 +255,22 @@ private:
     // of it (an aliasing pointer, which must not count against the object's own references).
     int64_t IndexOf(const runtime::Object& ref) {
         const runtime::IObject* p = ref.get();
-        if (const Tracked* t = KnownTracked(p))
-            return t->epoch_ == epoch_ ? Owned(ref, t->index_) : -1;
-        Kind kind = KindOf(p);
-        if (kind == Kind::Leaf) return -1;
-        if (kind == Kind::Tracked) {
-            auto* t = dynamic_cast<const Tracked*>(p);
-            if (t->epoch_ == epoch_) return Owned(ref, t->index_);
+        const Tracked* t = KnownTracked(p);
+        if (!t) {
+            Kind kind = KindOf(p);
+            if (kind == Kind::Leaf) return -1;
+            if (kind == Kind::Tracked) t = dynamic_cast<const Tracked*>(p);
         }
+        if (t && t->epoch_ == epoch_) return Owned(ref, t->index_);
         // Traversable and not in the snapshot: a node of its own, pinned by this reference.
         auto [it, added] = reached_.try_emplace(p, static_cast<uint32_t>(nodes_.size()));
         if (!added) return Owned(ref, it->second);
-        auto* t = dynamic_cast<const ITraversable*>(p);
-        if (!t) {
+        auto* traversable = dynamic_cast<const ITraversable*>(p);
+        if (!traversable) {
             reached_.erase(it);
             return -1;
         }
-        nodes_.push_back(Node{ref, const_cast<ITraversable*>(t)});
+        nodes_.push_back(Node{ref, const_cast<ITraversable*>(traversable)});
         return it->second;
     }
 

@@ -4,13 +4,14 @@
 // adaptor. The collector finds those groups by trial deletion and breaks them.
 //
 // Containers (Instance, ManagedArray, Delegate) register themselves for their lifetime
-// (gc::TrackedAs) and report their strong references (ITraversable). A collection counts, for
-// every tracked object, the strong references held by other containers; an object with more
-// strong references than that is held from outside (a frame or value stack, a static field, a
-// host holder such as a component or queued work) and is live with everything it reaches through
-// containers. The rest is garbage: its references are cleared and reference counting frees it.
-// Holders need no registration: an uncounted shared_ptr is a root by construction. A traversable
-// object that is not registered (an adaptor) takes part when a tracked object references it.
+// (gc::TrackedAs; struct values do not) and report their strong references (ITraversable). A
+// collection counts, for every tracked object, the strong references held by other containers; an
+// object with more strong references than that is held from outside (a frame or value stack, a
+// static field, a host holder such as a component or queued work) and is live with everything it
+// reaches through containers. The rest is garbage: its references are cleared and reference
+// counting frees it. Holders need no registration: an uncounted shared_ptr is a root by
+// construction. A traversable object that is not registered (an adaptor, a struct value) takes part
+// when a tracked object references it.
 //
 // Threads: registration is thread-safe. A collection runs on one thread while no other thread
 // runs interpreted code (entries into interpreted code wait for a running collection, and a
@@ -69,13 +70,15 @@ protected:
         ITraversable* traversable = nullptr;
     };
     using LockFn = Ref (*)(const Tracked*);
-    explicit Tracked(LockFn lock);
+    // Unregistered objects are visited only when a registered one references them.
+    Tracked(LockFn lock, bool registered);
     ~Tracked();
 
 private:
     friend struct Registry;
     friend class Collection;
     LockFn lock_;
+    bool registered_;
     Tracked* prev_ = nullptr;
     Tracked* next_ = nullptr;
     // Set by a collection for the objects it visits.
@@ -88,7 +91,7 @@ private:
 template <typename T>
 class TrackedAs : public Tracked {
 protected:
-    TrackedAs() : Tracked(&LockSelf) {}
+    explicit TrackedAs(bool registered = true) : Tracked(&LockSelf, registered) {}
 
 private:
     static Ref LockSelf(const Tracked* t) {

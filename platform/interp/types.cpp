@@ -600,8 +600,11 @@ void HostType::AddInterface(ITypePtr itf) {
 
 // --- instances -----------------------------------------------------------------------------------
 
+// A struct value has one holder at a time and so cannot close a cycle alone: it is not
+// registered (struct copies are frequent), and takes part when a registered object holds it.
 Instance::Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isStatics)
-    : type_(std::move(type)),
+    : gc::TrackedAs<Instance>(isStatics || !type || !type->IsValueType()),
+      type_(std::move(type)),
       fields_(static_cast<size_t>(std::max(fieldCount, 0))),
       isStatics_(isStatics) {}
 

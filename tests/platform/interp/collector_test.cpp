@@ -147,7 +147,9 @@ TEST(Collector, WhatIsHeldFromOutsideIsKeptWhole) {
         ASSERT_TRUE(items);
         counter = AsInstance(items->Get(2));
     }
-    ASSERT_TRUE(leaf && closure && counter);
+    // A boxed struct that points back at its holder, which holds it.
+    runtime::Object boxed = f.Call("Boxed", {Box(5)});
+    ASSERT_TRUE(leaf && closure && counter && boxed);
     // A host object that does not report what it holds keeps a cycle through itself.
     auto loop = AsInstance(f.Call("Couple", {Box(9)}));
     auto holder = std::make_shared<OpaqueHolder>(loop);
@@ -182,6 +184,11 @@ TEST(Collector, WhatIsHeldFromOutsideIsKeptWhole) {
     EXPECT_EQ(items->Get(0), runtime::Object(a));
     f.domain->Invoke("Cycles.Counter", "Raise", counter, {Box(5)});
     EXPECT_EQ(runtime::Unbox<int32_t>(counter->GetField("Total")), 5);
+    InstancePtr owner = FieldInstance(AsInstance(boxed), "Back");
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->GetField("Boxed"), boxed);
+    EXPECT_EQ(FieldInstance(AsInstance(owner->GetField("Inline")), "Back"), owner);
+    EXPECT_EQ(runtime::Unbox<int32_t>(AsInstance(boxed)->GetField("Tag")), 6);
     // Broken on the host side, the cycle goes at the next collection.
     InstancePtr end = looseEnd.lock();
     ASSERT_TRUE(end);
