@@ -19,6 +19,15 @@ if(QUARN_SANITIZE)
   endif()
 endif()
 
+if(QUARN_FUZZ)
+  # The code under the fuzz targets is instrumented too: coverage for libFuzzer to steer by and
+  # the sanitizers, stopping at the first report, to catch what it reaches. (clang 14 fails on
+  # coroutines with coverage and the function-type check together.)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # quarn_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <private deps>...])
 # Compiles every .cpp of the calling folder; headers are included from the project root.
 function(quarn_library name)

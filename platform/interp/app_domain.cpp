@@ -611,7 +611,8 @@ std::shared_ptr<AppDomain> AppDomain::Create(int jitFlags) {
     return d;
 }
 
-AppDomain::AppDomain(int jitFlags) : jitFlags_(jitFlags), defaultBody_(MakeExecutorBody()) {}
+AppDomain::AppDomain(int jitFlags)
+    : jitFlags_(jitFlags), defaultBody_(MakeExecutorBody()), execState_(MakeExecutorState()) {}
 
 AppDomain::~AppDomain() {
     // Static fields hold instances that hold their types: drop them so that the types can go.
@@ -628,11 +629,13 @@ Interpreter& AppDomain::CurrentInterpreter() {
 }
 
 void AppDomain::AddLoaded(const ITypePtr& type) {
+    std::lock_guard lock(typesMutex_);
     if (loaded_.emplace(type->FullName(), type).second) loadedOrder_.push_back(type);
     TypeIndexOf(*type);
 }
 
 int AppDomain::TypeIndexOf(const IType& type) {
+    std::lock_guard lock(typesMutex_);
     auto it = indexOf_.find(&type);
     if (it != indexOf_.end()) return it->second;
     int index = static_cast<int>(byIndex_.size());
@@ -642,11 +645,13 @@ int AppDomain::TypeIndexOf(const IType& type) {
 }
 
 ITypePtr AppDomain::GetTypeByIndex(int index) const {
+    std::lock_guard lock(typesMutex_);
     if (index < 0 || static_cast<size_t>(index) >= byIndex_.size()) return nullptr;
     return byIndex_[static_cast<size_t>(index)];
 }
 
 bool AppDomain::HasType(std::string_view fullName) const {
+    std::lock_guard lock(typesMutex_);
     return loaded_.count(std::string(fullName)) > 0;
 }
 
@@ -663,21 +668,27 @@ ITypePtr AppDomain::GetType(std::string_view fullName) {
         }
         return t;
     };
-    if (auto it = loaded_.find(name); it != loaded_.end()) return upgrade(it->second);
-    if (auto h = hostTypes_.find(name); h != hostTypes_.end()) {
-        ITypePtr t = upgrade(h->second);
-        AddLoaded(t);
-        return t;
+    {
+        std::lock_guard lock(typesMutex_);
+        if (auto it = loaded_.find(name); it != loaded_.end()) return upgrade(it->second);
+        if (auto h = hostTypes_.find(name); h != hostTypes_.end()) {
+            ITypePtr t = upgrade(h->second);
+            AddLoaded(t);
+            return t;
+        }
+        if (auto real = HostTypes::Find(name)) {
+            hostTypes_[name] = real;
+            AddLoaded(real);
+            return real;
+        }
     }
-    if (auto real = HostTypes::Find(name)) {
-        hostTypes_[name] = real;
-        AddLoaded(real);
-        return real;
-    }
+    // Constructed outside the lock: the factories look their arguments up.
     if (ITypePtr t = ConstructByName(name, [this](const std::string& a) {
             ITypePtr at = GetType(a);
             return at ? at : GetOrPlaceholderHostType(a);
         })) {
+        std::lock_guard lock(typesMutex_);
+        if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;  // made meanwhile
         AddLoaded(t);
         loaded_.emplace(name, t);  // also under the name asked for (interpreted arguments)
         return t;
@@ -687,6 +698,7 @@ ITypePtr AppDomain::GetType(std::string_view fullName) {
 
 bool AppDomain::RegisterHostType(const std::shared_ptr<HostType>& type) {
     if (!type) return false;
+    std::lock_guard lock(typesMutex_);
     auto it = hostTypes_.find(type->FullName());
     if (it != hostTypes_.end() && !it->second->IsPlaceholder()) return false;
     if (it != hostTypes_.end()) {
@@ -698,6 +710,7 @@ bool AppDomain::RegisterHostType(const std::shared_ptr<HostType>& type) {
 }
 
 void AppDomain::ReplacePlaceholder(const std::shared_ptr<HostType>& real) {
+    std::lock_guard lock(typesMutex_);
     const std::string& name = real->FullName();
     auto old = hostTypes_.find(name);
     ITypePtr placeholder = old != hostTypes_.end() ? old->second : nullptr;
@@ -725,6 +738,7 @@ void AppDomain::ReplacePlaceholder(const std::shared_ptr<HostType>& real) {
 }
 
 std::shared_ptr<HostType> AppDomain::GetOrPlaceholderHostType(const std::string& fullName) {
+    std::lock_guard lock(typesMutex_);
     if (auto it = hostTypes_.find(fullName); it != hostTypes_.end()) return it->second;
     if (auto real = HostTypes::Find(fullName)) {
         hostTypes_[fullName] = real;

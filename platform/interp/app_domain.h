@@ -362,7 +362,7 @@ public:
     // The type's index in this domain (the first value word of static-field references and of
     // unboxed-value headers); assigned on first use.
     int TypeIndexOf(const IType& type);
-    // The loaded-type table in insertion order.
+    // The loaded-type table in insertion order (read it while no other thread looks types up).
     const std::vector<ITypePtr>& LoadedTypes() const { return loadedOrder_; }
     bool HasType(std::string_view fullName) const;
     // A host type this domain uses: registered (domain or process) or a placeholder.
@@ -483,6 +483,9 @@ private:
     std::shared_ptr<IMethodBody> defaultBody_;
     std::shared_ptr<void> execState_;
     std::thread::id mainThread_ = std::this_thread::get_id();
+    // The type tables above (loaded_, loadedOrder_, byIndex_, indexOf_, hostTypes_): threads
+    // that invoke look types up and number them while others do.
+    mutable std::recursive_mutex typesMutex_;
     mutable std::mutex interpretersMutex_;
     std::unordered_map<std::thread::id, std::unique_ptr<Interpreter>> interpreters_;
 };

@@ -130,7 +130,8 @@ void AddUnary(TypeDecl& d, const std::string& type) {
         {"Log", [](T x) { return std::log(x); }},
         {"Log10", [](T x) { return std::log10(x); }},
     };
-    for (const auto& [name, f] : unary) {
+    for (const auto& [name, fn] : unary) {
+        auto f = fn;  // clang before 16 cannot capture a structured binding
         d.Static(name, {type}, type, [f](Call& c) -> Ret {
             if constexpr (std::is_same_v<T, float>) {
                 return f(c.F32(0));

@@ -653,11 +653,12 @@ void Number(const std::string& name, ValueKind k) {
         auto test = [](const char* member, bool (*f)(double)) {
             return std::make_pair(std::string(member), f);
         };
-        for (auto [member, f] :
+        for (auto [member, fn] :
              {test("IsNaN", [](double x) { return std::isnan(x); }),
               test("IsInfinity", [](double x) { return std::isinf(x); }),
               test("IsPositiveInfinity", [](double x) { return std::isinf(x) && x > 0; }),
               test("IsNegativeInfinity", [](double x) { return std::isinf(x) && x < 0; })}) {
+            auto f = fn;  // clang before 16 cannot capture a structured binding
             d.Static(member, {name}, "System.Boolean", [f](Call& c) -> Ret { return f(c.F64(0)); });
         }
     }

@@ -135,12 +135,14 @@ private:
             pc += 8;
             return v;
         };
+        bool prefixed = false;
         while (pc < code.size()) {
             RawInsn ins;
             ins.offset = static_cast<uint32_t>(pc);
             uint16_t op = u8();
             if (op == 0xFE) op = static_cast<uint16_t>(0xFE00 | u8());
             ins.opcode = op;
+            prefixed = true;
             switch (op) {
                 // Prefixes apply to the next instruction.
                 case 0xFE16: constrained = static_cast<uint32_t>(i32()); continue;  // constrained.
@@ -151,6 +153,7 @@ private:
                 case 0xFE19: u8(); continue;                                       // no.
                 default: break;
             }
+            prefixed = false;
             ins.constrained = constrained;
             constrained = 0;
             if ((op >= 0x0E && op <= 0x13) || op == 0x1F || op == 0xDE) {
@@ -175,7 +178,7 @@ private:
                        op == 0x81 || op == 0x8C || op == 0x8D || op == 0x8F || op == 0xA3 ||
                        op == 0xA4 || op == 0xA5 || op == 0xC6 || op == 0xC2 || op == 0xD0 ||
                        op == 0x70 || op == 0x71 || op == 0x27 || op == 0x72 || op == 0xFE06 ||
-                       op == 0xFE07 || op == 0xFE15 || op == 0xFE1C || op == 0xFE1D || op == 0x70) {
+                       op == 0xFE07 || op == 0xFE15 || op == 0xFE1C) {
                 ins.operand = static_cast<uint32_t>(i32());
                 if (op == 0x22) ins.operand = static_cast<int64_t>(static_cast<uint32_t>(ins.operand));
             } else if (op == 0x21 || op == 0x23) {
@@ -191,7 +194,7 @@ private:
             index_[ins.offset] = static_cast<int32_t>(raw_.size());
             raw_.push_back(std::move(ins));
         }
-        if (constrained) Bad("a prefix ends the body");
+        if (prefixed) Bad("a prefix ends the body");
         codeSize_ = static_cast<uint32_t>(code.size());
         for (size_t i = 0; i < raw_.size(); ++i) {
             for (int32_t t : raw_[i].targets) {
@@ -213,8 +216,56 @@ private:
     // --- frame layout ---------------------------------------------------------------------------
     SType TypeS(const ITypePtr& t, bool byRef) {
         if (byRef) return SType{ST::Ref, t};
-        K k = KindOf(t.get());
-        return SType{StackTypeOf(k), k == K::Struct ? t : nullptr};
+        return SType{StackTypeOf(KindOf(t.get())), t};
+    }
+
+    // Numbers must never reach a place that holds an object or a reference: the run loop reads
+    // those words as pointers. A reference keeps the kind of what it points at, so that a number
+    // cannot be written through it over an object either.
+    enum class Cls : uint8_t { Num, Obj, RefNum, RefObj };
+    static Cls ClassOf(const SType& t) {
+        switch (t.st) {
+            case ST::O:
+            case ST::S: return Cls::Obj;
+            case ST::Ref: {
+                K k = KindOf(t.type.get());
+                return k == K::Obj || k == K::Struct ? Cls::RefObj : Cls::RefNum;
+            }
+            default: return Cls::Num;
+        }
+    }
+    // Whether a value of type v may go where a declared type d is expected.
+    static bool Fits(const SType& v, const SType& d) {
+        const Cls cv = ClassOf(v), cd = ClassOf(d);
+        if (cd == Cls::Num) return true;
+        if (cv == Cls::Num) return false;
+        if (cd == Cls::Obj) return cv == Cls::Obj;
+        return cv == cd || cv == Cls::Obj;  // a null object is a null reference
+    }
+    void Store(size_t i, const SType& v, const SType& d, const char* what) {
+        if (!Fits(v, d)) Bad(std::string(what) + " of the wrong type at " + At(i));
+    }
+    // The pointer operand of an indirect access of kind k.
+    void Pointer(size_t i, const SType& p, K k) {
+        const bool object = k == K::Obj || k == K::Struct;
+        if (p.st != ST::Ref || ClassOf(p) != (object ? Cls::RefObj : Cls::RefNum))
+            Bad("indirect access through a reference of another kind at " + At(i));
+    }
+    // An operand of a call against its parameter. A host method gets numbers where it takes
+    // objects boxed (the call site's kinds say so); an interpreted one gets its frame as is.
+    void CheckArgument(size_t i, const SType& v, const CallSite& cs, size_t k, bool interpreted) {
+        bool ok;
+        if (cs.argByRef[k]) {
+            ok = Fits(v, SType{ST::Ref, cs.argTypes[k]});
+        } else if (k == 0 && cs.hasThis && !cs.newobj) {
+            ok = ClassOf(v) != Cls::Num;
+            if (ok && v.st == ST::Ref && raw_[i].constrained) {
+                if (ITypePtr c = r_.TypeToken(raw_[i].constrained)) ok = Fits(v, SType{ST::Ref, c});
+            }
+        } else {
+            ok = !interpreted || Fits(v, TypeS(cs.argTypes[k], false));
+        }
+        if (!ok) Bad("argument " + std::to_string(k) + " of the wrong type at a call at " + At(i));
     }
 
     void Layout(const metadata::MethodBodyInfo& body) {
@@ -223,6 +274,7 @@ private:
             ITypePtr self = std::const_pointer_cast<IType>(m_.DeclaringType()->shared_from_this());
             argTypes_.push_back(self->IsValueType() ? SType{ST::Ref, self} : SType{ST::O, self});
             argKinds_.push_back(K::Obj);
+            out_->argClasses.push_back(static_cast<uint8_t>(ArgClassOf(self->IsValueType(), self.get())));
         }
         for (int p = 0; p < m_.ParameterCount(); ++p) {
             ITypePtr t;
@@ -231,6 +283,7 @@ private:
                 t = r_.Type(mi->signature.parameters[static_cast<size_t>(p)].type);
             argTypes_.push_back(TypeS(t, byRef));
             argKinds_.push_back(byRef ? K::Obj : KindOf(t.get()));
+            out_->argClasses.push_back(static_cast<uint8_t>(ArgClassOf(byRef, t.get())));
         }
         if (mi) {
             ITypePtr rt = mi->signature.returnType.element == ElementType::Void
@@ -238,6 +291,7 @@ private:
                               : r_.Type(mi->signature.returnType);
             hasReturn_ = mi->signature.returnType.element != ElementType::Void;
             returnKind_ = KindOf(rt.get());
+            returnType_ = TypeS(rt, false);
         }
         out_->argCount = static_cast<int>(argTypes_.size());
         for (size_t l = 0; l < body.locals.size(); ++l) {
@@ -300,6 +354,7 @@ private:
             const SType& a = (*st)[k];
             const SType& b = s[k];
             bool same = a.st == b.st || ((a.st == ST::I8 || a.st == ST::Fn) && (b.st == ST::I8 || b.st == ST::Fn));
+            if (a.st == ST::Ref && b.st == ST::Ref) same = ClassOf(a) == ClassOf(b);
             if (!same) Bad("inconsistent stack types at a join at " + At(static_cast<size_t>(target)));
         }
     }
@@ -490,7 +545,7 @@ private:
     void Step(size_t i, Stack& s);
     void EmitCall(size_t i, Stack& s, uint16_t opcode);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
-    void PopArguments(size_t i, Stack& s, CallSite& cs);
+    void PopArguments(size_t i, Stack& s, CallSite& cs, bool interpreted);
     void EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
                      const metadata::MemberRefInfo& mr);
 
@@ -507,6 +562,7 @@ private:
     std::vector<K> argKinds_, localKinds_;
     bool hasReturn_ = false;
     K returnKind_ = K::Obj;
+    SType returnType_;
     std::vector<std::optional<Stack>> state_;
     std::vector<int32_t> work_;
 };
@@ -642,7 +698,7 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
     if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
-    PopArguments(i, s, *cs);
+    PopArguments(i, s, *cs, m->IsInterpreted());
     if (cs->newobj) {
         cs->newType = declaringPtr;
         cs->hasResult = true;
@@ -706,10 +762,11 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
 
 // Pops a call's operands; a number passed where the parameter's type is not known as one (a
 // host enum nobody described) travels as the number it is.
-void Decoder::PopArguments(size_t i, Stack& s, CallSite& cs) {
+void Decoder::PopArguments(size_t i, Stack& s, CallSite& cs, bool interpreted) {
     for (int k = cs.argc - 1; k >= 0; --k) {
         SType t = Pop(s, i);
         auto ku = static_cast<size_t>(k);
+        CheckArgument(i, t, cs, ku, interpreted);
         if (cs.argByRef[ku] || cs.argKinds[ku] != K::Obj) continue;
         if (t.st == ST::I4) cs.argKinds[ku] = K::I4;
         else if (t.st == ST::I8) cs.argKinds[ku] = K::I8;
@@ -743,7 +800,8 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->argTypes.push_back(pt);
     }
     cs->argc = static_cast<int>(cs->argKinds.size());
-    PopArguments(i, s, *cs);
+    if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
+    PopArguments(i, s, *cs, false);
     const std::string& dn = owner->FullName();
     cs->missingName = mr.name;
     CallSite::Special known = RuntimeSpecial(dn, mr.name, static_cast<int>(sig.parameters.size()), !sig.hasThis);
@@ -826,7 +884,7 @@ void Decoder::Step(size_t i, Stack& s) {
     };
     auto stloc = [&](int64_t n) {
         CheckLoc(i, n);
-        Pop(s, i);
+        Store(i, Pop(s, i), localTypes_[static_cast<size_t>(n)], "a local's value");
         in.op = OP_ST;
         in.a = out_->argCount + static_cast<int32_t>(n);
         in.k = static_cast<uint8_t>(localKinds_[static_cast<size_t>(n)]);
@@ -859,13 +917,14 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x0E: case 0xFE09: ldarg(ri.operand); break;
         case 0x0F: case 0xFE0A:
             CheckArg(i, ri.operand);
+            if (argTypes_[static_cast<size_t>(ri.operand)].st == ST::Ref) Bad("the address of a reference at " + At(i));
             in.op = OP_LDA;
             in.a = static_cast<int32_t>(ri.operand);
             Push(s, SType{ST::Ref, argTypes_[static_cast<size_t>(ri.operand)].type}, i);
             break;
         case 0x10: case 0xFE0B:
             CheckArg(i, ri.operand);
-            Pop(s, i);
+            Store(i, Pop(s, i), argTypes_[static_cast<size_t>(ri.operand)], "an argument's value");
             in.op = OP_ST;
             in.a = static_cast<int32_t>(ri.operand);
             in.k = static_cast<uint8_t>(argKinds_[static_cast<size_t>(ri.operand)]);
@@ -873,6 +932,7 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x11: case 0xFE0C: ldloc(ri.operand); break;
         case 0x12: case 0xFE0D:
             CheckLoc(i, ri.operand);
+            if (localTypes_[static_cast<size_t>(ri.operand)].st == ST::Ref) Bad("the address of a reference at " + At(i));
             in.op = OP_LDA;
             in.a = out_->argCount + static_cast<int32_t>(ri.operand);
             Push(s, SType{ST::Ref, localTypes_[static_cast<size_t>(ri.operand)].type}, i);
@@ -905,7 +965,7 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x2A: {
             in.op = OP_RET;
             if (hasReturn_) {
-                Pop(s, i);
+                Store(i, Pop(s, i), returnType_, "a result");
                 in.a = 1;
                 in.k = static_cast<uint8_t>(returnKind_);
             }
@@ -1065,16 +1125,19 @@ void Decoder::Step(size_t i, Stack& s) {
             SType p = Pop(s, i);
             if (p.st != ST::Ref) Bad("ldind of a non-reference at " + At(i));
             K k = op == 0x50 ? K::Obj : op == 0x4D ? K::I8 : ElemKind(op);
+            Pointer(i, p, k);
             in.op = OP_LDOBJ;
             in.k = static_cast<uint8_t>(k);
             Push(s, SType{StackTypeOf(k), nullptr}, i);
             break;
         }
         case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57: case 0xDF: {
-            Pop(s, i);
+            SType v = Pop(s, i);
             SType p = Pop(s, i);
             if (p.st != ST::Ref) Bad("stind of a non-reference at " + At(i));
             K k = op == 0x51 ? K::Obj : op == 0xDF ? K::I8 : ElemKind(op);
+            Pointer(i, p, k);
+            if (k == K::Obj) Store(i, v, SType{ST::O, nullptr}, "a stored value");
             in.op = OP_STOBJ;
             in.k = static_cast<uint8_t>(k);
             break;
@@ -1083,6 +1146,7 @@ void Decoder::Step(size_t i, Stack& s) {
             ITypePtr t = TypeOperand(i);
             SType p = Pop(s, i);
             if (p.st != ST::Ref) Bad("ldobj of a non-reference at " + At(i));
+            Pointer(i, p, KindOf(t.get()));
             in.op = OP_LDOBJ;
             in.k = static_cast<uint8_t>(KindOf(t.get()));
             in.p = t.get();
@@ -1091,8 +1155,8 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0x81: {  // stobj
             ITypePtr t = TypeOperand(i);
-            Pop(s, i);
-            Pop(s, i);
+            Store(i, Pop(s, i), TypeS(t, false), "a stored value");
+            Pointer(i, Pop(s, i), KindOf(t.get()));
             in.op = OP_STOBJ;
             in.k = static_cast<uint8_t>(KindOf(t.get()));
             in.p = t.get();
@@ -1100,8 +1164,8 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0x70: {  // cpobj
             ITypePtr t = TypeOperand(i);
-            Pop(s, i);
-            Pop(s, i);
+            Pointer(i, Pop(s, i), KindOf(t.get()));
+            Pointer(i, Pop(s, i), KindOf(t.get()));
             in.op = OP_CPOBJ;
             in.k = static_cast<uint8_t>(KindOf(t.get()));
             in.p = t.get();
@@ -1110,7 +1174,13 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x72: {  // ldstr
             uint32_t token = static_cast<uint32_t>(ri.operand);
             if ((token >> 24) != 0x70) Bad("bad string token at " + At(i));
-            out_->constants.push_back(runtime::Box(module_.UserString(token & 0xffffff)));
+            std::string text;
+            try {
+                text = module_.UserString(token & 0xffffff);
+            } catch (const runtime::ManagedError&) {
+                Bad("bad string token at " + At(i));
+            }
+            out_->constants.push_back(runtime::Box(std::move(text)));
             in.op = OP_LDSTR;
             in.p = &out_->constants.back();
             Push(s, SType{ST::O, nullptr}, i);
@@ -1127,7 +1197,7 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0x8C: {  // box
             ITypePtr t = TypeOperand(i);
-            Pop(s, i);
+            Store(i, Pop(s, i), TypeS(t, false), "a boxed value");
             in.op = OP_BOX;
             in.p = t.get();
             in.k = static_cast<uint8_t>(KindOf(t.get()));

@@ -3,6 +3,7 @@
 // to the domain's and types' insides. Not for use outside platform/interp.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <deque>
 #include <thread>
@@ -45,6 +46,60 @@ enum RefTag : int64_t { kRefSlot = 0, kRefField = 1, kRefElem = 2, kRefSelf = 3 
 struct TypeInfoX;  // per-type executor state
 struct Compiled;
 
+// The decoded targets a call site has called, by the receiver's type (null for a plain call),
+// valid for one body generation. Threads running the same site share it: a writer makes the
+// version odd while it writes, and a reader that saw it change (or odd) uses nothing it read,
+// so that no reader pairs one receiver type with another's target. A copy starts empty.
+class CallCache {
+public:
+    static constexpr int kWays = 4;
+    CallCache() = default;
+    CallCache(const CallCache&) {}
+    CallCache& operator=(const CallCache&) { return *this; }
+
+    Compiled* Find(const void* key, uint64_t gen) const {
+        const uint32_t v = version_.load(std::memory_order_acquire);
+        if ((v & 1) || gen_.load(std::memory_order_relaxed) != gen) return nullptr;
+        Compiled* found = nullptr;
+        for (int w = 0; w < kWays; ++w) {
+            if (keys_[w].load(std::memory_order_relaxed) == key) {
+                found = codes_[w].load(std::memory_order_relaxed);
+                break;
+            }
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return version_.load(std::memory_order_relaxed) == v ? found : nullptr;
+    }
+
+    // Remembers a target unless another thread is writing (it is only a cache).
+    void Put(const void* key, Compiled* code, uint64_t gen) {
+        uint32_t v = version_.load(std::memory_order_relaxed);
+        if ((v & 1) || !version_.compare_exchange_strong(v, v + 1, std::memory_order_acquire))
+            return;
+        std::atomic_thread_fence(std::memory_order_release);
+        if (gen_.load(std::memory_order_relaxed) != gen) {
+            for (auto& k : keys_) k.store(Empty(), std::memory_order_relaxed);
+            gen_.store(gen, std::memory_order_relaxed);
+        }
+        int way = next_++ % kWays;
+        for (int w = 0; w < kWays; ++w) {
+            if (keys_[w].load(std::memory_order_relaxed) == key) way = w;
+        }
+        codes_[way].store(code, std::memory_order_relaxed);
+        keys_[way].store(key, std::memory_order_relaxed);
+        version_.store(v + 2, std::memory_order_release);
+    }
+
+private:
+    // Not a type and not null: an empty way matches no call.
+    static const void* Empty() { return reinterpret_cast<const void*>(uintptr_t{1}); }
+    std::atomic<uint32_t> version_{0};
+    std::atomic<uint64_t> gen_{~uint64_t{0}};
+    std::atomic<const void*> keys_[kWays] = {Empty(), Empty(), Empty(), Empty()};
+    std::atomic<Compiled*> codes_[kWays] = {};
+    unsigned next_ = 0;  // written by the one writer
+};
+
 // A call site: the resolved method and what the call needs at run time.
 struct CallSite {
     IMethodPtr method;
@@ -61,19 +116,9 @@ struct CallSite {
     ITypePtr constrained;          // the constrained. prefix
     ITypePtr newType;              // newobj: the type made
     TypeInfoX* cctor = nullptr;    // type initialiser to run first
-    // Monomorphic cache of callvirt: the receiver's type and the method it dispatches to.
-    const void* cacheKey = nullptr;
-    IMethodPtr cacheTarget;
-    // The decoded target of the last call, for the receiver type cacheKey (null for a plain
-    // call), valid while the body generation is cacheGen.
     bool fast = false;  // no special handling: a cached target may be entered at once
-    Compiled* code = nullptr;
-    uint64_t cacheGen = 0;
-    // Further receiver types of a virtual call (a few kinds of objects share most call sites).
-    static constexpr int kMoreKeys = 3;
-    const void* moreKeys[kMoreKeys] = {};
-    Compiled* moreCode[kMoreKeys] = {};
-    int moreNext = 0;
+    // The decoded targets of the last calls by receiver type (null for a plain call).
+    CallCache cache;
     enum class Special : uint8_t {
         None,
         ObjectCtor,      // System.Object's constructor: nothing to do
@@ -121,6 +166,7 @@ struct Compiled {
     int argCount = 0;  // with this
     int localCount = 0;
     int maxStack = 0;
+    std::vector<uint8_t> argClasses;  // ArgClass per argument, this included
     std::vector<std::pair<int, ITypePtr>> structLocals;  // locals to give a zeroed struct
     // Owned operands.
     std::vector<std::unique_ptr<CallSite>> sites;
@@ -134,11 +180,13 @@ struct Compiled {
 // Per-type state: type initialiser and dispatch caches.
 struct TypeInfoX {
     enum State : uint8_t { NotRun, Running, Done, Failed };
-    State cctorState = NotRun;
+    // Read without the domain state's lock by every thread that uses the type; written under
+    // it (the error and the runner before the state that makes them meaningful).
+    std::atomic<State> cctorState{NotRun};
     IMethodPtr cctor;
     const ILType* type = nullptr;
     runtime::ExceptionPtr cctorError;
-    std::thread::id runner;
+    std::atomic<std::thread::id> runner;
 };
 
 struct DomainState {
@@ -200,6 +248,17 @@ struct GenericContext {
 K KindOf(const IType* t);
 ST StackTypeOf(K k);
 bool IsStructType(const IType* t);
+
+// What a parameter holds as far as the run loop's reading of value words goes: a number, an
+// object, or a reference to either. A call passes its values as they are only between equal
+// classes.
+enum class ArgClass : uint8_t { Num, Obj, RefNum, RefObj };
+inline ArgClass ArgClassOf(bool byRef, const IType* t) {
+    const K k = KindOf(t);
+    const bool object = k == K::Obj || k == K::Struct;
+    if (byRef) return object ? ArgClass::RefObj : ArgClass::RefNum;
+    return object ? ArgClass::Obj : ArgClass::Num;
+}
 
 class Resolver {
 public:

@@ -87,6 +87,26 @@ struct Leaving {
 [[noreturn]] void Raise(const char* type, const std::string& message) {
     throw Thrown{runtime::MakeException(type, message)};
 }
+
+// The test-only step limit (SetStepLimitForTesting): calls, backward jumps and handler entries
+// count down; at zero each of them raises and no handler runs, so even hostile code ends.
+thread_local int64_t t_stepsLeft = -1;
+inline void Tick() {
+    if (t_stepsLeft >= 0) [[unlikely]] {
+        if (t_stepsLeft == 0) Raise("System.OperationCanceledException", "interpreted code reached its step limit");
+        --t_stepsLeft;
+    }
+}
+inline void Jump(int32_t& pc, int32_t target) {
+    if (target < pc) Tick();
+    pc = target;
+}
+inline bool MayHandle() {
+    if (t_stepsLeft < 0) [[likely]] return true;
+    if (t_stepsLeft == 0) return false;
+    --t_stepsLeft;
+    return true;
+}
 [[noreturn]] void NullRef() {
     Raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
 }
@@ -196,6 +216,21 @@ inline Slot ToSlot(const Value& v, K k) {
 
 inline bool IsPrim(K k) { return k != K::Obj && k != K::Struct; }
 
+// Whether an interpreted method takes a call's operands (after the receiver) as they lie, the
+// first `shift` of them dropped: numbers where it keeps numbers, objects where it keeps objects.
+// Else they must go through the domain, which converts them.
+bool Takes(const Compiled& cc, const CallSite& cs, int shift) {
+    if (cc.argCount != cs.argc - shift) return false;
+    for (int k = 1; k < cs.argc; ++k) {
+        const auto ku = static_cast<size_t>(k);
+        const ArgClass site = cs.argByRef[ku]    ? ArgClassOf(true, cs.argTypes[ku].get())
+                              : IsPrim(cs.argKinds[ku]) ? ArgClass::Num
+                                                       : ArgClass::Obj;
+        if (cc.argClasses[static_cast<size_t>(k - shift)] != static_cast<uint8_t>(site)) return false;
+    }
+    return true;
+}
+
 // Field storage <-> values.
 inline Value LoadField(const FieldValue& fv, K k, const IType* structType) {
     if (IsPrim(k)) return FromSlot(fv.slot, k);
@@ -258,9 +293,8 @@ Value LoadRef(const Value& r, K k, const IType* type) {
             auto* p = reinterpret_cast<Value*>(r.i);
             if (!p) NullRef();
             Value v;
-            v.i = p->i;
+            v.i = IsPrim(k) ? p->i : 0;  // an object's value never carries a pointer
             v.o = k == K::Struct ? CloneStruct(p->o) : p->o;
-            if (k == K::Obj && v.o) v.i = 0;
             return v;
         }
         case kRefField: return LoadField(FieldOf(r), k, type);
@@ -632,15 +666,21 @@ void Machine::RunCctor(TypeInfoX* ti) {
     }
     DomainState& st = StateOf(d_);
     std::lock_guard lock(st.mutex);
+    if (ti->cctorState == TypeInfoX::Failed) {
+        // It failed on another thread while this one waited.
+        throw Thrown{runtime::MakeException("System.TypeInitializationException",
+                                            "The type initializer for '" + ti->type->FullName() + "' threw an exception.",
+                                            ti->cctorError)};
+    }
     if (ti->cctorState != TypeInfoX::NotRun) return;
-    ti->cctorState = TypeInfoX::Running;
     ti->runner = std::this_thread::get_id();
+    ti->cctorState = TypeInfoX::Running;
     try {
         d_.Invoke(*ti->cctor, nullptr, {});
         ti->cctorState = TypeInfoX::Done;
     } catch (const runtime::ManagedError& e) {
-        ti->cctorState = TypeInfoX::Failed;
         ti->cctorError = e.exception();
+        ti->cctorState = TypeInfoX::Failed;
         throw Thrown{runtime::MakeException("System.TypeInitializationException",
                                             "The type initializer for '" + ti->type->FullName() + "' threw an exception.",
                                             e.exception())};
@@ -648,6 +688,7 @@ void Machine::RunCctor(TypeInfoX* ti) {
 }
 
 void Machine::Enter(Compiled* c, Value* args, bool entry) {
+    Tick();
     if (ts_.depth >= kMaxFrames) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
     Value* locals = args + c->argCount;
     Value* top = locals + c->localCount + c->maxStack + 1;
@@ -957,7 +998,7 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
 Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
     if (++ts_.nesting > kMaxNesting) {
         --ts_.nesting;
-        Raise("System.StackOverflowException", "Interpreted and host calls nest too deep.");
+        runtime::Throw("System.StackOverflowException", "Interpreted and host calls nest too deep.");
     }
     struct Nest {
         ThreadState& ts;
@@ -974,7 +1015,12 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
             --ts.nesting;
         }
     } nest{ts_, ts_.depth, ExecAccess::Frames(intp_).size(), ExecAccess::Frames(intp_)};
-    Enter(entryCode, entryArgs, true);
+    try {
+        Enter(entryCode, entryArgs, true);
+    } catch (Thrown& t) {
+        // Outside the loop's handlers: the caller gets it as a managed error.
+        throw runtime::ManagedError(ExceptionOf(ts_, t.exc));
+    }
     return Loop(ts_.frames[ts_.depth - 1].eval);
 }
 
@@ -1334,46 +1380,46 @@ Value Machine::Loop(Value* startSp) {
                         sp[-1].i = r;
                         break;
                     }
-                    case OP_BR: pc = in.a; break;
+                    case OP_BR: Jump(pc, in.a); break;
                     case OP_BRTRUE: {
                         --sp;
                         bool t = sp->i != 0 || sp->o;
                         sp->o.reset();
-                        if (t) pc = in.a;
+                        if (t) Jump(pc, in.a);
                         break;
                     }
                     case OP_BRFALSE: {
                         --sp;
                         bool t = sp->i != 0 || sp->o;
                         sp->o.reset();
-                        if (!t) pc = in.a;
+                        if (!t) Jump(pc, in.a);
                         break;
                     }
                     case OP_BCMP_I4:
                         sp -= 2;
-                        if (Compare32(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) pc = in.a;
+                        if (Compare32(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) Jump(pc, in.a);
                         break;
                     case OP_BCMP_I8:
                         sp -= 2;
-                        if (Compare(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) pc = in.a;
+                        if (Compare(static_cast<Cond>(in.k2), sp[0].i, sp[1].i)) Jump(pc, in.a);
                         break;
                     case OP_BCMP_F:
                         sp -= 2;
-                        if (CompareF(static_cast<Cond>(in.k2), sp[0].D(), sp[1].D())) pc = in.a;
+                        if (CompareF(static_cast<Cond>(in.k2), sp[0].D(), sp[1].D())) Jump(pc, in.a);
                         break;
                     case OP_BCMP_O: {
                         sp -= 2;
                         bool t = CompareO(static_cast<Cond>(in.k2), sp[0], sp[1]);
                         sp[0].o.reset();
                         sp[1].o.reset();
-                        if (t) pc = in.a;
+                        if (t) Jump(pc, in.a);
                         break;
                     }
                     case OP_SWITCH: {
                         --sp;
                         auto* targets = static_cast<const std::vector<int32_t>*>(in.p);
                         auto v = static_cast<uint32_t>(sp->i);
-                        if (v < targets->size()) pc = (*targets)[v];
+                        if (v < targets->size()) Jump(pc, (*targets)[v]);
                         break;
                     }
                     case OP_CONV_I4: sp[-1] = Convert(sp[-1], ST::I4, static_cast<K>(in.k), in.k2); break;
@@ -1484,7 +1530,7 @@ Value Machine::Loop(Value* startSp) {
                         CallSite& cs = *static_cast<CallSite*>(in.p);
                         Value* args = sp - cs.argc;
                         f->pc = pc;
-                        if (cs.fast && cs.code && cs.cacheGen == BodyGeneration()) {
+                        if (cs.fast) {
                             // The cached target: the same method for a plain call, the same
                             // receiver type for a virtual one.
                             const void* key = nullptr;
@@ -1492,14 +1538,7 @@ Value Machine::Loop(Value* startSp) {
                                 const Value& self = args[0];
                                 key = self.i == 0 && IsInst(self.o) ? static_cast<const void*>(AsInst(self.o)->Type().get()) : nullptr;
                             }
-                            Compiled* cached = nullptr;
-                            if (key == cs.cacheKey && (in.op == OP_CALL || key)) {
-                                cached = cs.code;
-                            } else if (key) {
-                                for (int m = 0; m < CallSite::kMoreKeys; ++m) {
-                                    if (cs.moreKeys[m] == key) cached = cs.moreCode[m];
-                                }
-                            }
+                            Compiled* cached = in.op == OP_CALL || key ? cs.cache.Find(key, BodyGeneration()) : nullptr;
                             if (cached) {
                                 if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                                 Enter(cached, args, false);
@@ -1633,7 +1672,10 @@ Value Machine::Loop(Value* startSp) {
                                 if (dl && dl->Multicast().empty() && dl->Method() && dl->Method()->IsInterpreted()) {
                                     IMethodPtr dm = dl->Method();
                                     Compiled* cc = static_cast<const ILMethod&>(*dm).Body() ? nullptr : CompiledOf(d_, *dm);
-                                    if (cc) {
+                                    // The values go to the method as they are only when it takes
+                                    // them as the call passes them; else the slow path converts.
+                                    const int shift = dm->HasThis() || (dl->Target() && dm->ParameterCount() == cs.argc) ? 0 : 1;
+                                    if (cc && Takes(*cc, cs, shift)) {
                                         if (dm->HasThis()) {
                                             self = Value{0, dl->Target()};
                                         } else if (dl->Target() && dm->ParameterCount() == cs.argc) {
@@ -1676,24 +1718,15 @@ Value Machine::Loop(Value* startSp) {
                             auto* im = static_cast<const ILMethod*>(target.get());
                             uint64_t gen = BodyGeneration();
                             Compiled* cc = im->Body() ? nullptr : CompiledOf(d_, *target);
+                            // A method dispatched to may take other operands than the one called.
+                            if (cc && target != cs.method && !Takes(*cc, cs, 0)) cc = nullptr;
                             if (cc) {
                                 const bool structThis = target->HasThis() && target->DeclaringType()->IsValueType();
                                 if (cs.fast && !structThis) {
                                     const void* key = nullptr;
                                     if (in.op == OP_CALLVIRT)
                                         key = args[0].i == 0 && IsInst(args[0].o) ? static_cast<const void*>(AsInst(args[0].o)->Type().get()) : nullptr;
-                                    if (in.op == OP_CALL || !cs.code || cs.cacheGen != gen) {
-                                        if (in.op == OP_CALL || key) {
-                                            cs.code = cc;
-                                            cs.cacheKey = key;
-                                            cs.cacheGen = gen;
-                                            for (auto& k : cs.moreKeys) k = nullptr;
-                                        }
-                                    } else if (key && key != cs.cacheKey) {
-                                        int m = cs.moreNext++ % CallSite::kMoreKeys;
-                                        cs.moreKeys[m] = key;
-                                        cs.moreCode[m] = cc;
-                                    }
+                                    if (in.op == OP_CALL || key) cs.cache.Put(key, cc, gen);
                                 }
                                 if (structThis && args[0].i == 0 && args[0].o)
                                     args[0].i = kRefSelf;
@@ -1979,7 +2012,7 @@ Value Machine::Loop(Value* startSp) {
                             if (pc - 1 >= cl.handlerStart && pc - 1 < cl.handlerEnd) f->caught[c].reset();
                         }
                         if (li->finallys.empty()) {
-                            pc = li->target;
+                            Jump(pc, li->target);
                             break;
                         }
                         Cont ct;
@@ -2008,7 +2041,7 @@ Value Machine::Loop(Value* startSp) {
                                 f->conts.push_back(ct);
                                 pc = f->code->clauses[static_cast<size_t>(c)].handlerStart;
                             } else {
-                                pc = ct.leave->target;
+                                Jump(pc, ct.leave->target);
                             }
                             break;
                         }
@@ -2093,6 +2126,7 @@ Value Machine::Loop(Value* startSp) {
                     f->caught[c] = exc;
                     pc = cl.handlerStart;
                 } else {
+                    if (!MayHandle()) continue;
                     for (Value* v = f->eval; v < f->top; ++v) {
                         if (v->o) v->o.reset();
                     }
@@ -2132,6 +2166,7 @@ Value Machine::Loop(Value* startSp) {
 // The first pass of exception handling: the frame and clause that will handle exc raised at
 // from in the top frame, running the filters on the way; none when no frame of this run does.
 Target Machine::Search(const runtime::Object& exc, int32_t from, size_t runBase) {
+    if (!MayHandle()) return Target{};
     for (size_t fi = ts_.depth; fi-- > runBase;) {
         Frame& fr = ts_.frames[fi];
         if (fr.ret == Frame::Filter) break;  // a filter's own exceptions end at its frame
@@ -2267,6 +2302,8 @@ public:
 };
 
 }  // namespace
+
+void SetStepLimitForTesting(int64_t steps) { exec::t_stepsLeft = steps < 0 ? -1 : steps; }
 
 std::shared_ptr<IMethodBody> MakeExecutorBody() {
     static const auto body = std::make_shared<ExecutorBody>();

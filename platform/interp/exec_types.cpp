@@ -20,6 +20,12 @@ std::shared_ptr<void>& ExecAccess::ExecState(AppDomain& d) { return d.execState_
 std::shared_ptr<void>& ExecAccess::ThreadState(Interpreter& intp) { return intp.execThread_; }
 std::vector<const IMethod*>& ExecAccess::Frames(Interpreter& intp) { return intp.frames_; }
 
+}  // namespace exec
+
+std::shared_ptr<void> MakeExecutorState() { return std::make_shared<exec::DomainState>(); }
+
+namespace exec {
+
 DomainState& StateOf(AppDomain& domain) {
     auto& s = ExecAccess::ExecState(domain);
     if (!s) s = std::make_shared<DomainState>();

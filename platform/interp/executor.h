@@ -5,6 +5,7 @@
 // calling shape on the slot stack. One executor state per domain, one value stack per thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,14 @@ class IMethodBody;
 
 // The executor as a method body; the domain installs it as its default body.
 std::shared_ptr<IMethodBody> MakeExecutorBody();
+// The executor's state in a domain (decoded methods, type states), made with the domain so
+// that threads invoking at once find it there.
+std::shared_ptr<void> MakeExecutorState();
+
+// For tests and fuzzing only: the calling thread's interpreted code may make `steps` more calls,
+// backward jumps and handler entries; past them each raises System.OperationCanceledException
+// and no catch, filter or finally handler runs any more. Negative (the default): no limit.
+void SetStepLimitForTesting(int64_t steps);
 
 // The constructed form of an interpreted generic type definition (its own static fields, its
 // methods with the arguments substituted); the same type for the same arguments.
