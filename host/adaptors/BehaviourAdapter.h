@@ -61,6 +61,9 @@ public:
     std::string ToString() const override;
 
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { SetInstance(nullptr); }
     void HotInstance(interp::InstancePtr value);
     std::shared_ptr<interp::AppDomain> AppDomain() const { return appdomain.lock(); }
     void AppDomain(const std::shared_ptr<interp::AppDomain>& value) { appdomain = value; }

@@ -62,6 +62,9 @@ public:
     std::string ToString() const override;
 
     interp::InstancePtr HotInstance() const override { return _instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(_instance); }
+    void ClearReferences() override { _instance.reset(); }
     void HotInstance(interp::InstancePtr value) { _instance = std::move(value); }
     std::shared_ptr<interp::AppDomain> AppDomain() const { return _appdomain.lock(); }
     void AppDomain(const std::shared_ptr<interp::AppDomain>& value) { _appdomain = value; }

@@ -48,6 +48,9 @@ public:
     // name; the engine's text while unbound.
     std::string ToString() const override;
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { SetInstance(nullptr); }
     // What binders set ("instance" and "appdomain" of the adapter's descriptor).
     void HotInstance(interp::InstancePtr value) { SetInstance(std::move(value)); }
     std::shared_ptr<interp::AppDomain> AppDomain() const { return appdomain.lock(); }

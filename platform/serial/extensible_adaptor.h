@@ -28,6 +28,9 @@ public:
         Adaptor(const std::shared_ptr<interp::AppDomain>& domain, interp::InstancePtr instance)
             : domain_(domain), instance_(std::move(instance)) {}
         interp::InstancePtr HotInstance() const override { return instance_; }
+        // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+        void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance_); }
+        void ClearReferences() override { instance_.reset(); }
         // The interpreted message's extension object; null without an implementation.
         runtime::Object GetExtensionObject(bool createIfMissing);
         std::string ToString() const override;
