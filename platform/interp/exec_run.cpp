@@ -6,6 +6,7 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "platform/interp/collector.h"
 #include "platform/interp/exec_internal.h"
 #include "platform/interp/exec_ops.h"
 
@@ -600,6 +601,7 @@ runtime::ExceptionPtr ExceptionOf(ThreadState& ts, const runtime::Object& exc) {
         }
         auto e = std::const_pointer_cast<runtime::Exception>(
             std::static_pointer_cast<const runtime::Exception>(carrier));
+        if (ts.carriers.size() > 256) std::erase_if(ts.carriers, [](const auto& c) { return c.second.expired(); });
         ts.carriers[e.get()] = exc;
         return e;
     }
@@ -1551,6 +1553,8 @@ Value Machine::Loop(Value* startSp) {
                         if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                         IMethodPtr target = cs.method;
                         const bool missing = cs.special == CallSite::Special::Missing;
+                        // Allocation sites are safe points: every live value is held by a frame.
+                        if (in.op == OP_NEWOBJ && gc::AtThreshold()) gc::MaybeCollect(d_);
                         if (cs.special == CallSite::Special::Interlocked || cs.special == CallSite::Special::CreateInstance) {
                             Special(cs, args, sp);
                             break;
@@ -1855,6 +1859,7 @@ Value Machine::Loop(Value* startSp) {
                         break;
                     }
                     case OP_NEWARR: {
+                        if (gc::AtThreshold()) gc::MaybeCollect(d_);
                         int64_t n = sp[-1].i;
                         if (n < 0) Overflow();
                         auto* t = static_cast<const IType*>(in.p);
