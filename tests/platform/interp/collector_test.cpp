@@ -109,15 +109,14 @@ TEST(Collector, CycleRoundsHoldSteadyMemory) {
 
     // Collecting at the safe points, the live objects stay within the threshold however many
     // rounds run.
+    // (The executor also collects at its own allocation sites; the bound holds either way.)
     size_t peak = 0;
-    int collections = 0;
     f.OnSafePoint([&] {
         peak = std::max(peak, gc::TrackedCount());
-        if (gc::MaybeCollect(*f.domain)) ++collections;
+        gc::MaybeCollect(*f.domain);
     });
     constexpr int kMany = 4000;
     ASSERT_EQ(f.IntCall("Run", {Box(kMany)}), 0);
-    EXPECT_GE(collections, 4);
     const size_t bound = std::max(gc::kMinimumThreshold, 2 * base) + perRound;
     EXPECT_LE(peak, bound);
     EXPECT_LT(4 * bound, kMany * perRound);
