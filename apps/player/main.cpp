@@ -1,9 +1,9 @@
 // The player: runs the start-up scene, whose updater brings the sample package up to date from a
-// content server and loads its game scene.
-// Usage: quarn_player [--server URL] [--package NAME] [--scene PATH] [--data DIR] [--shipped DIR]
-//                     [--deep]
+// content server and loads its game scene, where the start-up component hands over to the
+// interpreted game; the game then runs until it quits.
 // The default server is the sample package built with the player, read from a file address.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +11,20 @@
 #include "host/Log.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: %s [--server URL] [--package NAME] [--scene PATH] [--data DIR] [--shipped DIR]\n"
+    "          [--deep] [--key KEY] [--frames N]\n"
+    "  --key KEY    the game assembly's 16-character key, over the start-up scene's\n"
+    "  --frames N   end the game after N frames instead of when it quits\n"
+    "exit status: 0 the game ran to its end; 2 the server cannot be reached; 3 a download\n"
+    "failed (run again); 4 the start-up scene, package or game scene cannot be loaded; 5 no\n"
+    "game assembly in the package; 6 the assembly cannot be decrypted or loaded (wrong key);\n"
+    "7 the game's start threw; 8 the running game threw; 64 bad arguments\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
     player::Options options;
@@ -37,14 +51,19 @@ int main(int argc, char** argv) {
             ok = value(text), options.scene = text;
         else if (arg == "--deep")
             options.deep = true;
-        else
+        else if (arg == "--key")
+            ok = value(text), options.key = text;
+        else if (arg == "--frames") {
+            ok = value(text);
+            char* end = nullptr;
+            long n = ok ? std::strtol(text.c_str(), &end, 10) : 0;
+            ok = ok && end && *end == '\0' && n >= 0 && n <= 1000000000;
+            options.frames = static_cast<int>(n);
+        } else if (arg != "--help")
             ok = false;
-        if (!ok) {
-            std::fprintf(stderr,
-                         "usage: %s [--server URL] [--package NAME] [--scene PATH] [--data DIR] "
-                         "[--shipped DIR] [--deep]\n",
-                         argv[0]);
-            return 64;
+        if (!ok || arg == "--help") {
+            std::fprintf(ok ? stdout : stderr, kUsage, argv[0]);
+            return ok ? 0 : 64;
         }
     }
     Quarn::Core::Log::Print("player started");
