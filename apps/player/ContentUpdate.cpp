@@ -5,14 +5,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
 
 #include "apps/player/ProgressBar.h"
+#include "bindings/clr/CLRBindings.h"
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/DownLoadTask.h"
+#include "host/InitQuarn.h"
+#include "host/Log.h"
 #include "host/startup/SceneTypes.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
@@ -62,34 +66,50 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
-// Passes every entry on and notes exceptions: an exception ends the update flow. Runs the
-// before-entry hook first (main thread only), so a progress line can end before a log line.
+// Passes every entry on and notes exceptions (the first one's text kept): an exception ends
+// the update flow and the game. Runs the before-entry hook first (main thread only), so a
+// progress line can end before a log line. The framework's log lines ("[Quarn] ...", the
+// interpreted stack after the first line) are also shown on standard output as "game: ...".
 class ExceptionWatch final : public engine::ILogHandler {
 public:
     explicit ExceptionWatch(std::shared_ptr<engine::ILogHandler> next) : next_(std::move(next)) {}
     void LogFormat(engine::LogType type, const engine::Object* context, std::string_view format,
                    const std::vector<runtime::Object>& args) override {
-        if (type == engine::LogType::Exception) seen_ = true;
+        if (type == engine::LogType::Exception) Note(format);
         BeforeEntry();
+        if (type == engine::LogType::Log && format == "{0}" && args.size() == 1) {
+            std::string text = runtime::TextOf(args[0]);
+            if (std::string_view(text).starts_with(Quarn::Core::Log::kPrintPrefix)) {
+                text = text.substr(Quarn::Core::Log::kPrintPrefix.size());
+                std::printf("game: %s\n", text.substr(0, text.find('\n')).c_str());
+                std::fflush(stdout);
+            }
+        }
         if (next_) next_->LogFormat(type, context, format, args);
     }
     void LogException(const runtime::ExceptionPtr& exception,
                       const engine::Object* context) override {
-        seen_ = true;
+        Note(exception ? exception->TypeName() + ": " + exception->Message() : "Null");
         BeforeEntry();
         if (next_) next_->LogException(exception, context);
     }
     void beforeEntry(std::function<void()> hook) { beforeEntry_ = std::move(hook); }
     bool seen() const { return seen_; }
+    // The first exception's type and message.
+    const std::string& first() const { return first_; }
     const std::shared_ptr<engine::ILogHandler>& next() const { return next_; }
 
 private:
     void BeforeEntry() {
         if (beforeEntry_ && engine::Engine::IsMainThread()) beforeEntry_();
     }
+    void Note(std::string_view text) {
+        if (!seen_.exchange(true)) first_ = std::string(text.substr(0, text.find('\n')));
+    }
 
     std::shared_ptr<engine::ILogHandler> next_;
     std::atomic<bool> seen_{false};
+    std::string first_;
     std::function<void()> beforeEntry_;
 };
 
@@ -102,6 +122,7 @@ public:
     ScopedWatch(const ScopedWatch&) = delete;
     ScopedWatch& operator=(const ScopedWatch&) = delete;
     bool seen() const { return watch_->seen(); }
+    const std::string& first() const { return watch_->first(); }
     void beforeEntry(std::function<void()> hook) { watch_->beforeEntry(std::move(hook)); }
 
 private:
@@ -121,6 +142,68 @@ void RegisterSceneTypes(const Options& options) {
             if (options.scene) u.gameScene = *options.scene;
             if (options.deep) u.mainPackageCheckCRC = true;
         });
+    engine::ComponentRegistry::Register<InitQuarn>(
+        "InitQuarn", [options](InitQuarn& c, const engine::FieldReader& fields) {
+            c.key = fields.GetString("key", c.key);
+            c.useJIT = fields.GetInt("useJIT", c.useJIT);
+            c.usePdb = fields.GetBool("usePdb", c.usePdb);
+            if (options.key) c.key = *options.key;
+        });
+}
+
+// The path of a scene object from its root, "/" between names.
+std::string PathOf(const engine::SceneObject& go) {
+    std::string path = go.name();
+    for (auto p = go.transform()->parent(); p; p = p->parent()) {
+        path = p->sceneObject()->name() + "/" + path;
+    }
+    return path;
+}
+
+// Shows what the UI's texts say, then whenever that changes.
+class TextWatch {
+public:
+    void Look() {
+        for (const auto& text : engine::FindObjectsOfType<engine::Text>()) {
+            auto go = text->sceneObject();
+            if (!go) continue;
+            std::string path = PathOf(*go);
+            auto [at, added] = seen_.try_emplace(path, text->text);
+            if (!added && at->second == text->text) continue;
+            at->second = text->text;
+            std::printf("text %s: %s\n", path.c_str(), text->text.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, std::string> seen_;
+};
+
+// After the hand-over: the game runs until it asks to quit (or for the frames asked); an
+// exception ends it.
+int RunGame(const Options& options, const ScopedWatch& watch) {
+    if (!InitQuarn::Success) {
+        if (!InitQuarn::Appdomain) {
+            return Fail(kNoAssembly, "the package holds no game assembly " + std::string(InitQuarn::DllName) +
+                               (watch.seen() ? " (" + watch.first() + ")" : ""));
+        }
+        return Fail(kBadAssembly, "the game assembly " + std::string(InitQuarn::DllName) +
+                           " cannot be decrypted or loaded; is the start-up key right?");
+    }
+    if (watch.seen()) return Fail(kStartThrew, "the game's start threw " + watch.first());
+    TextWatch texts;
+    texts.Look();
+    int frames = 0;
+    while (!engine::Application::quitRequested() && !watch.seen()) {
+        if (options.frames && frames >= *options.frames) break;
+        Frame();
+        ++frames;
+        texts.Look();
+    }
+    if (watch.seen()) return Fail(kGameThrew, "the game threw " + watch.first());
+    std::printf("game ended after %d frames\n", frames);
+    return kLoaded;
 }
 
 std::string TextOf(const engine::Ref<engine::Text>& text) {
@@ -183,6 +266,8 @@ std::string Names(const std::set<std::string>& names) {
 }  // namespace
 
 int RunContentUpdate(const Options& options) {
+    // The interpreted game's host API, there before the hand-over makes the domain.
+    Vessic::Runtime::Generated::CLRBindings::Register();
     engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate);
     RegisterSceneTypes(options);
     const std::string dataFolder = options.dataFolder.empty()
@@ -303,7 +388,8 @@ int RunContentUpdate(const Options& options) {
     std::printf("scene %s loaded:", s.name().c_str());
     for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
     std::printf("\n");
-    return kLoaded;
+    if (!InitQuarn::Instance()) return kLoaded;  // a start-up scene without a game to hand over to
+    return RunGame(options, watch);
 }
 
 }  // namespace player

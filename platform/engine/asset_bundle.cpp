@@ -4,6 +4,8 @@
 #include <typeinfo>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/serialization.h"
 
 namespace engine {
 
@@ -53,8 +55,14 @@ std::shared_ptr<Object> MakeAsset(const BundleAssetEntry& e) {
             return std::make_shared<Shader>(name, Utf8(e.data));
         case BundleAssetKind::Texture:
             return std::make_shared<Texture2D>(name, e.data);
-        case BundleAssetKind::Template:
-            return std::make_shared<SceneTemplate>(name, Utf8(e.data));
+        case BundleAssetKind::Template: {
+            // A template object outside every scene, ready to be instantiated; an invalid
+            // document loads as nothing.
+            std::string error;
+            auto made = TemplateFromJson(Utf8(e.data), &error);
+            if (!made) Debug::LogError("template " + e.name + ": " + error);
+            return made;
+        }
         case BundleAssetKind::Scene:
             return nullptr;
     }

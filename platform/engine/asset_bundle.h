@@ -62,19 +62,6 @@ private:
     int height_ = 0;
 };
 
-// A scene-object template: the JSON document of one object tree in the scene format.
-class SceneTemplate : public Object {
-public:
-    SceneTemplate(std::string name, std::string json) : json_(std::move(json)) {
-        this->name(std::move(name));
-    }
-    std::string TypeName() const override { return "SceneObject"; }
-    const std::string& json() const { return json_; }
-
-private:
-    std::string json_;
-};
-
 class AssetBundle;
 
 // An asynchronous asset load.
