@@ -615,6 +615,7 @@ AppDomain::AppDomain(int jitFlags)
     : jitFlags_(jitFlags), defaultBody_(MakeExecutorBody()), execState_(MakeExecutorState()) {}
 
 AppDomain::~AppDomain() {
+    ReleaseExecutorState(*this);
     // Static fields hold instances that hold their types: drop them so that the types can go.
     for (const auto& t : loadedOrder_) {
         if (auto* il = dynamic_cast<ILType*>(t.get())) il->statics_.reset();
