@@ -1271,90 +1271,29 @@ Value Machine::Loop(Value* startSp) {
                     case OP_SHL_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63)))
                     case OP_SHR_I8: BIN64(a >> (b & 63))
                     case OP_SHR_UN_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63)))
-                    case OP_ADD_OVF_I4: {
-                        int32_t r;
-                        if (__builtin_add_overflow(static_cast<int32_t>(sp[-2].i), static_cast<int32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_ADD_OVF_UN_I4: {
-                        uint32_t r;
-                        if (__builtin_add_overflow(static_cast<uint32_t>(sp[-2].i), static_cast<uint32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(r);
-                        break;
-                    }
-                    case OP_SUB_OVF_I4: {
-                        int32_t r;
-                        if (__builtin_sub_overflow(static_cast<int32_t>(sp[-2].i), static_cast<int32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_SUB_OVF_UN_I4: {
-                        uint32_t r;
-                        if (__builtin_sub_overflow(static_cast<uint32_t>(sp[-2].i), static_cast<uint32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(r);
-                        break;
-                    }
-                    case OP_MUL_OVF_I4: {
-                        int32_t r;
-                        if (__builtin_mul_overflow(static_cast<int32_t>(sp[-2].i), static_cast<int32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_MUL_OVF_UN_I4: {
-                        uint32_t r;
-                        if (__builtin_mul_overflow(static_cast<uint32_t>(sp[-2].i), static_cast<uint32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(r);
-                        break;
-                    }
-                    case OP_ADD_OVF_I8: {
-                        int64_t r;
-                        if (__builtin_add_overflow(sp[-2].i, sp[-1].i, &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_ADD_OVF_UN_I8: {
-                        uint64_t r;
-                        if (__builtin_add_overflow(static_cast<uint64_t>(sp[-2].i), static_cast<uint64_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(r);
-                        break;
-                    }
-                    case OP_SUB_OVF_I8: {
-                        int64_t r;
-                        if (__builtin_sub_overflow(sp[-2].i, sp[-1].i, &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_SUB_OVF_UN_I8: {
-                        uint64_t r;
-                        if (__builtin_sub_overflow(static_cast<uint64_t>(sp[-2].i), static_cast<uint64_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(r);
-                        break;
-                    }
-                    case OP_MUL_OVF_I8: {
-                        int64_t r;
-                        if (__builtin_mul_overflow(sp[-2].i, sp[-1].i, &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_MUL_OVF_UN_I8: {
-                        uint64_t r;
-                        if (__builtin_mul_overflow(static_cast<uint64_t>(sp[-2].i), static_cast<uint64_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(r);
-                        break;
-                    }
+// Checked arithmetic: the builtin reports overflow; the result is kept in the operand width.
+#define CHECKED(op, T, builtin)                                                                  \
+    case op: {                                                                                   \
+        T r;                                                                                     \
+        if (builtin(static_cast<T>(sp[-2].i), static_cast<T>(sp[-1].i), &r)) Overflow();        \
+        --sp;                                                                                    \
+        sp[-1].i = sizeof(T) == 4 ? static_cast<int64_t>(static_cast<int32_t>(r))               \
+                                  : static_cast<int64_t>(r);                                     \
+        break;                                                                                   \
+    }
+                    CHECKED(OP_ADD_OVF_I4, int32_t, __builtin_add_overflow)
+                    CHECKED(OP_ADD_OVF_UN_I4, uint32_t, __builtin_add_overflow)
+                    CHECKED(OP_SUB_OVF_I4, int32_t, __builtin_sub_overflow)
+                    CHECKED(OP_SUB_OVF_UN_I4, uint32_t, __builtin_sub_overflow)
+                    CHECKED(OP_MUL_OVF_I4, int32_t, __builtin_mul_overflow)
+                    CHECKED(OP_MUL_OVF_UN_I4, uint32_t, __builtin_mul_overflow)
+                    CHECKED(OP_ADD_OVF_I8, int64_t, __builtin_add_overflow)
+                    CHECKED(OP_ADD_OVF_UN_I8, uint64_t, __builtin_add_overflow)
+                    CHECKED(OP_SUB_OVF_I8, int64_t, __builtin_sub_overflow)
+                    CHECKED(OP_SUB_OVF_UN_I8, uint64_t, __builtin_sub_overflow)
+                    CHECKED(OP_MUL_OVF_I8, int64_t, __builtin_mul_overflow)
+                    CHECKED(OP_MUL_OVF_UN_I8, uint64_t, __builtin_mul_overflow)
+#undef CHECKED
                     case OP_CMP_I4: {
                         bool r = Compare32(static_cast<Cond>(in.k2), sp[-2].i, sp[-1].i);
                         --sp;
