@@ -652,6 +652,7 @@ private:
     void DomainCall(CallSite& cs, const IMethodPtr& target, Value* args);
     void RunCctor(TypeInfoX* ti);
     void Special(CallSite& cs, Value* args, Value*& sp);
+    Value BoundField(const runtime::Object& owner, const Field& field, K k, const Value* store);
 
     AppDomain& d_;
     Interpreter& intp_;
@@ -856,6 +857,28 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
+}
+
+// A field of a host value whose type has a value-type binder, read through the binder's slots;
+// with a value to store, the value with that field changed.
+Value Machine::BoundField(const runtime::Object& owner, const Field& field, K k, const Value* store) {
+    ValueTypeBinder* binder = d_.FindValueTypeBinderFor(owner);
+    if (!binder) Raise("System.MissingFieldException", "no host field " + field.name);
+    Interpreter::Mark mark = intp_.Save();
+    struct Restore {
+        Interpreter& intp;
+        Interpreter::Mark mark;
+        ~Restore() { intp.Restore(mark); }
+    } restore{intp_, mark};
+    Slot* esp = intp_.PushObject(intp_.Esp(), owner, false);
+    Slot* ref = esp - 1;
+    if (ref->kind != SlotKind::ValueTypeObjectReference) Raise("System.MissingFieldException", "no host field " + field.name);
+    Slot* header = intp_.SlotAt(ref->value);
+    if (field.index < 0 || field.index >= header->value2) Raise("System.MissingFieldException", "no host field " + field.name);
+    Slot* slot = header - (field.index + 1);
+    if (!store) return FromSlot(*slot, k);
+    *slot = ToSlot(*store, k);
+    return Value{0, binder->BoxFromSlots(header, intp_.Objects())};
 }
 
 void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
@@ -1434,18 +1457,28 @@ Value Machine::Loop(Value* startSp) {
                     }
                     case OP_LDFLD_HOST: {
                         auto* fld = static_cast<const Field*>(in.p);
-                        if (!fld->get) Raise("System.MissingFieldException", "no host field " + fld->name);
                         runtime::Object owner = ObjectOf(sp[-1]);
                         if (!owner) NullRef();
+                        if (!fld->get) {
+                            sp[-1] = BoundField(owner, *fld, static_cast<K>(in.k), nullptr);
+                            break;
+                        }
                         sp[-1] = FromObject(fld->get(owner), static_cast<K>(in.k));
                         break;
                     }
                     case OP_STFLD_HOST: {
                         auto* fld = static_cast<const Field*>(in.p);
-                        if (!fld->set) Raise("System.MissingFieldException", "no host field " + fld->name);
                         runtime::Object owner = ObjectOf(sp[-2]);
                         if (!owner) NullRef();
-                        fld->set(owner, ToObject(sp[-1], static_cast<K>(in.k), nullptr));
+                        if (!fld->set) {
+                            // A field of a host value kept by a binder: the changed value replaces
+                            // the one the reference designates.
+                            if (sp[-2].i == 0) Raise("System.MissingFieldException", "no host field " + fld->name);
+                            Value changed = BoundField(owner, *fld, static_cast<K>(in.k), &sp[-1]);
+                            StoreRef(sp[-2], std::move(changed), K::Obj);
+                        } else {
+                            fld->set(owner, ToObject(sp[-1], static_cast<K>(in.k), nullptr));
+                        }
                         sp -= 2;
                         sp[0].o.reset();
                         sp[1].o.reset();

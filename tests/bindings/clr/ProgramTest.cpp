@@ -64,6 +64,11 @@ TEST_F(ProgramTest, VectorsAndRotationsAreComputedOnTheHost) {
     ASSERT_TRUE(v);
     EXPECT_NEAR(v->x, 0.0f, 1e-5f);
     EXPECT_NEAR(v->z, -1.0f, 1e-5f);
+    // One field of a local value changed in place.
+    auto lowered = Run("Scenes", "Lowered", {runtime::Box(1.0f), runtime::Box(2.0f), runtime::Box(3.0f)});
+    const auto* l = interp::UnboxValue<engine::Vector3>(lowered);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(*l, (engine::Vector3{1, 1, 3}));
 }
 
 TEST_F(ProgramTest, ConsoleAndFrameworkLogLinesReachTheEngineLog) {

@@ -36,6 +36,13 @@ namespace ApiGame
             return new Vector3(x, y, z).magnitude;
         }
 
+        public static Vector3 Lowered(float x, float y, float z)
+        {
+            var p = new Vector3(x, y, z);
+            p.y -= 1f;
+            return p;
+        }
+
         public static Vector3 Turn(float degrees, float x, float y, float z)
         {
             return Quaternion.Euler(0f, degrees, 0f) * new Vector3(x, y, z);
