@@ -106,7 +106,7 @@ std::string AssetComponent::BundleFileExistPath(const std::string& bundlePackage
     const std::string hotfix =
         JoinPath(JoinPath(AssetComponentConfig::HotfixPath(), bundlePackageName), relative);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(hotfix, ec)) return "file://" + hotfix;
+    if (std::filesystem::is_regular_file(hotfix, ec)) return engine::WebRequest::FileUrl(hotfix);
     return local;
 }
 

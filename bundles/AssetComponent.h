@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -167,7 +168,15 @@ public:
     static task::Task<void> DownLoadUpdate(
         std::shared_ptr<UpdateBundleDataInfo> updateBundleDataInfo);
 
-    // For tests: forgets every package, pool, timer and handler without unloading anything.
+    // ---- what failed, for callers that report an outcome (the player's exit status); since
+    // start-up or ResetForTests
+    // Downloads (DownLoadUpdate) that ended cancelled.
+    static inline int32_t CancelledDownLoads = 0;
+    // Bundle files whose read or creation failed, by file name.
+    static inline std::set<std::string> UnreadableBundles;
+
+    // For tests: forgets every package, pool, timer, handler and failure record without
+    // unloading anything; lets the large-body writes end.
     static void ResetForTests();
 
     // Internal typed-load plumbing (type null = untyped).
@@ -208,8 +217,10 @@ private:
                                          const std::type_info* type);
 
     // Update side.
-    // Creates or replaces a text file (through a temporary name) with the text and a line feed.
+    // Creates or replaces a text file (durably, through a temporary name) with the text and a
+    // line feed.
     static void CreateUpdateLogFile(const std::string& filePath, const std::string* fileData);
+    static task::Task<void> DownLoadPackages(std::shared_ptr<UpdateBundleDataInfo> info);
     static task::Task<std::optional<std::string>> GetRemoteBundlePackageVersionLog(
         std::string bundlePackageName);
     static task::Task<void> CalcNeedUpdateBundle(std::shared_ptr<UpdateBundleDataInfo> info,

@@ -5,7 +5,7 @@
 namespace Tarqo {
 
 std::string& AssetComponentConfig::HotfixPath() {
-    static std::string path = engine::Application::persistentDataPath();
+    static std::string path = engine::Application::persistentDataFolder();
     return path;
 }
 

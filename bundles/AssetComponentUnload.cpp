@@ -1,6 +1,7 @@
 // Unload pools, the per-frame tick and the release family.
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetLogHelper.h"
+#include "bundles/DownLoadTask.h"
 #include "bundles/TimeAwaitHelper.h"
 #include "platform/engine/time.h"
 
@@ -211,6 +212,9 @@ void AssetComponent::ResetForTests() {
     _timer = 0.0f;
     TimeAwaitHelper::ResetForTests();
     LoadHandlerFactory::ClearPool();
+    DownLoadTask::FinishWrites();
+    CancelledDownLoads = 0;
+    UnreadableBundles.clear();
 }
 
 }  // namespace Tarqo

@@ -17,6 +17,7 @@
 #include "bundles/VerifyHelper.h"
 #include "bundles/VersionLogs.h"
 #include "platform/engine/web_request.h"
+#include "platform/runtime/durable_file.h"
 
 namespace Tarqo {
 
@@ -104,12 +105,9 @@ std::string DownloadedPath(const std::string& package, const std::string& file) 
 }  // namespace
 
 void AssetComponent::CreateUpdateLogFile(const std::string& filePath, const std::string* fileData) {
-    std::vector<uint8_t> bytes;
-    if (fileData) bytes.assign(fileData->begin(), fileData->end());
-    bytes.push_back('\n');
-    if (!DownLoadTask::WriteFileAtomically(filePath, bytes)) {
-        throw std::runtime_error("cannot write " + filePath);
-    }
+    std::string text = fileData ? *fileData + "\n" : std::string("\n");
+    std::string error;
+    if (!runtime::ReplaceFile(filePath, text, &error)) throw std::runtime_error(error);
 }
 
 task::Task<std::optional<std::string>> AssetComponent::GetRemoteBundlePackageVersionLog(
@@ -161,6 +159,7 @@ task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundle
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
+        runtime::RemoveLeftoverTemporaries(folder);  // left by a process killed mid-write
         auto& crcs = info->PackageCRCDictionary[package];
         const std::string crcLog = PathJoin(folder, kCrcLogFile);
         std::string logText;
@@ -259,6 +258,11 @@ task::Task<void> AssetComponent::CheckFileCRC(VersionEntry remoteVersionDataLine
 }
 
 task::Task<void> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleDataInfo> info) {
+    co_await DownLoadPackages(info);
+    if (info && info->Cancel) ++CancelledDownLoads;
+}
+
+task::Task<void> AssetComponent::DownLoadPackages(std::shared_ptr<UpdateBundleDataInfo> info) {
     if (AssetComponentConfig::AssetLoadMode != AssetLoadMode::Build) {
         AssetLogHelper::LogError("AssetLoadMode != AssetLoadMode.Build 不需要更新");
         co_return;
@@ -270,6 +274,7 @@ task::Task<void> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleData
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
+        runtime::RemoveLeftoverTemporaries(folder);
         const std::unordered_map<std::string, uint32_t>* serverCrcs = nullptr;
         if (auto it = info->PackageServerCRCDictionary.find(package);
             it != info->PackageServerCRCDictionary.end()) {
@@ -311,6 +316,8 @@ task::Task<void> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleData
         info->detachFromTick = [token] { DownLoadAction.Remove(token); };
     }
     co_await shared->done.GetTask();
+    // Files still waiting (after a cancel) hold the queues they sit in: let them go.
+    shared->queues.clear();
     info->onCancelled = nullptr;
     info->CloseCrcLogs();
 

@@ -97,7 +97,7 @@ void AssetMgr::Unload(const std::string& path, const PackageName& package) {
 void AssetMgr::LoadScene(const std::string& path, bool additive, const PackageName& package) {
     AssetComponent::LoadScene(path, package);
     engine::SceneManager::LoadScene(
-        path, additive ? engine::LoadSceneMode::Additive : engine::LoadSceneMode::Single);
+        path, additive ? engine::SceneLoadMode::Additive : engine::SceneLoadMode::Single);
     RemoveUnusedAssets();
 }
 
@@ -114,7 +114,7 @@ task::Task<void> AssetMgr::RunLoadSceneAsync(
     std::function<void(engine::AsyncOperation&)> finishedCallback) {
     co_await AssetComponent::LoadSceneAsync(path, package);
     auto operation = engine::SceneManager::LoadSceneAsync(
-        path, additive ? engine::LoadSceneMode::Additive : engine::LoadSceneMode::Single);
+        path, additive ? engine::SceneLoadMode::Additive : engine::SceneLoadMode::Single);
     if (!operation) {
         runtime::Throw("System.InvalidOperationException", "Cannot load the scene " + path);
     }

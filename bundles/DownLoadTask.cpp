@@ -1,10 +1,11 @@
 #include "bundles/DownLoadTask.h"
 
-#include <unistd.h>
 #include <atomic>
-#include <cstdio>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "bundles/AssetComponentConfig.h"
@@ -30,46 +31,105 @@ std::shared_ptr<DownLoadTask> DownLoadShared::Next() {
     return nullptr;
 }
 
-bool DownLoadTask::WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    static std::atomic<uint64_t> counter{0};
-    std::string temp =
-        path + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return false;
+namespace {
+
+// The thread that writes large bodies to their temporary files, so that the frame goes on. One
+// thread for the process, started by the first job; Finish lets it write what it was given and
+// joins it (the exit does too).
+class BodyWriter {
+public:
+    static BodyWriter& Instance() {
+        static BodyWriter writer;
+        return writer;
+    }
+    ~BodyWriter() { Finish(); }
+
+    void Submit(std::function<void()> job) {
+        std::lock_guard hold(lock_);
+        jobs_.push_back(std::move(job));
+        if (!thread_.joinable()) {
+            stop_ = false;
+            thread_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+
+    void Finish() {
+        std::thread thread;
+        {
+            std::lock_guard hold(lock_);
+            stop_ = true;
+            thread = std::move(thread_);
+        }
+        wake_.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    void Run() {
+        std::unique_lock hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, and everything is written
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            hold.unlock();
+            job();
+            job = nullptr;  // what it holds goes here, off the lock
+            hold.lock();
         }
     }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+void DownLoadTask::FinishWrites() {
+    BodyWriter::Instance().Finish();
 }
 
-task::Task<bool> DownLoadTask::Write(const std::string& path,
+task::Task<bool> DownLoadTask::Write(std::shared_ptr<runtime::FileReplacement> file,
                                      std::shared_ptr<std::vector<uint8_t>> bytes) {
-    if (bytes->size() <= kSyncWriteLimit) co_return WriteFileAtomically(path, *bytes);
-    // Large bodies are written on a worker; the chain resumes on the main thread.
+    if (bytes->size() <= kSyncWriteLimit) co_return file->Write(*bytes);
+    // The chain resumes on the main thread once the body is on disk.
     task::CompletionSource<bool> written;
-    std::thread([path, bytes, written]() mutable {
-        bool ok = WriteFileAtomically(path, *bytes);
+    BodyWriter::Instance().Submit([file, bytes, written]() mutable {
+        bool ok = file->Write(*bytes);
         engine::Engine::Post([written, ok]() mutable { written.TrySetResult(ok); });
-    }).detach();
+    });
     co_return co_await written.GetTask();
 }
 
 void DownLoadTask::ChainOn() {
     if (auto next = PackageDownLoadTask->Next()) task::Forget(next->DownLoad());
 }
+
+namespace {
+
+// Counts a file's received bytes in the update's progress until its chain ends (by then the file
+// is finished and counted as such, or failed).
+class CountedTransfer {
+public:
+    CountedTransfer(std::shared_ptr<UpdateBundleDataInfo> info, int64_t size)
+        : info_(std::move(info)), received_(std::make_shared<std::atomic<uint64_t>>(0)) {
+        info_->AddTransfer(received_, size);
+    }
+    ~CountedTransfer() { info_->RemoveTransfer(received_); }
+    CountedTransfer(const CountedTransfer&) = delete;
+    CountedTransfer& operator=(const CountedTransfer&) = delete;
+    const DownloadBundleHelper::ReceivedCounter& received() const { return received_; }
+
+private:
+    std::shared_ptr<UpdateBundleDataInfo> info_;
+    DownloadBundleHelper::ReceivedCounter received_;
+};
+
+}  // namespace
 
 task::Task<void> DownLoadTask::DownLoad() {
     auto self = shared_from_this();  // the chain keeps this task alive
@@ -83,9 +143,10 @@ task::Task<void> DownLoadTask::DownLoad() {
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
 
-        const double start = engine::Time::realtimeSinceStartupAsDouble();
+        const double start = engine::Time::realTimeSinceStartAsDouble();
         const int64_t size = FileSize;
         const uint32_t crc = FileCrc;
+        CountedTransfer transfer(info, size);
         auto body = co_await DownloadBundleHelper::DownloadDataByUrl(
             url,
             [size, crc](const DownloadBundleHelper::Bytes& bytes, uint32_t got, std::string& why) {
@@ -99,18 +160,22 @@ task::Task<void> DownLoadTask::DownLoad() {
                     return false;
                 }
                 return true;
-            });
+            },
+            transfer.received());
         if (!body) info->CancelUpdate();
         if (info->Cancel) co_return;
 
-        const double elapsed = engine::Time::realtimeSinceStartupAsDouble() - start;
+        const double elapsed = engine::Time::realTimeSinceStartAsDouble() - start;
         info->AddSpeedQueue(UpdateBundleDataInfo::SpeedSample(body->size(), elapsed));
 
         auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(*body));
-        bool written = co_await Write(path, bytes);
+        auto file = std::make_shared<runtime::FileReplacement>(path);
+        bool written = co_await Write(file, bytes);
+        // Cancelled meanwhile: nothing is committed (the temporary file goes with `file`), so the
+        // CRC log, closed by the cancel, still tells the truth about the file at `path`.
         if (info->Cancel) co_return;
-        if (!written) {
-            AssetLogHelper::LogError("写入文件失败: " + path);
+        if (!written || !file->Commit()) {
+            AssetLogHelper::LogError("写入文件失败: " + file->error());
             info->CancelUpdate();
             co_return;
         }

@@ -1,6 +1,7 @@
 // One bundle file of a running download: fetches it (checked against the server's size and
-// CRC-32), writes it under a temporary name and renames it into place, logs its CRC, then starts
-// the next waiting file of the shared queues. Main thread.
+// CRC-32), replaces the local file durably (runtime::FileReplacement), then logs its CRC, then
+// starts the next waiting file of the shared queues. Main thread; large bodies are written to
+// their temporary files on the body writer's thread and committed back on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "bundles/UpdateBundleDataInfo.h"
+#include "platform/runtime/durable_file.h"
 #include "platform/task/task.h"
 
 namespace Tarqo {
@@ -29,6 +31,9 @@ class DownLoadTask : public std::enable_shared_from_this<DownLoadTask> {
 public:
     // Bodies above this size are written off the main thread.
     static constexpr std::size_t kSyncWriteLimit = 2 * 1024 * 1024;
+    // Lets the body writer's thread write what it was given, then joins it (before shutdown; the
+    // next large body starts it again). Main thread.
+    static void FinishWrites();
 
     std::shared_ptr<Tarqo::UpdateBundleDataInfo> UpdateBundleDataInfo;
     std::shared_ptr<DownLoadShared> PackageDownLoadTask;  // the queues and the signal
@@ -41,12 +46,11 @@ public:
     // Downloads this file, then chains on. Never fails: every failure cancels the update.
     task::Task<void> DownLoad();
 
-    // Writes bytes to `path` through a temporary file renamed into place. False on any failure
-    // (the real name is then untouched). Any thread.
-    static bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
-
 private:
-    task::Task<bool> Write(const std::string& path, std::shared_ptr<std::vector<uint8_t>> bytes);
+    // Writes the body to its temporary file (off the main thread when large); false (logged)
+    // when that failed.
+    task::Task<bool> Write(std::shared_ptr<runtime::FileReplacement> file,
+                           std::shared_ptr<std::vector<uint8_t>> bytes);
     void ChainOn();
 };
 

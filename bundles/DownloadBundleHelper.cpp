@@ -14,14 +14,17 @@ namespace {
 
 // Keeps the body and its CRC-32, computed on the transfer thread as the bytes arrive, so the main
 // thread neither copies nor rescans it.
-class CrcBodyHandler final : public engine::DownloadHandler {
+class CrcBodyHandler final : public engine::ResponseBody {
 public:
+    explicit CrcBodyHandler(DownloadBundleHelper::ReceivedCounter received)
+        : received_(std::move(received)) {}
     void ReceiveContentLength(uint64_t length) override {
         if (length <= (uint64_t{1} << 31)) data_.reserve(static_cast<size_t>(length));
     }
     bool ReceiveData(const uint8_t* bytes, size_t size) override {
         data_.insert(data_.end(), bytes, bytes + size);
         crc_ = Crc32Update(crc_, bytes, size);
+        if (received_) received_->fetch_add(size, std::memory_order_relaxed);
         return true;
     }
     const std::vector<uint8_t>& data() const override { return data_; }
@@ -31,6 +34,7 @@ public:
 private:
     std::vector<uint8_t> data_;
     uint32_t crc_ = 0xFFFFFFFFu;
+    DownloadBundleHelper::ReceivedCounter received_;
 };
 
 task::Task<void> Completed(const std::shared_ptr<engine::WebRequestAsyncOperation>& operation) {
@@ -47,12 +51,13 @@ void LogFailedAttempt(const std::string& why, const std::string& url) {
 }  // namespace
 
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadDataByUrl(
-    std::string url, BodyCheck check) {
+    std::string url, BodyCheck check, ReceivedCounter received) {
     const int attempts = std::max(1, AssetComponentConfig::ReDownLoadCount);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         std::optional<Bytes> body;
         try {
-            body = co_await DownloadData(url, check);
+            if (received) received->store(0, std::memory_order_relaxed);
+            body = co_await DownloadData(url, check, received);
         } catch (const std::exception& e) {
             LogFailedAttempt(e.what(), url);
         } catch (...) {
@@ -65,10 +70,10 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
 }
 
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadData(
-    std::string url, BodyCheck check) {
+    std::string url, BodyCheck check, ReceivedCounter received) {
     auto request = engine::WebRequest::Get(url);
-    auto body = std::make_shared<CrcBodyHandler>();
-    request->downloadHandler(body);
+    auto body = std::make_shared<CrcBodyHandler>(std::move(received));
+    request->responseBody(body);
     request->stallTimeout = std::max(0, StallTimeoutSeconds);
     auto operation = request->SendWebRequest();
     co_await Completed(operation);

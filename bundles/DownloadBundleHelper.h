@@ -2,8 +2,10 @@
 // bundle files. Main thread: the awaitables complete from the engine's request completion events.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ public:
     // Checks a received body and its CRC-32 (computed while it arrived); false makes the attempt
     // a failure (with `why` in its message).
     using BodyCheck = std::function<bool(const Bytes& body, uint32_t crc, std::string& why)>;
+    // Bytes of the current attempt received so far: 0 when an attempt starts, then raised by the
+    // transfer thread as bytes arrive.
+    using ReceivedCounter = std::shared_ptr<std::atomic<uint64_t>>;
 
     // Seconds without any received byte after which a transfer counts as failed. 0 switches the
     // limit off.
@@ -27,11 +32,13 @@ public:
     // nullopt after logging "下载资源失败: " and the URL. A body refused by `check` is a failed
     // attempt like any other. Never fails with an exception.
     static task::Task<std::optional<Bytes>> DownloadDataByUrl(std::string url,
-                                                              BodyCheck check = nullptr);
+                                                              BodyCheck check = nullptr,
+                                                              ReceivedCounter received = nullptr);
 
 private:
     // One attempt: the body, or nullopt after the information message of a failed attempt.
-    static task::Task<std::optional<Bytes>> DownloadData(std::string url, BodyCheck check);
+    static task::Task<std::optional<Bytes>> DownloadData(std::string url, BodyCheck check,
+                                                         ReceivedCounter received);
 };
 
 }  // namespace Tarqo

@@ -70,6 +70,7 @@ void LoadBase::CompleteWaiters() {
 
 void LoadBase::Failed() {
     AssetLogHelper::LogError("Failed to read bundle " + AssetBundleName + " (" + FilePath + ")");
+    AssetComponent::UnreadableBundles.insert(AssetBundleName);
     ++readGeneration_;
     _assetBundleCreateRequest.reset();
     AssetBundle.reset();
@@ -149,7 +150,7 @@ void LoadBase::LoadDataFinish(std::optional<Bytes> bytes) {
     request->completed([self, request](engine::AsyncOperation&) { self->OnCreated(request); });
 }
 
-void LoadBase::OnCreated(const std::shared_ptr<engine::AssetBundleCreateRequest>& request) {
+void LoadBase::OnCreated(const std::shared_ptr<engine::AssetBundleCreateOperation>& request) {
     if (_assetBundleCreateRequest != request || _loadState != Tarqo::LoadState::Loading) return;
     AssetBundle = request->assetBundle();
     if (!AssetBundle) {

@@ -60,7 +60,7 @@ public:
 protected:
     int32_t _refCount = 0;
     Tarqo::LoadState _loadState = Tarqo::LoadState::NoLoad;
-    std::shared_ptr<engine::AssetBundleCreateRequest> _assetBundleCreateRequest;
+    std::shared_ptr<engine::AssetBundleCreateOperation> _assetBundleCreateRequest;
     std::vector<task::CompletionSource<void>> _loadFinishTasks;
     std::shared_ptr<WebLoadProgress> _loadProgress;
 
@@ -68,7 +68,7 @@ private:
     // Reads and creates synchronously; false when the read or the creation failed.
     bool LoadNow(const std::string& bundlePackageName);
     void CompleteWaiters();
-    void OnCreated(const std::shared_ptr<engine::AssetBundleCreateRequest>& request);
+    void OnCreated(const std::shared_ptr<engine::AssetBundleCreateOperation>& request);
     void Failed();
     uint64_t serial_;
     uint64_t readGeneration_ = 0;  // tells a stale asynchronous read from the current one

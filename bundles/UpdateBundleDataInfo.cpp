@@ -9,24 +9,11 @@
 
 namespace Tarqo {
 
-CrcLogWriter::CrcLogWriter(const std::string& path)
-    : out_(path, std::ios::binary | std::ios::app) {}
-
 bool CrcLogWriter::WriteLine(std::string_view line) {
-    if (!out_.is_open()) return false;
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out_.put('\n');
-    return static_cast<bool>(out_);
-}
-
-bool CrcLogWriter::Flush() {
-    if (!out_.is_open()) return false;
-    out_.flush();
-    return static_cast<bool>(out_);
-}
-
-void CrcLogWriter::Close() {
-    if (out_.is_open()) out_.close();
+    if (!out_.IsOpen()) return false;
+    out_.Append(line);
+    out_.Append("\n");
+    return true;
 }
 
 UpdateBundleDataInfo::UpdateBundleDataInfo() = default;
@@ -35,10 +22,27 @@ UpdateBundleDataInfo::~UpdateBundleDataInfo() {
     CloseCrcLogs();
 }
 
+int64_t UpdateBundleDataInfo::ReceivedBytes() const {
+    int64_t bytes = FinishUpdateSize;
+    for (const auto& [received, size] : transfers_) {
+        const uint64_t got = received->load(std::memory_order_relaxed);
+        bytes += static_cast<int64_t>(std::min<uint64_t>(got, static_cast<uint64_t>(size)));
+    }
+    return bytes;
+}
+
+void UpdateBundleDataInfo::AddTransfer(ReceivedCounter received, int64_t size) {
+    transfers_.emplace_back(std::move(received), std::max<int64_t>(0, size));
+}
+
+void UpdateBundleDataInfo::RemoveTransfer(const ReceivedCounter& received) {
+    std::erase_if(transfers_, [&](const auto& t) { return t.first == received; });
+}
+
 float UpdateBundleDataInfo::Progress() const {
     float progress = 0;
     if (NeedUpdateSize > 0) {
-        progress = static_cast<float>(FinishUpdateSize) / static_cast<float>(NeedUpdateSize) * 100;
+        progress = static_cast<float>(ReceivedBytes()) / static_cast<float>(NeedUpdateSize) * 100;
     } else if (NeedDownLoadBundleCount > 0) {
         progress = static_cast<float>(FinishDownLoadBundleCount) /
                    static_cast<float>(NeedDownLoadBundleCount) * 100;

@@ -8,8 +8,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +22,7 @@
 
 #include "bundles/VersionLogs.h"
 #include "platform/engine/event.h"
+#include "platform/runtime/durable_file.h"
 
 namespace Tarqo {
 
@@ -66,15 +67,15 @@ private:
 // A package's "CRCLog.txt" opened for appending; lines are flushed only when asked.
 class CrcLogWriter {
 public:
-    explicit CrcLogWriter(const std::string& path);
-    bool IsOpen() const { return out_.is_open(); }
-    // Appends the text and a line feed. False when the write failed.
+    explicit CrcLogWriter(const std::string& path) : out_(path) {}
+    bool IsOpen() const { return out_.IsOpen(); }
+    // Appends the text and a line feed. False when the log is not open.
     bool WriteLine(std::string_view line);
-    bool Flush();
-    void Close();
+    bool Flush() { return out_.Flush(); }
+    void Close() { out_.Close(); }
 
 private:
-    std::ofstream out_;
+    runtime::AppendFile out_;
 };
 
 class UpdateBundleDataInfo {
@@ -111,9 +112,17 @@ public:
     engine::Event<int32_t> DownLoadSpeedCallback;
     engine::Event<> ErrorCancelCallback;
 
-    // Raw progress in percent, within 0..100. With nothing to count by size (only empty files)
-    // it counts files.
+    // Raw progress in percent, within 0..100: the bytes received (ReceivedBytes) over the update
+    // size. With nothing to count by size (only empty files) it counts files.
     float Progress() const;
+    // Bytes of the finished files plus those received so far by the transfers in flight (each
+    // counted up to its file's size).
+    int64_t ReceivedBytes() const;
+    // A transfer in flight: its received-bytes counter, raised by the transfer thread, and the
+    // size of its file. Added and removed by the download chains.
+    using ReceivedCounter = std::shared_ptr<const std::atomic<uint64_t>>;
+    void AddTransfer(ReceivedCounter received, int64_t size);
+    void RemoveTransfer(const ReceivedCounter& received);
     // One frame of the smoothed progress: moves deltaTime / 0.1 s of the way to the raw progress
     // (100 once every file is in) and raises ProgressCallback.
     void UpdateProgress(float deltaTime);
@@ -151,6 +160,7 @@ private:
     void DestroySelf();
 
     std::vector<int32_t> downLoadSpeedQueue_;  // oldest first
+    std::vector<std::pair<ReceivedCounter, int64_t>> transfers_;
 };
 
 }  // namespace Tarqo

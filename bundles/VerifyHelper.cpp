@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "bundles/Crc32.h"
+#include "bundles/LocalFileCrc.h"
 #include "platform/crypto/crypto.h"
 #include "platform/runtime/exception.h"
 
@@ -26,6 +27,8 @@ task::Task<void> AwaitWebRequest(std::shared_ptr<engine::WebRequestAsyncOperatio
 }
 
 task::Task<uint32_t> VerifyHelper::GetFileCRC32(std::string filePath) {
+    // Local files are read in pieces off the main thread; anything else through a web request.
+    if (auto path = LocalPathOf(filePath)) co_return co_await LocalFileCrc32(std::move(*path));
     auto request = engine::WebRequest::Get(filePath);
     request->timeout = 0;
     co_await AwaitWebRequest(request->SendWebRequest());

@@ -9,9 +9,12 @@ interp::ITypePtr RuntimeHostType(const std::string& fullName, interp::HostType::
     return interp::HostType::Create(fullName, options);
 }
 
-interp::ITypePtr AdaptorHostType(const std::string& fullName, interp::HostType::Options options) {
+interp::ITypePtr AdaptorHostType(const std::string& fullName, interp::HostType::Options options,
+                                 const std::function<void(interp::HostType&)>& describe) {
     if (auto registered = interp::HostTypes::Find(fullName)) return registered;
-    interp::HostTypes::Register(interp::HostType::Create(fullName, options));
+    auto type = interp::HostType::Create(fullName, options);
+    if (describe) describe(*type);
+    interp::HostTypes::Register(type);
     return interp::HostTypes::Find(fullName);
 }
 

@@ -3,6 +3,7 @@
 // Main thread, or the thread of the host caller that uses the adaptor object.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,8 +15,56 @@ namespace Quarn::Core::detail {
 // The process's descriptor of that name when one is registered, else a bare one made here (not
 // registered, so a fuller descriptor registered later still wins).
 interp::ITypePtr RuntimeHostType(const std::string& fullName, interp::HostType::Options options);
-// A descriptor of the host's own adaptor type, registered for the process on first use.
-interp::ITypePtr AdaptorHostType(const std::string& fullName, interp::HostType::Options options);
+// A descriptor of one of the host's own types (adaptors among them), registered for the process
+// on first use; describe, when given, adds its members before it is registered.
+interp::ITypePtr AdaptorHostType(const std::string& fullName, interp::HostType::Options options,
+                                 const std::function<void(interp::HostType&)>& describe = {});
+
+// The type names reflection reports for an adaptor's binding fields.
+inline constexpr const char* kHotInstanceTypeName = "interp.Instance";
+inline constexpr const char* kAppDomainTypeName = "interp.AppDomain";
+
+// Describes the binding fields "instance" (kHotInstanceTypeName) and "appdomain"
+// (kAppDomainTypeName) of the adaptor component type T, written through T's HotInstance and
+// AppDomain setters: what binders that know the adaptor only by its type set.
+template <class T>
+void AddBindingFields(interp::HostType& type) {
+    type.AddField({.name = "instance",
+                   .typeName = kHotInstanceTypeName,
+                   .isPublic = false,
+                   .get = [](const runtime::Object& owner) -> runtime::Object {
+                       auto* a = dynamic_cast<const T*>(owner.get());
+                       return a ? a->HotInstance() : nullptr;
+                   },
+                   .set =
+                       [](const runtime::Object& owner, const runtime::Object& value) {
+                           if (auto* a =
+                                   dynamic_cast<T*>(const_cast<runtime::IObject*>(owner.get())))
+                               a->HotInstance(interp::AsInstance(value));
+                       }});
+    type.AddField({.name = "appdomain",
+                   .typeName = kAppDomainTypeName,
+                   .isPublic = false,
+                   .get = [](const runtime::Object& owner) -> runtime::Object {
+                       auto* a = dynamic_cast<const T*>(owner.get());
+                       return a ? a->AppDomain() : nullptr;
+                   },
+                   .set =
+                       [](const runtime::Object& owner, const runtime::Object& value) {
+                           if (auto* a =
+                                   dynamic_cast<T*>(const_cast<runtime::IObject*>(owner.get())))
+                               a->AppDomain(std::dynamic_pointer_cast<interp::AppDomain>(
+                                   std::const_pointer_cast<runtime::IObject>(value)));
+                       }});
+}
+
+// An adaptor component's wake-up as the engine's "Awake" of its class: what code that knows an
+// adaptor only by its component calls to wake it.
+class IWakeable {
+public:
+    virtual ~IWakeable() = default;
+    virtual void Activate() = 0;
+};
 
 // The domain an adaptor object was made in; System.ObjectDisposedException once it is gone.
 std::shared_ptr<interp::AppDomain> LiveDomain(const std::weak_ptr<interp::AppDomain>& domain);

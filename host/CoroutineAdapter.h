@@ -47,6 +47,10 @@ public:
     bool MoveNext() override;
     void Reset() override;
     interp::InstancePtr HotInstance() const override { return Hot(); }
+    // The instance while it is held strongly: a pair nothing else holds is reclaimed
+    // (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { instance.reset(); }
 
 private:
     interp::InstancePtr Hot() const { return instance ? instance : weakInstance_.lock(); }

@@ -45,6 +45,9 @@ public:
     void GetObjectData(const runtime::Object& info, const runtime::Object& context);
     runtime::ExceptionPtr GetBaseException() const;
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { instance.reset(); }
 
     // Not the base exception's members: these answer only through the adaptor type.
     std::optional<std::string> Message() const;

@@ -1,11 +1,10 @@
 #include "host/FileMgr.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/engine/debug.h"
+#include "platform/runtime/durable_file.h"
 #include "platform/runtime/exception.h"
 
 namespace Quarn::Core {
@@ -51,28 +50,13 @@ std::optional<std::vector<uint8_t>> FileMgr::FileToByte(const std::string& fileU
 }
 
 bool FileMgr::ByteToFile(std::span<const uint8_t> byteArray, const std::string& fileName) {
-    fs::path target(fileName);
-    fs::path temp = target;
-    temp += ".tmp";
     try {
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) {
-                runtime::Throw("System.IO.IOException", "Could not write file \"" + fileName +
-                                                            "\": " + std::strerror(errno));
-            }
-            out.write(reinterpret_cast<const char*>(byteArray.data()),
-                      static_cast<std::streamsize>(byteArray.size()));
-            out.flush();
-            if (!out)
-                runtime::Throw("System.IO.IOException",
-                               "Could not write file \"" + fileName + "\"");
+        std::string error;
+        if (!runtime::ReplaceFile(fileName, byteArray, &error)) {
+            runtime::Throw("System.IO.IOException", error);
         }
-        fs::rename(temp, target);
         return true;
     } catch (...) {
-        std::error_code ec;
-        fs::remove(temp, ec);
         LogFailure();
         return false;
     }

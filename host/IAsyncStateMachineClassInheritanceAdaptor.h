@@ -40,6 +40,9 @@ public:
     // Hands the interpreted "SetStateMachine" the machine; nothing when the class has none.
     void SetStateMachine(std::shared_ptr<runtime::IAsyncStateMachine> stateMachine) override;
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { instance.reset(); }
 
 private:
     interp::InstancePtr instance;

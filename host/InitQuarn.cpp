@@ -5,6 +5,7 @@
 #include "bundles/AssetMgr.h"
 #include "host/ConstMgr.h"
 #include "host/DllMgr.h"
+#include "host/GameStats.h"
 #include "host/LoadInterpreter.h"
 #include "host/Log.h"
 #include "host/QnStream.h"
@@ -18,6 +19,16 @@ using Quarn::Core::ConstMgr;
 using Quarn::Core::DllMgr;
 using Quarn::Core::Log;
 using Quarn::Core::QnStream;
+
+void InitQuarn::Awake() {
+    // The opposite of the updater: the newer component wins.
+    if (auto older = Instance(); older && older.get() != this) {
+        engine::Object::Destroy(older->sceneObject());
+    }
+    instance_ = std::dynamic_pointer_cast<InitQuarn>(shared_from_this());
+    engine::Object::KeepAcrossSceneLoads(sceneObject());
+    Quarn::Core::GameStats::Initialize();
+}
 
 void InitQuarn::LoadHotFixAssembly() {
     const std::string name(DllName);
@@ -34,7 +45,7 @@ void InitQuarn::LoadHotFixAssembly() {
         if (usePdb) symbols = DllMgr::GetPdbBytes(name, editor);
 
         try {
-            _fs = std::make_shared<QnStream>(dll, key);
+            _fs = std::make_shared<QnStream>(std::move(dll), key);
             if (!symbols.empty()) {
                 _pdb = std::make_shared<runtime::MemoryStream>(std::move(symbols), false);
             }

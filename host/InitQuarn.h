@@ -1,11 +1,10 @@
 // The start-up component: holds the process-wide start-up state (the interpreter domain that
 // holds the hot-update assembly, whether it loaded, the assembly key and the interpreter
-// options set in the scene) and runs the assembly step.
+// options set in the scene), runs the assembly step and hands over to the interpreted game.
 //
-// The component's wake-up (becoming Instance and replacing an older one, kept across scene
-// loads) and the hand-over to the interpreted game belong to the start-up sequence, which calls
-// SetInstance when the component wakes and LoadHotFixAssembly once, from the hand-over. Until then
-// Instance is null (a destroyed component reads as null too).
+// When it wakes it becomes Instance: a newer component replaces an older one (whose scene object
+// is destroyed), is kept across scene loads and makes sure the frame statistics exist. Until
+// then Instance is null (a destroyed component reads as null too).
 //
 // Main thread only.
 #pragma once
@@ -69,6 +68,14 @@ public:
     // registrars are thrown.
     void LoadHotFixAssembly();
 
+    // The hand-over, called once by the update screen when the game scene has loaded: the
+    // framework's log handler around the engine logger's handler, unobserved task exceptions to
+    // the engine's exception log, the assembly step, the life-cycle dispatcher, the main-thread
+    // queue, the entry point SetupGame, the class-binding manager, RunGame, then the project's
+    // post-start hook. Nothing is guarded: an exception ends the sequence where it is thrown.
+    // Defined by the start-up library (host/startup), which stands above the services it starts.
+    void LoadHotUpdateCallback();
+
     // The streams the assembly was loaded from, kept for the life of the component.
     const std::shared_ptr<Quarn::Core::QnStream>& AssemblyStream() const { return _fs; }
     const std::shared_ptr<runtime::MemoryStream>& SymbolStream() const { return _pdb; }
@@ -79,6 +86,9 @@ public:
 
     // Clears the static state (tests only).
     static void ResetForTests();
+
+protected:
+    void Awake() override;
 
 private:
     static inline engine::Ref<InitQuarn> instance_;

@@ -31,16 +31,26 @@ std::string& QnStream::DefaultKey() {
     return key;
 }
 
-QnStream::QnStream(const std::vector<uint8_t>* buffer, std::string_view key) {
-    size_t size = buffer ? buffer->size() : 0;
-    if (size > static_cast<size_t>(MemStreamMaxLength)) {
+QnStream::QnStream(const std::vector<uint8_t>* buffer, std::string_view key)
+    : QnStream(key, [buffer] {
+          size_t size = buffer ? buffer->size() : 0;
+          auto copy = std::make_unique<std::vector<uint8_t>>();
+          // Grown in fixed steps, as the held copy is rarely resized and large.
+          copy->reserve(
+              std::max(kBufferStep, (size + kBufferStep - 1) / kBufferStep * kBufferStep));
+          if (buffer) copy->assign(buffer->begin(), buffer->end());
+          return copy;
+      }()) {}
+
+QnStream::QnStream(std::vector<uint8_t>&& buffer, std::string_view key)
+    : QnStream(key, std::make_unique<std::vector<uint8_t>>(std::move(buffer))) {}
+
+QnStream::QnStream(std::string_view key, std::unique_ptr<std::vector<uint8_t>> buffer)
+    : _buffer(std::move(buffer)) {
+    if (_buffer->size() > static_cast<size_t>(MemStreamMaxLength)) {
         runtime::Throw("System.ArgumentOutOfRangeException", "buffer is too large");
     }
-    _buffer = std::make_unique<std::vector<uint8_t>>();
-    // Grown in fixed steps, as the held copy is rarely resized and large.
-    _buffer->reserve(std::max(kBufferStep, (size + kBufferStep - 1) / kBufferStep * kBufferStep));
-    if (buffer) _buffer->assign(buffer->begin(), buffer->end());
-    _length = _capacity = static_cast<int32_t>(size);
+    _length = _capacity = static_cast<int32_t>(_buffer->size());
 
     if (HasKeySize(key)) {
         _key = std::string(key);
@@ -81,17 +91,30 @@ int64_t QnStream::Capacity() const {
     return _capacity - _origin;
 }
 
-size_t QnStream::DecryptWindow(int32_t start, int32_t length) {
-    size_t alignedStart = static_cast<size_t>(start) / 16 * 16;
-    // Whole blocks from the aligned start: at least two more than the length needs, so the
-    // window always covers [start, start + length).
-    size_t fetch = static_cast<size_t>(length) / 16 * 16 + 32;
-    _cipher.assign(fetch, 0);
-    size_t held = static_cast<size_t>(_length) - alignedStart;
-    std::memcpy(_cipher.data(), _buffer->data() + alignedStart, std::min(fetch, held));
+void QnStream::DecryptBlocks(size_t first, size_t count, uint8_t* out) {
     if (!_aes) _aes = std::make_unique<crypto::AesEcbBlocks>(crypto::AsBytes(_key), false);
-    _aes->Transform(_cipher.data(), _cipher.data(), fetch / 16);
-    return static_cast<size_t>(start) - alignedStart;
+    const size_t whole = static_cast<size_t>(_length) / 16;
+    const size_t inside = first < whole ? std::min(count, whole - first) : 0;
+    if (inside) _aes->Transform(_buffer->data() + first * 16, out, inside);
+    if (inside < count) {  // the held bytes end inside this block
+        uint8_t block[16] = {};
+        const size_t at = (first + inside) * 16;
+        std::memcpy(block, _buffer->data() + at, static_cast<size_t>(_length) - at);
+        _aes->Transform(block, out + inside * 16, 1);
+    }
+}
+
+void QnStream::FillWindow(size_t first, size_t at, size_t size, bool following) {
+    const size_t last = (at + size - 1) / 16;
+    const size_t end = (static_cast<size_t>(_length) + 15) / 16;
+    // Reads that follow each other double the read-ahead, an unrelated read ends it.
+    _ahead = following ? std::clamp<size_t>(_ahead * 2, 1, kWindow / 16) : 0;
+    const size_t count = std::min({last - first + 1 + _ahead, kWindow / 16, end - first});
+    if (_window.empty()) _window.resize(kWindow);
+    _windowSize = 0;  // stays empty when the decryption fails
+    DecryptBlocks(first, count, _window.data());
+    _windowStart = first * 16;
+    _windowSize = count * 16;
 }
 
 int32_t QnStream::Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
@@ -105,20 +128,41 @@ int32_t QnStream::Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t cou
     int64_t n = std::min<int64_t>(count, int64_t{_length} - _position);
     if (n < 1) return 0;
     auto* out = buffer.data() + offset;
-    if (_encrypted) {
-        try {
-            // The window is sized by what is returned, not by what was asked for: a large
-            // buffer near the end must not make a large decryption.
-            size_t at = DecryptWindow(_position, static_cast<int32_t>(n));
-            std::memcpy(out, _cipher.data() + at, static_cast<size_t>(n));
-        } catch (...) {
-            Log::PrintError(runtime::FromCurrentException());
-            throw;
-        }
-    } else {
+    if (!_encrypted) {
         std::memcpy(out, _buffer->data() + _position, static_cast<size_t>(n));
+        _position += static_cast<int32_t>(n);
+        return static_cast<int32_t>(n);
+    }
+    // Only the blocks that the returned bytes lie in are decrypted (and, for reads one after
+    // another, those ahead), whatever the buffer's size.
+    size_t at = static_cast<size_t>(_position);
+    size_t left = static_cast<size_t>(n);
+    const bool following = _position == _next;
+    try {
+        while (left > 0) {
+            if (at >= _windowStart && at < _windowStart + _windowSize) {
+                size_t take = std::min(left, _windowStart + _windowSize - at);
+                std::memcpy(out, _window.data() + (at - _windowStart), take);
+                out += take;
+                at += take;
+                left -= take;
+            } else if (at % 16 == 0 && left >= kWindow) {
+                size_t blocks = left / 16;
+                DecryptBlocks(at / 16, blocks, out);
+                out += blocks * 16;
+                at += blocks * 16;
+                left -= blocks * 16;
+            } else {
+                // A partial first block, a small read, or the tail of a large one.
+                FillWindow(at / 16, at, left >= kWindow ? 16 - at % 16 : left, following);
+            }
+        }
+    } catch (...) {
+        Log::PrintError(runtime::FromCurrentException());
+        throw;
     }
     _position += static_cast<int32_t>(n);
+    _next = _position;
     return static_cast<int32_t>(n);
 }
 
@@ -176,8 +220,9 @@ bool QnStream::TryGetBuffer(std::span<const uint8_t>& buffer) const {
 void QnStream::Dispose(bool disposing) {
     if (disposing) {
         _buffer.reset();
-        _cipher.clear();
-        _cipher.shrink_to_fit();
+        _window.clear();
+        _window.shrink_to_fit();
+        _windowSize = 0;
         _isOpen = false;
     }
     Stream::Dispose(disposing);

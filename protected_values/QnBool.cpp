@@ -4,7 +4,7 @@ namespace Quarn::AntiCheat {
 
 void QnBool::Store(bool value) {
     std::array<uint32_t, 1> words{value ? 1u : 0u};
-    key_ = detail::DrawKey<int32_t>();
+    key_ = QnRandom::NextKey();
     hidden_ = words[0] ^ detail::Mask(key_, 0);
     check_ = detail::Digest(key_, words);
 }

@@ -4,12 +4,13 @@
 // reads back exactly and never reports. Copies (assignment, passing, raw field copies) stay valid.
 //
 // One template, QnValue<Traits>, gives all twelve types; the traits below hold what differs
-// (plain type, arithmetic rule, text form, hashing, equality). Values take no locks; the shared
-// generator and callback they use are locked, so values may be made on any thread.
+// (plain type, arithmetic rule, text form, hashing, equality). Values take no locks (each thread
+// draws keys from its own stream; the shared callback is locked), so values may be made on any
+// thread.
 //
-// Hidden form: a non-zero random key, the plain number's 32-bit words each masked with a word
-// derived from the key, and a check word (a digest of key and number). An all-zero value (never
-// assigned) reads as zero and passes its check.
+// Hidden form: a non-zero random key drawn for every store, the plain number's 32-bit words each
+// masked with a word derived from the key, and a check word (a digest of key and number). An
+// all-zero value (never assigned) reads as zero and passes its check.
 #pragma once
 
 #include <array>
@@ -46,32 +47,28 @@ constexpr uint32_t Mix(uint32_t x) {
     return x;
 }
 
-// Zero for key 0 (so an all-zero value decodes to zero), never zero for another key.
+// The mask of each hidden word: the key itself for the first (a read is one XOR away from the
+// number), odd multiples of it for the others. Zero for key 0, so an all-zero value decodes to
+// zero; never zero for another key.
 constexpr uint32_t Mask(uint32_t key, size_t word) {
-    uint32_t salt = 0x9E3779B9u * static_cast<uint32_t>(word + 1);
-    return Mix(key ^ salt) ^ Mix(salt);
+    constexpr uint32_t kOdd[] = {1u, 0x9E3779B1u, 0x85EBCA77u, 0xC2B2AE3Du};
+    return key * kOdd[word];
 }
 
-template <size_t N>
-constexpr uint32_t RawDigest(uint32_t key, const std::array<uint32_t, N>& words) {
-    uint32_t h = Mix(key + 0x7F4A7C15u);
-    for (size_t i = 0; i < N; ++i)
-        h = Mix(h ^ words[i]) + 0x6C8E9CF5u * static_cast<uint32_t>(i + 1);
-    return h;
+// A bijection of 32-bit words with Step(0) == 0.
+constexpr uint32_t Step(uint32_t x) {
+    return (x ^ (x >> 16)) * 0x85EBCA6Bu;
 }
 
-// The check word; the digest of the all-zero state is folded out so that state checks as 0.
+// The check word: the key, spread, then each plain word folded in through Step. For a given key
+// it differs for every other number; a key with one bit changed changes it too, whatever the
+// masked words then decode to (the spread key moves the bit 11 places, the first word keeps it).
+// The all-zero state checks as 0.
 template <size_t N>
 constexpr uint32_t Digest(uint32_t key, const std::array<uint32_t, N>& words) {
-    return RawDigest(key, words) ^ RawDigest(0, std::array<uint32_t, N>{});
-}
-
-// One draw per store; spread over all 32 bits, never 0.
-template <typename Bound>
-uint32_t DrawKey() {
-    auto r = static_cast<uint32_t>(QnRandom::RandomNum(std::numeric_limits<Bound>::max()));
-    uint32_t key = Mix(r + 0x9E3779B9u);
-    return key ? key : 0x5BD1E995u;
+    uint32_t h = std::rotl(key * 0x27D4EB2Fu, 11);
+    for (size_t i = 0; i < N; ++i) h = Step(h ^ words[i]);
+    return h;
 }
 
 // Error log lines of the text and int constructors.
@@ -190,7 +187,6 @@ struct NumberBase {
 template <typename P>
 struct WrapIntFamily : NumberBase<P, runtime::NumberStyles::Integer> {
     using Seconds = std::tuple<P>;
-    using RandomBound = P;
     static P Binary(Op op, P a, P b) {
         using U = std::make_unsigned_t<P>;
         switch (op) {
@@ -237,7 +233,6 @@ struct WrapIntFamily : NumberBase<P, runtime::NumberStyles::Integer> {
 template <typename P>
 struct SmallIntFamily : NumberBase<P, runtime::NumberStyles::Integer> {
     using Seconds = std::tuple<P>;
-    using RandomBound = int32_t;
     static constexpr bool kHasIntCtor = true;
     static P Narrow(int32_t r) {
         if (r > std::numeric_limits<P>::max()) return std::numeric_limits<P>::max();
@@ -283,7 +278,6 @@ template <typename P, typename... Seconds_>
 struct FloatFamily
     : NumberBase<P, runtime::NumberStyles::Float | runtime::NumberStyles::AllowThousands> {
     using Seconds = std::tuple<Seconds_...>;
-    using RandomBound = std::conditional_t<std::is_same_v<P, float>, float, int64_t>;
     template <typename B>
     static P Binary(Op op, P a, B bOperand) {
         P b = static_cast<P>(bOperand);
@@ -371,7 +365,6 @@ struct QnCharTraits {
     using Plain = char16_t;
     using Interface = int32_t;
     using Seconds = std::tuple<int32_t>;
-    using RandomBound = int32_t;
     static constexpr const char* kTypeName = "Quarn.AntiCheat.QnChar";
     static constexpr const char* kPlainName = "System.Char";
     static constexpr bool kHasIntCtor = false;
@@ -437,7 +430,6 @@ struct QnCharTraits {
 // The runtime's decimal arithmetic, which throws on overflow and division by zero.
 struct QnDecimalTraits : detail::NumberBase<runtime::Decimal, runtime::NumberStyles::Number> {
     using Seconds = std::tuple<runtime::Decimal>;
-    using RandomBound = int64_t;
     static constexpr const char* kTypeName = "Quarn.AntiCheat.QnDecimal";
     static runtime::Decimal Binary(detail::Op op, const runtime::Decimal& a,
                                    const runtime::Decimal& b) {
@@ -666,7 +658,7 @@ private:
 
     void Store(const Plain& p) {
         Words words = detail::ToWords(p);
-        key_ = detail::DrawKey<typename Tr::RandomBound>();
+        key_ = QnRandom::NextKey();
         for (size_t i = 0; i < kWords; ++i) hidden_[i] = words[i] ^ detail::Mask(key_, i);
         check_ = detail::Digest(key_, words);
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/binders/BoundValueTypes.h"
 #include "platform/engine/managed_object.h"
 
 namespace Quarn::Core {
@@ -20,7 +21,7 @@ std::vector<interp::Parameter> Params(const std::vector<std::string>& types) {
 
 void AddMessages(interp::HostType& type) {
     const std::string text = "System.String", object = "System.Object";
-    const std::string options = engine::ManagedTypeName("SendMessageOptions");
+    const std::string options = engine::ManagedTypeName("SendOptions");
     for (const char* name : {"SendMessage", "SendMessageUpwards", "BroadcastMessage"}) {
         for (const auto& ps : std::vector<std::vector<std::string>>{
                  {text}, {text, object}, {text, options}, {text, object, options}}) {
@@ -64,6 +65,26 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
                                .genericParameterCount = 1});
     }
 
+    // The ten public instantiate forms, plain and generic.
+    const std::string base = engine::ManagedTypeName("Object");
+    const std::string transform = engine::ManagedTypeName("Transform");
+    for (const auto& rest : std::vector<std::vector<std::string>>{
+             {},
+             {transform},
+             {transform, "System.Boolean"},
+             {kVector3TypeName, kQuaternionTypeName},
+             {kVector3TypeName, kQuaternionTypeName, transform}}) {
+        for (bool generic : {false, true}) {
+            std::vector<std::string> ps{generic ? "T" : base};
+            ps.insert(ps.end(), rest.begin(), rest.end());
+            object->AddMethod(Spec{.name = "Instantiate",
+                                   .parameters = Params(ps),
+                                   .returnType = generic ? "T" : base,
+                                   .isStatic = true,
+                                   .genericParameterCount = generic ? 1 : 0});
+        }
+    }
+
     auto sceneObject =
         interp::HostType::Create(engine::ManagedTypeName("SceneObject"), {.baseType = object});
     sceneObject->AddMethod(
@@ -103,8 +124,10 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
     auto log = interp::HostType::Create("Quarn.Core.Log");
     AddLogs(*log, {"Print", "PrintWarning", "PrintError"});
 
+    // A fuller descriptor registered for the process (the host API's bindings) is the one the
+    // domain uses; these stand in only where there is none.
     for (const auto& type : {object, sceneObject, component, behaviour, console, log}) {
-        domain.RegisterHostType(type);
+        if (!interp::HostTypes::Find(type->FullName())) domain.RegisterHostType(type);
     }
 }
 

@@ -8,8 +8,9 @@
 
 namespace Quarn::Core {
 
-// Makes the descriptors known to the domain. A name the domain already describes keeps its
-// descriptor (the first registration of a host type is kept).
+// Makes the descriptors known to the domain. A name the domain already describes, or that has a
+// descriptor registered for the process, keeps that descriptor (the redirections then attach to
+// its members of the same signatures).
 void DescribeEngineHostTypes(interp::AppDomain& domain);
 
 }  // namespace Quarn::Core

@@ -140,14 +140,14 @@ interp::Slot* StartRoutine(interp::Interpreter& intp, interp::Slot* esp,
 
 task::Task<void> Wait(float seconds, task::CancellationToken token,
                       std::weak_ptr<engine::SceneObject> sceneObject) {
-    const double start = engine::Time::realtimeSinceStartupAsDouble();
+    const double start = engine::Time::realTimeSinceStartAsDouble();
     try {
         for (;;) {
             if (token.IsCancellationRequested() || !Alive(sceneObject)) break;
             float scale = engine::Time::timeScale();
             if (scale != 0.0f) {
                 double elapsedMs =
-                    std::floor((engine::Time::realtimeSinceStartupAsDouble() - start) * 1000.0);
+                    std::floor((engine::Time::realTimeSinceStartAsDouble() - start) * 1000.0);
                 if (elapsedMs >= static_cast<double>(seconds) * 1000.0 / scale) break;
             }
             co_await task::Delay(1);

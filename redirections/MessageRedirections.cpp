@@ -24,7 +24,7 @@ engine::MessageArg ToMessageArg(const runtime::Object& value) {
 }
 
 void EngineDelivery(Kind kind, engine::SceneObject& go, std::string_view name,
-                    const engine::MessageArg& value, engine::SendMessageOptions options) {
+                    const engine::MessageArg& value, engine::SendOptions options) {
     switch (kind) {
         case Kind::Send:
             go.SendMessage(name, value, options);
@@ -73,8 +73,8 @@ void DeliverLogged(interp::AppDomain& domain, const std::shared_ptr<engine::Scen
 interp::Slot* Deliver(Kind kind, bool withValue, bool withOptions, interp::Interpreter& intp,
                       interp::Slot* esp, const interp::IMethod& method) {
     RedirectionCall call(intp, esp, method);
-    auto options = engine::SendMessageOptions::RequireReceiver;
-    if (withOptions) options = static_cast<engine::SendMessageOptions>(call.Int());
+    auto options = engine::SendOptions::ReceiverRequired;
+    if (withOptions) options = static_cast<engine::SendOptions>(call.Int());
     runtime::Object value = withValue ? call.Object() : nullptr;
     runtime::Object nameObject = call.Object();
     std::string name = nameObject ? runtime::TextOf(nameObject) : std::string();
@@ -158,7 +158,7 @@ QUARN_MESSAGE_FORM(BroadcastMessage_4, Kind::Broadcast, true, true)
 int Register(interp::AppDomain& domain) {
     const std::string text = "System.String";
     const std::string object = "System.Object";
-    const std::string options = engine::ManagedTypeName("SendMessageOptions");
+    const std::string options = engine::ManagedTypeName("SendOptions");
     struct Row {
         const char* name;
         std::vector<std::string> parameters;

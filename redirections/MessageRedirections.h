@@ -60,8 +60,8 @@ void DoSendMessageOnHotCode(interp::AppDomain& domain,
 
 // Installs the twelve handlers for the send, send-upwards and broadcast methods of the domain's
 // scene object and component types ("engine.SceneObject", "engine.Component"): the declared
-// methods of those names taking (String), (String, Object), (String, SendMessageOptions) and
-// (String, Object, SendMessageOptions). Methods the domain does not describe are skipped; the
+// methods of those names taking (String), (String, Object), (String, SendOptions) and
+// (String, Object, SendOptions). Methods the domain does not describe are skipped; the
 // interpreter keeps the first handler of a method. Answers how many registrations were taken.
 int Register(interp::AppDomain& domain);
 

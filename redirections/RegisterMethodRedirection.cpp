@@ -6,6 +6,7 @@
 #include "platform/engine/managed_object.h"
 #include "redirections/ComponentRedirections.h"
 #include "redirections/EngineHostTypes.h"
+#include "redirections/InstantiateRedirections.h"
 #include "redirections/InvokeRedirections.h"
 #include "redirections/MessageRedirections.h"
 
@@ -115,7 +116,7 @@ void RegisterMethodRedirection::Register(interp::AppDomain& domain) {
         }
     }
 
-    // Instantiate is not redirected yet: its handlers do not exist.
+    InstantiateRedirections::Register(domain);
 
     struct Nullable {
         std::string_view typeName;

@@ -43,9 +43,9 @@ public:
 
     // Describes the engine types' redirected methods to the domain (where it does not describe
     // them already), then installs every handler: the component family, the messages, the
-    // console and Log, the routines and delayed calls, the serialiser's reads, the finds, and the
-    // nullable value-or-default with its null default. A method the domain does not describe is
-    // skipped silently; a method that already has a handler keeps it.
+    // console and Log, the routines and delayed calls, the serialiser's reads, the finds, the
+    // instantiate forms and the nullable value-or-default with its null default. A method the
+    // domain does not describe is skipped silently; a method that already has a handler keeps it.
     void Register(interp::AppDomain& appdomain) override;
 
     // Declares this registrar ("Quarn.Core.RegisterMethodRedirection") in the catalogue.

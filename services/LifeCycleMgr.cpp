@@ -1,6 +1,7 @@
 #include "services/LifeCycleMgr.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,11 +17,7 @@ namespace Quarn::Core {
 namespace {
 
 constexpr std::size_t kStartCapacity = 100;
-
-const std::function<bool()>& AlwaysTrue() {
-    static const std::function<bool()> always = [] { return true; };
-    return always;
-}
+constexpr std::size_t kPrefetchAhead = 8;
 
 [[noreturn]] void ThrowMissingReference() {
     runtime::Throw(std::string(LifeCycleMgr::kMissingReferenceType),
@@ -37,25 +34,25 @@ std::string RuntimeTypeName(const runtime::Object& key) {
 
 }  // namespace
 
-std::size_t LifeCycleMgr::KeyHash::operator()(const runtime::Object& key) const {
+const void* LifeCycleMgr::IdentityOf(const runtime::Object& key) {
     if (auto* box = dynamic_cast<const engine::ManagedObjectBox*>(key.get())) {
-        return std::hash<const void*>()(box->Get().get());
+        return box->Get().get();
     }
-    return std::hash<const void*>()(key.get());
+    return key.get();
 }
 
-bool LifeCycleMgr::KeyEqual::operator()(const runtime::Object& a, const runtime::Object& b) const {
-    if (a == b) return true;
-    auto* boxA = dynamic_cast<const engine::ManagedObjectBox*>(a.get());
-    auto* boxB = dynamic_cast<const engine::ManagedObjectBox*>(b.get());
-    return boxA && boxB && boxA->Get() == boxB->Get();
+std::size_t LifeCycleMgr::GuidHash::operator()(const runtime::Guid& g) const {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, g.bytes().data(), 8);
+    std::memcpy(&b, g.bytes().data() + 8, 8);
+    return std::hash<uint64_t>()(a ^ (b * 0x9E3779B97F4A7C15ull));
 }
 
 LifeCycleMgr::LifeCycleMgr() {
     _instances.reserve(kStartCapacity);
-    for (Items* items :
+    for (Items* list :
          {&_awakeItems, &_startItems, &_fixedUpdateItems, &_updateItems, &_lateUpdateItems}) {
-        items->reserve(kStartCapacity);
+        list->items.reserve(kStartCapacity);
     }
 }
 
@@ -64,7 +61,7 @@ void LifeCycleMgr::Initialize() {
     auto go = engine::SceneObject::Create("LifeCycleMgr");
     auto mgr = go->AddComponent<LifeCycleMgr>();
     _instance = mgr;
-    engine::Object::DontDestroyOnLoad(go);
+    engine::Object::KeepAcrossSceneLoads(go);
 }
 
 void LifeCycleMgr::Awake() {
@@ -79,7 +76,7 @@ void LifeCycleMgr::Awake() {
 
 std::function<void()> LifeCycleMgr::ActionOf(const runtime::Object& instance,
                                              const Method& method) {
-    if (!method) return [] {};
+    if (!method) return nullptr;  // runs nothing, like an action that does nothing
     return [instance, method] {
         std::shared_ptr<interp::AppDomain> domain;
         if (auto* type = method->DeclaringType()) domain = type->Domain();
@@ -100,30 +97,28 @@ std::function<bool()> LifeCycleMgr::ActiveConditionOf(const runtime::Object& ins
     };
 }
 
-std::function<bool()> LifeCycleMgr::ActiveConditionOf(const SceneObject& parent) {
-    // Weak: an item must not keep its scene object in memory.
-    std::weak_ptr<engine::SceneObject> weak = parent;
-    return [weak] {
-        auto go = weak.lock();
-        if (!engine::Object::IsAlive(go.get())) ThrowMissingReference();
-        return go->activeInHierarchy();
-    };
-}
-
-void LifeCycleMgr::Append(Items& items, const runtime::Object& instance,
-                          std::function<void()> action, std::function<bool()> condition) {
-    items.push_back(
-        std::make_shared<LifeCycleItem>(instance, std::move(action), std::move(condition)));
+void LifeCycleMgr::Append(Items& list, const runtime::Object& instance,
+                          std::function<void()> action, std::function<bool()> condition,
+                          const SceneObject& sceneObject) {
+    LifeCycleItem item(instance, std::move(action), std::move(condition));
+    item.sceneObject_ = sceneObject;
+    item.identity_ = IdentityOf(instance);
+    item.epoch_ = ++_epoch;
+    if (auto guid = runtime::UnboxGuid(instance)) {
+        item.guidKey_ = true;
+        if (&list == &_updateItems) ++_taskGuids[*guid];
+    }
+    list.items.push_back(std::move(item));
 }
 
 void LifeCycleMgr::AddAwakeItem(const runtime::Object& instance, const Method& method) {
-    Append(_awakeItems, instance, ActionOf(instance, method), AlwaysTrue());
-    _awakeObjs.insert(instance);
+    Append(_awakeItems, instance, ActionOf(instance, method), nullptr);
+    _awakeObjs.emplace(IdentityOf(instance), instance);
 }
 
 void LifeCycleMgr::AddStartItem(const runtime::Object& instance, const Method& method) {
-    Append(_startItems, instance, ActionOf(instance, method), AlwaysTrue());
-    _startObjs.insert(instance);
+    Append(_startItems, instance, ActionOf(instance, method), nullptr);
+    _startObjs.emplace(IdentityOf(instance), instance);
 }
 
 void LifeCycleMgr::AddUpdateItem(const runtime::Object& instance, const Method& method) {
@@ -132,7 +127,7 @@ void LifeCycleMgr::AddUpdateItem(const runtime::Object& instance, const Method& 
 
 void LifeCycleMgr::AddUpdateItem(const runtime::Object& instance, const Method& method,
                                  const SceneObject& parent) {
-    Append(_updateItems, instance, ActionOf(instance, method), ActiveConditionOf(parent));
+    Append(_updateItems, instance, ActionOf(instance, method), nullptr, parent);
 }
 
 void LifeCycleMgr::AddLateUpdateItem(const runtime::Object& instance, const Method& method) {
@@ -141,7 +136,7 @@ void LifeCycleMgr::AddLateUpdateItem(const runtime::Object& instance, const Meth
 
 void LifeCycleMgr::AddLateUpdateItem(const runtime::Object& instance, const Method& method,
                                      const SceneObject& parent) {
-    Append(_lateUpdateItems, instance, ActionOf(instance, method), ActiveConditionOf(parent));
+    Append(_lateUpdateItems, instance, ActionOf(instance, method), nullptr, parent);
 }
 
 void LifeCycleMgr::AddFixedUpdateItem(const runtime::Object& instance, const Method& method) {
@@ -150,12 +145,12 @@ void LifeCycleMgr::AddFixedUpdateItem(const runtime::Object& instance, const Met
 
 void LifeCycleMgr::AddFixedUpdateItem(const runtime::Object& instance, const Method& method,
                                       const SceneObject& parent) {
-    Append(_fixedUpdateItems, instance, ActionOf(instance, method), ActiveConditionOf(parent));
+    Append(_fixedUpdateItems, instance, ActionOf(instance, method), nullptr, parent);
 }
 
 runtime::Guid LifeCycleMgr::AddUpdateTask(std::function<void()> action) {
     auto id = runtime::Guid::NewGuid();
-    Append(_updateItems, runtime::Box(id), std::move(action), AlwaysTrue());
+    Append(_updateItems, runtime::Box(id), std::move(action), nullptr);
     return id;
 }
 
@@ -165,111 +160,183 @@ runtime::Guid LifeCycleMgr::AddUpdateTask(std::function<void()> action,
         runtime::Throw("System.ArgumentNullException",
                        "Value cannot be null. (Parameter 'condition')");
     runtime::Guid id;
-    bool taken = true;
-    while (taken) {
+    do {
         id = runtime::Guid::NewGuid();
-        taken = std::any_of(_updateItems.begin(), _updateItems.end(), [&](const ItemPtr& item) {
-            auto key = runtime::UnboxGuid(item->ItemInstance);
-            return key && *key == id;
-        });
-    }
+    } while (_taskGuids.count(id) != 0);
     Append(_updateItems, runtime::Box(id), std::move(action), std::move(condition));
     return id;
 }
 
-void LifeCycleMgr::RemoveItem(Items& items, const ItemPtr& item) {
-    item->removed_ = true;
-    auto it = std::find(items.begin(), items.end(), item);
-    if (it != items.end()) items.erase(it);
-}
-
-void LifeCycleMgr::RemoveWhere(Items& items,
-                               const std::function<bool(const runtime::Object&)>& match) {
-    auto end = std::remove_if(items.begin(), items.end(), [&](const ItemPtr& item) {
-        if (!match(item->ItemInstance)) return false;
-        item->removed_ = true;  // a running pass skips it
-        return true;
-    });
-    items.erase(end, items.end());
+uint64_t LifeCycleMgr::RemoveByKey(Items& list, const runtime::Object& key) {
+    list.byKey = true;
+    return list.removedKeys[key.get()] = ++_epoch;
 }
 
 void LifeCycleMgr::RemoveUpdateItem(const runtime::Object& instance) {
-    auto guid = runtime::UnboxGuid(instance);
-    RemoveWhere(_updateItems, [&](const runtime::Object& key) {
-        if (key == instance) return true;
-        if (!guid) return false;
-        auto other = runtime::UnboxGuid(key);
-        return other && *other == *guid;
-    });
+    uint64_t epoch = RemoveByKey(_updateItems, instance);
+    if (auto guid = runtime::UnboxGuid(instance))
+        _updateItems.removedGuids.emplace_back(*guid, epoch);
 }
 
 void LifeCycleMgr::RemoveLateUpdateItem(const runtime::Object& instance) {
-    RemoveWhere(_lateUpdateItems, [&](const runtime::Object& key) { return key == instance; });
+    RemoveByKey(_lateUpdateItems, instance);
 }
 
 void LifeCycleMgr::RemoveFixedUpdateItem(const runtime::Object& instance) {
-    RemoveWhere(_fixedUpdateItems, [&](const runtime::Object& key) { return key == instance; });
+    RemoveByKey(_fixedUpdateItems, instance);
+}
+
+bool LifeCycleMgr::Removed(const Items& list, const LifeCycleItem& item) {
+    return item.removed_ || (list.byKey && RemovedByKey(list, item));
+}
+
+bool LifeCycleMgr::RemovedByKey(const Items& list, const LifeCycleItem& item) {
+    if (!list.removedKeys.empty()) {
+        auto it = list.removedKeys.find(item.ItemInstance.get());
+        if (it != list.removedKeys.end() && it->second > item.epoch_) return true;
+    }
+    if (item.guidKey_ && !list.removedGuids.empty()) {
+        auto guid = runtime::UnboxGuid(item.ItemInstance);
+        for (const auto& [value, epoch] : list.removedGuids) {
+            if (epoch > item.epoch_ && value == *guid) return true;
+        }
+    }
+    return false;
+}
+
+std::size_t LifeCycleMgr::LiveCount(const Items& list) {
+    if (!list.Dirty()) return list.items.size();
+    return static_cast<std::size_t>(
+        std::count_if(list.items.begin(), list.items.end(),
+                      [&](const LifeCycleItem& item) { return !Removed(list, item); }));
+}
+
+void LifeCycleMgr::Sweep(Items& list) {
+    if (list.passes != 0 || !list.Dirty()) return;
+    auto end = std::remove_if(list.items.begin(), list.items.end(), [&](const LifeCycleItem& item) {
+        if (!Removed(list, item)) return false;
+        if (item.guidKey_ && &list == &_updateItems) {
+            auto it = _taskGuids.find(*runtime::UnboxGuid(item.ItemInstance));
+            if (it != _taskGuids.end() && --it->second == 0) _taskGuids.erase(it);
+        }
+        return true;
+    });
+    list.items.erase(end, list.items.end());
+    list.removedKeys.clear();
+    list.removedGuids.clear();
+    list.byKey = false;
+    list.flagged = 0;
 }
 
 // --- passes --------------------------------------------------------------------------------------
 
-void LifeCycleMgr::ExecuteItems(
-    Items& items, bool removeAfterInvoke,
-    const std::function<bool(const runtime::Object&)>& ignoreCondition) {
-    // A snapshot: actions may add or remove items of this list while it runs.
-    const Items snapshot = items;
-    for (const auto& item : snapshot) {
-        if (item->removed_) continue;
-        bool missing = false;
-        bool skip = false;
+bool LifeCycleMgr::Runs(Items& list, std::size_t i, Ignore ignore, bool& missing) {
+    LifeCycleItem& item = list.items[i];
+    if (ignore != Ignore::None && Ignored(item.identity_, ignore)) return false;
+    if (item.sceneObject_) {
+        if (engine::Object::IsAlive(item.sceneObject_.get())) {
+            return item.sceneObject_->activeInHierarchy();
+        }
+        missing = true;
+    } else if (item.ExecuteCondition) {
+        // Held apart while it runs: it may add items, and the list may move.
+        std::function<bool()> condition = std::move(item.ExecuteCondition);
+        bool runs = false;
         try {
-            if (ignoreCondition && ignoreCondition(item->ItemInstance)) {
-                skip = true;
-            } else if (!item->ExecuteCondition || !item->ExecuteCondition()) {
-                skip = true;
-            }
+            runs = condition();
         } catch (...) {
             auto error = runtime::FromCurrentException();
             if (IsMissingReference(error)) {
-                engine::Debug::LogError(std::string(kMissingReferenceType) + ": " +
-                                        RuntimeTypeName(item->ItemInstance));
                 missing = true;
             } else {
                 // Not this item's own fault to end the whole pass over: log and skip it.
                 engine::Debug::LogException(error);
-                skip = true;
             }
         }
-        if (skip) continue;
-        if (item->ItemInstance && item->Action) {
+        list.items[i].ExecuteCondition = std::move(condition);
+        if (!missing) return runs;
+    } else {
+        return true;
+    }
+    engine::Debug::LogError(std::string(kMissingReferenceType) + ": " +
+                            RuntimeTypeName(list.items[i].ItemInstance));
+    return true;
+}
+
+void LifeCycleMgr::ExecuteItems(Items& list, bool removeAfterInvoke, Ignore ignore) {
+    Sweep(list);  // removals by key since the last pass
+    ++list.passes;
+    struct Leave {
+        LifeCycleMgr& mgr;
+        Items& list;
+        ~Leave() {
+            --list.passes;
+            mgr.Sweep(list);
+        }
+    } leave{*this, list};
+    // Items added by the pass's own actions lie past n and wait for the next pass.
+    const std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The scene objects lie apart in memory: fetch a few items ahead so that their tests do
+        // not wait on memory one after another.
+        if (i + kPrefetchAhead < n) {
+            if (const auto* go = list.items[i + kPrefetchAhead].sceneObject_.get()) {
+                __builtin_prefetch(go);
+                __builtin_prefetch(reinterpret_cast<const char*>(go) + 128);
+            }
+        }
+        LifeCycleItem& item = list.items[i];
+        if (item.removed_ || (list.byKey && RemovedByKey(list, item))) continue;
+        bool missing = false;
+        if (ignore == Ignore::None && item.sceneObject_ && !item.sceneObject_->IsDestroyed()) {
+            // The adaptors' form in a frame with nothing pending: the whole test inline.
+            if (!item.sceneObject_->activeInHierarchy()) continue;
+        } else if (!Runs(list, i, ignore, missing)) {
+            continue;
+        }
+        if (list.items[i].Action && list.items[i].ItemInstance) {
+            // Held apart while it runs: it may add items, and the list may move.
+            std::function<void()> action = std::move(list.items[i].Action);
             try {
-                item->Action();
+                action();
             } catch (...) {
                 engine::Debug::LogException(runtime::FromCurrentException());
             }
+            list.items[i].Action = std::move(action);
         }
-        if ((removeAfterInvoke || missing) && !item->removed_) RemoveItem(items, item);
+        LifeCycleItem& ran = list.items[i];
+        if ((removeAfterInvoke || missing) && !ran.removed_) {
+            ran.removed_ = true;
+            ++list.flagged;
+        }
     }
 }
 
-bool LifeCycleMgr::IgnoreWithoutInInstances(const runtime::Object& obj) const {
-    return InInstances(obj) || _awakeObjs.count(obj) != 0 || _startObjs.count(obj) != 0;
-}
-
-bool LifeCycleMgr::IgnoreWithInInstances(const runtime::Object& obj) const {
-    return _awakeObjs.count(obj) != 0 || _startObjs.count(obj) != 0;
-}
-
-std::function<bool(const runtime::Object&)> LifeCycleMgr::PerFrameIgnoreTest() const {
-    if (!_instances.empty()) {
-        return [this](const runtime::Object& o) { return IgnoreWithoutInInstances(o); };
+bool LifeCycleMgr::Ignored(const void* identity, Ignore ignore) const {
+    switch (ignore) {
+        case Ignore::None:
+            return false;
+        case Ignore::Instances:
+            return InInstances(identity);
+        case Ignore::PendingOrInstances:
+            if (InInstances(identity)) return true;
+            [[fallthrough]];
+        case Ignore::Pending:
+            return _awakeObjs.count(identity) != 0 || _startObjs.count(identity) != 0;
     }
-    return [this](const runtime::Object& o) { return IgnoreWithInInstances(o); };
+    return false;
 }
 
-void LifeCycleMgr::AppendInstance(const runtime::Object& obj) {
-    _instances.push_back(obj);
-    _instanceSet.insert(obj);
+LifeCycleMgr::Ignore LifeCycleMgr::PerFrameIgnore() const {
+    if (!_instances.empty()) return Ignore::PendingOrInstances;
+    // Nothing pending, nothing to test: the common frame.
+    if (_awakeObjs.empty() && _startObjs.empty()) return Ignore::None;
+    return Ignore::Pending;
+}
+
+void LifeCycleMgr::AppendInstance(const LifeCycleItem& item) {
+    _instances.push_back(item.ItemInstance);
+    _instanceSet.insert(item.identity_);
 }
 
 void LifeCycleMgr::ClearInstances() {
@@ -277,51 +344,48 @@ void LifeCycleMgr::ClearInstances() {
     _instanceSet.clear();
 }
 
-void LifeCycleMgr::PruneByInstances(KeySet& set, const KeySet& instances) {
+void LifeCycleMgr::PruneByInstances(KeySet& set, const std::unordered_set<const void*>& instances) {
     for (auto it = set.begin(); it != set.end();) {
-        it = instances.count(*it) != 0 ? set.erase(it) : std::next(it);
+        it = instances.count(it->first) != 0 ? set.erase(it) : std::next(it);
     }
 }
 
 void LifeCycleMgr::FixedUpdate() {
     if (duplicate_) return;
-    ExecuteItems(_fixedUpdateItems, false, PerFrameIgnoreTest());
+    ExecuteItems(_fixedUpdateItems, false, PerFrameIgnore());
 }
 
 void LifeCycleMgr::Update() {
     if (duplicate_) return;
-    ExecuteItems(_updateItems, false, PerFrameIgnoreTest());
+    ExecuteItems(_updateItems, false, PerFrameIgnore());
     ClearInstances();
 }
 
 void LifeCycleMgr::LateUpdate() {
     if (duplicate_) return;
-    if (!_awakeItems.empty()) {
-        for (const auto& item : Items(_awakeItems)) AppendInstance(item->ItemInstance);
-        ExecuteItems(_awakeItems, true, nullptr);
+    if (!_awakeItems.items.empty()) {
+        for (const auto& item : _awakeItems.items) AppendInstance(item);
+        ExecuteItems(_awakeItems, true, Ignore::None);
         PruneByInstances(_awakeObjs, _instanceSet);
     }
-    if (!_startItems.empty()) {
-        if (_instances.empty()) {
-            ExecuteItems(_startItems, true, nullptr);
-            for (const auto& item : Items(_startItems)) AppendInstance(item->ItemInstance);
-        } else {
-            ExecuteItems(_startItems, true,
-                         [this](const runtime::Object& o) { return InInstances(o); });
-            for (const auto& item : Items(_startItems)) {
-                if (!InInstances(item->ItemInstance)) AppendInstance(item->ItemInstance);
-            }
+    if (!_startItems.items.empty()) {
+        const bool none = _instances.empty();
+        ExecuteItems(_startItems, true, none ? Ignore::None : Ignore::Instances);
+        for (const auto& item : _startItems.items) {
+            if (none || !InInstances(item.identity_)) AppendInstance(item);
         }
         PruneByInstances(_startObjs, _instanceSet);
         // A key whose start has run no longer holds back its per-frame items (without an awake
         // mark before it, it would never have reached _instances).
-        KeySet pending;
-        for (const auto& item : _startItems) pending.insert(item->ItemInstance);
+        std::unordered_set<const void*> pending;
+        for (const auto& item : _startItems.items) pending.insert(item.identity_);
         for (auto it = _startObjs.begin(); it != _startObjs.end();) {
-            it = pending.count(*it) == 0 ? _startObjs.erase(it) : std::next(it);
+            it = pending.count(it->first) == 0 ? _startObjs.erase(it) : std::next(it);
         }
     }
-    ExecuteItems(_lateUpdateItems, false, PerFrameIgnoreTest());
+    ExecuteItems(_lateUpdateItems, false, PerFrameIgnore());
+    // Removals by key in lists that had no pass this frame let go of their items now.
+    for (Items* list : {&_fixedUpdateItems, &_updateItems}) Sweep(*list);
 }
 
 }  // namespace Quarn::Core

@@ -9,21 +9,26 @@
 // instance's scene object (Tools::GetSceneObject) is active in the hierarchy; the (instance,
 // method, parent) form tests the given scene object instead.
 //
-// Every pass runs over a snapshot of its list: items added meanwhile run from the next pass on,
-// items removed meanwhile are skipped. A test that meets a destroyed (or missing) scene object
-// writes "engine.MissingReferenceException: <key's type>" to the engine's error log, runs the
-// item one last time and removes it. An exception from an item's action, condition or test goes
-// to the engine's exception log and the pass goes on (the item is skipped when its test failed).
+// Every pass runs over its list as it was when the pass started: items added meanwhile run from
+// the next pass on, items removed meanwhile are skipped. A test that meets a destroyed (or missing)
+// scene object writes "engine.MissingReferenceException: <key's type>" to the engine's error log,
+// runs the item one last time and removes it. An exception from an item's action, condition or test
+// goes to the engine's exception log and the pass goes on (the item is skipped when its test
+// failed).
 //
 // Keys: removals match by identity (and Guid value for tasks); the awake, start and same-frame
 // sets treat two boxes of one engine object as one key. One dispatcher per process, made by
 // Initialize and kept across scene loads. Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/scene_object.h"
@@ -46,16 +51,29 @@ public:
               Action(std::move(action)),
               ExecuteCondition(std::move(executeCondition)) {}
 
+    private:
+        friend class LifeCycleMgr;
+        // What a pass reads of every item comes first, within one cache line with the key and
+        // the action.
+        bool removed_ = false;  // by the pass that ran it; swept when no pass runs the list
+        bool guidKey_ = false;
+        // The parent form's scene object, held so that a pass tests it without locking; the
+        // item lets go when its object's destroy step removes it, or when a pass finds the
+        // object destroyed.
+        std::shared_ptr<engine::SceneObject> sceneObject_;
+
+    public:
         // The key: the instance the item belongs to, or a task's Guid (boxed).
         runtime::Object ItemInstance;
+        // Empty for a null method: the item does nothing.
         std::function<void()> Action;
+        // Empty when the item always runs, or when it tests its scene object (above).
         std::function<bool()> ExecuteCondition;
 
     private:
-        friend class LifeCycleMgr;
-        bool removed_ = false;
+        const void* identity_ = nullptr;  // the key as the same-frame sets know it
+        uint64_t epoch_ = 0;              // when it was added, against later removals by key
     };
-    using ItemPtr = std::shared_ptr<LifeCycleItem>;
     using Method = interp::IMethodPtr;
     using SceneObject = std::shared_ptr<engine::SceneObject>;
 
@@ -97,11 +115,11 @@ public:
     void RemoveFixedUpdateItem(const runtime::Object& instance);
 
     // Counts, for diagnostics and tests.
-    std::size_t UpdateItemCount() const { return _updateItems.size(); }
-    std::size_t LateUpdateItemCount() const { return _lateUpdateItems.size(); }
-    std::size_t FixedUpdateItemCount() const { return _fixedUpdateItems.size(); }
-    std::size_t PendingAwakeCount() const { return _awakeItems.size(); }
-    std::size_t PendingStartCount() const { return _startItems.size(); }
+    std::size_t UpdateItemCount() const { return LiveCount(_updateItems); }
+    std::size_t LateUpdateItemCount() const { return LiveCount(_lateUpdateItems); }
+    std::size_t FixedUpdateItemCount() const { return LiveCount(_fixedUpdateItems); }
+    std::size_t PendingAwakeCount() const { return LiveCount(_awakeItems); }
+    std::size_t PendingStartCount() const { return LiveCount(_startItems); }
 
 protected:
     void Awake() override;
@@ -110,41 +128,56 @@ protected:
     void LateUpdate() override;
 
 private:
-    using Items = std::vector<ItemPtr>;
-
-    // Identity of a key: the engine object a box stands for, else the object itself.
-    struct KeyHash {
-        std::size_t operator()(const runtime::Object& key) const;
+    // One list of items in registration order. A pass runs by index over the items there when it
+    // starts; removals only mark items (by flag, or by key and epoch), and the marked items are
+    // swept out in one go once no pass runs over the list, so no step is quadratic.
+    struct Items {
+        std::vector<LifeCycleItem> items;
+        // Removals by key not yet swept: the key -> the epoch of its last removal; and for the
+        // update list the Guid values removed.
+        std::unordered_map<const void*, uint64_t> removedKeys;
+        std::vector<std::pair<runtime::Guid, uint64_t>> removedGuids;
+        std::size_t flagged = 0;
+        bool byKey = false;  // removedKeys or removedGuids hold something
+        int passes = 0;      // running over this list (an action may start another)
+        bool Dirty() const { return flagged || byKey; }
     };
-    struct KeyEqual {
-        bool operator()(const runtime::Object& a, const runtime::Object& b) const;
+    // What a pass holds back: per-frame items of keys in the same-frame sets, start items of
+    // keys in _instances.
+    enum class Ignore { None, Pending, PendingOrInstances, Instances };
+    struct GuidHash {
+        std::size_t operator()(const runtime::Guid& g) const;
     };
-    using KeySet = std::unordered_set<runtime::Object, KeyHash, KeyEqual>;
+    // Same-frame set: a key's identity (an engine object for its box) -> the key, held so that
+    // the identity stays unique while it is in the set.
+    using KeySet = std::unordered_map<const void*, runtime::Object>;
 
+    static const void* IdentityOf(const runtime::Object& key);
     static std::function<void()> ActionOf(const runtime::Object& instance, const Method& method);
     static std::function<bool()> ActiveConditionOf(const runtime::Object& instance);
-    static std::function<bool()> ActiveConditionOf(const SceneObject& parent);
-    static void Append(Items& items, const runtime::Object& instance, std::function<void()> action,
-                       std::function<bool()> condition);
-    static void RemoveWhere(Items& items, const std::function<bool(const runtime::Object&)>& match);
-    static void RemoveItem(Items& items, const ItemPtr& item);
+    void Append(Items& list, const runtime::Object& instance, std::function<void()> action,
+                std::function<bool()> condition, const SceneObject& sceneObject = nullptr);
+    uint64_t RemoveByKey(Items& list, const runtime::Object& key);
+    static bool Removed(const Items& list, const LifeCycleItem& item);
+    static bool RemovedByKey(const Items& list, const LifeCycleItem& item);
+    static std::size_t LiveCount(const Items& list);
+    void Sweep(Items& list);
 
-    void ExecuteItems(Items& items, bool removeAfterInvoke,
-                      const std::function<bool(const runtime::Object&)>& ignoreCondition);
-    std::function<bool(const runtime::Object&)> PerFrameIgnoreTest() const;
-    bool IgnoreWithoutInInstances(const runtime::Object& obj) const;
-    bool IgnoreWithInInstances(const runtime::Object& obj) const;
-    bool InInstances(const runtime::Object& obj) const { return _instanceSet.count(obj) != 0; }
-    void AppendInstance(const runtime::Object& obj);
+    void ExecuteItems(Items& list, bool removeAfterInvoke, Ignore ignore);
+    bool Runs(Items& list, std::size_t i, Ignore ignore, bool& missing);
+    bool Ignored(const void* identity, Ignore ignore) const;
+    Ignore PerFrameIgnore() const;
+    bool InInstances(const void* identity) const { return _instanceSet.count(identity) != 0; }
+    void AppendInstance(const LifeCycleItem& item);
     void ClearInstances();
-    static void PruneByInstances(KeySet& set, const KeySet& instances);
+    static void PruneByInstances(KeySet& set, const std::unordered_set<const void*>& instances);
 
     static inline engine::Ref<LifeCycleMgr> _instance;
 
     // Instances woken or awaiting start in the current frame (duplicates allowed); the set
-    // holds the same keys for lookups.
+    // holds their identities for lookups.
     std::vector<runtime::Object> _instances;
-    KeySet _instanceSet;
+    std::unordered_set<const void*> _instanceSet;
     Items _awakeItems;
     Items _startItems;
     Items _fixedUpdateItems;
@@ -152,6 +185,9 @@ private:
     Items _lateUpdateItems;
     KeySet _awakeObjs;
     KeySet _startObjs;
+    // Guid values of the update list's Guid keys, for the uniqueness of conditional tasks.
+    std::unordered_map<runtime::Guid, std::size_t, GuidHash> _taskGuids;
+    uint64_t _epoch = 0;
     // Set when this component woke while another dispatcher was alive: it only waits to go.
     bool duplicate_ = false;
 };

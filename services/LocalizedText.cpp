@@ -1,5 +1,7 @@
 #include "services/LocalizedText.h"
 
+#include "platform/engine/serialization.h"
+
 #include "platform/task/timer.h"
 #include "services/Localization.h"
 
@@ -10,6 +12,12 @@ void LocalizedText::Start() {
     Localization::AddText(self);
     text = GetComponent<engine::Text>();
     SetText();
+}
+
+void LocalizedText::RegisterSceneType() {
+    engine::ComponentRegistry::Register<LocalizedText>(
+        "LocalizedText",
+        [](LocalizedText& t, const engine::FieldReader& f) { t.key = f.GetString("key", t.key); });
 }
 
 void LocalizedText::SetText() {

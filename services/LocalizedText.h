@@ -24,6 +24,9 @@ public:
     // its own. Nothing is written once this component or its text is destroyed.
     void SetText();
 
+    // Makes "LocalizedText" known to scene documents, with its setting "key" (text).
+    static void RegisterSceneType();
+
 protected:
     void Start() override;
 

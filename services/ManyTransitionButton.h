@@ -18,6 +18,10 @@ public:
     // Used for the disabled state.
     engine::Selectable::Transition m_DisableTransition = Transition::ColorTint;
 
+    // Makes "ManyTransitionButton" known to scene documents: the button's fields and
+    // "m_DefaultTransition" and "m_DisableTransition" (numbers of Transition).
+    static void RegisterSceneType();
+
 protected:
     void DoStateTransition(SelectionState state, bool instant) override;
 };

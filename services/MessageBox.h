@@ -1,7 +1,7 @@
 // The system's one dialog: a title, a message and two answer buttons, built from the template
 // "MessageBox" of the engine's built-in resources. Boxes are pooled: an answered or closed box is
-// hidden and kept, and the next Show reuses it. A routine can wait on a box (MoveNext answers
-// true while it is visible).
+// hidden and kept, and the next Show reuses it. A box is an engine enumerator: a routine that
+// yields it (an engine routine or an interpreted one) resumes once the box has been hidden.
 //
 // Ownership: the static lists own the boxes; Show hands out a shared reference. Main thread only.
 #pragma once
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/coroutine.h"
 #include "platform/runtime/object.h"
 
 namespace engine {
@@ -19,7 +20,8 @@ class SceneObject;
 class Text;
 }  // namespace engine
 
-class MessageBox : public std::enable_shared_from_this<MessageBox> {
+class MessageBox final : public engine::IEnumerator,
+                         public std::enable_shared_from_this<MessageBox> {
 public:
     enum class EventId : int32_t { Ok = 0, No = 1 };
 
@@ -41,10 +43,12 @@ public:
     // The answer callback, cleared after each answer; set it after Show.
     std::function<void(EventId)> onComplete;
 
-    // Waiting on the box: true while it is visible.
-    bool MoveNext() const { return _visible; }
-    runtime::Object Current() const { return nullptr; }
-    void Reset() {}
+    // Waiting on the box: true while it is visible; the current element is always null.
+    bool MoveNext() override { return _visible; }
+    runtime::Object Current() const override { return nullptr; }
+    void Reset() override {}
+    std::string TypeName() const override { return "MessageBox"; }
+    std::string ToString() const override { return TypeName(); }
 
     // The box's instance of the template (null once disposed).
     const std::shared_ptr<engine::SceneObject>& sceneObject() const { return sceneObject_; }

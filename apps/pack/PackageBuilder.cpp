@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "bundles/NameValidator.h"
 #include "bundles/VerifyHelper.h"
 #include "platform/engine/asset_bundle_format.h"
+#include "platform/runtime/durable_file.h"
 
 namespace pack {
 namespace {
@@ -40,9 +42,12 @@ std::string LowerAscii(std::string s) {
 
 bool KindFromName(const std::string& text, engine::BundleAssetKind& kind) {
     static const std::map<std::string, engine::BundleAssetKind> kinds = {
-        {"text", engine::BundleAssetKind::Text},     {"bytes", engine::BundleAssetKind::Bytes},
-        {"scene", engine::BundleAssetKind::Scene},   {"prefab", engine::BundleAssetKind::Prefab},
-        {"shader", engine::BundleAssetKind::Shader}, {"texture", engine::BundleAssetKind::Texture}};
+        {"text", engine::BundleAssetKind::Text},
+        {"bytes", engine::BundleAssetKind::Bytes},
+        {"scene", engine::BundleAssetKind::Scene},
+        {"template", engine::BundleAssetKind::Template},
+        {"shader", engine::BundleAssetKind::Shader},
+        {"texture", engine::BundleAssetKind::Texture}};
     auto it = kinds.find(text);
     if (it == kinds.end()) return false;
     kind = it->second;
@@ -54,33 +59,34 @@ engine::BundleAssetKind KindFromExtension(const std::string& path) {
     if (ext == ".txt" || ext == ".json" || ext == ".csv" || ext == ".xml")
         return engine::BundleAssetKind::Text;
     if (ext == ".scene") return engine::BundleAssetKind::Scene;
-    if (ext == ".prefab") return engine::BundleAssetKind::Prefab;
+    if (ext == ".template") return engine::BundleAssetKind::Template;
     if (ext == ".shader") return engine::BundleAssetKind::Shader;
     if (ext == ".png" || ext == ".jpg") return engine::BundleAssetKind::Texture;
     return engine::BundleAssetKind::Bytes;
 }
 
-bool ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
+// The reason a source file cannot be read, naming it; empty on success.
+std::string ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) {
+        return "cannot read " + p.string() +
+               (fs::exists(p, ec) ? ": not a file" : ": no such file");
+    }
     std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) return "cannot read " + p.string();
+    return {};
 }
 
-bool WriteFile(const fs::path& p, const void* data, size_t size) {
-    fs::create_directories(p.parent_path());
-    // Written beside the target and renamed, so a failed run leaves no half file.
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out) return false;
-    }
+// Made durably (runtime::ReplaceFile), so a failed run leaves no half file; the reason, naming
+// the path, on failure.
+std::string WriteFile(const fs::path& p, std::span<const uint8_t> bytes) {
     std::error_code ec;
-    fs::rename(tmp, p, ec);
-    return !ec;
+    fs::create_directories(p.parent_path(), ec);
+    if (ec) return "cannot make the folder " + p.parent_path().string() + ": " + ec.message();
+    std::string error;
+    if (!runtime::ReplaceFile(p.string(), bytes, &error)) return error;
+    return {};
 }
 
 fs::path LocalPath(const fs::path& folder, const std::string& name) {
@@ -91,6 +97,9 @@ fs::path LocalPath(const fs::path& folder, const std::string& name) {
 }
 
 std::string Parse(const fs::path& descPath, const fs::path& source, Description& d) {
+    std::error_code ec;
+    if (!fs::is_regular_file(descPath, ec))
+        return "cannot read the description " + descPath.string() + ": not a file";
     std::ifstream in(descPath);
     if (!in) return "cannot read the description " + descPath.string();
     std::string line;
@@ -147,8 +156,7 @@ std::string Parse(const fs::path& descPath, const fs::path& source, Description&
             e.kind = KindFromExtension(f[1]);
             if (f.size() >= 4 && !KindFromName(f[3], e.kind))
                 return at("unknown asset kind " + f[3]);
-            if (!ReadFile(source / f[2], e.data))
-                return at("cannot read " + (source / f[2]).string());
+            if (std::string why = ReadFile(source / f[2], e.data); !why.empty()) return at(why);
             for (const auto& other : current->assets)
                 if (other.name == e.name) return at("asset listed twice in one bundle: " + e.name);
             current->assets.push_back(std::move(e));
@@ -180,10 +188,8 @@ std::string Join(const std::vector<std::string>& lines) {
     return s;
 }
 
-}  // namespace
-
-std::string BuildPackage(const fs::path& description, const fs::path& sourceFolder,
-                         const fs::path& outFolder) {
+std::string Build(const fs::path& description, const fs::path& sourceFolder,
+                  const fs::path& outFolder) {
     Description d;
     if (std::string err = Parse(description, sourceFolder, d); !err.empty()) return err;
     const fs::path pkg = outFolder / d.package;
@@ -194,8 +200,7 @@ std::string BuildPackage(const fs::path& description, const fs::path& sourceFold
         std::vector<uint8_t> bytes = engine::BundleFormat::Write(b.assets);
         Tarqo::XorScramble(bytes, key);
         uint32_t crc = Tarqo::Crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size());
-        if (!WriteFile(LocalPath(pkg, b.name), bytes.data(), bytes.size()))
-            return "cannot write " + LocalPath(pkg, b.name).string();
+        if (std::string why = WriteFile(LocalPath(pkg, b.name), bytes); !why.empty()) return why;
         version << b.name << "|" << bytes.size() << "|" << crc << "\n";
     }
     const std::pair<const char*, std::string> texts[] = {
@@ -204,10 +209,23 @@ std::string BuildPackage(const fs::path& description, const fs::path& sourceFold
         {"GroupLogs.txt", Join(d.groupLogs)},
         {"VersionLogs.txt", version.str()},
     };
-    for (const auto& [name, text] : texts)
-        if (!WriteFile(pkg / name, text.data(), text.size()))
-            return "cannot write " + (pkg / name).string();
+    for (const auto& [name, text] : texts) {
+        auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        if (std::string why = WriteFile(pkg / name, bytes); !why.empty()) return why;
+    }
     return {};
+}
+
+}  // namespace
+
+std::string BuildPackage(const fs::path& description, const fs::path& sourceFolder,
+                         const fs::path& outFolder) {
+    try {
+        return Build(description, sourceFolder, outFolder);
+    } catch (const std::exception& e) {
+        // A file-system error names its paths.
+        return e.what();
+    }
 }
 
 }  // namespace pack

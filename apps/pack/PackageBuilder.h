@@ -11,7 +11,7 @@
 //   bundle|<file name>                   starts a bundle ("\" separates subfolders)
 //   shader                               starts the package's shader bundle
 //   asset|<asset path>|<source file>[|<kind>]   adds an asset to the current bundle; kind is
-//                                        text, bytes, scene, prefab, shader or texture (default
+//                                        text, bytes, scene, template, shader or texture (default
 //                                        from the extension)
 //   file|<asset path>|<bundle>[|<dependency>...]     a FileLogs record
 //   depend|<key>|<bundle>                a DependLogs record

@@ -5,11 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "apps/player/ProgressBar.h"
+#include "bindings/clr/CLRBindings.h"
+#include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
+#include "bundles/DownLoadTask.h"
+#include "host/InitQuarn.h"
+#include "host/Log.h"
+#include "host/startup/SceneTypes.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "host/update/Updater.h"
@@ -21,7 +29,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/engine/serialization.h"
 #include "platform/engine/ui.h"
-#include "platform/task/task.h"
+#include "platform/engine/web_request.h"
 
 namespace player {
 
@@ -52,46 +60,56 @@ void Frame() {
     engine::Engine::Tick(dt);
 }
 
-template <class T>
-T RunUntilDone(task::Task<T> t) {
-    while (!t.IsCompleted()) Frame();
-    return t.GetResult();
-}
-
 int Fail(int status, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "quarn_player: %s\n", message.c_str());
     return status;
 }
 
-// Passes every entry on and notes exceptions: an exception ends the update flow. Runs the
-// before-entry hook first (main thread only), so a progress line can end before a log line.
+// Passes every entry on and notes exceptions (the first one's text kept): an exception ends
+// the update flow and the game. Runs the before-entry hook first (main thread only), so a
+// progress line can end before a log line. The framework's log lines ("[Quarn] ...", the
+// interpreted stack after the first line) are also shown on standard output as "game: ...".
 class ExceptionWatch final : public engine::ILogHandler {
 public:
     explicit ExceptionWatch(std::shared_ptr<engine::ILogHandler> next) : next_(std::move(next)) {}
     void LogFormat(engine::LogType type, const engine::Object* context, std::string_view format,
                    const std::vector<runtime::Object>& args) override {
-        if (type == engine::LogType::Exception) seen_ = true;
+        if (type == engine::LogType::Exception) Note(format);
         BeforeEntry();
+        if (type == engine::LogType::Log && format == "{0}" && args.size() == 1) {
+            std::string text = runtime::TextOf(args[0]);
+            if (std::string_view(text).starts_with(Quarn::Core::Log::kPrintPrefix)) {
+                text = text.substr(Quarn::Core::Log::kPrintPrefix.size());
+                std::printf("game: %s\n", text.substr(0, text.find('\n')).c_str());
+                std::fflush(stdout);
+            }
+        }
         if (next_) next_->LogFormat(type, context, format, args);
     }
     void LogException(const runtime::ExceptionPtr& exception,
                       const engine::Object* context) override {
-        seen_ = true;
+        Note(exception ? exception->TypeName() + ": " + exception->Message() : "Null");
         BeforeEntry();
         if (next_) next_->LogException(exception, context);
     }
     void beforeEntry(std::function<void()> hook) { beforeEntry_ = std::move(hook); }
     bool seen() const { return seen_; }
+    // The first exception's type and message.
+    const std::string& first() const { return first_; }
     const std::shared_ptr<engine::ILogHandler>& next() const { return next_; }
 
 private:
     void BeforeEntry() {
         if (beforeEntry_ && engine::Engine::IsMainThread()) beforeEntry_();
     }
+    void Note(std::string_view text) {
+        if (!seen_.exchange(true)) first_ = std::string(text.substr(0, text.find('\n')));
+    }
 
     std::shared_ptr<engine::ILogHandler> next_;
     std::atomic<bool> seen_{false};
+    std::string first_;
     std::function<void()> beforeEntry_;
 };
 
@@ -104,6 +122,7 @@ public:
     ScopedWatch(const ScopedWatch&) = delete;
     ScopedWatch& operator=(const ScopedWatch&) = delete;
     bool seen() const { return watch_->seen(); }
+    const std::string& first() const { return watch_->first(); }
     void beforeEntry(std::function<void()> hook) { watch_->beforeEntry(std::move(hook)); }
 
 private:
@@ -112,6 +131,7 @@ private:
 
 // The scene document sets the updater's fields; the command line goes over them.
 void RegisterSceneTypes(const Options& options) {
+    Quarn::Core::RegisterSystemSceneTypes();
     UpdateScreen::RegisterSceneType();
     BackgroundAdapter::RegisterSceneType();
     engine::ComponentRegistry::Register<Updater>(
@@ -122,6 +142,68 @@ void RegisterSceneTypes(const Options& options) {
             if (options.scene) u.gameScene = *options.scene;
             if (options.deep) u.mainPackageCheckCRC = true;
         });
+    engine::ComponentRegistry::Register<InitQuarn>(
+        "InitQuarn", [options](InitQuarn& c, const engine::FieldReader& fields) {
+            c.key = fields.GetString("key", c.key);
+            c.useJIT = fields.GetInt("useJIT", c.useJIT);
+            c.usePdb = fields.GetBool("usePdb", c.usePdb);
+            if (options.key) c.key = *options.key;
+        });
+}
+
+// The path of a scene object from its root, "/" between names.
+std::string PathOf(const engine::SceneObject& go) {
+    std::string path = go.name();
+    for (auto p = go.transform()->parent(); p; p = p->parent()) {
+        path = p->sceneObject()->name() + "/" + path;
+    }
+    return path;
+}
+
+// Shows what the UI's texts say, then whenever that changes.
+class TextWatch {
+public:
+    void Look() {
+        for (const auto& text : engine::FindObjectsOfType<engine::Text>()) {
+            auto go = text->sceneObject();
+            if (!go) continue;
+            std::string path = PathOf(*go);
+            auto [at, added] = seen_.try_emplace(path, text->text);
+            if (!added && at->second == text->text) continue;
+            at->second = text->text;
+            std::printf("text %s: %s\n", path.c_str(), text->text.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, std::string> seen_;
+};
+
+// After the hand-over: the game runs until it asks to quit (or for the frames asked); an
+// exception ends it.
+int RunGame(const Options& options, const ScopedWatch& watch) {
+    if (!InitQuarn::Success) {
+        if (!InitQuarn::Appdomain) {
+            return Fail(kNoAssembly, "the package holds no game assembly " + std::string(InitQuarn::DllName) +
+                               (watch.seen() ? " (" + watch.first() + ")" : ""));
+        }
+        return Fail(kBadAssembly, "the game assembly " + std::string(InitQuarn::DllName) +
+                           " cannot be decrypted or loaded; is the start-up key right?");
+    }
+    if (watch.seen()) return Fail(kStartThrew, "the game's start threw " + watch.first());
+    TextWatch texts;
+    texts.Look();
+    int frames = 0;
+    while (!engine::Application::quitRequested() && !watch.seen()) {
+        if (options.frames && frames >= *options.frames) break;
+        Frame();
+        ++frames;
+        texts.Look();
+    }
+    if (watch.seen()) return Fail(kGameThrew, "the game threw " + watch.first());
+    std::printf("game ended after %d frames\n", frames);
+    return kLoaded;
 }
 
 std::string TextOf(const engine::Ref<engine::Text>& text) {
@@ -141,13 +223,60 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
     return go && go->transform()->Find("Buttons/No") ? go : nullptr;
 }
 
+// The downloaded-copy folder, made when missing; the reason when it cannot be used.
+std::string DataFolderProblem(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "is not a folder";
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot be made: " + ec.message();
+    return {};
+}
+
+// Signs of life while the flow runs: a request in flight, bytes received, the screen changing.
+class Patience {
+public:
+    explicit Patience(std::chrono::milliseconds limit)
+        : limit_(limit), bytes_(engine::WebRequest::TotalReceivedBytes()) {}
+    void Changed() { last_ = Clock::now(); }
+    // True once nothing has happened for the limit (a tighter one once the download step ended).
+    bool Exhausted(bool stepEnded) {
+        const uint64_t bytes = engine::WebRequest::TotalReceivedBytes();
+        if (bytes != bytes_ || engine::WebRequest::InFlightCount() > 0) {
+            bytes_ = bytes;
+            Changed();
+        }
+        auto limit = stepEnded ? std::min(limit_, kAfterStep) : limit_;
+        return Clock::now() - last_ > limit;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kAfterStep{10000};
+    std::chrono::milliseconds limit_;
+    uint64_t bytes_;
+    Clock::time_point last_ = Clock::now();
+};
+
+std::string Names(const std::set<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 }  // namespace
 
 int RunContentUpdate(const Options& options) {
-    engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate);
+    // The interpreted game's host API, there before the hand-over makes the domain.
+    Vessic::Runtime::Generated::CLRBindings::Register();
+    engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate);
     RegisterSceneTypes(options);
-    AssetComponentConfig::HotfixPath() =
-        options.dataFolder.empty() ? engine::Application::persistentDataPath() : options.dataFolder;
+    const std::string dataFolder = options.dataFolder.empty()
+                                       ? engine::Application::persistentDataFolder()
+                                       : options.dataFolder;
+    if (auto problem = DataFolderProblem(dataFolder); !problem.empty()) {
+        return Fail(kBadDataFolder, "the data folder " + dataFolder + " " + problem);
+    }
+    AssetComponentConfig::HotfixPath() = dataFolder;
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
                                                   ? engine::Application::shippedAssetsPath()
                                                   : options.shippedFolder;
@@ -155,7 +284,7 @@ int RunContentUpdate(const Options& options) {
 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(options.startupScene, ec)) {
-        return Fail(4, "the start-up scene " + options.startupScene + " is missing");
+        return Fail(kNotLoaded, "the start-up scene " + options.startupScene + " is missing");
     }
     engine::SceneManager::AddSceneFile(kStartupScenePath, options.startupScene);
     // The updater wakes inside the load and starts the update flow.
@@ -163,8 +292,8 @@ int RunContentUpdate(const Options& options) {
     auto updater = Updater::Instance();
     auto screen = engine::FindObjectOfType<UpdateScreen>();
     if (!updater || !screen || watch.seen()) {
-        return Fail(4, "the start-up scene " + options.startupScene +
-                           " holds no working updater and update screen");
+        return Fail(kNotLoaded, "the start-up scene " + options.startupScene +
+                                    " holds no working updater and update screen");
     }
     const std::string package = updater->mainPackageName;
     const std::string scene = updater->gameScene;
@@ -182,8 +311,10 @@ int RunContentUpdate(const Options& options) {
     std::string lastText, lastDownload;
     float lastValue = -1, lastDownloadValue = 0;
     bool downloading = false, stepEnded = false;
-    auto lastChange = Clock::now();
-    while (!sceneLoaded() && !watch.seen() && !engine::Application::quitRequested()) {
+    Patience patience(options.patience);
+    auto& unreadable = Tarqo::AssetComponent::UnreadableBundles;
+    while (!sceneLoaded() && !watch.seen() && !engine::Application::quitRequested() &&
+           unreadable.empty()) {
         Frame();
         if (engine::Object::IsAlive(screen)) {
             auto slider = screen->progressBar.get();
@@ -191,7 +322,7 @@ int RunContentUpdate(const Options& options) {
             std::string text = TextOf(screen->progressText);
             std::string version = TextOf(screen->version);
             if (text != lastText || value != lastValue || version != lastVersion) {
-                lastChange = Clock::now();
+                patience.Changed();
             }
             if (version != lastVersion && !version.empty()) {
                 bar.Finish();
@@ -229,33 +360,36 @@ int RunContentUpdate(const Options& options) {
                 ->GetComponent<engine::Button>()
                 ->Press();
         }
-        // The download watches its own transfers; this only ends a flow that went quiet.
-        if (Clock::now() - lastChange > std::chrono::seconds(stepEnded ? 10 : 60)) break;
+        // The download's transfers end by its own stall limit; this only ends a flow that went
+        // quiet.
+        if (patience.Exhausted(stepEnded)) break;
     }
     bar.Finish();
+    // Large bodies handed to the writer are on disk before anything is reported.
+    Tarqo::DownLoadTask::FinishWrites();
     if (engine::Application::quitRequested()) {
-        return Fail(
-            2, "the content server at " + url + " cannot be reached or has no package " + package);
+        return Fail(kNoServer, "the content server at " + url +
+                                   " cannot be reached or has no package " + package);
     }
-    bool loaded = sceneLoaded();
-    if (loaded) {
-        auto s = engine::SceneManager::GetSceneByPath(scene);
-        std::printf("scene %s loaded:", s.name().c_str());
-        for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
-        std::printf("\n");
+    // A failed download is said whatever came after: the flow went on with what is there.
+    if (Tarqo::AssetComponent::CancelledDownLoads > 0) {
+        return Fail(kDownloadFailed,
+                    "the download from " + url + " failed; run again to fetch the rest");
     }
-    // A download that failed after its retries leaves files to fetch: the flow went on without
-    // them, so ask the server once more.
-    if (AssetComponentConfig::AssetLoadMode == Tarqo::AssetLoadMode::Build && stepEnded) {
-        auto info = RunUntilDone(Updater::CheckPackage(package, false));
-        if (info && info->NeedUpdate) {
-            return Fail(3, "the download from " + url + " failed; run again to fetch the rest");
-        }
+    if (!unreadable.empty()) {
+        return Fail(kNotLoaded, "the package " + package + " holds bundles that cannot be read (" +
+                                    Names(unreadable) + "); run with --deep to repair them");
     }
-    if (!loaded) {
-        return Fail(4, "the scene " + scene + " could not be loaded from the package " + package);
+    if (!sceneLoaded()) {
+        return Fail(kNotLoaded,
+                    "the scene " + scene + " could not be loaded from the package " + package);
     }
-    return 0;
+    auto s = engine::SceneManager::GetSceneByPath(scene);
+    std::printf("scene %s loaded:", s.name().c_str());
+    for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
+    std::printf("\n");
+    if (!InitQuarn::Instance()) return kLoaded;  // a start-up scene without a game to hand over to
+    return RunGame(options, watch);
 }
 
 }  // namespace player

@@ -1,4 +1,4 @@
-// One frame over many behaviours against a plain loop of virtual calls over the same count, and
+// One frame over many behaviours against a plain loop of indirect calls over the same count, and
 // a pooled awaitable completion against a plain callback.
 #include <benchmark/benchmark.h>
 
@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/ratio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/task/task.h"
@@ -35,33 +36,35 @@ void EngineTick(benchmark::State& state) {
 }
 BENCHMARK(EngineTick)->Arg(100)->Arg(1000);
 
-struct Plain {
-    virtual ~Plain() = default;
-    virtual void Update() = 0;
-};
-struct PlainCounter final : Plain {
+// The anchor of a frame: per behaviour and phase, one call through a function pointer the compiler
+// cannot see through (laundered once, then loaded from each item), three phases as the frame's
+// update, late update and start scans.
+struct PlainItem {
+    void (*update)(PlainItem&);
     long long* sink;
-    void Update() override { ++*sink; }
 };
 
-void PlainVirtualLoop(benchmark::State& state) {
+void Bump(PlainItem& item) {
+    ++*item.sink;
+}
+
+void IndirectCallLoop(benchmark::State& state) {
     long long sink = 0;
-    std::vector<std::shared_ptr<Plain>> all;
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        auto p = std::make_shared<PlainCounter>();
-        p->sink = &sink;
-        all.push_back(p);
-    }
+    auto update = &Bump;
+    benchmark::DoNotOptimize(update);
+    std::vector<PlainItem> all(static_cast<size_t>(state.range(0)), PlainItem{update, &sink});
+    benchmark::ClobberMemory();
     for (auto _ : state) {
-        // three passes like the frame's update, late update and start phase scans
         for (int pass = 0; pass < 3; ++pass) {
-            for (auto& p : all) p->Update();
+            for (auto& item : all) item.update(item);
         }
     }
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(PlainVirtualLoop)->Arg(100)->Arg(1000);
+BENCHMARK(IndirectCallLoop)->Arg(100)->Arg(1000);
+QUARN_BENCH_RATIO("EngineTick/100", "IndirectCallLoop/100");
+QUARN_BENCH_RATIO("EngineTick/1000", "IndirectCallLoop/1000");
 
 task::Task<int> AwaitOne(task::Task<int> t) {
     co_return co_await t;
@@ -86,5 +89,6 @@ void PlainCallbackCompletion(benchmark::State& state) {
     }
 }
 BENCHMARK(PlainCallbackCompletion);
+QUARN_BENCH_RATIO("PooledAwaitCompletion", "PlainCallbackCompletion");
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Protected arithmetic and text against the plain-number baselines they stand in for.
+// Protected arithmetic and text against the plain-number baselines they stand in for (the ratio
+// shows how many times slower the protected form is; the aim for an add is 3 ns).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include "bench/support/ratio.h"
 #include "platform/runtime/culture.h"
 #include "protected_values/QnValue.h"
 
@@ -37,6 +39,7 @@ void QnIntRead(benchmark::State& state) {
     }
 }
 BENCHMARK(QnIntRead);
+QUARN_BENCH_RATIO("QnIntAdd", "PlainIntAdd");
 
 void QnDecimalAdd(benchmark::State& state) {
     QnDecimal sum = 0;
@@ -67,5 +70,6 @@ void FormatGeneral15(benchmark::State& state) {
     }
 }
 BENCHMARK(FormatGeneral15);
+QUARN_BENCH_RATIO("FormatGeneral15", "SnprintfG15");
 
 }  // namespace

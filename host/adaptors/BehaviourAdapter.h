@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/AdaptorSupport.h"
 #include "platform/engine/messages.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
@@ -44,7 +45,8 @@ public:
 
 class BehaviourAdapter::Adaptor final : public engine::ScriptBehaviour,
                                         public runtime::IObject,
-                                        public interp::IAdaptor {
+                                        public interp::IAdaptor,
+                                        public Quarn::Core::detail::IWakeable {
 public:
     static constexpr std::string_view kTypeName = "BehaviourAdapter/Adaptor";
 
@@ -59,6 +61,9 @@ public:
     std::string ToString() const override;
 
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { SetInstance(nullptr); }
     void HotInstance(interp::InstancePtr value);
     std::shared_ptr<interp::AppDomain> AppDomain() const { return appdomain.lock(); }
     void AppDomain(const std::shared_ptr<interp::AppDomain>& value) { appdomain = value; }
@@ -69,7 +74,7 @@ public:
     // "Start", "FixedUpdate", "Update" and "LateUpdate" with LifeCycleMgr. Returns at its first
     // wait (an inactive object) and goes on in a later frame. Nothing when already woken, waking
     // or unbound.
-    void Activate();
+    void Activate() override;
     // The instance's interpreted method of that name without parameters; null when none. Needs
     // a bound instance (System.NullReferenceException).
     interp::IMethodPtr GetMethodInfo(const interp::IType& type, std::string_view funcName) const;

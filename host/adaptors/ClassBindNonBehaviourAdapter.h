@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/AdaptorSupport.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/task/task.h"
@@ -44,7 +45,8 @@ public:
 
 class ClassBindNonBehaviourAdapter::Adaptor final : public ClassBindNonBehaviour,
                                                     public runtime::IObject,
-                                                    public interp::IAdaptor {
+                                                    public interp::IAdaptor,
+                                                    public Quarn::Core::detail::IWakeable {
 public:
     static constexpr std::string_view kTypeName =
         "Quarn.Core.DO_NOT_USE.ClassBindNonBehaviourAdapter/Adaptor";
@@ -60,6 +62,9 @@ public:
     std::string ToString() const override;
 
     interp::InstancePtr HotInstance() const override { return _instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(_instance); }
+    void ClearReferences() override { _instance.reset(); }
     void HotInstance(interp::InstancePtr value) { _instance = std::move(value); }
     std::shared_ptr<interp::AppDomain> AppDomain() const { return _appdomain.lock(); }
     void AppDomain(const std::shared_ptr<interp::AppDomain>& value) { _appdomain = value; }
@@ -67,7 +72,7 @@ public:
     // The wake-up (also run by the engine when the component wakes). Returns at its first wait
     // (an inactive object) and goes on in the first frame the object is active. Nothing when
     // already woken, waking or unbound.
-    void Activate();
+    void Activate() override;
     // The method of that name without parameters on the bound instance's class (its
     // interpreted bases included); null when none. Needs a bound instance
     // (System.NullReferenceException).

@@ -1,9 +1,9 @@
 // Hands a domain to the interpreter hooks of the serialisation libraries, in a fixed order: the
-// protocol-buffer serialiser, the JSON mapper, the binary serialiser. A library installs its hook
-// here when it is linked into the player; a library without a hook is passed over. Main thread.
+// protocol-buffer serialiser (records the domain's types by name), the JSON mapper (redirects its
+// generic read so that interpreted types can be its target), the binary serialiser (records the
+// types and redirects its entry points). Main thread.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "host/IRegisterHelper.h"
@@ -14,15 +14,10 @@ namespace Quarn::Core {
 class RegisterLibraries : public Quarn::Interface::IRegisterHelper {
 public:
     static constexpr std::string_view kFullName = "Quarn.Core.RegisterLibraries";
-    enum class Library { ProtoBuf, JsonMapper, BinarySerializer };
-    using Hook = std::function<void(interp::AppDomain&)>;
 
     RegisterLibraries() = default;
-    // Each installed hook in library order; a hook's error ends the sweep with that error.
+    // The three hooks in library order; a hook's error ends the sweep with that error.
     void Register(interp::AppDomain& appdomain) override;
-
-    // Installs (or, given an empty hook, removes) a library's hook.
-    static void SetHook(Library library, Hook hook);
 };
 
 }  // namespace Quarn::Core

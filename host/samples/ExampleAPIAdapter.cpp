@@ -68,7 +68,8 @@ interp::ITypePtr ExampleAPIAdapter::BaseHostType() const {
 
 interp::ITypePtr ExampleAPIAdapter::AdaptorType() const {
     return Quarn::Core::detail::AdaptorHostType(std::string(Adapter::kTypeName),
-                                                {.baseType = BaseHostType()});
+                                                {.baseType = BaseHostType()},
+                                                &Quarn::Core::detail::AddBindingFields<Adapter>);
 }
 
 runtime::Object ExampleAPIAdapter::CreateHostInstance(interp::AppDomain& domain,

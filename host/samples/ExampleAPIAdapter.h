@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/AdaptorSupport.h"
 #include "host/samples/ExampleAPI.h"
 #include "platform/engine/messages.h"
 #include "platform/interp/interp.h"
@@ -32,7 +33,8 @@ public:
 
 class ExampleAPIAdapter::Adapter final : public ExampleAPI,
                                          public runtime::IObject,
-                                         public interp::IAdaptor {
+                                         public interp::IAdaptor,
+                                         public Quarn::Core::detail::IWakeable {
 public:
     static constexpr std::string_view kTypeName = "ExampleAPIAdapter/Adapter";
 
@@ -46,12 +48,19 @@ public:
     // name; the engine's text while unbound.
     std::string ToString() const override;
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override { SetInstance(nullptr); }
+    // What binders set ("instance" and "appdomain" of the adapter's descriptor).
+    void HotInstance(interp::InstancePtr value) { SetInstance(std::move(value)); }
+    std::shared_ptr<interp::AppDomain> AppDomain() const { return appdomain.lock(); }
+    void AppDomain(const std::shared_ptr<interp::AppDomain>& value) { appdomain = value; }
 
     void ExampleMethod() override;
 
     // The wake-up: once the scene object is active, calls "Awake" and registers the awake mark,
     // "Start", "FixedUpdate", "Update" and "LateUpdate" with LifeCycleMgr.
-    void Activate();
+    void Activate() override;
     bool ReceiveMessage(std::string_view name, const engine::MessageArgs& args) override;
 
     bool awaked = false;

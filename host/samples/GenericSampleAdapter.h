@@ -35,6 +35,12 @@ public:
     // engine's text while unbound.
     std::string ToString() const override;
     interp::InstancePtr HotInstance() const override { return instance; }
+    // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).
+    void Traverse(const interp::ReferenceVisitor& visit) const override { visit(instance); }
+    void ClearReferences() override {
+        std::lock_guard guard(instanceLock_);
+        instance.reset();
+    }
 
     // The wake-up; binders run it after setting the instance. It runs again when asked again
     // after it has completed ("Awake" and the enable forwarder included).

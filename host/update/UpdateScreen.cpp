@@ -44,9 +44,7 @@ void UpdateScreen::OnLoadSceneProgress(float progress) {
 
 void UpdateScreen::OnLoadSceneFinish() {
     engine::Debug::Log("Enter HotUpdate Scene");
-    if (auto startup = InitQuarn::Instance(); startup && LoadHotUpdateCallback) {
-        LoadHotUpdateCallback(*startup);
-    }
+    if (auto startup = InitQuarn::Instance()) startup->LoadHotUpdateCallback();
 }
 
 void UpdateScreen::OnUpdateFinish(bool) {

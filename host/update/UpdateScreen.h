@@ -7,7 +7,6 @@
 // game scene replaces the screen's scene before the last report). Main thread only.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +15,6 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
-
-class InitQuarn;
 
 class UpdateScreen : public engine::ScriptBehaviour, public IUpdater {
 public:
@@ -32,18 +29,14 @@ public:
     void OnProgress(float progress) override;
     void OnVersion(const std::string& ver) override;
     void OnLoadSceneProgress(float progress) override;
-    // Logs "Enter HotUpdate Scene", then hands over to the live start-up component.
+    // Logs "Enter HotUpdate Scene", then runs the live start-up component's hand-over (nothing
+    // when no start-up component is alive); the hand-over's exceptions reach the caller.
     void OnLoadSceneFinish() override;
     void OnUpdateFinish(bool result) override;
 
     // Hides the start button (for a UI event; a button's stored call "OnStart" reaches it too).
     void OnStart();
     bool ReceiveMessage(std::string_view name, const engine::MessageArgs& args) override;
-
-    // The hand-over to the interpreted game, run with the live start-up component. The start-up
-    // sequence installs it (its LoadHotUpdateCallback); until then nothing is handed over, and
-    // without a live start-up component it is not called.
-    static inline std::function<void(InitQuarn&)> LoadHotUpdateCallback;
 
     // Makes "UpdateScreen" known to scene documents: "buttonStart", "progressBar",
     // "progressText" and "version" hold the paths of the objects that carry the widgets.

@@ -51,7 +51,7 @@ void Updater::Init() {
     AssetComponentConfig::AssetLoadMode = mode;
     AssetComponentConfig::BundleServerUrl = baseURL;
     AssetComponentConfig::DefaultBundlePackageName = mainPackageName;
-    engine::Object::DontDestroyOnLoad(sceneObject());
+    engine::Object::KeepAcrossSceneLoads(sceneObject());
     _instance = SharedAs<Updater>();
     StartUpdate();
 }

@@ -38,7 +38,7 @@ struct State {
 
     void Defaults() {
         settings = ApplicationSettings{};
-        settings.persistentDataPath = DefaultPersistent();
+        settings.persistentDataFolder = DefaultPersistent();
         settings.shippedAssetsPath = DefaultShipped();
         playing = true;
         quit = false;
@@ -66,17 +66,17 @@ void detail::ResetApplication() {
 void Application::Configure(const ApplicationSettings& settings) {
     auto& s = S();
     std::lock_guard l(s.lock);
-    auto keepPersistent = s.settings.persistentDataPath;
+    auto keepPersistent = s.settings.persistentDataFolder;
     auto keepShipped = s.settings.shippedAssetsPath;
     s.settings = settings;
-    if (s.settings.persistentDataPath.empty()) s.settings.persistentDataPath = keepPersistent;
+    if (s.settings.persistentDataFolder.empty()) s.settings.persistentDataFolder = keepPersistent;
     if (s.settings.shippedAssetsPath.empty()) s.settings.shippedAssetsPath = keepShipped;
 }
 
-std::string Application::persistentDataPath() {
+std::string Application::persistentDataFolder() {
     auto& s = S();
     std::lock_guard l(s.lock);
-    return s.settings.persistentDataPath;
+    return s.settings.persistentDataFolder;
 }
 std::string Application::shippedAssetsPath() {
     auto& s = S();

@@ -11,7 +11,7 @@ struct ApplicationSettings {
     // Where downloaded content and the settings store live. Default: $QUARN_PERSISTENT_DATA_PATH,
     // else $XDG_DATA_HOME/Quarn, else $HOME/.local/share/Quarn, else a folder under the
     // temporary folder.
-    std::string persistentDataPath;
+    std::string persistentDataFolder;
     // The shipped content. Default: $QUARN_SHIPPED_ASSETS_PATH, else "ShippedAssets" in the
     // working folder.
     std::string shippedAssetsPath;
@@ -24,7 +24,7 @@ class Application {
 public:
     // Empty folder fields keep their defaults.
     static void Configure(const ApplicationSettings& settings);
-    static std::string persistentDataPath();
+    static std::string persistentDataFolder();
     static std::string shippedAssetsPath();
     static std::string version();
     static std::string productName();

@@ -4,6 +4,8 @@
 #include <typeinfo>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/serialization.h"
 
 namespace engine {
 
@@ -53,8 +55,14 @@ std::shared_ptr<Object> MakeAsset(const BundleAssetEntry& e) {
             return std::make_shared<Shader>(name, Utf8(e.data));
         case BundleAssetKind::Texture:
             return std::make_shared<Texture2D>(name, e.data);
-        case BundleAssetKind::Prefab:
-            return std::make_shared<Prefab>(name, Utf8(e.data));
+        case BundleAssetKind::Template: {
+            // A template object outside every scene, ready to be instantiated; an invalid
+            // document loads as nothing.
+            std::string error;
+            auto made = TemplateFromJson(Utf8(e.data), &error);
+            if (!made) Debug::LogError("template " + e.name + ": " + error);
+            return made;
+        }
         case BundleAssetKind::Scene:
             return nullptr;
     }
@@ -105,15 +113,15 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::vector<uint8
     return Create(bytes);
 }
 
-std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(
+std::shared_ptr<AssetBundleCreateOperation> AssetBundle::LoadFromMemoryAsync(
     std::vector<uint8_t> bytes) {
-    auto request = std::make_shared<AssetBundleCreateRequest>();
+    auto request = std::make_shared<AssetBundleCreateOperation>();
     request->bytes_ = std::move(bytes);
     AsyncOperation::Schedule(request);
     return request;
 }
 
-void AssetBundleCreateRequest::Resolve() {
+void AssetBundleCreateOperation::Resolve() {
     if (resolved_) return;
     resolved_ = true;
     bundle_ = AssetBundle::Create(bytes_);
@@ -121,12 +129,12 @@ void AssetBundleCreateRequest::Resolve() {
     bytes_.shrink_to_fit();
 }
 
-std::shared_ptr<AssetBundle> AssetBundleCreateRequest::assetBundle() {
+std::shared_ptr<AssetBundle> AssetBundleCreateOperation::assetBundle() {
     Resolve();
     return bundle_;
 }
 
-void AssetBundleCreateRequest::Step() {
+void AssetBundleCreateOperation::Step() {
     Resolve();
     Finish();
 }
@@ -187,13 +195,13 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(const std::string& name,
     return asset && IsOfType(*asset, type) ? asset : nullptr;
 }
 
-std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::string& name) {
+std::shared_ptr<AssetLoadOperation> AssetBundle::LoadAssetAsync(const std::string& name) {
     return LoadAssetAsync(name, nullptr);
 }
 
-std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::string& name,
+std::shared_ptr<AssetLoadOperation> AssetBundle::LoadAssetAsync(const std::string& name,
                                                                 const std::type_info* type) {
-    auto request = std::make_shared<AssetBundleRequest>();
+    auto request = std::make_shared<AssetLoadOperation>();
     request->bundle_ = SharedAs<AssetBundle>();
     request->name_ = name;
     request->type_ = type;
@@ -201,19 +209,19 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::strin
     return request;
 }
 
-void AssetBundleRequest::Resolve() {
+void AssetLoadOperation::Resolve() {
     if (resolved_) return;
     resolved_ = true;
     asset_ = bundle_->LoadAsset(name_, type_);
     bundle_.reset();
 }
 
-std::shared_ptr<Object> AssetBundleRequest::asset() {
+std::shared_ptr<Object> AssetLoadOperation::asset() {
     Resolve();
     return asset_;
 }
 
-void AssetBundleRequest::Step() {
+void AssetLoadOperation::Step() {
     Resolve();
     Finish();
 }

@@ -62,23 +62,10 @@ private:
     int height_ = 0;
 };
 
-// A scene-object template: the JSON document of one object tree in the scene format.
-class Prefab : public Object {
-public:
-    Prefab(std::string name, std::string json) : json_(std::move(json)) {
-        this->name(std::move(name));
-    }
-    std::string TypeName() const override { return "SceneObject"; }
-    const std::string& json() const { return json_; }
-
-private:
-    std::string json_;
-};
-
 class AssetBundle;
 
 // An asynchronous asset load.
-class AssetBundleRequest : public AsyncOperation {
+class AssetLoadOperation : public AsyncOperation {
 public:
     // The asset (null when absent or not of the requested type); reading it before the
     // operation is done loads it at once.
@@ -96,7 +83,7 @@ private:
 };
 
 // An asynchronous creation from memory.
-class AssetBundleCreateRequest : public AsyncOperation {
+class AssetBundleCreateOperation : public AsyncOperation {
 public:
     // The bundle (null when the bytes are not a valid bundle); reading it before the operation is
     // done creates it at once.
@@ -117,7 +104,7 @@ public:
 
     // Null (with an error log) when the bytes are not a valid bundle.
     static std::shared_ptr<AssetBundle> LoadFromMemory(const std::vector<uint8_t>& bytes);
-    static std::shared_ptr<AssetBundleCreateRequest> LoadFromMemoryAsync(
+    static std::shared_ptr<AssetBundleCreateOperation> LoadFromMemoryAsync(
         std::vector<uint8_t> bytes);
 
     // Assets are found by full path, by path ignoring ASCII case, or by file name with or without
@@ -128,15 +115,15 @@ public:
     std::shared_ptr<T> LoadAsset(const std::string& name) {
         return std::dynamic_pointer_cast<T>(LoadAsset(name, &typeid(T)));
     }
-    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const std::string& name);
+    std::shared_ptr<AssetLoadOperation> LoadAssetAsync(const std::string& name);
     template <class T>
-    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const std::string& name) {
+    std::shared_ptr<AssetLoadOperation> LoadAssetAsync(const std::string& name) {
         return LoadAssetAsync(name, &typeid(T));
     }
 
     // By engine type (null: any); null when the asset is not of that type.
     std::shared_ptr<Object> LoadAsset(const std::string& name, const std::type_info* type);
-    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const std::string& name,
+    std::shared_ptr<AssetLoadOperation> LoadAssetAsync(const std::string& name,
                                                        const std::type_info* type);
 
     bool Contains(const std::string& name) const;
@@ -159,7 +146,7 @@ public:
     AssetBundle(const Private&, std::vector<BundleAssetEntry> entries);
 
 private:
-    friend class AssetBundleCreateRequest;
+    friend class AssetBundleCreateOperation;
     static std::shared_ptr<AssetBundle> Create(const std::vector<uint8_t>& bytes);
     const BundleAssetEntry* Find(const std::string& name) const;
 

@@ -13,12 +13,12 @@
 namespace engine {
 
 enum class BundleAssetKind : uint8_t {
-    Text = 1,     // a text asset (UTF-8 text)
-    Bytes = 2,    // a text asset holding raw bytes (".bytes")
-    Scene = 3,    // a scene document (JSON), loadable by the scene loader once the bundle is loaded
-    Prefab = 4,   // a scene-object template (JSON)
-    Shader = 5,   // shader source
-    Texture = 6,  // encoded image bytes (PNG size is read from its header)
+    Text = 1,   // a text asset (UTF-8 text)
+    Bytes = 2,  // a text asset holding raw bytes (".bytes")
+    Scene = 3,  // a scene document (JSON), loadable by the scene loader once the bundle is loaded
+    Template = 4,  // a scene-object template (JSON)
+    Shader = 5,    // shader source
+    Texture = 6,   // encoded image bytes (PNG size is read from its header)
 };
 
 struct BundleAssetEntry {

@@ -1,5 +1,5 @@
 // Engine assets beside the bundle assets of asset_bundle.h (text assets, textures, shaders,
-// prefabs): sprites and render textures, and the full-screen copy between render textures.
+// templates): sprites and render textures, and the full-screen copy between render textures.
 // Assets are engine objects outside every scene; Destroy marks them dead. Main thread only.
 #pragma once
 

@@ -12,14 +12,13 @@
 namespace engine {
 
 // Values a routine yields to say what it waits for (see coroutine.h).
-class YieldInstruction : public runtime::IObject {
+class RoutineWait : public runtime::IObject {
 public:
-    std::string TypeName() const override { return "YieldInstruction"; }
+    std::string TypeName() const override { return "RoutineWait"; }
     std::string ToString() const override { return TypeName(); }
 };
 
-class AsyncOperation : public YieldInstruction,
-                       public std::enable_shared_from_this<AsyncOperation> {
+class AsyncOperation : public RoutineWait, public std::enable_shared_from_this<AsyncOperation> {
 public:
     std::string TypeName() const override { return "AsyncOperation"; }
 

@@ -77,15 +77,15 @@ void World::Advance(CoroutineRun& run) {
             run.stack.push_back(std::const_pointer_cast<IEnumerator>(
                 std::shared_ptr<const IEnumerator>(current, nested)));
             continue;
-        } else if (auto* s = As<WaitForSeconds>(current)) {
+        } else if (auto* s = As<WaitSeconds>(current)) {
             run.wait = Wait::Seconds;
             run.until = time + s->seconds;
-        } else if (auto* r = As<WaitForSecondsRealtime>(current)) {
+        } else if (auto* r = As<WaitRealSeconds>(current)) {
             run.wait = Wait::Realtime;
-            run.until = Time::realtimeSinceStartupAsDouble() + r->seconds;
-        } else if (As<WaitForFixedUpdate>(current)) {
+            run.until = Time::realTimeSinceStartAsDouble() + r->seconds;
+        } else if (As<WaitFixedStep>(current)) {
             run.wait = Wait::Fixed;
-        } else if (As<WaitForEndOfFrame>(current)) {
+        } else if (As<WaitEndOfFrame>(current)) {
             run.wait = Wait::EndOfFrame;
         } else if (As<AsyncOperation>(current) || As<Coroutine>(current)) {
             run.wait = As<Coroutine>(current) ? Wait::Routine : Wait::Operation;
@@ -119,7 +119,7 @@ void World::ResumeRoutines(CoroutineRun::Wait phase) {
                 break;
             case Wait::Realtime:
                 due = phase == Wait::NextFrame && frameCount > run->since &&
-                      Time::realtimeSinceStartupAsDouble() >= run->until;
+                      Time::realTimeSinceStartAsDouble() >= run->until;
                 break;
             case Wait::Operation:
                 due = phase == Wait::NextFrame && As<AsyncOperation>(run->on)->isDone();

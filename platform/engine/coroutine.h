@@ -1,14 +1,14 @@
 // Routines run over frames by behaviours: an enumerator is advanced step by step, and the value
 // of its current element says what it waits for before the next step:
 //   null                    the next frame (after the Update pass)
-//   WaitForSeconds          game time (scaled), checked after the Update pass
-//   WaitForSecondsRealtime  real time, checked after the Update pass
-//   WaitForFixedUpdate      after the next fixed step
-//   WaitForEndOfFrame       the end of this frame (before the frame's destroys)
+//   WaitSeconds          game time (scaled), checked after the Update pass
+//   WaitRealSeconds  real time, checked after the Update pass
+//   WaitFixedStep      after the next fixed step
+//   WaitEndOfFrame       the end of this frame (before the frame's destroys)
 //   an AsyncOperation       until it is done
 //   a Coroutine             until that routine ends
-//   an IEnumerator          runs it as a nested routine first (a CustomYieldInstruction waits
-//                           while keepWaiting is true)
+//   an IEnumerator          runs it as a nested routine first (a ConditionWait waits
+//                           while waiting is true)
 //   anything else           the next frame
 // A routine belongs to its behaviour: it stops when the behaviour is destroyed or its object is
 // deactivated (not when the behaviour is disabled). An exception from a step is written to the
@@ -37,58 +37,58 @@ public:
 // whether there is one.
 std::shared_ptr<IEnumerator> MakeEnumerator(std::function<bool(runtime::Object& current)> step);
 
-class WaitForSeconds final : public YieldInstruction {
+class WaitSeconds final : public RoutineWait {
 public:
-    explicit WaitForSeconds(float s) : seconds(s) {}
-    std::string TypeName() const override { return "WaitForSeconds"; }
+    explicit WaitSeconds(float s) : seconds(s) {}
+    std::string TypeName() const override { return "WaitSeconds"; }
     float seconds;
 };
 
-class WaitForSecondsRealtime final : public YieldInstruction {
+class WaitRealSeconds final : public RoutineWait {
 public:
-    explicit WaitForSecondsRealtime(float s) : seconds(s) {}
-    std::string TypeName() const override { return "WaitForSecondsRealtime"; }
+    explicit WaitRealSeconds(float s) : seconds(s) {}
+    std::string TypeName() const override { return "WaitRealSeconds"; }
     float seconds;
 };
 
-class WaitForFixedUpdate final : public YieldInstruction {
+class WaitFixedStep final : public RoutineWait {
 public:
-    std::string TypeName() const override { return "WaitForFixedUpdate"; }
+    std::string TypeName() const override { return "WaitFixedStep"; }
 };
 
-class WaitForEndOfFrame final : public YieldInstruction {
+class WaitEndOfFrame final : public RoutineWait {
 public:
-    std::string TypeName() const override { return "WaitForEndOfFrame"; }
+    std::string TypeName() const override { return "WaitEndOfFrame"; }
 };
 
-// Waits while keepWaiting answers true, tested once per frame.
-class CustomYieldInstruction : public IEnumerator {
+// Waits while waiting answers true, tested once per frame.
+class ConditionWait : public IEnumerator {
 public:
-    virtual bool keepWaiting() const = 0;
-    bool MoveNext() override { return keepWaiting(); }
+    virtual bool waiting() const = 0;
+    bool MoveNext() override { return waiting(); }
     runtime::Object Current() const override { return nullptr; }
 };
 
-class WaitUntil final : public CustomYieldInstruction {
+class WaitUntilTrue final : public ConditionWait {
 public:
-    explicit WaitUntil(std::function<bool()> predicate) : predicate_(std::move(predicate)) {}
-    bool keepWaiting() const override { return !predicate_(); }
+    explicit WaitUntilTrue(std::function<bool()> predicate) : predicate_(std::move(predicate)) {}
+    bool waiting() const override { return !predicate_(); }
 
 private:
     std::function<bool()> predicate_;
 };
 
-class WaitWhile final : public CustomYieldInstruction {
+class WaitWhileTrue final : public ConditionWait {
 public:
-    explicit WaitWhile(std::function<bool()> predicate) : predicate_(std::move(predicate)) {}
-    bool keepWaiting() const override { return predicate_(); }
+    explicit WaitWhileTrue(std::function<bool()> predicate) : predicate_(std::move(predicate)) {}
+    bool waiting() const override { return predicate_(); }
 
 private:
     std::function<bool()> predicate_;
 };
 
 // The handle of a started routine.
-class Coroutine final : public YieldInstruction {
+class Coroutine final : public RoutineWait {
 public:
     std::string TypeName() const override { return "Coroutine"; }
     bool isDone() const { return done_; }

@@ -60,10 +60,9 @@ World::SceneData& World::NewScene(std::string name, std::string path, int buildI
     return scenes.back();
 }
 
-int World::DontDestroySceneHandle() {
-    if (!FindScene(dontDestroyScene))
-        dontDestroyScene = NewScene("DontDestroyOnLoad", "", -1).handle;
-    return dontDestroyScene;
+int World::KeptSceneHandle() {
+    if (!FindScene(keptScene)) keptScene = NewScene("KeptAcrossSceneLoads", "", -1).handle;
+    return keptScene;
 }
 
 std::vector<std::shared_ptr<ScriptBehaviour>> World::LiveBehaviours() {
@@ -295,8 +294,8 @@ bool World::Deliver(SceneObject& go, std::string_view name, const MessageArgs& a
     return received;
 }
 
-void World::ReportNoReceiver(std::string_view name, SendMessageOptions options, bool received) {
-    if (!received && options == SendMessageOptions::RequireReceiver) {
+void World::ReportNoReceiver(std::string_view name, SendOptions options, bool received) {
+    if (!received && options == SendOptions::ReceiverRequired) {
         Debug::LogError("SendMessage " + std::string(name) + " has no receiver!");
     }
 }
@@ -325,9 +324,9 @@ void World::Tick(float dtIn) {
     double dt = (std::isfinite(dtIn) && dtIn > 0) ? dtIn : 0.0;
     // 1. time
     ++frameCount;
-    unscaledDeltaTime = dt;
+    realDeltaTime = dt;
     deltaTime = dt * timeScale;
-    unscaledTime += dt;
+    realTime += dt;
     time += deltaTime;
     // 2. main-thread queue
     std::atomic_load(&context)->Drain();
@@ -433,8 +432,8 @@ void World::Reset() {
     invokes.clear();
     suspendWake = 0;
     nextSceneHandle = 1;
-    dontDestroyScene = 0;
-    time = unscaledTime = fixedTime = deltaTime = unscaledDeltaTime = accumulator = 0;
+    keptScene = 0;
+    time = realTime = fixedTime = deltaTime = realDeltaTime = accumulator = 0;
     timeScale = 1;
     fixedDeltaTime = 0.02;
     frameCount = 0;
@@ -512,16 +511,16 @@ float Time::deltaTime() {
     auto& w = World::Get();
     return static_cast<float>(w.inFixedStep ? w.fixedDeltaTime : w.deltaTime);
 }
-float Time::unscaledDeltaTime() {
+float Time::realDeltaTime() {
     auto& w = World::Get();
-    return static_cast<float>(w.inFixedStep ? w.fixedDeltaTime : w.unscaledDeltaTime);
+    return static_cast<float>(w.inFixedStep ? w.fixedDeltaTime : w.realDeltaTime);
 }
 float Time::time() {
     auto& w = World::Get();
     return static_cast<float>(w.inFixedStep ? w.fixedTime : w.time);
 }
-float Time::unscaledTime() {
-    return static_cast<float>(World::Get().unscaledTime);
+float Time::realTime() {
+    return static_cast<float>(World::Get().realTime);
 }
 float Time::fixedTime() {
     return static_cast<float>(World::Get().fixedTime);
@@ -542,14 +541,14 @@ void Time::fixedDeltaTime(float value) {
     }
     World::Get().fixedDeltaTime = value;
 }
-float Time::fixedUnscaledDeltaTime() {
+float Time::realFixedDeltaTime() {
     auto& w = World::Get();
     return static_cast<float>(w.timeScale > 0 ? w.fixedDeltaTime / w.timeScale : w.fixedDeltaTime);
 }
-float Time::realtimeSinceStartup() {
-    return static_cast<float>(realtimeSinceStartupAsDouble());
+float Time::realTimeSinceStart() {
+    return static_cast<float>(realTimeSinceStartAsDouble());
 }
-double Time::realtimeSinceStartupAsDouble() {
+double Time::realTimeSinceStartAsDouble() {
     auto& w = World::Get();
     return w.clock->Now() - w.startReal;
 }

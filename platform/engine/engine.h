@@ -1,7 +1,7 @@
 // The frame loop and the main thread.
 //
 // Engine::Tick(dt) runs exactly one frame, in this order:
-//  1. time: frameCount + 1; deltaTime = dt * timeScale; time and unscaled time advance.
+//  1. time: frameCount + 1; deltaTime = dt * timeScale; game time and real time advance.
 //  2. the main-thread queue: work posted before this step runs (Engine::Post, the main
 //     SynchronizationContext, task::Delay completions).
 //  3. next-frame yields (task::NextFrame) registered before this step resume.
@@ -42,7 +42,7 @@ public:
     static std::shared_ptr<task::QueueSynchronizationContext> mainThreadContext();
     static bool IsMainThread();
 
-    // Installs a real-time clock; realtimeSinceStartup restarts from 0. Null: the steady clock.
+    // Installs a real-time clock; realTimeSinceStart restarts from 0. Null: the steady clock.
     static void SetClock(std::shared_ptr<Clock> clock);
 
     // Application events: OnApplicationPause / OnApplicationFocus to every enabled behaviour of

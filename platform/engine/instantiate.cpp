@@ -1,3 +1,6 @@
+#include <unordered_map>
+#include <vector>
+
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/world.h"
@@ -6,8 +9,16 @@ namespace engine {
 
 namespace {
 
-std::shared_ptr<SceneObject> CloneObject(const SceneObject& src, std::string name) {
+// What one copy made: each source object's copy, and every copied component.
+struct CopyRecord {
+    std::unordered_map<const SceneObject*, std::shared_ptr<SceneObject>> objects;
+    std::vector<std::shared_ptr<Component>> components;
+};
+
+std::shared_ptr<SceneObject> CloneObject(const SceneObject& src, std::string name,
+                                         CopyRecord& record) {
     auto go = std::make_shared<SceneObject>(std::move(name));
+    record.objects.emplace(&src, go);
     World::SetActiveSelfQuietly(*go, src.activeSelf());
     go->tag = src.tag;
     go->layer = src.layer;
@@ -29,12 +40,25 @@ std::shared_ptr<SceneObject> CloneObject(const SceneObject& src, std::string nam
         } else {
             w.AttachComponent(*go, copy);
         }
+        record.components.push_back(copy);
     }
     for (const auto& child : src.children()) {
         if (!Object::IsAlive(child.get())) continue;
-        World::AppendChild(*go, CloneObject(*child, child->name()));
+        World::AppendChild(*go, CloneObject(*child, child->name(), record));
     }
     return go;
+}
+
+// The copy of the hierarchy under src, its references inside it pointed at the copies.
+std::shared_ptr<SceneObject> CloneTree(const SceneObject& src) {
+    CopyRecord record;
+    auto clone = CloneObject(src, src.name() + "(Clone)", record);
+    const Component::ReferenceMap map = [&record](const std::shared_ptr<SceneObject>& o) {
+        auto it = o ? record.objects.find(o.get()) : record.objects.end();
+        return it == record.objects.end() ? o : it->second;
+    };
+    for (const auto& c : record.components) c->RemapReferences(map);
+    return clone;
 }
 
 std::shared_ptr<SceneObject> Place(const std::shared_ptr<SceneObject>& original,
@@ -46,7 +70,7 @@ std::shared_ptr<SceneObject> Place(const std::shared_ptr<SceneObject>& original,
     auto& w = World::Get();
     Vector3 worldPos = original->transform()->position();
     Quaternion worldRot = original->transform()->rotation();
-    auto clone = CloneObject(*original, original->name() + "(Clone)");
+    auto clone = CloneTree(*original);
     auto parentObject = parent ? parent->sceneObject() : nullptr;
     if (parentObject && Object::IsAlive(parentObject.get())) {
         World::AppendChild(*parentObject, clone);
@@ -75,7 +99,7 @@ std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& ori
     if (!Object::IsAlive(original.get())) return Place(original, parent, false);
     // Place before waking would need the pose first: build, pose, then wake.
     auto& w = World::Get();
-    auto clone = CloneObject(*original, original->name() + "(Clone)");
+    auto clone = CloneTree(*original);
     auto parentObject = parent ? parent->sceneObject() : nullptr;
     if (parentObject && Object::IsAlive(parentObject.get())) {
         World::AppendChild(*parentObject, clone);

@@ -23,7 +23,7 @@ using MessageArg = std::variant<std::monostate, bool, int32_t, float, std::strin
 using MessageArgs = std::vector<MessageArg>;
 
 // Whether a message that no behaviour receives is reported as an error.
-enum class SendMessageOptions : int { RequireReceiver = 0, DontRequireReceiver = 1 };
+enum class SendOptions : int { ReceiverRequired = 0, ReceiverOptional = 1 };
 
 struct EngineMessage {
     const char* name;

@@ -51,7 +51,7 @@ void Object::DestroyImmediate(Object* o) {
     World::Get().DestroyNow(o);
 }
 
-void Object::DontDestroyOnLoad(Object* o) {
+void Object::KeepAcrossSceneLoads(Object* o) {
     if (!IsAlive(o)) return;
     std::shared_ptr<SceneObject> go;
     if (auto* g = dynamic_cast<SceneObject*>(o)) {
@@ -62,11 +62,11 @@ void Object::DontDestroyOnLoad(Object* o) {
     if (!go) return;
     if (go->parent() || go->isTemplate()) {
         Debug::LogWarning(
-            "DontDestroyOnLoad: only a root scene object, or a component on one, can be kept.");
+            "KeepAcrossSceneLoads: only a root scene object, or a component on one, can be kept.");
         return;
     }
     auto& w = World::Get();
-    int target = w.DontDestroySceneHandle();
+    int target = w.KeptSceneHandle();
     if (go->scene().handle() == target) return;
     w.Detach(*go);
     w.AddRoot(target, go);

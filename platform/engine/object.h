@@ -42,8 +42,10 @@ public:
     static void DestroyImmediate(Object* o);
     static void DestroyImmediate(const std::shared_ptr<Object>& o) { DestroyImmediate(o.get()); }
     // Keeps a root scene object (or a component's root object) across single scene loads.
-    static void DontDestroyOnLoad(Object* o);
-    static void DontDestroyOnLoad(const std::shared_ptr<Object>& o) { DontDestroyOnLoad(o.get()); }
+    static void KeepAcrossSceneLoads(Object* o);
+    static void KeepAcrossSceneLoads(const std::shared_ptr<Object>& o) {
+        KeepAcrossSceneLoads(o.get());
+    }
 
     template <class T>
     std::shared_ptr<T> SharedAs() {

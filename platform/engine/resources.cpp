@@ -30,14 +30,14 @@ void Resources::Register(std::string path, std::shared_ptr<Object> asset) {
     Table()[std::move(path)] = std::move(asset);
 }
 
-bool Resources::RegisterPrefab(std::string path, std::string_view json) {
+bool Resources::RegisterTemplate(std::string path, std::string_view json) {
     std::string error;
-    auto prefab = PrefabFromJson(json, &error);
-    if (!prefab) {
-        Debug::LogError("The resource " + path + " is not a valid prefab: " + error);
+    auto document = TemplateFromJson(json, &error);
+    if (!document) {
+        Debug::LogError("The resource " + path + " is not a valid template: " + error);
         return false;
     }
-    Register(std::move(path), prefab);
+    Register(std::move(path), document);
     return true;
 }
 

@@ -26,7 +26,7 @@ struct SceneRegistry {
     std::vector<Registered> scenes;
     std::vector<std::pair<int, SceneManager::SceneSource>> sources;
     int lastSourceId = 0;
-    Event<Scene, LoadSceneMode> loaded;
+    Event<Scene, SceneLoadMode> loaded;
     Event<Scene> unloaded;
     Event<Scene, Scene> activeChanged;
     std::vector<std::weak_ptr<AsyncOperation>> pendingLoads;  // activation order
@@ -138,19 +138,19 @@ void SetActive(int handle) {
     Registry().activeChanged.InvokeGuarded(previous, Scene(handle));
 }
 
-Scene Activate(const detail::SceneDocument& doc, const std::string& path, LoadSceneMode mode) {
+Scene Activate(const detail::SceneDocument& doc, const std::string& path, SceneLoadMode mode) {
     auto& w = World::Get();
-    if (mode == LoadSceneMode::Single) {
+    if (mode == SceneLoadMode::Single) {
         std::vector<int> old;
         for (auto& s : w.scenes) {
-            if (s.handle != w.dontDestroyScene) old.push_back(s.handle);
+            if (s.handle != w.keptScene) old.push_back(s.handle);
         }
         for (int h : old) UnloadNow(h);
     }
     int handle = w.NewScene(NameOf(path), path, BuildIndexOf(path)).handle;
     auto roots = detail::BuildScene(doc, handle);
-    if (mode == LoadSceneMode::Single || !w.FindScene(w.activeScene) ||
-        w.activeScene == w.dontDestroyScene) {
+    if (mode == SceneLoadMode::Single || !w.FindScene(w.activeScene) ||
+        w.activeScene == w.keptScene) {
         SetActive(handle);
     }
     for (auto& root : roots) w.WakeTree(*root);
@@ -161,7 +161,7 @@ Scene Activate(const detail::SceneDocument& doc, const std::string& path, LoadSc
 class SceneLoadOperation final : public AsyncOperation {
 public:
     SceneLoadOperation(std::shared_ptr<const detail::SceneDocument> doc, std::string path,
-                       LoadSceneMode mode)
+                       SceneLoadMode mode)
         : doc_(std::move(doc)), path_(std::move(path)), mode_(mode) {}
 
 protected:
@@ -199,7 +199,7 @@ private:
 
     std::shared_ptr<const detail::SceneDocument> doc_;
     std::string path_;
-    LoadSceneMode mode_;
+    SceneLoadMode mode_;
     int frames_ = 0;
 };
 
@@ -215,7 +215,7 @@ protected:
         UnloadNow(handle_);
         if (wasActive) {
             for (auto& s : w.scenes) {
-                if (s.handle != w.dontDestroyScene) {
+                if (s.handle != w.keptScene) {
                     SetActive(s.handle);
                     break;
                 }
@@ -277,7 +277,7 @@ void SceneManager::RemoveSceneSource(int id) {
             s.end());
 }
 
-Scene SceneManager::LoadScene(std::string_view pathOrName, LoadSceneMode mode) {
+Scene SceneManager::LoadScene(std::string_view pathOrName, SceneLoadMode mode) {
     std::string path;
     auto doc = Prepare(pathOrName, path);
     if (!doc) return Scene();
@@ -285,7 +285,7 @@ Scene SceneManager::LoadScene(std::string_view pathOrName, LoadSceneMode mode) {
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view pathOrName,
-                                                             LoadSceneMode mode) {
+                                                             SceneLoadMode mode) {
     std::string path;
     auto doc = Prepare(pathOrName, path);
     if (!doc) return nullptr;
@@ -297,7 +297,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view pa
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene scene) {
     auto& w = World::Get();
-    if (!w.FindScene(scene.handle()) || scene.handle() == w.dontDestroyScene || sceneCount() <= 1) {
+    if (!w.FindScene(scene.handle()) || scene.handle() == w.keptScene || sceneCount() <= 1) {
         return nullptr;
     }
     auto op = std::make_shared<SceneUnloadOperation>(scene.handle());
@@ -316,7 +316,7 @@ Scene SceneManager::GetActiveScene() {
 
 bool SceneManager::SetActiveScene(Scene scene) {
     auto& w = World::Get();
-    if (!w.FindScene(scene.handle()) || scene.handle() == w.dontDestroyScene) return false;
+    if (!w.FindScene(scene.handle()) || scene.handle() == w.keptScene) return false;
     SetActive(scene.handle());
     return true;
 }
@@ -324,7 +324,7 @@ bool SceneManager::SetActiveScene(Scene scene) {
 int SceneManager::sceneCount() {
     auto& w = World::Get();
     int n = 0;
-    for (auto& s : w.scenes) n += s.handle != w.dontDestroyScene;
+    for (auto& s : w.scenes) n += s.handle != w.keptScene;
     return n;
 }
 
@@ -332,7 +332,7 @@ Scene SceneManager::GetSceneAt(int index) {
     auto& w = World::Get();
     int n = 0;
     for (auto& s : w.scenes) {
-        if (s.handle == w.dontDestroyScene) continue;
+        if (s.handle == w.keptScene) continue;
         if (n++ == index) return Scene(s.handle);
     }
     return Scene();
@@ -352,7 +352,7 @@ Scene SceneManager::GetSceneByPath(std::string_view path) {
     return Scene();
 }
 
-Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() {
+Event<Scene, SceneLoadMode>& SceneManager::sceneLoaded() {
     return Registry().loaded;
 }
 Event<Scene>& SceneManager::sceneUnloaded() {

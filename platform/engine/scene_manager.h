@@ -18,7 +18,7 @@
 
 namespace engine {
 
-enum class LoadSceneMode : int { Single = 0, Additive = 1 };
+enum class SceneLoadMode : int { Single = 0, Additive = 1 };
 
 class SceneManager {
 public:
@@ -34,13 +34,13 @@ public:
 
     // Loads now. On failure (unknown scene, bad document) logs an error and answers an invalid
     // scene; nothing is unloaded then.
-    static Scene LoadScene(std::string_view pathOrName, LoadSceneMode mode = LoadSceneMode::Single);
+    static Scene LoadScene(std::string_view pathOrName, SceneLoadMode mode = SceneLoadMode::Single);
     // Starts an asynchronous load; null (and an error in the log) when the scene cannot be found
     // or read. Progress goes from 0 to 0.9 over asyncLoadFrames frames; with activation held it
     // stays at 0.9; once allowed, the next step activates it (progress 1, isDone, sceneLoaded,
     // completed). Loads activate in the order they were started.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(
-        std::string_view pathOrName, LoadSceneMode mode = LoadSceneMode::Single);
+        std::string_view pathOrName, SceneLoadMode mode = SceneLoadMode::Single);
     // Destroys the scene's objects in the next frame step, raises sceneUnloaded; null for a scene
     // that is not loaded or is the last one.
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene scene);
@@ -55,7 +55,7 @@ public:
     static Scene GetSceneByName(std::string_view name);
     static Scene GetSceneByPath(std::string_view path);
 
-    static Event<Scene, LoadSceneMode>& sceneLoaded();
+    static Event<Scene, SceneLoadMode>& sceneLoaded();
     static Event<Scene>& sceneUnloaded();
     static Event<Scene, Scene>& activeSceneChanged();
 

@@ -191,15 +191,14 @@ MessageArgs ArgsOf(MessageArg value) {
 }
 }  // namespace
 
-void SceneObject::SendMessage(std::string_view methodName, MessageArg value,
-                              SendMessageOptions options) {
+void SceneObject::SendMessage(std::string_view methodName, MessageArg value, SendOptions options) {
     auto& w = World::Get();
     bool received = w.Deliver(*this, methodName, ArgsOf(std::move(value)));
     World::ReportNoReceiver(methodName, options, received);
 }
 
 void SceneObject::SendMessageUpwards(std::string_view methodName, MessageArg value,
-                                     SendMessageOptions options) {
+                                     SendOptions options) {
     auto& w = World::Get();
     auto args = ArgsOf(std::move(value));
     bool received = false;
@@ -210,7 +209,7 @@ void SceneObject::SendMessageUpwards(std::string_view methodName, MessageArg val
 }
 
 void SceneObject::BroadcastMessage(std::string_view methodName, MessageArg value,
-                                   SendMessageOptions options) {
+                                   SendOptions options) {
     auto& w = World::Get();
     auto args = ArgsOf(std::move(value));
     bool received = false;
@@ -251,16 +250,15 @@ bool Component::CompareTag(std::string_view t) const {
     return tag() == t;
 }
 
-void Component::SendMessage(std::string_view methodName, MessageArg value,
-                            SendMessageOptions options) {
+void Component::SendMessage(std::string_view methodName, MessageArg value, SendOptions options) {
     if (auto go = sceneObject()) go->SendMessage(methodName, std::move(value), options);
 }
 void Component::SendMessageUpwards(std::string_view methodName, MessageArg value,
-                                   SendMessageOptions options) {
+                                   SendOptions options) {
     if (auto go = sceneObject()) go->SendMessageUpwards(methodName, std::move(value), options);
 }
 void Component::BroadcastMessage(std::string_view methodName, MessageArg value,
-                                 SendMessageOptions options) {
+                                 SendOptions options) {
     if (auto go = sceneObject()) go->BroadcastMessage(methodName, std::move(value), options);
 }
 

@@ -18,6 +18,7 @@
 // Engine messages (kEngineMessages) and SendMessage reach behaviours through ReceiveMessage.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,7 +45,7 @@ public:
 
     // A new active root object in the active scene, with its Transform.
     static std::shared_ptr<SceneObject> Create(std::string name = "New Scene Object");
-    // An object outside every scene (a template for Instantiate, a prefab): never active in the
+    // An object outside every scene (a template for Instantiate): never active in the
     // hierarchy, so its behaviours do not wake.
     static std::shared_ptr<SceneObject> CreateTemplate(std::string name);
 
@@ -105,15 +106,15 @@ public:
     static std::vector<std::shared_ptr<SceneObject>> FindSceneObjectsWithTag(std::string_view tag);
 
     // Calls the message on every behaviour of this object (enabled or not); an inactive object
-    // receives nothing. With RequireReceiver, no receiver is an error in the log.
+    // receives nothing. With ReceiverRequired, no receiver is an error in the log.
     void SendMessage(std::string_view methodName, MessageArg value = {},
-                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                     SendOptions options = SendOptions::ReceiverRequired);
     // This object, then each ancestor.
     void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
-                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                            SendOptions options = SendOptions::ReceiverRequired);
     // This object and every active descendant.
     void BroadcastMessage(std::string_view methodName, MessageArg value = {},
-                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                          SendOptions options = SendOptions::ReceiverRequired);
 
 private:
     friend class World;
@@ -153,17 +154,23 @@ public:
         return go ? go->GetComponent(typeName) : nullptr;
     }
     void SendMessage(std::string_view methodName, MessageArg value = {},
-                     SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                     SendOptions options = SendOptions::ReceiverRequired);
     void SendMessageUpwards(std::string_view methodName, MessageArg value = {},
-                            SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                            SendOptions options = SendOptions::ReceiverRequired);
     void BroadcastMessage(std::string_view methodName, MessageArg value = {},
-                          SendMessageOptions options = SendMessageOptions::RequireReceiver);
+                          SendOptions options = SendOptions::ReceiverRequired);
 
     // The engine's copy hook for Instantiate: a new component of the same type copied from this
     // one (through its copy constructor), or null when the type cannot be copied.
     using Copier = std::shared_ptr<Component> (*)(const Component&);
     Copier copier() const { return copier_; }
     void copier(Copier c) { copier_ = c; }
+    // After Instantiate has copied a whole hierarchy, a copy that refers to objects of the source
+    // hierarchy points those references at their copies: map answers an object's copy, or the
+    // object itself when it lies outside the copied hierarchy.
+    using ReferenceMap =
+        std::function<std::shared_ptr<SceneObject>(const std::shared_ptr<SceneObject>&)>;
+    virtual void RemapReferences(const ReferenceMap& map) { (void)map; }
     template <class T>
     static std::shared_ptr<Component> CopyAs(const Component& c) {
         if constexpr (std::is_copy_constructible_v<T>) {
@@ -274,7 +281,8 @@ private:
 // Copies an object tree with its components (each through its copy hook; components that
 // cannot be copied are left out with a warning). The copy of the root is named "<name>(Clone)",
 // goes under parent (or to the root of the active scene) and wakes like a loaded object.
-// References between components are copied as they are, not redirected into the copy.
+// References between components are copied as they are, except where a component type points
+// them into the copy (Component::RemapReferences).
 // instantiateInWorldSpace keeps the original's world position under the new parent.
 std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
                                          const std::shared_ptr<Transform>& parent = nullptr,

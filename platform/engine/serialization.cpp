@@ -310,7 +310,7 @@ std::shared_ptr<SceneObject> BuildObject(const JsonValue& o, std::vector<Pending
 }
 
 std::shared_ptr<SceneObject> FindByPath(const std::vector<std::shared_ptr<SceneObject>>& roots,
-                                        std::string_view path, bool fromPrefabRoot) {
+                                        std::string_view path, bool fromTemplateRoot) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -330,7 +330,7 @@ std::shared_ptr<SceneObject> FindByPath(const std::vector<std::shared_ptr<SceneO
         }
         return nullptr;
     };
-    if (fromPrefabRoot) return roots.empty() ? nullptr : down(roots.front(), 0);
+    if (fromTemplateRoot) return roots.empty() ? nullptr : down(roots.front(), 0);
     if (parts.empty()) return nullptr;
     for (const auto& root : roots) {
         if (root->name() != parts[0]) continue;
@@ -340,9 +340,9 @@ std::shared_ptr<SceneObject> FindByPath(const std::vector<std::shared_ptr<SceneO
 }
 
 void RunReads(const std::shared_ptr<const JsonValue>& doc, std::vector<PendingRead>& reads,
-              const std::vector<std::shared_ptr<SceneObject>>& roots, bool prefab) {
-    auto resolve = [roots, prefab](std::string_view path) {
-        return FindByPath(roots, path, prefab);
+              const std::vector<std::shared_ptr<SceneObject>>& roots, bool fromTemplate) {
+    auto resolve = [roots, fromTemplate](std::string_view path) {
+        return FindByPath(roots, path, fromTemplate);
     };
     for (auto& r : reads) {
         if (!r.registration.reader) continue;
@@ -391,11 +391,11 @@ std::vector<std::shared_ptr<SceneObject>> BuildScene(const SceneDocument& doc, i
 
 }  // namespace detail
 
-std::shared_ptr<SceneObject> PrefabFromJson(std::string_view text, std::string* error) {
+std::shared_ptr<SceneObject> TemplateFromJson(std::string_view text, std::string* error) {
     auto json =
         std::make_shared<JsonValue>(JsonValue::parse(text.begin(), text.end(), nullptr, false));
     if (json->is_discarded()) {
-        if (error) *error = "the prefab is not valid JSON";
+        if (error) *error = "the template is not valid JSON";
         return nullptr;
     }
     std::string where = NameForMessage(*json);

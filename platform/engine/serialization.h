@@ -1,14 +1,14 @@
 // Reading scene objects from JSON documents: the component registry (type name -> factory and
-// field reader), the field reader handed to each component, and prefabs from text.
+// field reader), the field reader handed to each component, and templates from text.
 //
 // A document describes objects as
 //   {"name": "Canvas", "active": true, "tag": "Untagged", "layer": 5,
 //    "transform": {"position": [x,y,z], "rotation": [x,y,z,w], "scale": [x,y,z]},
 //    "components": [{"type": "Slider", "enabled": true, "fields": {...}}, ...],
 //    "children": [ ...objects... ]}
-// A scene is {"objects": [ ...root objects... ]}; a prefab is one object. A field that refers to
-// another object of the same document holds its path from a root ("Canvas/Slider"; for a prefab
-// from the prefab's root, "" being the root itself).
+// A scene is {"objects": [ ...root objects... ]}; a template is one object. A field that refers to
+// another object of the same document holds its path from a root ("Canvas/Slider"; for a template
+// from the template's root, "" being the root itself).
 // Registration is process-wide and survives Engine::Reset; register from the main thread before
 // loading.
 #pragma once
@@ -87,9 +87,9 @@ public:
     static std::shared_ptr<Component> Create(std::string_view typeName);
 };
 
-// A template object (outside every scene) from a prefab document; null with the reason in error
-// when the text is not a valid prefab.
-std::shared_ptr<SceneObject> PrefabFromJson(std::string_view text, std::string* error = nullptr);
+// A template object (outside every scene) from a template document; null with the reason in error
+// when the text is not a valid template.
+std::shared_ptr<SceneObject> TemplateFromJson(std::string_view text, std::string* error = nullptr);
 
 namespace detail {
 // Scene building, used by the scene manager: parses a scene document; builds its roots into a

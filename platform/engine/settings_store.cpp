@@ -11,6 +11,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/world.h"
+#include "platform/runtime/durable_file.h"
 
 namespace engine {
 
@@ -25,9 +26,9 @@ struct Store {
     std::map<std::string, Value, std::less<>> values;
 
     std::filesystem::path Path() const {
-        return file.empty()
-                   ? std::filesystem::path(Application::persistentDataPath()) / "SettingsStore.json"
-                   : file;
+        return file.empty() ? std::filesystem::path(Application::persistentDataFolder()) /
+                                  "SettingsStore.json"
+                            : file;
     }
 
     void EnsureLoaded() {
@@ -78,22 +79,9 @@ struct Store {
         auto path = Path();
         std::error_code ec;
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-        auto temp = path;
-        temp += ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << doc.dump(2);
-            out.flush();
-            if (!out) {
-                Debug::LogError("The settings store could not be written to " + temp.string());
-                return;
-            }
-        }
-        std::filesystem::rename(temp, path, ec);
-        if (ec) {
-            Debug::LogError("The settings store could not be replaced at " + path.string() + ": " +
-                            ec.message());
-            std::filesystem::remove(temp, ec);
+        std::string error;
+        if (!runtime::ReplaceFile(path.string(), doc.dump(2), &error)) {
+            Debug::LogError("The settings store could not be written: " + error);
         }
     }
 };

@@ -1,7 +1,7 @@
 // The settings store: small named values (int, float, text) kept in one file under the
 // persistent-data folder ("SettingsStore.json"), read on first use. Every change is written at
-// once: to a temporary file beside it, then renamed into place, so a crash leaves the old or the
-// new file, never a torn one. Thread-safe.
+// once, durably (runtime::ReplaceFile), so a crash or a power loss leaves the old or the new
+// file, never a torn one. Thread-safe.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Engine time, advanced once per Engine::Tick, and the real-time clock behind it. Main thread
-// reads; realtimeSinceStartup may be read from any thread.
+// reads; realTimeSinceStart may be read from any thread.
 #pragma once
 
 #include <atomic>
@@ -38,19 +38,19 @@ class Time {
 public:
     // Seconds of the current frame, scaled by timeScale; fixedDeltaTime inside FixedUpdate.
     static float deltaTime();
-    static float unscaledDeltaTime();
+    static float realDeltaTime();
     // Game time at the start of the frame (scaled); fixedTime inside FixedUpdate.
     static float time();
-    static float unscaledTime();
+    static float realTime();
     static float fixedTime();
     static float timeScale();
     static void timeScale(float value);  // negative values count as 0
     static float fixedDeltaTime();
     static void fixedDeltaTime(float value);  // values at or below 0 are refused
-    static float fixedUnscaledDeltaTime();
+    static float realFixedDeltaTime();
     // Real seconds since the engine started (or was reset), from the installed clock.
-    static float realtimeSinceStartup();
-    static double realtimeSinceStartupAsDouble();
+    static float realTimeSinceStart();
+    static double realTimeSinceStartAsDouble();
     // Frames begun so far (1 during the first Tick).
     static int frameCount();
     static bool inFixedTimeStep();

@@ -302,6 +302,14 @@ void ReadSelectable(Selectable& s, const FieldReader& f) {
 
 }  // namespace
 
+void ReadButtonFields(Button& b, const FieldReader& f) {
+    ReadSelectable(b, f);
+    for (const auto& call : f.GetRecordList("onClick")) {
+        b.persistentCalls.push_back(
+            {call.GetObject("target"), call.GetString("method"), call.GetString("argument")});
+    }
+}
+
 void detail::RegisterUiComponents() {
     ComponentRegistry::Register<Transform>("Transform", [](Transform&, const FieldReader&) {});
     ComponentRegistry::Register<RectTransform>(
@@ -333,13 +341,7 @@ void detail::RegisterUiComponents() {
         i.fillAmount = f.GetFloat("fillAmount", i.fillAmount);
     });
     ComponentRegistry::Register<Selectable>("Selectable", ReadSelectable);
-    ComponentRegistry::Register<Button>("Button", [](Button& b, const FieldReader& f) {
-        ReadSelectable(b, f);
-        for (const auto& call : f.GetRecordList("onClick")) {
-            b.persistentCalls.push_back(
-                {call.GetObject("target"), call.GetString("method"), call.GetString("argument")});
-        }
-    });
+    ComponentRegistry::Register<Button>("Button", ReadButtonFields);
     ComponentRegistry::Register<Slider>("Slider", [](Slider& s, const FieldReader& f) {
         ReadSelectable(s, f);
         s.wholeNumbers(f.GetBool("wholeNumbers", false));

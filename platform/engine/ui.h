@@ -245,6 +245,11 @@ private:
     bool whole_ = false;
 };
 
+class FieldReader;
+// A button's scene fields (its selectable settings and stored click calls), for scene readers of
+// button types.
+void ReadButtonFields(Button& button, const FieldReader& fields);
+
 namespace detail {
 // Registers the engine's own component types with the component registry (called once).
 void RegisterUiComponents();

@@ -17,18 +17,18 @@ namespace engine {
 
 struct WebRequest::Private {};
 
-std::string DownloadHandler::text() const {
+std::string ResponseBody::text() const {
     const auto& d = data();
     size_t skip = (d.size() >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) ? 3 : 0;
     return std::string(reinterpret_cast<const char*>(d.data()) + skip, d.size() - skip);
 }
 
-void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length) {
+void BufferedResponseBody::ReceiveContentLength(uint64_t length) {
     // A forged length must not reserve memory the body never fills.
     if (length <= (64u << 20)) data_.reserve(length);
 }
 
-bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t size) {
+bool BufferedResponseBody::ReceiveData(const uint8_t* data, size_t size) {
     data_.insert(data_.end(), data, data + size);
     return true;
 }
@@ -38,6 +38,9 @@ namespace {
 void PostWebRequestCompletion(std::function<void()> fn) {
     Engine::Post(std::move(fn));
 }
+
+std::atomic<int> inFlightCount{0};
+std::atomic<uint64_t> totalReceivedBytes{0};
 
 }  // namespace
 
@@ -139,6 +142,7 @@ private:
         if (!t->request->handler_->ReceiveData(reinterpret_cast<const uint8_t*>(data), n))
             return CURL_WRITEFUNC_ERROR;
         t->request->received_.fetch_add(n, std::memory_order_relaxed);
+        totalReceivedBytes.fetch_add(n, std::memory_order_relaxed);
         return n;
     }
 
@@ -184,7 +188,8 @@ private:
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->request->timeout)));
         if (t->request->stallTimeout > 0) {
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t->request->stallTimeout));
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                             static_cast<long>(t->request->stallTimeout));
         }
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -292,7 +297,7 @@ void WebRequestAsyncOperation::RaiseCompleted() {
 }
 
 WebRequest::WebRequest(const Private&, std::string url)
-    : url_(std::move(url)), handler_(std::make_shared<DownloadHandlerBuffer>()) {}
+    : url_(std::move(url)), handler_(std::make_shared<BufferedResponseBody>()) {}
 
 WebRequest::~WebRequest() = default;
 
@@ -300,7 +305,17 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_shared<WebRequest>(Private{}, std::move(url));
 }
 
-void WebRequest::downloadHandler(std::shared_ptr<DownloadHandler> handler) {
+std::string WebRequest::FileUrl(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) absolute = path;
+    std::string text = absolute.lexically_normal().string();
+    // A folder keeps its trailing separator (a base address that names go after).
+    if (!path.empty() && path.back() == '/' && !text.ends_with("/")) text += "/";
+    return "file://" + text;
+}
+
+void WebRequest::responseBody(std::shared_ptr<ResponseBody> handler) {
     if (sent_ || !handler) return;
     handler_ = std::move(handler);
 }
@@ -315,6 +330,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
         return op;
     }
     sent_ = true;
+    inFlightCount.fetch_add(1, std::memory_order_relaxed);
     WebRequestWorker::Instance().Submit(op);
     return op;
 }
@@ -322,6 +338,14 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
 void WebRequest::Abort() {
     if (isDone() || abortRequested_.exchange(true)) return;
     if (sent_) WebRequestWorker::Instance().Wake();
+}
+
+int WebRequest::InFlightCount() {
+    return inFlightCount.load(std::memory_order_relaxed);
+}
+
+uint64_t WebRequest::TotalReceivedBytes() {
+    return totalReceivedBytes.load(std::memory_order_relaxed);
 }
 
 WebRequestResult WebRequest::result() const {
@@ -360,6 +384,7 @@ void WebRequest::Finish(WebRequestResult result, std::string error, long status,
         status_ = status;
     }
     done_.store(true, std::memory_order_release);
+    inFlightCount.fetch_sub(1, std::memory_order_relaxed);
     PostWebRequestCompletion([op = std::move(operation)] { op->RaiseCompleted(); });
 }
 

@@ -23,14 +23,14 @@ enum class WebRequestResult : int {
     Success = 1,
     ConnectionError = 2,     // no answer: refused, unreachable, timed out, missing file, aborted
     ProtocolError = 3,       // the server answered with an HTTP status of 400 or above
-    DataProcessingError = 4  // the body could not be handled (the download handler refused it)
+    DataProcessingError = 4  // the body could not be handled (the response body refused it)
 };
 
 // Receives the body. ReceiveData and Complete run on the worker thread, before the done flag is
 // set; readers on other threads read only after isDone(). Subclass for other destinations.
-class DownloadHandler {
+class ResponseBody {
 public:
-    virtual ~DownloadHandler() = default;
+    virtual ~ResponseBody() = default;
     // Announced body length when the server gives one.
     virtual void ReceiveContentLength(uint64_t length) { (void)length; }
     // False aborts the transfer with DataProcessingError.
@@ -43,7 +43,7 @@ public:
 };
 
 // Keeps the whole body in memory.
-class DownloadHandlerBuffer final : public DownloadHandler {
+class BufferedResponseBody final : public ResponseBody {
 public:
     void ReceiveContentLength(uint64_t length) override;
     bool ReceiveData(const uint8_t* data, size_t size) override;
@@ -85,6 +85,9 @@ public:
     WebRequest& operator=(const WebRequest&) = delete;
 
     static std::shared_ptr<WebRequest> Get(std::string url);
+    // The file address of a local path: "file://" and the path made absolute against the current
+    // folder and normalised. Every file address of a local file is built here.
+    static std::string FileUrl(const std::string& path);
 
     const std::string& url() const { return url_; }
     // Whole-request time limit in seconds; 0 (the default) is no limit. Set before sending.
@@ -98,8 +101,13 @@ public:
     // content server's CA). Verification of the chain and the host name stays on either way.
     std::string caFile;
     // Replaces the body handler; before sending only.
-    void downloadHandler(std::shared_ptr<DownloadHandler> handler);
-    const std::shared_ptr<DownloadHandler>& downloadHandler() const { return handler_; }
+    void responseBody(std::shared_ptr<ResponseBody> handler);
+    const std::shared_ptr<ResponseBody>& responseBody() const { return handler_; }
+
+    // Signs of life of the network in the whole process, for a caller that waits on it: requests
+    // sent and not yet done, and the body bytes received by all requests so far. Any thread.
+    static int InFlightCount();
+    static uint64_t TotalReceivedBytes();
 
     // Starts the transfer once; a second call returns the same operation.
     std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
@@ -129,7 +137,7 @@ private:
                 std::shared_ptr<WebRequestAsyncOperation> operation);
 
     std::string url_;
-    std::shared_ptr<DownloadHandler> handler_;
+    std::shared_ptr<ResponseBody> handler_;
     // The operation is owned by its holders and, while in flight, by the worker; the request
     // only remembers it (no ownership cycle).
     std::weak_ptr<WebRequestAsyncOperation> operation_;

@@ -43,8 +43,8 @@ public:
     std::shared_ptr<task::QueueSynchronizationContext> context;
     std::shared_ptr<Clock> clock;
     double startReal = 0;
-    double time = 0, unscaledTime = 0, fixedTime = 0;
-    double deltaTime = 0, unscaledDeltaTime = 0;
+    double time = 0, realTime = 0, fixedTime = 0;
+    double deltaTime = 0, realDeltaTime = 0;
     double timeScale = 1, fixedDeltaTime = 0.02, accumulator = 0;
     int frameCount = 0;
     bool inFixedStep = false;
@@ -54,10 +54,10 @@ public:
     std::vector<SceneData> scenes;  // loaded scenes, the keep-across-loads scene included
     int nextSceneHandle = 1;
     int activeScene = 0;
-    int dontDestroyScene = 0;
+    int keptScene = 0;
     SceneData* FindScene(int handle);
     SceneData& NewScene(std::string name, std::string path, int buildIndex);
-    int DontDestroySceneHandle();
+    int KeptSceneHandle();
 
     // behaviours in the order they were added
     std::vector<std::weak_ptr<ScriptBehaviour>> behaviours;
@@ -92,7 +92,7 @@ public:
 
     // messages
     bool Deliver(SceneObject& go, std::string_view name, const MessageArgs& args);
-    static void ReportNoReceiver(std::string_view name, SendMessageOptions options, bool received);
+    static void ReportNoReceiver(std::string_view name, SendOptions options, bool received);
     void SendToAll(std::string_view name, const MessageArgs& args);
 
     // routines and delayed calls

@@ -222,6 +222,12 @@ Delegate::Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain,
       target_(std::move(target)),
       typeName_(std::move(typeName)) {}
 
+Delegate::~Delegate() {
+    gc::DeferredRelease release;
+    release.Add(std::move(target_));
+    for (auto& d : list_) release.Add(std::move(d));
+}
+
 const IMethodPtr& Delegate::Method() const { return list_.empty() ? method_ : list_.back()->method_; }
 
 const runtime::Object& Delegate::Target() const {
@@ -252,6 +258,16 @@ runtime::Object Delegate::Invoke(const std::vector<runtime::Object>& args) const
         return domain->Invoke(*method_, nullptr, all);
     }
     return domain->Invoke(*method_, target, args);
+}
+
+void Delegate::Traverse(const ReferenceVisitor& visit) const {
+    if (target_) visit(target_);
+    for (const auto& d : list_) visit(d);
+}
+
+void Delegate::ClearReferences() {
+    target_.reset();
+    list_.clear();
 }
 
 bool Delegate::Equals(const runtime::IObject& other) const {
@@ -606,6 +622,7 @@ AppDomain::AppDomain(int jitFlags)
     : jitFlags_(jitFlags), defaultBody_(MakeExecutorBody()), execState_(MakeExecutorState()) {}
 
 AppDomain::~AppDomain() {
+    ReleaseExecutorState(*this);
     // Static fields hold instances that hold their types: drop them so that the types can go.
     for (const auto& t : loadedOrder_) {
         if (auto* il = dynamic_cast<ILType*>(t.get())) il->statics_.reset();
@@ -1152,6 +1169,7 @@ runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& m
         return nullptr;  // field defaults are all a bodiless constructor sets
     runtime::Object receiver = self;
     if (InstancePtr hot = HotInstanceOf(self)) receiver = hot;  // an adaptor passes its instance
+    gc::InterpretedScope running;
     StackMark mark(intp);
     FrameGuard frame(intp.frames_, intp.hostNesting_, method);
     try {

@@ -76,11 +76,17 @@ std::shared_ptr<IMethodBody> MakeBody(std::function<runtime::Object(Invocation&)
 
 // --- cross-binding adaptors ----------------------------------------------------------------------
 
-// The adaptor interface: a host object that stands for an interpreted instance.
-class IAdaptor {
+// The adaptor interface: a host object that stands for an interpreted instance. An adaptor that
+// holds its instance through a shared_ptr reports it to the collector (Traverse) and drops it in
+// ClearReferences, so that an instance and its adaptor that only reference each other are
+// reclaimed. The defaults report nothing: the adaptor then counts as an outside holder of its
+// instance (right for one that holds it weakly, a leak of the pair otherwise).
+class IAdaptor : public ITraversable {
 public:
     virtual ~IAdaptor() = default;
     virtual InstancePtr HotInstance() const = 0;
+    void Traverse(const ReferenceVisitor& visit) const override { (void)visit; }
+    void ClearReferences() override {}
 };
 // The instance an adaptor object stands for; null for other objects.
 InstancePtr HotInstanceOf(const runtime::Object& obj);
@@ -180,10 +186,16 @@ struct DelegateSignature {
 // them with ldftn + newobj (typeName is then the delegate type's full name); host code makes
 // them through the delegate manager. A multicast delegate holds its invocation list (two or
 // more single delegates, in call order) and no method of its own.
-class Delegate final : public runtime::IObject {
+class Delegate final : public runtime::IObject,
+                       public std::enable_shared_from_this<Delegate>,
+                       public ITraversable,
+                       public gc::TrackedAs<Delegate> {
 public:
     Delegate(DelegateSignature signature, std::weak_ptr<AppDomain> domain, IMethodPtr method,
              runtime::Object target, std::string typeName = {});
+    ~Delegate() override;
+    Delegate(const Delegate&) = delete;
+    Delegate& operator=(const Delegate&) = delete;
     const DelegateSignature& Signature() const { return signature_; }
     // The method of a single delegate; the last one's for a multicast delegate.
     const IMethodPtr& Method() const;
@@ -202,6 +214,10 @@ public:
     // Delegate.Combine and Delegate.Remove: null stands for the empty list.
     static runtime::Object Combine(const runtime::Object& a, const runtime::Object& b);
     static runtime::Object Remove(const runtime::Object& source, const runtime::Object& value);
+
+    // The target and the invocation list.
+    void Traverse(const ReferenceVisitor& visit) const override;
+    void ClearReferences() override;
 
 private:
     DelegateSignature signature_;
@@ -387,6 +403,13 @@ public:
     std::string GetStackTrace(const Interpreter& intp) const { return intp.StackTraceText(); }
     // The calling thread's interpreter in this domain (made on first use).
     Interpreter& CurrentInterpreter();
+    // The thread that created the domain: the one thread on which MaybeCollect collects.
+    std::thread::id MainThread() const { return mainThread_; }
+
+    // --- memory --------------------------------------------------------------------------------
+    // Reclaims interpreted objects that only reference each other (of every domain: the
+    // collector is process-wide; see collector.h for what the caller must guarantee).
+    gc::CollectStats Collect() { return gc::Collect(); }
 
     // --- registration --------------------------------------------------------------------------
     // The first handler registered for a method is kept; a null method is ignored. Answers
@@ -459,6 +482,7 @@ private:
     std::unordered_map<std::string, ValueTypeBinder*> binderByName_;
     std::shared_ptr<IMethodBody> defaultBody_;
     std::shared_ptr<void> execState_;
+    std::thread::id mainThread_ = std::this_thread::get_id();
     // The type tables above (loaded_, loadedOrder_, byIndex_, indexOf_, hostTypes_): threads
     // that invoke look types up and number them while others do.
     mutable std::recursive_mutex typesMutex_;

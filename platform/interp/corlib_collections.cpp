@@ -5,6 +5,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/interp/collector.h"
 #include "platform/interp/corlib_binding.h"
 
 namespace interp::corlib {
@@ -16,7 +17,7 @@ using runtime::Object;
 const char* const kModified = "Collection was modified; enumeration operation may not execute.";
 
 // What every collection gives its enumerators: a version and the element after a cursor.
-class Collection : public runtime::IObject {
+class Collection : public runtime::IObject, public ITraversable {
 public:
     Collection(std::string typeName, ValueKind kind)
         : typeName_(std::move(typeName)), kind_(kind) {}
@@ -36,7 +37,7 @@ private:
 };
 
 // A KeyValuePair`2 value: immutable, equal field-wise.
-class Pair final : public runtime::IObject, public Hashable {
+class Pair final : public runtime::IObject, public Hashable, public ITraversable {
 public:
     Pair(std::string typeName, Value k, Value v, ValueKind kk, ValueKind vk)
         : typeName_(std::move(typeName)),
@@ -58,18 +59,29 @@ public:
         return ValueHash(key, keyKind) ^ ValueHash(value, valueKind);
     }
 
+    // The collector reaches elements through what holds them.
+    void Traverse(const ReferenceVisitor& visit) const override {
+        if (key.obj) visit(key.obj);
+        if (value.obj) visit(value.obj);
+    }
+    void ClearReferences() override {
+        key.obj.reset();
+        value.obj.reset();
+    }
+
     std::string typeName_;
     Value key, value;
     ValueKind keyKind, valueKind;
 };
 
-class Enumerator final : public runtime::IObject {
+class Enumerator final : public runtime::IObject, public ITraversable {
 public:
     Enumerator(std::string typeName, std::shared_ptr<const Collection> owner)
         : typeName_(std::move(typeName)), owner_(std::move(owner)), version_(owner_->Version()) {}
     std::string ToString() const override { return ReflectionName(typeName_); }
     std::string TypeName() const override { return typeName_; }
     bool MoveNext() const {
+        if (!owner_) return false;
         if (owner_->Version() != version_)
             runtime::Throw("System.InvalidOperationException", kModified);
         if (done_) return false;
@@ -79,6 +91,7 @@ public:
         return false;
     }
     void Reset() const {
+        if (!owner_) return;
         if (owner_->Version() != version_)
             runtime::Throw("System.InvalidOperationException", kModified);
         cursor_ = 0;
@@ -86,6 +99,15 @@ public:
         current_ = Value{};
     }
     const Value& Current() const { return current_; }
+    void Traverse(const ReferenceVisitor& visit) const override {
+        if (owner_) visit(owner_);
+        if (current_.obj) visit(current_.obj);
+    }
+    void ClearReferences() override {
+        owner_.reset();
+        current_ = Value{};
+        done_ = true;
+    }
 
 private:
     std::string typeName_;
@@ -323,6 +345,12 @@ namespace {
 class List final : public Collection {
 public:
     using Collection::Collection;
+    void Traverse(const ReferenceVisitor& visit) const override {
+        for (const Value& v : items) {
+            if (v.obj) visit(v.obj);
+        }
+    }
+    void ClearReferences() override { items.clear(); }
     bool Next(size_t& cursor, Value& out) const override {
         if (cursor >= items.size()) return false;
         out = items[cursor++];
@@ -716,6 +744,18 @@ public:
     }
     ValueKind keyKind, valueKind;
     mutable std::vector<Entry> entries;
+    void Traverse(const ReferenceVisitor& visit) const override {
+        for (const Entry& e : entries) {
+            if (e.key.obj) visit(e.key.obj);
+            if (e.value.obj) visit(e.value.obj);
+        }
+    }
+    void ClearReferences() override {
+        for (Entry& e : entries) {
+            e.key.obj.reset();
+            e.value.obj.reset();
+        }
+    }
     mutable std::vector<size_t> freed;
     mutable std::unordered_multimap<int32_t, int32_t> byHash;
     mutable int32_t count = 0;
@@ -750,6 +790,10 @@ public:
     int32_t Count() const override { return owner->Count(); }
     int32_t Version() const override { return owner->version; }
     std::shared_ptr<const Dictionary> owner;
+    void Traverse(const ReferenceVisitor& visit) const override {
+        if (owner) visit(owner);
+    }
+    void ClearReferences() override { owner.reset(); }
     bool keys;
 };
 
@@ -1024,6 +1068,12 @@ public:
     int32_t Count() const override { return static_cast<int32_t>(items.size()); }
     bool lifo;
     mutable std::deque<Value> items;  // a stack's top is the back
+    void Traverse(const ReferenceVisitor& visit) const override {
+        for (const Value& v : items) {
+            if (v.obj) visit(v.obj);
+        }
+    }
+    void ClearReferences() override { items.clear(); }
 };
 
 std::shared_ptr<HostType> SequenceType(const std::vector<ITypePtr>& args, const std::string& name,

@@ -209,6 +209,9 @@ struct ExecAccess {
     static std::shared_ptr<void>& ThreadState(Interpreter& intp);
     static std::vector<const IMethod*>& Frames(Interpreter& intp);
     static ITypePtr Construct(AppDomain& d, const ILType& def, const std::vector<ITypePtr>& args);
+    // Breaks the links a dying domain's executor state holds in cycles (constructed types and
+    // their static fields) and frees it.
+    static void Release(AppDomain& d);
 };
 
 // Whether an object is an interpreted instance. Type identities compare by address: the

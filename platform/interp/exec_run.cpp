@@ -6,6 +6,7 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "platform/interp/collector.h"
 #include "platform/interp/exec_internal.h"
 #include "platform/interp/exec_ops.h"
 
@@ -637,6 +638,7 @@ runtime::ExceptionPtr ExceptionOf(ThreadState& ts, const runtime::Object& exc) {
         }
         auto e = std::const_pointer_cast<runtime::Exception>(
             std::static_pointer_cast<const runtime::Exception>(carrier));
+        if (ts.carriers.size() > 256) std::erase_if(ts.carriers, [](const auto& c) { return c.second.expired(); });
         ts.carriers[e.get()] = exc;
         return e;
     }
@@ -687,6 +689,7 @@ private:
     void DomainCall(CallSite& cs, const IMethodPtr& target, Value* args);
     void RunCctor(TypeInfoX* ti);
     void Special(CallSite& cs, Value* args, Value*& sp);
+    Value BoundField(const runtime::Object& owner, const Field& field, K k, const Value* store);
 
     AppDomain& d_;
     Interpreter& intp_;
@@ -846,6 +849,12 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 target->Name() != "GetType")
                 o = AsInst(o)->HostBase();
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
+            // An interpreted delegate passed where the host expects a delegate type of its own
+            // goes through that type's registered converter.
+            if (type && o && type->FullName() != o->TypeName() && dynamic_cast<const Delegate*>(o.get())) {
+                if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
+                    o = (*conv)(o);
+            }
             esp = intp_.PushObject(esp, o, !valueParam);
         }
     }
@@ -886,6 +895,28 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
+}
+
+// A field of a host value whose type has a value-type binder, read through the binder's slots;
+// with a value to store, the value with that field changed.
+Value Machine::BoundField(const runtime::Object& owner, const Field& field, K k, const Value* store) {
+    ValueTypeBinder* binder = d_.FindValueTypeBinderFor(owner);
+    if (!binder) Raise("System.MissingFieldException", "no host field " + field.name);
+    Interpreter::Mark mark = intp_.Save();
+    struct Restore {
+        Interpreter& intp;
+        Interpreter::Mark mark;
+        ~Restore() { intp.Restore(mark); }
+    } restore{intp_, mark};
+    Slot* esp = intp_.PushObject(intp_.Esp(), owner, false);
+    Slot* ref = esp - 1;
+    if (ref->kind != SlotKind::ValueTypeObjectReference) Raise("System.MissingFieldException", "no host field " + field.name);
+    Slot* header = intp_.SlotAt(ref->value);
+    if (field.index < 0 || field.index >= header->value2) Raise("System.MissingFieldException", "no host field " + field.name);
+    Slot* slot = header - (field.index + 1);
+    if (!store) return FromSlot(*slot, k);
+    *slot = ToSlot(*store, k);
+    return Value{0, binder->BoxFromSlots(header, intp_.Objects())};
 }
 
 void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
@@ -1301,90 +1332,29 @@ Value Machine::Loop(Value* startSp) {
                     case OP_SHL_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63)))
                     case OP_SHR_I8: BIN64(a >> (b & 63))
                     case OP_SHR_UN_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63)))
-                    case OP_ADD_OVF_I4: {
-                        int32_t r;
-                        if (__builtin_add_overflow(static_cast<int32_t>(sp[-2].i), static_cast<int32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_ADD_OVF_UN_I4: {
-                        uint32_t r;
-                        if (__builtin_add_overflow(static_cast<uint32_t>(sp[-2].i), static_cast<uint32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(r);
-                        break;
-                    }
-                    case OP_SUB_OVF_I4: {
-                        int32_t r;
-                        if (__builtin_sub_overflow(static_cast<int32_t>(sp[-2].i), static_cast<int32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_SUB_OVF_UN_I4: {
-                        uint32_t r;
-                        if (__builtin_sub_overflow(static_cast<uint32_t>(sp[-2].i), static_cast<uint32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(r);
-                        break;
-                    }
-                    case OP_MUL_OVF_I4: {
-                        int32_t r;
-                        if (__builtin_mul_overflow(static_cast<int32_t>(sp[-2].i), static_cast<int32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_MUL_OVF_UN_I4: {
-                        uint32_t r;
-                        if (__builtin_mul_overflow(static_cast<uint32_t>(sp[-2].i), static_cast<uint32_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(r);
-                        break;
-                    }
-                    case OP_ADD_OVF_I8: {
-                        int64_t r;
-                        if (__builtin_add_overflow(sp[-2].i, sp[-1].i, &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_ADD_OVF_UN_I8: {
-                        uint64_t r;
-                        if (__builtin_add_overflow(static_cast<uint64_t>(sp[-2].i), static_cast<uint64_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(r);
-                        break;
-                    }
-                    case OP_SUB_OVF_I8: {
-                        int64_t r;
-                        if (__builtin_sub_overflow(sp[-2].i, sp[-1].i, &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_SUB_OVF_UN_I8: {
-                        uint64_t r;
-                        if (__builtin_sub_overflow(static_cast<uint64_t>(sp[-2].i), static_cast<uint64_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(r);
-                        break;
-                    }
-                    case OP_MUL_OVF_I8: {
-                        int64_t r;
-                        if (__builtin_mul_overflow(sp[-2].i, sp[-1].i, &r)) Overflow();
-                        --sp;
-                        sp[-1].i = r;
-                        break;
-                    }
-                    case OP_MUL_OVF_UN_I8: {
-                        uint64_t r;
-                        if (__builtin_mul_overflow(static_cast<uint64_t>(sp[-2].i), static_cast<uint64_t>(sp[-1].i), &r)) Overflow();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(r);
-                        break;
-                    }
+// Checked arithmetic: the builtin reports overflow; the result is kept in the operand width.
+#define CHECKED(op, T, builtin)                                                                  \
+    case op: {                                                                                   \
+        T r;                                                                                     \
+        if (builtin(static_cast<T>(sp[-2].i), static_cast<T>(sp[-1].i), &r)) Overflow();        \
+        --sp;                                                                                    \
+        sp[-1].i = sizeof(T) == 4 ? static_cast<int64_t>(static_cast<int32_t>(r))               \
+                                  : static_cast<int64_t>(r);                                     \
+        break;                                                                                   \
+    }
+                    CHECKED(OP_ADD_OVF_I4, int32_t, __builtin_add_overflow)
+                    CHECKED(OP_ADD_OVF_UN_I4, uint32_t, __builtin_add_overflow)
+                    CHECKED(OP_SUB_OVF_I4, int32_t, __builtin_sub_overflow)
+                    CHECKED(OP_SUB_OVF_UN_I4, uint32_t, __builtin_sub_overflow)
+                    CHECKED(OP_MUL_OVF_I4, int32_t, __builtin_mul_overflow)
+                    CHECKED(OP_MUL_OVF_UN_I4, uint32_t, __builtin_mul_overflow)
+                    CHECKED(OP_ADD_OVF_I8, int64_t, __builtin_add_overflow)
+                    CHECKED(OP_ADD_OVF_UN_I8, uint64_t, __builtin_add_overflow)
+                    CHECKED(OP_SUB_OVF_I8, int64_t, __builtin_sub_overflow)
+                    CHECKED(OP_SUB_OVF_UN_I8, uint64_t, __builtin_sub_overflow)
+                    CHECKED(OP_MUL_OVF_I8, int64_t, __builtin_mul_overflow)
+                    CHECKED(OP_MUL_OVF_UN_I8, uint64_t, __builtin_mul_overflow)
+#undef CHECKED
                     case OP_CMP_I4: {
                         bool r = Compare32(static_cast<Cond>(in.k2), sp[-2].i, sp[-1].i);
                         --sp;
@@ -1525,18 +1495,28 @@ Value Machine::Loop(Value* startSp) {
                     }
                     case OP_LDFLD_HOST: {
                         auto* fld = static_cast<const Field*>(in.p);
-                        if (!fld->get) Raise("System.MissingFieldException", "no host field " + fld->name);
                         runtime::Object owner = ObjectOf(sp[-1]);
                         if (!owner) NullRef();
+                        if (!fld->get) {
+                            sp[-1] = BoundField(owner, *fld, static_cast<K>(in.k), nullptr);
+                            break;
+                        }
                         sp[-1] = FromObject(fld->get(owner), static_cast<K>(in.k));
                         break;
                     }
                     case OP_STFLD_HOST: {
                         auto* fld = static_cast<const Field*>(in.p);
-                        if (!fld->set) Raise("System.MissingFieldException", "no host field " + fld->name);
                         runtime::Object owner = ObjectOf(sp[-2]);
                         if (!owner) NullRef();
-                        fld->set(owner, ToObject(sp[-1], static_cast<K>(in.k), nullptr));
+                        if (!fld->set) {
+                            // A field of a host value kept by a binder: the changed value replaces
+                            // the one the reference designates.
+                            if (sp[-2].i == 0) Raise("System.MissingFieldException", "no host field " + fld->name);
+                            Value changed = BoundField(owner, *fld, static_cast<K>(in.k), &sp[-1]);
+                            StoreRef(sp[-2], std::move(changed), K::Obj);
+                        } else {
+                            fld->set(owner, ToObject(sp[-1], static_cast<K>(in.k), nullptr));
+                        }
                         sp -= 2;
                         sp[0].o.reset();
                         sp[1].o.reset();
@@ -1583,6 +1563,8 @@ Value Machine::Loop(Value* startSp) {
                         if (cs.cctor && cs.cctor->cctorState != TypeInfoX::Done) RunCctor(cs.cctor);
                         IMethodPtr target = cs.method;
                         const bool missing = cs.special == CallSite::Special::Missing;
+                        // Allocation sites are safe points: every live value is held by a frame.
+                        if (in.op == OP_NEWOBJ && gc::AtThreshold()) gc::MaybeCollect(d_);
                         if (cs.special == CallSite::Special::Interlocked || cs.special == CallSite::Special::CreateInstance) {
                             Special(cs, args, sp);
                             break;
@@ -1887,6 +1869,7 @@ Value Machine::Loop(Value* startSp) {
                         break;
                     }
                     case OP_NEWARR: {
+                        if (gc::AtThreshold()) gc::MaybeCollect(d_);
                         int64_t n = sp[-1].i;
                         if (n < 0) Overflow();
                         auto* t = static_cast<const IType*>(in.p);

@@ -227,7 +227,31 @@ ITypePtr ExecAccess::Construct(AppDomain& d, const ILType& def, const std::vecto
     return t;
 }
 
+void ExecAccess::Release(AppDomain& d) {
+    auto& p = d.execState_;
+    if (!p) return;
+    std::shared_ptr<void> state = std::move(p);
+    auto& st = *static_cast<DomainState*>(state.get());
+    std::unordered_map<std::string, ITypePtr> generics;
+    {
+        std::lock_guard lock(st.mutex);
+        generics.swap(st.generics);
+        st.vtables.clear();
+        st.compiled.clear();
+        st.typeInfo.clear();
+    }
+    for (auto& [name, t] : generics) {
+        auto* il = static_cast<ILType*>(t.get());
+        il->statics_.reset();
+        il->baseType_.reset();
+        il->interfaces_.clear();
+        il->genericArguments_.clear();
+    }
+}
+
 }  // namespace exec
+
+void ReleaseExecutorState(AppDomain& domain) { exec::ExecAccess::Release(domain); }
 
 ITypePtr MakeGenericType(AppDomain& domain, const ILType& definition,
                          const std::vector<ITypePtr>& arguments) {

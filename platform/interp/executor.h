@@ -16,6 +16,10 @@ namespace interp {
 class AppDomain;
 class IMethodBody;
 
+// Frees a domain's executor state (decoded methods, constructed types and their static fields),
+// breaking the cycles in it; the domain's destructor calls it.
+void ReleaseExecutorState(AppDomain& domain);
+
 // The executor as a method body; the domain installs it as its default body.
 std::shared_ptr<IMethodBody> MakeExecutorBody();
 // The executor's state in a domain (decoded methods, type states), made with the domain so

@@ -18,8 +18,14 @@
 //   runtime::Object; AsInstance() gets it back). Fields by index (interpreted base fields first)
 //   or name, Clone() field by field, CLRInstance() the host object that stands for it (its
 //   adaptor, else itself), Equals/GetHashCode/ToString through the interpreted overrides when
-//   they have bodies. An adaptor that holds its instance while the instance holds the adaptor is
-//   a reference cycle: the adaptor's destroy step breaks it by dropping the instance.
+//   they have bodies.
+// - Memory (collector.h): objects are reference counted; the cycle collector reclaims interpreted
+//   objects that only reference each other (self-subscribed events, parent/child links, an
+//   instance and its adaptor). Instances, arrays and delegates register themselves and report
+//   their references (ITraversable); adaptors report the instance they hold (IAdaptor's
+//   Traverse/ClearReferences), host containers of objects should too. Anything else that holds
+//   an object through a shared_ptr keeps it. gc::Collect() / AppDomain::Collect() collect now;
+//   gc::MaybeCollect(domain) when the tracked objects have doubled, on the domain's main thread.
 // - Method bodies: IMethodBody is the one interface that gives interpreted methods behaviour.
 //   Bind a C++ body per method (SetMethodBody, MakeBody) or one body for all methods without
 //   their own (SetDefaultMethodBody: where a CIL executor would plug in). A constructor without a
@@ -68,10 +74,12 @@
 //   "Vessic.Runtime.Generated.CLRBindings" when it is registered.
 //
 // Threads: registration and loading on the main thread; each thread that invokes gets its own
-// Interpreter (CurrentInterpreter()).
+// Interpreter (CurrentInterpreter()). A collection waits for no one: it is skipped while another
+// thread runs interpreted code, and entries into interpreted code wait while one runs.
 #pragma once
 
 #include "platform/interp/app_domain.h"
+#include "platform/interp/collector.h"
 #include "platform/interp/interpreter.h"
 #include "platform/interp/metadata.h"
 #include "platform/interp/slot.h"

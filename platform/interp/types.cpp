@@ -600,10 +600,20 @@ void HostType::AddInterface(ITypePtr itf) {
 
 // --- instances -----------------------------------------------------------------------------------
 
+// A struct value has one holder at a time and so cannot close a cycle alone: it is not
+// registered (struct copies are frequent), and takes part when a registered object holds it.
 Instance::Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isStatics)
-    : type_(std::move(type)),
+    : gc::TrackedAs<Instance>(isStatics || !type || !type->IsValueType()),
+      type_(std::move(type)),
       fields_(static_cast<size_t>(std::max(fieldCount, 0))),
       isStatics_(isStatics) {}
+
+Instance::~Instance() {
+    gc::DeferredRelease release;
+    for (FieldValue& v : fields_) release.Add(std::move(v.obj));
+    release.Add(std::move(hostObject_));
+    release.Add(std::move(hostBase_));
+}
 
 void Instance::CheckIndex(int index) const {
     if (index < 0 || index >= FieldCount()) {
@@ -702,6 +712,20 @@ runtime::Object Instance::CLRInstance() const {
 void Instance::SetCLRInstance(const runtime::Object& hostObject) {
     // The instance itself is kept as "no host object" so that it does not own itself.
     hostObject_ = hostObject.get() == this ? nullptr : hostObject;
+}
+
+void Instance::Traverse(const ReferenceVisitor& visit) const {
+    for (const FieldValue& v : fields_) {
+        if (v.obj) visit(v.obj);
+    }
+    if (hostObject_) visit(hostObject_);
+    if (hostBase_) visit(hostBase_);
+}
+
+void Instance::ClearReferences() {
+    for (FieldValue& v : fields_) v.obj.reset();
+    hostObject_.reset();
+    hostBase_.reset();
 }
 
 namespace {
@@ -916,6 +940,11 @@ ManagedArray::ManagedArray(ITypePtr elementType, size_t length)
     }
 }
 
+ManagedArray::~ManagedArray() {
+    gc::DeferredRelease release;
+    for (runtime::Object& o : objects_) release.Add(std::move(o));
+}
+
 void ManagedArray::Init() {
     elementSize_ = SizeOfKind(kind_);
     if (elementSize_) {
@@ -1015,6 +1044,16 @@ void ManagedArray::Set(size_t index, runtime::Object value) const {
     }
     if (auto inst = AsInstance(value); inst && inst->Type()->IsValueType()) value = inst->Clone();
     objects_[index] = std::move(value);
+}
+
+void ManagedArray::Traverse(const ReferenceVisitor& visit) const {
+    for (const runtime::Object& o : objects_) {
+        if (o) visit(o);
+    }
+}
+
+void ManagedArray::ClearReferences() {
+    for (runtime::Object& o : objects_) o.reset();
 }
 
 }  // namespace interp

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/interp/collector.h"
 #include "platform/interp/metadata.h"
 #include "platform/interp/slot.h"
 #include "platform/runtime/object.h"
@@ -431,9 +432,15 @@ struct FieldValue {
 
 // An instance of an interpreted type. Mutable: reach it through InstancePtr (AsInstance of a
 // runtime::Object); the runtime::Object form is what host code passes around.
-class Instance final : public runtime::IObject, public std::enable_shared_from_this<Instance> {
+class Instance final : public runtime::IObject,
+                       public std::enable_shared_from_this<Instance>,
+                       public ITraversable,
+                       public gc::TrackedAs<Instance> {
 public:
     Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isStatics = false);
+    ~Instance() override;
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
 
     const std::shared_ptr<const ILType>& Type() const { return type_; }
     int FieldCount() const { return static_cast<int>(fields_.size()); }
@@ -471,6 +478,10 @@ public:
     // The interpreted "ToString" when the type has one with a body; else the full type name.
     std::string ToString() const override;
     std::string TypeName() const override { return kInstanceTypeName; }
+
+    // Field objects, the host object and the host base.
+    void Traverse(const ReferenceVisitor& visit) const override;
+    void ClearReferences() override;
 
 private:
     void CheckIndex(int index) const;
@@ -542,11 +553,17 @@ std::string EnumText(const IType& enumType, int64_t value);
 
 // An array as interpreted code holds it: element type and elements. Primitive elements are
 // stored unboxed, packed by their size; others as objects (struct elements as their values).
-class ManagedArray final : public runtime::IObject {
+class ManagedArray final : public runtime::IObject,
+                           public std::enable_shared_from_this<ManagedArray>,
+                           public ITraversable,
+                           public gc::TrackedAs<ManagedArray> {
 public:
     ManagedArray(std::string elementTypeName, size_t length);
     // With the element type (interpreted structs get a zeroed value per element).
     ManagedArray(ITypePtr elementType, size_t length);
+    ~ManagedArray() override;
+    ManagedArray(const ManagedArray&) = delete;
+    ManagedArray& operator=(const ManagedArray&) = delete;
     const std::string& ElementTypeName() const { return elementTypeName_; }
     const ITypePtr& ElementType() const { return elementType_; }
     ValueKind ElementKind() const { return kind_; }
@@ -565,6 +582,10 @@ public:
     void SetSlot(size_t index, const Slot& value) const;
     // Object elements (index checked by the caller).
     runtime::Object& ObjectAt(size_t index) const { return objects_[index]; }
+
+    // Object elements.
+    void Traverse(const ReferenceVisitor& visit) const override;
+    void ClearReferences() override;
 
 private:
     void Init();

@@ -16,6 +16,7 @@ constexpr const char* kStreamName = "System.IO.Stream";
 struct Readers {
     std::mutex lock;
     std::map<std::string, Serializer::Reader, std::less<>> byName;
+    std::map<std::string, interp::ITypePtr, std::less<>> types;
 };
 
 Readers& TheReaders() {
@@ -53,6 +54,20 @@ void Serializer::UnregisterAll() {
     Readers& r = TheReaders();
     std::lock_guard lock(r.lock);
     r.byName.clear();
+    r.types.clear();
+}
+
+void Serializer::RegisterTypes(interp::AppDomain& domain) {
+    Readers& r = TheReaders();
+    std::lock_guard lock(r.lock);
+    for (const auto& type : domain.LoadedTypes()) r.types.insert_or_assign(type->FullName(), type);
+}
+
+interp::ITypePtr Serializer::FindType(std::string_view fullName) {
+    Readers& r = TheReaders();
+    std::lock_guard lock(r.lock);
+    auto it = r.types.find(fullName);
+    return it == r.types.end() ? nullptr : it->second;
 }
 
 runtime::Object Serializer::Deserialize(const interp::IType& type, runtime::Stream& source) {

@@ -37,8 +37,15 @@ public:
 
     // A later reader for the same name replaces the earlier one.
     static void RegisterReader(std::string typeName, Reader reader);
-    // Forgets every reader (tests).
+    // Forgets every reader and recorded type (tests).
     static void UnregisterAll();
+
+    // The interpreter hook: records every type loaded in the domain under its full name (a later
+    // domain's type replaces an earlier one of the same name), so that readers can find
+    // interpreted types by name.
+    static void RegisterTypes(interp::AppDomain& domain);
+    // The recorded type of that name; null when none.
+    static interp::ITypePtr FindType(std::string_view fullName);
 
     // The message of the type read from the source. A type without a reader is
     // System.InvalidOperationException; an unreadable source (disposed, write-only) is

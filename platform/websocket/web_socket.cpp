@@ -19,6 +19,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <chrono>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -189,6 +190,22 @@ struct WebSocket::Shared {
     net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(ioc);
 
     bool OnOwnThread() const { return std::this_thread::get_id() == threadId; }
+
+    // Runs the handlers until the context stops. After each handler the thread keeps polling a
+    // short while before it sleeps: a frame sent by the game and the answer the server makes at
+    // once then find it awake instead of waiting for it to be woken.
+    void Run() {
+        constexpr auto kStayAwake = std::chrono::microseconds(300);
+        auto last = std::chrono::steady_clock::now();
+        while (!ioc.stopped()) {
+            if (ioc.poll_one() > 0) {
+                last = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - last >= kStayAwake) {
+                ioc.run_one();  // sleeps until the next handler, or returns once stopped
+                last = std::chrono::steady_clock::now();
+            }
+        }
+    }
 
     std::shared_ptr<const Handlers> Snapshot() {
         std::lock_guard<std::mutex> hold(lock);
@@ -606,7 +623,7 @@ WebSocket::WebSocket(std::string url, Options options)
     shared_->thread = std::thread([s = shared_, &started] {
         s->threadId = std::this_thread::get_id();
         started.set_value();
-        s->ioc.run();
+        s->Run();
     });
     ready.wait();
 }
@@ -744,9 +761,23 @@ bool WebSocket::Send(std::string text, std::chrono::milliseconds wait) {
     auto done = std::make_shared<std::promise<bool>>();
     auto result = done->get_future();
     auto ticket = std::make_shared<std::atomic<int>>(kQueued);
+    // 0 while the write runs, then 1 for written, 2 for failed.
+    auto outcome = std::make_shared<std::atomic<int>>(0);
     session->Send(
-        std::move(text), [done](bool ok) { done->set_value(ok); }, ticket);
+        std::move(text),
+        [done, outcome](bool ok) {
+            outcome->store(ok ? 1 : 2, std::memory_order_release);
+            done->set_value(ok);
+        },
+        ticket);
     done.reset();
+    // A write to an open connection is done within microseconds: watch for it a short while
+    // before sleeping on the result (the caller waits either way).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (outcome->load(std::memory_order_acquire) == 0 &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    if (int o = outcome->load(std::memory_order_acquire)) return o == 1;
     try {
         if (result.wait_for(wait) == std::future_status::ready) return result.get();
     } catch (const std::future_error&) {

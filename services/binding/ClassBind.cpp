@@ -53,6 +53,35 @@ std::string ClassData::FullName() const {
 
 ClassBind::ClassBind() : scriptsToBind(1) {}
 
+ClassBind::ClassBind(const ClassBind& other) : ScriptBehaviour(other) {
+    for (const auto& entry : other.scriptsToBind) {
+        if (!entry) {
+            scriptsToBind.push_back(nullptr);
+            continue;
+        }
+        auto copy = std::make_shared<ClassData>();
+        copy->classNamespace = entry->classNamespace;
+        copy->className = entry->className;
+        copy->activeAfter = entry->activeAfter;
+        copy->fields = entry->fields;
+        scriptsToBind.push_back(std::move(copy));
+    }
+}
+
+void ClassBind::RemapReferences(const ReferenceMap& map) {
+    for (const auto& entry : scriptsToBind) {
+        if (!entry) continue;
+        for (auto& field : entry->fields) {
+            if (field.sceneObject) field.sceneObject = map(field.sceneObject);
+        }
+    }
+}
+
+interp::ITypePtr ClassBindIgnoreAttribute::HostType() {
+    return detail::AdaptorHostType(std::string(kTypeName),
+                                   {.baseType = detail::RuntimeHostType("System.Attribute", {})});
+}
+
 interp::ITypePtr ClassBind::BehaviourType() {
     return detail::RuntimeHostType(engine::ManagedTypeName("ScriptBehaviour"), {});
 }
@@ -66,11 +95,11 @@ interp::ITypePtr ClassBind::BehaviourAdapterType() {
 }
 
 interp::ITypePtr ClassBind::HotInstanceType() {
-    return detail::RuntimeHostType("interp.Instance", {});
+    return detail::RuntimeHostType(detail::kHotInstanceTypeName, {});
 }
 
 interp::ITypePtr ClassBind::AppdomainType() {
-    return detail::RuntimeHostType("interp.AppDomain", {});
+    return detail::RuntimeHostType(detail::kAppDomainTypeName, {});
 }
 
 std::string ClassBind::ObjectName() const {
@@ -94,19 +123,49 @@ interp::InstancePtr ClassBind::AddClass(ClassData& classData) {
                        "The class binding " + name() + " is not on a live scene object.");
     }
 
-    // The behaviour base's own adaptor stands for classes deriving from it directly; a host
-    // behaviour class of its own needs an adaptor generated for it.
+    // The behaviour base's own adaptor stands for classes deriving from it; a host behaviour
+    // class of its own needs the adaptor generated for it.
     const std::string behaviourName = engine::ManagedTypeName("ScriptBehaviour");
     auto hostBase = HostBase(type);
     const bool isBehaviour = IsOrDerivesFrom(hostBase, behaviourName);
 
     interp::InstancePtr instance;
-    if (isBehaviour) {
-        if (hostBase->FullName() != behaviourName) {
-            // No adaptor component can be made for another host behaviour base here.
+    if (isBehaviour && hostBase->FullName() != behaviourName) {
+        // A host behaviour class of its own: its adaptor is a component type that was generated
+        // for it, found by the adaptor's name.
+        const auto* registered = domain->AdaptorFor(*type);
+        auto adaptorType = registered ? registered->AdaptorType() : nullptr;
+        auto described = adaptorType ? interp::HostTypes::Find(adaptorType->FullName()) : nullptr;
+        if (!described || !engine::ComponentRegistry::Contains(described->FullName())) {
             Log::PrintError(runtime::Box(type->FullName() + ", need to generate adapter"));
             return nullptr;
         }
+        auto bindingField = [&](const char* fieldName, const char* fieldType) {
+            const interp::Field* f = described->GetField(fieldName);
+            if (!f || f->typeName != fieldType || !f->set) {
+                runtime::Throw("System.InvalidOperationException",
+                               "Sequence contains no matching element");
+            }
+            return f;
+        };
+        const interp::Field* instanceField = bindingField("instance", detail::kHotInstanceTypeName);
+        const interp::Field* domainField = bindingField("appdomain", detail::kAppDomainTypeName);
+        instance = type->Instantiate();  // no constructor yet: it runs once the adaptor is linked
+        instance->SetCLRInstance(instance);
+        auto component = engine::ComponentRegistry::Create(described->FullName());
+        engine::detail::AttachComponent(*go, component);
+        auto adaptor = std::dynamic_pointer_cast<engine::ScriptBehaviour>(component);
+        if (!adaptor) {
+            runtime::Throw("System.InvalidCastException",
+                           described->FullName() + " is not a behaviour component");
+        }
+        adaptor->enabled(false);
+        auto managed = engine::ToManaged(adaptor);
+        instanceField->set(managed, instance);
+        domainField->set(managed, domain);
+        instance->SetCLRInstance(managed);
+        classData.ClrInstance = adaptor;
+    } else if (isBehaviour) {
         instance = type->Instantiate();  // no constructor yet: it runs once the adaptor is linked
         instance->SetCLRInstance(instance);
         auto adaptor = go->AddComponent<BehaviourAdapter::Adaptor>();
@@ -149,12 +208,8 @@ void ClassBind::Active(ClassData& classData) {
         }
         auto& adaptor = classData.ClrInstance;
         // The adaptors' own wake-up stands for "Awake" on them.
-        if (auto b = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(adaptor)) {
-            b->Activate();
-            classData.Activated = true;
-        } else if (auto n =
-                       std::dynamic_pointer_cast<ClassBindNonBehaviourAdapter::Adaptor>(adaptor)) {
-            n->Activate();
+        if (auto* wakeable = dynamic_cast<detail::IWakeable*>(adaptor.get())) {
+            wakeable->Activate();
             classData.Activated = true;
         } else {
             auto awake = classData.ClassType ? classData.ClassType->GetMethod("Awake", 0) : nullptr;

@@ -72,6 +72,16 @@ public:
     interp::ITypePtr ClassType;
 };
 
+// Marks interpreted members that the scene editor's binding lists leave out; nothing at run time
+// reads it.
+class ClassBindIgnoreAttribute {
+public:
+    static constexpr std::string_view kTypeName = "Quarn.Core.ClassBindIgnoreAttribute";
+    // The interpreter's descriptor (an attribute without members), registered for the process
+    // on first use.
+    static interp::ITypePtr HostType();
+};
+
 class ClassBind : public engine::ScriptBehaviour {
 public:
     static constexpr std::string_view kTypeName = "Quarn.Core.ClassBind";
@@ -81,7 +91,12 @@ public:
     static constexpr std::string_view kQnBehaviourSceneObjectField = "_sceneObject";
 
     ClassBind();
+    // The engine's copy: the entries' scene settings, each entry a new one that no pass has
+    // touched.
+    ClassBind(const ClassBind& other);
     std::string TypeName() const override { return std::string(kTypeName); }
+    // Field references into a copied hierarchy follow the copy.
+    void RemapReferences(const ReferenceMap& map) override;
 
     // Type handles the binding compares against.
     static interp::ITypePtr BehaviourType();         // the engine's behaviour base

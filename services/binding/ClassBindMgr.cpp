@@ -62,7 +62,7 @@ void ClassBindMgr::Instantiate() {
     auto go = engine::SceneObject::Create("ClassBindMgr");
     auto mgr = go->AddComponent<ClassBindMgr>();  // wakes and binds here
     _instance = mgr;
-    engine::Object::DontDestroyOnLoad(go);
+    engine::Object::KeepAcrossSceneLoads(go);
 }
 
 void ClassBindMgr::DoBind() {
@@ -109,7 +109,7 @@ void ClassBindMgr::Awake() {
     }
     std::weak_ptr<ClassBindMgr> self = std::static_pointer_cast<ClassBindMgr>(shared_from_this());
     loadedId_ = engine::SceneManager::sceneLoaded().Add(
-        [self](engine::Scene scene, engine::LoadSceneMode mode) {
+        [self](engine::Scene scene, engine::SceneLoadMode mode) {
             if (auto mgr = self.lock()) mgr->OnSceneLoaded(scene, mode);
         });
     unloadedId_ = engine::SceneManager::sceneUnloaded().Add([self](engine::Scene scene) {
@@ -119,7 +119,7 @@ void ClassBindMgr::Awake() {
     DoBind();
 }
 
-void ClassBindMgr::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode) {
+void ClassBindMgr::OnSceneLoaded(engine::Scene scene, engine::SceneLoadMode) {
     LoadedScenes.insert(scene);
     DoBind();
 }

@@ -55,11 +55,11 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode);
+    void OnSceneLoaded(engine::Scene scene, engine::SceneLoadMode mode);
     void OnSceneUnloaded(engine::Scene scene);
 
     static std::weak_ptr<ClassBindMgr> _instance;
-    engine::Event<engine::Scene, engine::LoadSceneMode>::Id loadedId_ = 0;
+    engine::Event<engine::Scene, engine::SceneLoadMode>::Id loadedId_ = 0;
     engine::Event<engine::Scene>::Id unloadedId_ = 0;
 };
 

@@ -48,6 +48,27 @@ TEST(Crc32, FastFormsMatchTheByteLoop) {
     EXPECT_EQ(split, Crc32Bytewise(0xFFFFFFFFu, data.data(), data.size()));
 }
 
+// Every path the CPU has gives the byte loop's CRC on random buffers of many lengths, at every
+// alignment within a wide register, from any running register.
+TEST(Crc32, EveryPathMatchesTheByteLoop) {
+    std::mt19937 rng(11);
+    std::vector<uint8_t> data(20000 + 64);
+    for (auto& b : data) b = static_cast<uint8_t>(rng());
+    std::vector<size_t> lengths;
+    for (size_t len = 0; len <= 1300; ++len) lengths.push_back(len);
+    for (size_t len = 1301; len <= 20000; len += 1 + rng() % 997) lengths.push_back(len);
+    for (Crc32Path path : {Crc32Path::Table, Crc32Path::Clmul, Crc32Path::WideClmul}) {
+        if (!Crc32PathAvailable(path)) continue;
+        for (size_t len : lengths) {
+            const size_t start = rng() % 64;
+            const uint32_t crc = len % 3 ? static_cast<uint32_t>(rng()) : 0xFFFFFFFFu;
+            ASSERT_EQ(Crc32With(path, crc, data.data() + start, len),
+                      Crc32Bytewise(crc, data.data() + start, len))
+                << static_cast<int>(path) << " " << start << "/" << len;
+        }
+    }
+}
+
 TEST(XorScramble, RoundTripRestoresTheBytes) {
     std::vector<uint8_t> plain(300);
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7);

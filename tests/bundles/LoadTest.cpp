@@ -199,7 +199,7 @@ TEST_F(LoadTest, ABundledSceneOpensThroughTheEngineSceneLoadingSyncAndAsync) {
     auto op = engine::SceneManager::LoadSceneAsync("Level");
     ASSERT_TRUE(op);
     int loaded = 0;
-    engine::SceneManager::sceneLoaded().Add([&](engine::Scene s, engine::LoadSceneMode) {
+    engine::SceneManager::sceneLoaded().Add([&](engine::Scene s, engine::SceneLoadMode) {
         ++loaded;
         EXPECT_EQ(s.GetRootSceneObjects()[0]->name(), "LevelRoot");
     });

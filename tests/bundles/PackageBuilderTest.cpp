@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "bundles/ManifestReader.h"
 #include "bundles/VerifyHelper.h"
 #include "platform/engine/asset_bundle_format.h"
+#include "tests/support/recording_file_layer.h"
 
 namespace {
 
@@ -37,9 +39,9 @@ protected:
         std::ofstream(dir_ / "src" / "s.shader") << "shader";
     }
     void TearDown() override { fs::remove_all(dir_); }
-    std::string Build(const std::string& description) {
+    std::string Build(const std::string& description, const fs::path& out = {}) {
         std::ofstream(dir_ / "d.pack") << description;
-        return pack::BuildPackage(dir_ / "d.pack", dir_ / "src", dir_ / "out");
+        return pack::BuildPackage(dir_ / "d.pack", dir_ / "src", out.empty() ? dir_ / "out" : out);
     }
     fs::path dir_;
 };
@@ -93,6 +95,41 @@ TEST_F(PackageBuilderTest, RefusesDescriptionsThatTheRuntimeCouldNotReadSafely) 
         std::string error = Build(description);
         EXPECT_NE(error.find(reason), std::string::npos) << description << " -> " << error;
     }
+}
+
+TEST_F(PackageBuilderTest, FileSystemFailuresAreOneMessageNamingThePath) {
+    fs::create_directories(dir_ / "src" / "folder");
+    std::ofstream(dir_ / "taken") << "a file where the output folder should be";
+    const std::string simple = "package|P\nbundle|a.ab\nasset|Assets/a.txt|a.txt\n";
+    // An asset line naming a folder.
+    std::string error = Build("package|P\nbundle|a.ab\nasset|Assets/f|folder\n");
+    EXPECT_NE(error.find((dir_ / "src" / "folder").string()), std::string::npos) << error;
+    // An output folder that cannot be made.
+    error = Build(simple, dir_ / "taken");
+    EXPECT_NE(error.find((dir_ / "taken" / "P").string()), std::string::npos) << error;
+    // A write that fails: the message names the file; nothing half-written is left.
+    {
+        testsupport::RecordingFileLayer layer([](const auto& call, std::size_t) {
+            return call.op == "rename" && call.to.ends_with("VersionLogs.txt");
+        });
+        runtime::ScopedFileLayer installed(layer);
+        error = Build(simple);
+        EXPECT_NE(error.find((dir_ / "out" / "P" / "VersionLogs.txt").string()), std::string::npos)
+            << error;
+        // Each file was written and synced before its rename.
+        for (std::size_t rename : layer.Find("rename")) {
+            const auto calls = layer.Calls();
+            auto sync = std::find_if(calls.begin(), calls.end(), [&](const auto& c) {
+                return c.op == "sync" && c.path == calls[rename].path;
+            });
+            ASSERT_NE(sync, calls.end());
+            EXPECT_LT(static_cast<std::size_t>(sync - calls.begin()), rename);
+        }
+    }
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "out"))
+        EXPECT_FALSE(runtime::IsTemporaryFileName(e.path().filename().string())) << e.path();
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "P" / "VersionLogs.txt"));
+    EXPECT_EQ(Build(simple), "");
 }
 
 }  // namespace

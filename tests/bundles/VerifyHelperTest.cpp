@@ -50,6 +50,33 @@ TEST_F(VerifyHelperTest, ReadsDescrambleWithTheKeyAndFailedReadsGiveNothing) {
     EXPECT_EQ(Await(VerifyHelper::GetFileCRC32(url)), VerifyHelper::GetCRC32(scrambled));
 }
 
+// The file CRC reads local files itself: every form of local location gives the CRC of the bytes
+// as stored, whatever their size, and what cannot be read as a file gives 0.
+TEST_F(VerifyHelperTest, FileCrcOfEveryLocalLocation) {
+    std::vector<uint8_t> big(600 * 1024 + 5);  // more than one piece of the reader
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+    const std::string bigPath = WriteFile("big.ab", big).string();
+    const std::string small = WriteFile("small.ab", {9, 8, 7}).string();
+    const std::string none = (tmp_ / "none.ab").string();
+    struct Case {
+        std::string location;
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {"file://" + bigPath, VerifyHelper::GetCRC32(big)},
+        {bigPath, VerifyHelper::GetCRC32(big)},
+        {"FILE://" + small, VerifyHelper::GetCRC32(std::vector<uint8_t>{9, 8, 7})},
+        {"file://" + WriteFile("empty.ab", {}).string(), 0xFFFFFFFFu},
+        {"file://" + none, 0u},
+        {none, 0u},
+        {"file://" + tmp_.string(), 0u},  // a folder
+        {"file://relative/b.ab", 0u},     // no absolute path: refused like any bad address
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Await(VerifyHelper::GetFileCRC32(c.location)), c.crc) << c.location;
+    }
+}
+
 TEST_F(VerifyHelperTest, FileHelpers) {
     const std::vector<uint8_t> plain = {1, 2, 3, 4, 5};
     const fs::path p = WriteFile("plain.bin", plain);

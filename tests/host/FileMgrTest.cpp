@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/engine/debug.h"
+#include "tests/support/recording_file_layer.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ TEST_F(FileMgrTest, WriteThenReadBack) {
     // A shorter write truncates.
     ASSERT_TRUE(FileMgr::ByteToFile(std::vector<uint8_t>{9}, Path("a.bin")));
     EXPECT_EQ(FileMgr::FileToByte(Path("a.bin")), std::vector<uint8_t>{9});
-    EXPECT_FALSE(fs::exists(Path("a.bin.tmp")));
+    // Nothing but the file is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileMgrTest, EmptyFileReadsAsEmpty) {
@@ -59,11 +61,16 @@ TEST_F(FileMgrTest, FailuresGoToTheExceptionLog) {
 
 TEST_F(FileMgrTest, FailedReplaceKeepsTheOldFile) {
     ASSERT_TRUE(FileMgr::ByteToFile(std::vector<uint8_t>{1, 2, 3}, Path("keep")));
-    // A directory where the temporary file would go makes the write fail.
-    fs::create_directories(Path("keep.tmp"));
+    // The rename into place fails.
+    testsupport::RecordingFileLayer layer(
+        [](const auto& call, std::size_t) { return call.op == "rename"; });
+    runtime::ScopedFileLayer installed(layer);
     engine::ScopedLogCapture capture;
     EXPECT_FALSE(FileMgr::ByteToFile(std::vector<uint8_t>{4}, Path("keep")));
     EXPECT_EQ(FileMgr::FileToByte(Path("keep")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    // Written and synced before the rename.
+    EXPECT_LT(layer.Find("sync").at(0), layer.Find("rename").at(0));
 }
 
 TEST_F(FileMgrTest, DeleteRemovesFilesAndWholeTrees) {

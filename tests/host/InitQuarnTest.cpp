@@ -201,9 +201,10 @@ TEST(InitQuarnScene, SettingsComeFromTheSceneDocument) {
     InitQuarn::RegisterSceneType();
     auto read = [](const char* fields) {
         std::string error;
-        auto go = engine::PrefabFromJson(std::string(R"({"name": "Start", "components": [)") +
-                                             R"({"type": "InitQuarn", "fields": )" + fields + "}]}",
-                                         &error);
+        auto go =
+            engine::TemplateFromJson(std::string(R"({"name": "Start", "components": [)") +
+                                         R"({"type": "InitQuarn", "fields": )" + fields + "}]}",
+                                     &error);
         EXPECT_TRUE(go) << error;
         return go ? go->GetComponent<InitQuarn>() : nullptr;
     };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+
 #include "HostTestFixture.h"
 #include "host/CryptoMgr.h"
 #include "host/InitQuarn.h"
@@ -55,6 +59,28 @@ TEST(QnStream, ReadsMatchThePlainImageAtEveryPositionAndSize) {
             << c.position << "+" << c.count;
         EXPECT_EQ(buf[0], 0xEE);  // nothing before the offset is written
         EXPECT_EQ(s.Position(), c.position + n);
+    }
+}
+
+TEST(QnStream, ReadsThatFollowOrJumpMatchOneWholeDecryption) {
+    // Long enough for several read-ahead windows; reads of every kind of size, some following
+    // the one before (read ahead), some after a seek, some past the end.
+    const auto plain = Plain(3 * 4096 + 1000);
+    const auto expected = PlainWithPadding(plain);
+    const int64_t length = static_cast<int64_t>(expected.size());
+    QnStream s(Encrypted(plain), kKey);
+    const int32_t sizes[] = {1, 3, 15, 16, 17, 64, 100, 4095, 4096, 4097, 9000, 20000};
+    std::mt19937 rng(5);
+    for (int step = 0; step < 400; ++step) {
+        if (rng() % 4 == 0) s.SetPosition(static_cast<int64_t>(rng() % (length + 20)));
+        const int64_t at = s.Position();
+        const int32_t count = sizes[rng() % std::size(sizes)];
+        std::vector<uint8_t> buf(static_cast<size_t>(count));
+        const int32_t n = s.Read(buf, 0, count);
+        ASSERT_EQ(n, std::clamp<int64_t>(length - at, 0, count)) << at << "+" << count;
+        ASSERT_TRUE(std::equal(buf.begin(), buf.begin() + n, expected.begin() + at))
+            << at << "+" << count;
+        if (n == 0) s.SetPosition(0);
     }
 }
 

@@ -205,8 +205,8 @@ TEST(QnRandomTest, BoundsOfEveryKind) {
 namespace Quarn::AntiCheat {
 namespace {
 
-// Values may be made off the main thread (a JSON read on a worker): the shared generator and
-// callback are locked.
+// Values may be made off the main thread (a JSON read on a worker): each thread draws its keys
+// from its own stream, and the shared callback is locked.
 TEST(QnThreads, ValuesMadeOnSeveralThreadsAtOnceStayValid) {
     std::atomic<int> detections{0};
     AntiCheatHelper::OnMemoryCheatDetected([&] { ++detections; });

@@ -72,7 +72,7 @@ protected:
         domain = interp::AppDomain::Create();
         InitQuarn::Appdomain = domain;
         const std::string text = "System.String", object = "System.Object",
-                          options = engine::ManagedTypeName("SendMessageOptions");
+                          options = engine::ManagedTypeName("SendOptions");
         for (const char* typeName : {"SceneObject", "Component"}) {
             auto type = interp::HostType::Create(engine::ManagedTypeName(typeName));
             for (const char* name : {"SendMessage", "SendMessageUpwards", "BroadcastMessage"}) {
@@ -141,10 +141,9 @@ protected:
 
     // Calls the redirected method from an interpreted method, as interpreted code would; checks
     // that exactly the operands are popped.
-    void Send(
-        const std::string& method, const runtime::Object& receiver, const char* name,
-        const runtime::Object& value = nullptr,
-        engine::SendMessageOptions options = engine::SendMessageOptions::DontRequireReceiver) {
+    void Send(const std::string& method, const runtime::Object& receiver, const char* name,
+              const runtime::Object& value = nullptr,
+              engine::SendOptions options = engine::SendOptions::ReceiverOptional) {
         domain->SetMethodBody(
             "Game.Caller", "Run", 0,
             interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {

@@ -66,7 +66,7 @@ protected:
 TEST_F(RegistrationTableTest, EveryRowOfTheDescribedTypesGetsItsHandler) {
     registrar.Register(*domain);
     const std::string text = "System.String", object = "System.Object", single = "System.Single";
-    const std::string options = Engine("SendMessageOptions");
+    const std::string options = Engine("SendOptions");
     struct Row {
         std::string type;
         const char* name;

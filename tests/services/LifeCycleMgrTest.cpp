@@ -237,6 +237,33 @@ TEST_F(LifeCycleMgrTest, ItemsAddedOrRemovedDuringAPass) {
     EXPECT_EQ(ran, (std::vector<std::string>{"2", "late"}));
 }
 
+TEST_F(LifeCycleMgrTest, AKeyRemovedAndRegisteredAgainKeepsOnlyItsNewItem) {
+    std::vector<std::shared_ptr<engine::SceneObject>> gos(3);
+    std::vector<interp::InstancePtr> heroes;
+    for (auto& go : gos) heroes.push_back(NewHero(&go));
+    mgr->AddUpdateItem(heroes[0], M("Update"), gos[0]);
+    // Between frames: out and in again, so one item is left.
+    mgr->RemoveUpdateItem(heroes[0]);
+    mgr->AddUpdateItem(heroes[0], M("Update"), gos[0]);
+    mgr->AddUpdateItem(heroes[1], M("Update"), gos[1]);
+    // During a pass: h1 (already run) and h2 (not yet) go, h1 comes back for the next pass.
+    runtime::Guid task = mgr->AddUpdateTask([&] {
+        mgr->RemoveUpdateItem(task);
+        mgr->RemoveUpdateItem(heroes[1]);
+        mgr->RemoveUpdateItem(heroes[2]);
+        mgr->AddUpdateItem(heroes[1], M("Update"), gos[1]);
+    });
+    mgr->AddUpdateItem(heroes[2], M("Update"), gos[2]);
+    Tick();
+    int f = engine::Time::frameCount();
+    EXPECT_EQ(TakeCalls(),
+              (Calls{"h0.Update@" + std::to_string(f), "h1.Update@" + std::to_string(f)}));
+    EXPECT_EQ(mgr->UpdateItemCount(), 2u);  // h0, h1 again
+    mgr->RemoveUpdateItem(heroes[0]);
+    Tick();
+    EXPECT_EQ(TakeCalls(), Calls{"h1.Update@" + std::to_string(f + 1)});
+}
+
 TEST_F(LifeCycleMgrTest, TasksRunUnderTheirConditionAndAreRemovedByGuidValue) {
     int runs = 0;
     bool allowed = false;

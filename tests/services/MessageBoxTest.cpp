@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         MessageBox::Dispose();
         engine::Engine::Reset();
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kTemplate));
     }
     void TearDown() override {
         MessageBox::Dispose();
@@ -145,6 +145,38 @@ TEST_F(MessageBoxTest, HiddenBoxWhoseObjectsWereDestroyedIsNotReused) {
     ASSERT_TRUE(b);
     EXPECT_NE(b, a);
     EXPECT_EQ(TextAt(b, "Title"), "B");
+}
+
+}  // namespace
+
+namespace {
+
+class Waiter final : public engine::ScriptBehaviour {
+public:
+    std::string TypeName() const override { return "Waiter"; }
+};
+
+TEST_F(MessageBoxTest, ARoutineWaitingOnABoxResumesOnceItIsHidden) {
+    for (bool answer : {false, true}) {
+        auto box = MessageBox::Show("Note", "Wait", "Yes", "No");
+        auto waiter = engine::SceneObject::Create("Waiter")->AddComponent<Waiter>();
+        int steps = 0;
+        waiter->StartCoroutine(engine::MakeEnumerator([&](runtime::Object& current) {
+            if (steps++ > 0) return false;
+            current = box;
+            return true;
+        }));
+        for (int i = 0; i < 3; ++i) engine::Engine::Tick(0.1f);
+        EXPECT_EQ(steps, 1);  // still waiting on the shown box
+        if (answer) {
+            box->Answer(MessageBox::EventId::Ok);
+        } else {
+            MessageBox::CloseAll();
+        }
+        engine::Engine::Tick(0.1f);
+        engine::Engine::Tick(0.1f);
+        EXPECT_EQ(steps, 2) << answer;
+    }
 }
 
 }  // namespace

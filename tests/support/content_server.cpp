@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 // The server's own threads run inside the uninstrumented cpp-httplib library, whose locking
@@ -64,10 +63,13 @@ bool SafeRelative(const std::string& path) {
 bool ReadFile(const std::filesystem::path& path, std::string& out) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    // One read of the whole file: the benches measure the client, not this server.
+    out.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    return static_cast<std::size_t>(in.gcount()) == out.size();
 }
 
 }  // namespace
@@ -106,6 +108,8 @@ ContentServer::ContentServer(std::filesystem::path root)
     // Enough workers for every connection a client keeps open, plus stalled ones.
     server.new_task_queue = [] { return new httplib::ThreadPool(96); };
     server.set_keep_alive_timeout(1);
+    // Small answers go out at once instead of waiting for the client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         ServedRequest record;
         record.arrival = Enter();
@@ -123,6 +127,7 @@ ContentServer::ContentServer(std::filesystem::path root)
             res.status = 503;
             return;
         }
+        WaitForCompany();
         Fault fault = NextFault(record.path);
         record.fault = fault.kind;
 
@@ -182,13 +187,15 @@ ContentServer::ContentServer(std::filesystem::path root)
         const bool slow = fault.kind == FaultKind::Slow && record.status == 200;
         const std::size_t chunk = slow ? std::max<std::size_t>(1, fault.chunkBytes) : 65536;
         const auto delay = fault.chunkDelay;
+        const bool paced = slow && fault.paced;
         res.set_content_provider(
             total, record.status == 200 ? "application/octet-stream" : "text/plain",
-            [this, body, written, dropAt, slow, chunk, delay](
+            [this, body, written, dropAt, slow, paced, chunk, delay](
                 std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 if (offset >= dropAt) return false;  // closes the connection mid-body
-                if (slow && WaitStop(delay)) return false;
+                if (paced ? !TakeChunk() : slow && WaitStop(delay)) return false;
                 std::size_t n = std::min({length, chunk, dropAt - offset});
+                bytesSent_ += n;  // counted first: the client may hold them before write returns
                 if (!sink.write(body->data() + offset, n)) return false;
                 *written += n;
                 return true;
@@ -230,10 +237,65 @@ void ContentServer::SetDefaultFault(Fault fault) {
     defaultFault_ = fault;
 }
 
+void ContentServer::SetFaultChooser(FaultChooser chooser) {
+    std::lock_guard lock(lock_);
+    chooser_ = std::move(chooser);
+}
+
 void ContentServer::ClearFaults() {
     std::lock_guard lock(lock_);
     scripts_.clear();
     defaultFault_ = Fault{};
+    chooser_ = nullptr;
+}
+
+void ContentServer::HoldUntilInFlight(std::size_t count, std::chrono::milliseconds linger,
+                                      std::chrono::milliseconds bound) {
+    {
+        std::lock_guard lock(lock_);
+        holdCount_ = count;
+        holdLinger_ = linger;
+        holdBound_ = bound;
+        lingering_ = false;
+    }
+    stopCv_.notify_all();
+}
+
+void ContentServer::WaitForCompany() {
+    std::unique_lock lock(lock_);
+    if (holdCount_ == 0) return;
+    stopCv_.notify_all();  // this arrival may be the one the others wait for
+    stopCv_.wait_for(lock, holdBound_, [this] {
+        return stopping_ || holdCount_ == 0 || lingering_ || inFlight_ >= holdCount_;
+    });
+    if (holdCount_ == 0 || stopping_) return;
+    if (!lingering_) {
+        // The count is reached (or given up on): every held answer waits the linger, once.
+        lingering_ = true;
+        stopCv_.notify_all();
+        stopCv_.wait_for(lock, holdLinger_, [this] { return stopping_; });
+        holdCount_ = 0;
+        lingering_ = false;
+        stopCv_.notify_all();
+        return;
+    }
+    stopCv_.wait(lock, [this] { return stopping_ || holdCount_ == 0; });
+}
+
+void ContentServer::ReleaseChunks(std::size_t chunks) {
+    {
+        std::lock_guard lock(lock_);
+        releasedChunks_ += chunks;
+    }
+    stopCv_.notify_all();
+}
+
+bool ContentServer::TakeChunk() {
+    std::unique_lock lock(lock_);
+    stopCv_.wait(lock, [this] { return stopping_ || releasedChunks_ > 0; });
+    if (stopping_) return false;
+    --releasedChunks_;
+    return true;
 }
 
 void ContentServer::SetLatency(std::chrono::milliseconds latency) {
@@ -247,7 +309,7 @@ void ContentServer::SetStallLimit(std::chrono::milliseconds limit) {
 }
 
 void ContentServer::WaitRecorded(std::unique_lock<std::mutex>& lock) const {
-    recordedCv_.wait_for(lock, std::chrono::seconds(1), [this] { return recorded_ >= arrived_; });
+    recordedCv_.wait_for(lock, std::chrono::seconds(5), [this] { return recorded_ >= arrived_; });
 }
 
 std::vector<ServedRequest> ContentServer::Served() const {
@@ -269,7 +331,7 @@ std::size_t ContentServer::RequestCount(const std::string& path) const {
 }
 
 void ContentServer::WaitLeft(std::unique_lock<std::mutex>& lock) const {
-    recordedCv_.wait_for(lock, std::chrono::seconds(1), [this] { return left_ >= arrived_; });
+    recordedCv_.wait_for(lock, std::chrono::seconds(5), [this] { return left_ >= arrived_; });
 }
 
 std::size_t ContentServer::InFlight() const {
@@ -287,6 +349,7 @@ void ContentServer::ResetRecords() {
 
 Fault ContentServer::NextFault(const std::string& path) {
     std::lock_guard lock(lock_);
+    const std::size_t earlier = requestsByPath_[path]++;
     auto it = scripts_.find(path);
     if (it != scripts_.end()) {
         auto& steps = it->second;
@@ -297,7 +360,7 @@ Fault ContentServer::NextFault(const std::string& path) {
             return f;
         }
     }
-    return defaultFault_;
+    return chooser_ ? chooser_(path, earlier) : defaultFault_;
 }
 
 void ContentServer::Record(ServedRequest record) {

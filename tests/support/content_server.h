@@ -1,7 +1,9 @@
 // A content server for tests and benches: an in-process HTTP server on 127.0.0.1 with an
 // ephemeral port that serves the files of one folder (packages built by apps/pack) and injects
-// faults per path from a small script. It records what it served and the peak number of requests
-// in flight at once.
+// faults per path from a small script (or a chooser function). It records what it served and the
+// peak number of requests in flight at once. Tests synchronise with it on events, not on time:
+// answers can be held until a number of requests is in flight, and paced transfers send each
+// chunk only when the test releases it.
 //
 // Threads: requests are served on the server's own worker threads; every public member is
 // thread-safe. The destructor stops the server, releasing stalled requests first.
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,9 +44,11 @@ struct Fault {
     Fault(FaultKind k, int n = 1) : kind(k), times(n) {}  // NOLINT: a kind reads as a fault
     FaultKind kind = FaultKind::None;
     int times = 1;
-    // Slow transfer: bytes per chunk and the pause before each chunk.
+    // Slow transfer: bytes per chunk and the pause before each chunk; when paced, each chunk
+    // waits for a release (ReleaseChunks) instead of the pause.
     std::size_t chunkBytes = 4096;
     std::chrono::milliseconds chunkDelay{5};
+    bool paced = false;
     std::string location;  // Redirect target
 };
 
@@ -74,9 +79,25 @@ public:
     void AddFault(const std::string& path, Fault fault);
     // Every request of every path gets this fault (after the path's own script is used up).
     void SetDefaultFault(Fault fault);
+    // Picks the fault of each request whose path has no script step left, in place of the
+    // default: gets the path and how many requests of it came before. Called under the server's
+    // lock, from its threads.
+    using FaultChooser = std::function<Fault(const std::string& path, std::size_t earlier)>;
+    void SetFaultChooser(FaultChooser chooser);
     void ClearFaults();
-    // A pause before every answer, so that parallel requests overlap visibly.
+    // A pause before every answer.
     void SetLatency(std::chrono::milliseconds latency);
+    // Holds every answer until `count` requests are in flight at once, then `linger` longer (so
+    // that a request beyond the count would be seen in flight too); from then on (until set
+    // again) answers go out at once. `bound` is only a failure bound: a request held that long
+    // is answered anyway. 0 holds nothing.
+    void HoldUntilInFlight(std::size_t count,
+                           std::chrono::milliseconds linger = std::chrono::milliseconds(0),
+                           std::chrono::milliseconds bound = std::chrono::seconds(30));
+    // Lets `chunks` more chunks of paced transfers go out (over all of them).
+    void ReleaseChunks(std::size_t chunks);
+    // Body bytes handed to the connections so far by all transfers, finished or not.
+    std::size_t BytesSent() const { return bytesSent_.load(); }
     // Longest time a stalled request is held (the server's stop always releases it).
     void SetStallLimit(std::chrono::milliseconds limit);
 
@@ -101,9 +122,13 @@ private:
     void Leave();
     // Waits until the server stops or `limit` passes; true when the server stops.
     bool WaitStop(std::chrono::milliseconds limit);
-    // Under lock_: waits up to a second until every arrived request is recorded.
+    // Holds a request that has entered while HoldUntilInFlight asks for more in flight.
+    void WaitForCompany();
+    // Takes one released chunk; false when the server stops first.
+    bool TakeChunk();
+    // Under lock_: waits (a few seconds at most) until every arrived request is recorded.
     void WaitRecorded(std::unique_lock<std::mutex>& lock) const;
-    // Under lock_: waits up to a second until every arrived request has left.
+    // Under lock_: waits (a few seconds at most) until every arrived request has left.
     void WaitLeft(std::unique_lock<std::mutex>& lock) const;
 
     std::filesystem::path root_;
@@ -116,7 +141,15 @@ private:
     bool stopping_ = false;
     std::map<std::string, std::vector<Fault>> scripts_;
     Fault defaultFault_;
+    FaultChooser chooser_;
+    std::map<std::string, std::size_t> requestsByPath_;
     std::chrono::milliseconds latency_{0};
+    std::size_t holdCount_ = 0;
+    std::chrono::milliseconds holdLinger_{0};
+    std::chrono::milliseconds holdBound_{0};
+    bool lingering_ = false;
+    std::size_t releasedChunks_ = 0;
+    std::atomic<std::size_t> bytesSent_{0};
     std::chrono::milliseconds stallLimit_{60000};
     std::vector<ServedRequest> served_;
     mutable std::condition_variable recordedCv_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -123,8 +124,50 @@ TEST_F(ContentServerTest, StallSendsNothingAndStopReleasesIt) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::seconds(10));
 }
 
+TEST_F(ContentServerTest, AChooserPicksTheFaultsAfterTheScript) {
+    server_->AddFault(kPath, {FaultKind::Status500, 1});
+    std::vector<std::size_t> asked;
+    server_->SetFaultChooser([&asked](const std::string&, std::size_t earlier) {
+        asked.push_back(earlier);  // under the server's lock
+        return earlier % 2 == 0 ? Fault(FaultKind::Status404) : Fault(FaultKind::None);
+    });
+    EXPECT_EQ(client_->Get(kTarget)->status, 500);  // the script first
+    EXPECT_EQ(client_->Get(kTarget)->status, 200);
+    EXPECT_EQ(client_->Get(kTarget)->status, 404);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 2}));
+    server_->ClearFaults();
+    EXPECT_EQ(client_->Get(kTarget)->status, 200);
+}
+
+TEST_F(ContentServerTest, PacedTransfersSendAChunkPerRelease) {
+    Fault paced(FaultKind::Slow);
+    paced.paced = true;
+    paced.chunkBytes = 30000;  // 4 chunks: 30000 * 3 + 10000
+    server_->AddFault(kPath, paced);
+    std::optional<std::string> got;
+    std::thread client([&] {
+        if (auto res = client_->Get(kTarget)) got = res->body;
+    });
+    auto waitSent = [&](std::size_t bytes) {
+        auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server_->BytesSent() < bytes && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return server_->BytesSent();
+    };
+    for (std::size_t sent : {30000u, 60000u, 90000u}) {
+        server_->ReleaseChunks(1);
+        EXPECT_EQ(waitSent(sent), sent);  // exactly one more chunk, none ahead of its release
+    }
+    server_->ReleaseChunks(1);
+    client.join();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == body_);
+    EXPECT_EQ(server_->BytesSent(), body_.size());
+}
+
 TEST_F(ContentServerTest, RecordsThePeakOfParallelRequests) {
-    server_->SetLatency(std::chrono::milliseconds(200));
+    // Each answer waits until all five requests are in, so the five overlap on any machine.
+    server_->HoldUntilInFlight(5);
     std::vector<std::thread> threads;
     for (int i = 0; i < 5; ++i) {
         threads.emplace_back([this] {

@@ -2,9 +2,15 @@
 // what is fetched, what is written, and how each server fault ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "bundles/DownLoadTask.h"
 #include "bundles/VerifyHelper.h"
 #include "bundles/VersionLogs.h"
+#include "platform/runtime/durable_file.h"
 #include "tests/bundles/update/UpdateFixture.h"
+#include "tests/support/recording_file_layer.h"
 
 namespace Tarqo::testing {
 namespace {
@@ -264,7 +270,7 @@ TEST_P(UpdateFaults, RetriedUpToTheAttemptCountThenCancelled) {
     // The real name still holds the previous complete file; no partial file is left behind.
     EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == oldC);
     for (const auto& e : fs::recursive_directory_iterator(root_ / "hotfix")) {
-        EXPECT_NE(e.path().extension(), ".part") << e.path();
+        EXPECT_FALSE(runtime::IsTemporaryFileName(e.path().filename().string())) << e.path();
     }
 
     // The next check schedules what is missing again, and a clean server completes it.
@@ -327,27 +333,242 @@ TEST_F(UpdateDownload, NeverMoreThanTheConfiguredParallelRequests) {
         many["f" + std::to_string(i) + ".bundle"] = "asset " + std::to_string(i);
     BuildServer(2, many);
     AssetComponentConfig::MaxDownLoadCount = 3;
-    server_->SetLatency(std::chrono::milliseconds(40));
     auto info = Check(false);
     server_->ResetRecords();
+    // The first answers wait until three requests are in, then a while longer, in which a
+    // fourth would be seen.
+    server_->HoldUntilInFlight(3, std::chrono::milliseconds(100));
     EXPECT_EQ(Download(info).finished, 1);
     EXPECT_EQ(server_->PeakConcurrent(), 3u);
     EXPECT_EQ(info->FinishDownLoadBundleCount, 12);
     EXPECT_GT(info->DownLoadSpeed(), 0);
 }
 
-TEST_F(UpdateDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
-    BuildServer(2, {{"big.bundle", std::string(3 * 1024 * 1024 + 7, 'x')}});  // above 2 MiB
-    testsupport::Fault slow(testsupport::FaultKind::Slow);
-    // About 3.7 s in all, longer than the stall limit, with bytes every 150 ms.
-    DownloadBundleHelper::StallTimeoutSeconds = 2;
-    slow.chunkBytes = 128 * 1024;
-    slow.chunkDelay = std::chrono::milliseconds(150);
-    server_->AddFault("Main/big.bundle", slow);
+// A body served in chunks that the test lets out one at a time.
+class PacedDownload : public UpdateFixture {
+protected:
+    static constexpr std::size_t kChunks = 40;
+    void SetUp() override {
+        UpdateFixture::SetUp();
+        body_ = std::string(3 * 1024 * 1024 + 7, 'x');  // above 2 MiB: written off the main thread
+        BuildServer(2, {{"big.bundle", body_}});
+        testsupport::Fault paced(testsupport::FaultKind::Slow);
+        paced.paced = true;
+        paced.chunkBytes = fs::file_size(ServerFile("big.bundle")) / kChunks + 1;
+        chunk_ = paced.chunkBytes;
+        server_->AddFault("Main/big.bundle", paced);
+    }
+    void Frame() {
+        engine::Engine::Tick(0.016f);
+        AssetComponent::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Steps frames until the client holds the bytes of the chunks let out so far (a failure
+    // bound only).
+    void CatchUp(const UpdateBundleDataInfo& info, const task::Task<void>& running,
+                 std::size_t released) {
+        const auto want = static_cast<int64_t>(
+            std::min<std::size_t>(released * chunk_, fs::file_size(ServerFile("big.bundle"))));
+        auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!running.IsCompleted() && info.ReceivedBytes() < want &&
+               std::chrono::steady_clock::now() < bound) {
+            Frame();
+        }
+    }
+    std::string body_;
+    std::size_t chunk_ = 0;
+};
+
+TEST_F(PacedDownload, ProgressFollowsTheBytesOfAFileInFlight) {
     auto info = Check(false);
-    EXPECT_EQ(Download(info).finished, 1);
-    EXPECT_EQ(server_->RequestCount("Main/big.bundle"), 1u);
+    auto running = AssetComponent::DownLoadUpdate(info);
+    std::vector<float> progress;
+    info->ProgressCallback.Add([&](float p) { progress.push_back(p); });
+    server_->ReleaseChunks(kChunks / 2);
+    CatchUp(*info, running, kChunks / 2);
+    for (int i = 0; i < 60; ++i) Frame();  // the smoothing settles on the bytes received
+    EXPECT_EQ(info->FinishDownLoadBundleCount, 0);
+    EXPECT_EQ(static_cast<std::size_t>(info->ReceivedBytes()), kChunks / 2 * chunk_);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_NEAR(progress.back(), 50.0f, 2.0f);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    server_->ReleaseChunks(kChunks);
+    Run(std::move(running));
+    EXPECT_TRUE(info->FinishUpdate);
+    EXPECT_EQ(info->ReceivedBytes(), info->NeedUpdateSize);
+    EXPECT_FLOAT_EQ(progress.back(), 100.0f);
+    // Never back while the received body is being written.
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST_F(PacedDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
+    DownloadBundleHelper::StallTimeoutSeconds = 1;
+    auto info = Check(false);
+    auto running = AssetComponent::DownLoadUpdate(info);
+    // A chunk every 100 ms at most, each once the last one is in, for over twice the stall
+    // limit; bytes never pause for more than a tenth of it.
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t released = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
+        ASSERT_LT(released, kChunks - 1);
+        CatchUp(*info, running, released);
+        auto next = start + std::chrono::milliseconds(100) * released;
+        while (std::chrono::steady_clock::now() < next) Frame();
+        server_->ReleaseChunks(1);
+        ++released;
+    }
+    EXPECT_FALSE(running.IsCompleted());
+    server_->ReleaseChunks(kChunks);
+    Run(std::move(running));
+    EXPECT_TRUE(info->FinishUpdate);
+    EXPECT_FALSE(info->Cancel);
+    EXPECT_EQ(server_->RequestCount("Main/big.bundle"), 1u);  // never retried
     EXPECT_TRUE(ReadFileText(LocalFile("big.bundle")) == ReadFileText(ServerFile("big.bundle")));
+}
+
+// The file-system calls of a download, in order, through a recording layer.
+TEST_F(UpdateDownload, EachFileIsDurableBeforeTheCrcLogVouchesForIt) {
+    auto contents = kV2;
+    contents["large.bundle"] = std::string(DownLoadTask::kSyncWriteLimit + 1, 'L');
+    BuildServer(2, contents);
+    testsupport::RecordingFileLayer layer;
+    {
+        runtime::ScopedFileLayer installed(layer);
+        EXPECT_EQ(Download(Check(false)).finished, 1);
+    }
+    const auto calls = layer.Calls();
+    const std::string log = LocalFile("CRCLog.txt").string();
+    auto logWrites = layer.Find("write", log);
+    ASSERT_EQ(logWrites.size(), 4u);  // one line per file, each handed to the system at once
+    // The n-th log line names a file whose bytes were synced, renamed into place and the folder
+    // synced before the line went out.
+    std::istringstream lines(ReadFileText(LocalFile("CRCLog.txt")));
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) logged.push_back(line.substr(0, line.find('|')));
+    ASSERT_EQ(logged.size(), 4u);
+    for (std::size_t n = 0; n < logged.size(); ++n) {
+        std::string target = LocalFile(LocalBundleName(logged[n])).string();
+        std::size_t rename = 0;
+        for (std::size_t i = 0; i < logWrites[n]; ++i)
+            if (calls[i].op == "rename" && calls[i].to == target) rename = i;
+        ASSERT_GT(rename, 0u) << target;
+        auto before = [&](const std::string& op, const std::string& path, std::size_t limit) {
+            for (std::size_t i = 0; i < limit; ++i)
+                if (calls[i].op == op && calls[i].path == path) return true;
+            return false;
+        };
+        EXPECT_TRUE(before("sync", calls[rename].path, rename)) << target;
+        bool folderSynced = false;
+        for (std::size_t i = rename + 1; i < logWrites[n]; ++i)
+            folderSynced |= calls[i].op == "syncfolder" &&
+                            calls[i].path == fs::path(target).parent_path().string();
+        EXPECT_TRUE(folderSynced) << target;
+    }
+    // The package files are replaced durably too.
+    auto versionRename = std::find_if(calls.begin(), calls.end(), [&](const auto& c) {
+        return c.op == "rename" && c.to == LocalFile("VersionLogs.txt").string();
+    });
+    ASSERT_NE(versionRename, calls.end());
+    EXPECT_EQ(std::next(versionRename)->op, "syncfolder");
+}
+
+// Large bodies are written by a thread the download owns: what it was given is on disk when it is
+// finished (before shutdown), and the download goes on to commit it.
+TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {
+    const std::string large(DownLoadTask::kSyncWriteLimit + 1, 'L');
+    BuildServer(2, {{"large.bundle", large}});
+    testsupport::RecordingFileLayer layer;
+    runtime::ScopedFileLayer installed(layer);
+    auto info = Check(false);
+    auto running = AssetComponent::DownLoadUpdate(info);
+    const std::string target = LocalFile("large.bundle").string();
+    auto writing = [&] {
+        for (const auto& call : layer.Calls())
+            if (call.op == "open" && call.path.starts_with(target + ".tmp-")) return call.path;
+        return std::string();
+    };
+    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (writing().empty() && std::chrono::steady_clock::now() < bound) {
+        engine::Engine::Tick(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string temp = writing();
+    ASSERT_FALSE(temp.empty());
+    DownLoadTask::FinishWrites();
+    // Written and synced, not yet committed: that is the main thread's, in a frame.
+    EXPECT_FALSE(layer.Find("sync", temp).empty());
+    EXPECT_FALSE(layer.Find("close", temp).empty());
+    EXPECT_EQ(fs::file_size(temp), fs::file_size(ServerFile("large.bundle")));
+    EXPECT_FALSE(fs::exists(target));
+    Run(std::move(running));
+    EXPECT_TRUE(info->FinishUpdate);
+    EXPECT_TRUE(ReadFileText(target) == ReadFileText(ServerFile("large.bundle")));
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+// A process killed at any file-system call of a check and download: the next run removes what
+// the kill left, its CRC log never vouches for bytes that are not on disk, and it completes.
+TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
+    engine::ScopedLogCapture quiet;
+    // Small files only: the large ones are written by the same calls on another thread, and the
+    // loop stays quick under the sanitizers.
+    const auto contents = kV2;
+    BuildServer(2, contents);
+    auto runToEnd = [&](auto t) {
+        auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!t.IsCompleted() && std::chrono::steady_clock::now() < bound) {
+            engine::Engine::Tick(0.016f);
+            AssetComponent::Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return t.IsCompleted() && !t.IsFaulted();
+    };
+    std::size_t calls = 0;
+    {
+        testsupport::RecordingFileLayer count;
+        runtime::ScopedFileLayer installed(count);
+        auto info = Check(false);
+        ASSERT_EQ(Download(info).finished, 1);
+        calls = count.Calls().size();
+    }
+    ASSERT_GT(calls, 20u);
+    for (std::size_t kill = 0; kill < calls; ++kill) {
+        fs::remove_all(root_ / "hotfix");
+        AssetComponent::ResetForTests();
+        {
+            testsupport::RecordingFileLayer dying;
+            dying.KillAt(kill);
+            runtime::ScopedFileLayer installed(dying);
+            auto check = AssetComponent::CheckAllBundlePackageUpdate({{"Main", false}});
+            if (runToEnd(check)) {
+                auto info = check.GetResult();
+                if (info->NeedUpdate) runToEnd(AssetComponent::DownLoadUpdate(info));
+            }
+            DownLoadTask::FinishWrites();
+        }
+        // The restart.
+        AssetComponent::ResetForTests();
+        auto info = Check(false);
+        for (const auto& e : fs::recursive_directory_iterator(root_ / "hotfix")) {
+            ASSERT_FALSE(runtime::IsTemporaryFileName(e.path().filename().string()))
+                << "kill at " << kill << ": " << e.path();
+        }
+        for (const auto& [file, crc] : ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")))) {
+            std::string bytes = ReadFileText(LocalFile(LocalBundleName(file)));
+            ASSERT_EQ(VerifyHelper::GetCRC32(std::vector<uint8_t>(bytes.begin(), bytes.end())), crc)
+                << "kill at " << kill << ": the log vouches for " << file;
+        }
+        if (info->NeedUpdate) {
+            ASSERT_EQ(Download(info).finished, 1) << "kill at " << kill;
+        }
+        for (const auto& [file, text] : contents) {
+            ASSERT_TRUE(ReadFileText(LocalFile(LocalBundleName(file))) ==
+                        ReadFileText(ServerFile(LocalBundleName(file))))
+                << "kill at " << kill << ": " << file;
+        }
+        ASSERT_FALSE(Check(false)->NeedUpdate) << "kill at " << kill;
+    }
 }
 
 TEST_F(UpdateDownload, RedirectsOnlyToWebAddresses) {
@@ -367,6 +588,7 @@ TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
     BuildServer(2, kV2);
     server_->AddFault("Main/a.bundle", {testsupport::FaultKind::Stall, 1});
     DownloadBundleHelper::StallTimeoutSeconds = 30;
+    AssetComponentConfig::MaxDownLoadCount = 1;  // the other files wait in the queue
     auto info = Check(false);
     int cancelled = 0;
     info->ErrorCancelCallback.Add([&] { ++cancelled; });

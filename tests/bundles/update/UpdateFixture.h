@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,7 +29,9 @@ namespace fs = std::filesystem;
 
 inline std::string ReadFileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();  // in one go: a byte-wise copy crawls under the sanitizers
+    return std::move(text).str();
 }
 
 inline void WriteFileText(const fs::path& p, const std::string& text) {
@@ -137,8 +140,13 @@ protected:
         info->ProgressCallback.Add([&o](float p) { o.progress.push_back(p); });
         const long holders = info.use_count();
         Run(AssetComponent::DownLoadUpdate(info));
-        // A cancelled update completes while other chains may still be ending their attempts;
-        // let them end, so that nothing is left suspended when the test resets the engine.
+        Settle(info, holders);
+        return o;
+    }
+    // A cancelled update completes while other chains may still be ending their attempts; steps
+    // frames until they let go of the update (back to `holders` owners), so that nothing is left
+    // suspended when the test resets the engine.
+    void Settle(const std::shared_ptr<UpdateBundleDataInfo>& info, long holders) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (info.use_count() > holders && std::chrono::steady_clock::now() < deadline) {
             engine::Engine::Tick(0.016f);
@@ -146,7 +154,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(info.use_count(), holders) << "a download chain never ended";
-        return o;
     }
 
     fs::path ServerFile(const std::string& name) const { return root_ / "server" / "Main" / name; }

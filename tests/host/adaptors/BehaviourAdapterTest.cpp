@@ -210,7 +210,7 @@ TEST_F(BehaviourAdapterTest, MessagesReachTheInterpretedMethodsWithTheirArgument
     auto other = engine::SceneObject::Create("Rock");
     go->SendMessage("OnTriggerEnter", std::shared_ptr<engine::Object>(other));
     engine::Engine::SetApplicationPause(true);
-    go->SendMessage("OnMouseDown", {}, engine::SendMessageOptions::DontRequireReceiver);
+    go->SendMessage("OnMouseDown", {}, engine::SendOptions::ReceiverOptional);
     EXPECT_EQ(Take(), (Calls{"OnTriggerEnter Rock (SceneObject)", "OnApplicationPause True"}));
     go->SetActive(false);
     EXPECT_EQ(Take(), Calls{"OnDisable"});
@@ -243,7 +243,7 @@ TEST_F(BehaviourAdapterTest, AnimatorMoveFallsBackToRootMotionOnlyWithoutAMethod
     auto heroAnimator = heroObject->AddComponent<engine::Animator>();
     Bind(heroObject, "Game.Hero");
     Take();
-    bareObject->SendMessage("OnAnimatorMove", {}, engine::SendMessageOptions::DontRequireReceiver);
+    bareObject->SendMessage("OnAnimatorMove", {}, engine::SendOptions::ReceiverOptional);
     heroObject->SendMessage("OnAnimatorMove");
     EXPECT_EQ(bareAnimator->rootMotionApplied(), 1);
     EXPECT_EQ(heroAnimator->rootMotionApplied(), 0);
@@ -259,7 +259,7 @@ TEST_F(BehaviourAdapterTest, CameraWithoutRenderImageMethodShowsItsImageUnchange
         Bind(go, "Game.Bare");
         auto destination = std::make_shared<engine::RenderTexture>(2, 2);
         go->SendMessage("OnRenderImage", {std::shared_ptr<engine::Object>(source)},
-                        engine::SendMessageOptions::DontRequireReceiver);
+                        engine::SendOptions::ReceiverOptional);
         // The message with both images, as the engine raises it.
         for (auto& a : go->GetComponents<Adaptor>()) {
             a->ReceiveMessage("OnRenderImage", {std::shared_ptr<engine::Object>(source),

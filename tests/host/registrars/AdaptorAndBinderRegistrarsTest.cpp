@@ -12,7 +12,10 @@
 #include "host/registrars/RegisterLibraries.h"
 #include "host/registrars/RegisterValueTypeBinder.h"
 #include "platform/interp/interp.h"
+#include "platform/json/json_interp.h"
 #include "platform/runtime/exception.h"
+#include "platform/serial/binary_serializer.h"
+#include "platform/serial/serializer.h"
 
 namespace {
 
@@ -121,37 +124,39 @@ TEST(RegisterValueTypeBinderTest, BindsTheFourTypesAndKeepsABinderRegisteredEarl
     }
 }
 
-class RegisterLibrariesTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (auto lib :
-             {RegisterLibraries::Library::ProtoBuf, RegisterLibraries::Library::JsonMapper,
-              RegisterLibraries::Library::BinarySerializer}) {
-            RegisterLibraries::SetHook(lib, nullptr);
-        }
-    }
-};
-
-TEST_F(RegisterLibrariesTest, RunsTheInstalledHooksInLibraryOrderOnTheDomain) {
+TEST(RegisterLibrariesTest, TheThreeLibrariesFindTheDomainsInterpretedTypes) {
     auto domain = interp::AppDomain::Create();
-    std::vector<std::string> ran;
-    auto hook = [&](std::string name) {
-        return [&ran, name, d = domain.get()](interp::AppDomain& given) {
-            EXPECT_EQ(&given, d);
-            ran.push_back(name);
-        };
-    };
-    RegisterLibraries::SetHook(RegisterLibraries::Library::BinarySerializer, hook("binary"));
-    RegisterLibraries::SetHook(RegisterLibraries::Library::ProtoBuf, hook("protobuf"));
+    domain->DefineTypes("Game", {interp::TypeBuilder("Game", "Save")
+                                     .Field("score", "System.Int32")
+                                     .Field("name", "System.String")});
     RegisterLibraries().Register(*domain);
-    EXPECT_EQ(ran, (std::vector<std::string>{"protobuf", "binary"}));
+    auto save = domain->GetType("Game.Save");
+    EXPECT_EQ(serial::Serializer::FindType("Game.Save"), save);
+    EXPECT_EQ(serial::BinarySerializer::FindType("Game.Save"), save);
 
-    RegisterLibraries::SetHook(RegisterLibraries::Library::JsonMapper, [](interp::AppDomain&) {
-        runtime::Throw("System.InvalidOperationException", "mapper hook failed");
-    });
-    ran.clear();
-    EXPECT_THROW(RegisterLibraries().Register(*domain), runtime::ManagedError);
-    EXPECT_EQ(ran, (std::vector<std::string>{"protobuf"}));
+    auto redirected = [&](const char* typeName, const char* method, const char* parameter,
+                          int generic) {
+        auto type = domain->GetType(typeName);
+        auto m = type ? type->GetDeclaredMethod(method, {parameter}, generic) : nullptr;
+        return m && domain->FindRedirection(*m);
+    };
+    EXPECT_TRUE(redirected(json::kMapperTypeName, "ToObject", "System.String", 1));
+    EXPECT_TRUE(redirected("serial.BinarySerializer", "Serialize", "System.Object", 0));
+    EXPECT_TRUE(redirected("serial.BinarySerializer", "Deserialize", "System.Byte[]", 1));
+
+    // An interpreted instance goes through the binary serialiser as its own type.
+    auto instance = domain->Instantiate("Game.Save");
+    instance->SetField("score", runtime::Box(int32_t{42}));
+    instance->SetField("name", runtime::Box(std::string("ada")));
+    auto copy = interp::AsInstance(
+        serial::BinarySerializer::Deserialize(serial::BinarySerializer::Serialize(instance)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Type(), save);
+    EXPECT_EQ(runtime::TextOf(copy->GetField("score")), "42");
+    EXPECT_EQ(runtime::TextOf(copy->GetField("name")), "ada");
+
+    // A second run on the same domain keeps the first registrations.
+    EXPECT_NO_THROW(RegisterLibraries().Register(*domain));
 }
 
 }  // namespace

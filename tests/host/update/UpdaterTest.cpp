@@ -20,6 +20,7 @@
 #include "bundles/AssetMgr.h"
 #include "bundles/DownloadBundleHelper.h"
 #include "host/InitQuarn.h"
+#include "host/Logger.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "platform/engine/application.h"
@@ -28,6 +29,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui.h"
+#include "platform/runtime/exception.h"
 #include "services/MessageBox.h"
 #include "tests/support/content_server.h"
 
@@ -72,8 +74,7 @@ protected:
         Quarn::Core::AssetMgr::ForgetForTests();
         Updater::ResetForTests();
         InitQuarn::ResetForTests();
-        UpdateScreen::LoadHotUpdateCallback = nullptr;
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
         Updater::RegisterSceneType();
         UpdateScreen::RegisterSceneType();
         BackgroundAdapter::RegisterSceneType();
@@ -98,7 +99,6 @@ protected:
         AssetComponent::ResetForTests();
         Quarn::Core::AssetMgr::ForgetForTests();
         Updater::ResetForTests();
-        UpdateScreen::LoadHotUpdateCallback = nullptr;
         engine::Engine::Reset();
         AssetComponentConfig::AssetLoadMode = saved_.mode;
         AssetComponentConfig::BundleServerUrl = saved_.url;
@@ -265,7 +265,7 @@ TEST_F(UpdaterTest, SecondStartFindsNothingToFetch) {
     Quarn::Core::AssetMgr::ForgetForTests();
     Updater::ResetForTests();
     engine::Engine::Reset();
-    ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+    ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
     server_->ResetRecords();
     LoadStartup(StartupScene(server_->BaseUrl(), 2));
     ScreenLog log;
@@ -345,7 +345,7 @@ TEST_F(UpdaterTest, UnreachableServerShowsTheErrorBoxInBuildMode) {
         Updater::ResetForTests();
         AssetComponent::ResetForTests();
         engine::Engine::Reset();
-        ASSERT_TRUE(engine::Resources::RegisterPrefab("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
         // Nothing listens on the discard port.
         LoadStartup(StartupScene("http://127.0.0.1:9/DLC/", 2));
         ASSERT_TRUE(RunUntil([] { return Box("Error") != nullptr; }));
@@ -426,19 +426,23 @@ TEST_F(UpdaterTest, SecondUpdaterRemovesItsOwnSceneObject) {
 }
 
 TEST_F(UpdaterTest, HandOverRunsOnlyWithALiveStartupComponent) {
-    int handedOver = 0;
-    UpdateScreen::LoadHotUpdateCallback = [&](InitQuarn&) { ++handedOver; };
     auto go = engine::SceneObject::Create("Screen");
     auto screen = go->AddComponent<UpdateScreen>();
     engine::ScopedLogCapture capture;
+    auto handler = engine::Debug::logger().logHandler();
     screen->OnLoadSceneFinish();
-    EXPECT_EQ(handedOver, 0);
-    auto startup = engine::SceneObject::Create("Startup")->AddComponent<InitQuarn>();
-    InitQuarn::SetInstance(startup);
-    screen->OnLoadSceneFinish();
-    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(engine::Debug::logger().logHandler(), handler);
     EXPECT_EQ(capture->Texts(engine::LogType::Log),
-              (std::vector<std::string>{"Enter HotUpdate Scene", "Enter HotUpdate Scene"}));
+              (std::vector<std::string>{"Enter HotUpdate Scene"}));
+
+    // The live start-up component's hand-over begins with the framework's log handler and ends,
+    // without a package to load the assembly from, in the assembly step's error.
+    engine::SceneObject::Create("Startup")->AddComponent<InitQuarn>();
+    AssetComponentConfig::AssetLoadMode = Tarqo::AssetLoadMode::Local;
+    EXPECT_THROW(screen->OnLoadSceneFinish(), runtime::ManagedError);
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<Quarn::Core::Logger>(engine::Debug::logger().logHandler()));
+    EXPECT_FALSE(InitQuarn::Success);
 }
 
 TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {

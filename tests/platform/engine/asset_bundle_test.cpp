@@ -1,5 +1,6 @@
 // The bundle container and engine asset bundles: creation, asset loads, unload.
 #include "platform/engine/asset_bundle.h"
+#include "platform/engine/scene_object.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
             {BundleAssetKind::Bytes, "Assets/Res/Data.bytes", {1, 2, 3}},
             {BundleAssetKind::Shader, "Assets/Res/Unlit.shader", Bytes("shader src")},
             {BundleAssetKind::Texture, "Assets/Res/Icon.png", png},
-            {BundleAssetKind::Prefab, "Assets/Res/Cube.prefab", Bytes("{\"name\":\"Cube\"}")},
+            {BundleAssetKind::Template, "Assets/Res/Cube.template", Bytes("{\"name\":\"Cube\"}")},
             {BundleAssetKind::Scene, "Assets/Scenes/Level.scene", Bytes("{\"objects\":[]}")},
         });
     }
@@ -100,7 +101,11 @@ TEST_F(AssetBundleTest, LoadsAssetsByPathNameAndTypeSynchronously) {
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->width(), 4);
     EXPECT_EQ(icon->height(), 2);
-    EXPECT_EQ(bundle->LoadAsset<Prefab>("Cube")->json(), "{\"name\":\"Cube\"}");
+    // A template loads as a template object, outside every scene.
+    auto cube = bundle->LoadAsset<SceneObject>("Cube");
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->name(), "Cube");
+    EXPECT_TRUE(cube->isTemplate());
     // Wrong type, unknown names and scenes give null.
     EXPECT_FALSE(bundle->LoadAsset<Shader>("Hello"));
     EXPECT_FALSE(bundle->LoadAsset("Nope"));

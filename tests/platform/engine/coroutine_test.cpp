@@ -54,8 +54,8 @@ TEST_F(CoroutineTest, YieldsDecideWhenTheNextStepRuns) {
     Time::fixedDeltaTime(0.02f);
     auto routine = probe->StartCoroutine(
         Steps(log, "r",
-              {nullptr, std::make_shared<WaitForSeconds>(0.05f),
-               std::make_shared<WaitForEndOfFrame>(), std::make_shared<WaitForFixedUpdate>()}));
+              {nullptr, std::make_shared<WaitSeconds>(0.05f), std::make_shared<WaitEndOfFrame>(),
+               std::make_shared<WaitFixedStep>()}));
     ASSERT_TRUE(routine);
     EXPECT_EQ(*log, (Log{"r0@0"}));  // the first step runs inside the call
     log->clear();
@@ -73,7 +73,7 @@ TEST_F(CoroutineTest, YieldsDecideWhenTheNextStepRuns) {
 TEST_F(CoroutineTest, NestedRoutinesAndWaitingOnEnumeratorsAndOperations) {
     bool visible = true;
     SceneManager::AddScene("Other.scene", R"({"objects": []})");
-    auto op = SceneManager::LoadSceneAsync("Other", LoadSceneMode::Additive);
+    auto op = SceneManager::LoadSceneAsync("Other", SceneLoadMode::Additive);
     ASSERT_TRUE(op);
     auto inner = Steps(log, "in", {nullptr});
     auto outer =

@@ -69,7 +69,7 @@ TEST_F(LifeCycleTest, FixedStepsFollowTheAccumulator) {
     for (auto& e : *log) steps += e == "F:FixedUpdate";
     EXPECT_EQ(steps, 3);
     EXPECT_FLOAT_EQ(engine::Time::time(), 0.06f);
-    EXPECT_FLOAT_EQ(engine::Time::unscaledTime(), 0.56f);
+    EXPECT_FLOAT_EQ(engine::Time::realTime(), 0.56f);
     EXPECT_EQ(engine::Time::frameCount(), 4);
 }
 
@@ -165,7 +165,7 @@ TEST_F(LifeCycleTest, MessagesReachBehavioursByName) {
     mid->SendMessage("Ping");
     EXPECT_EQ(capture->Texts(engine::LogType::Error),
               std::vector<std::string>{"SendMessage Ping has no receiver!"});
-    mid->SendMessage("Ping", {}, engine::SendMessageOptions::DontRequireReceiver);
+    mid->SendMessage("Ping", {}, engine::SendOptions::ReceiverOptional);
     EXPECT_EQ(capture->Texts(engine::LogType::Error).size(), 1u);
 
     Engine::SetApplicationPause(true);

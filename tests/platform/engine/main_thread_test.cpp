@@ -71,11 +71,11 @@ TEST_F(MainThreadTest, RealTimeComesFromTheInstalledClock) {
     auto clock = std::make_shared<engine::ManualClock>();
     clock->Set(100.0);
     Engine::SetClock(clock);
-    EXPECT_DOUBLE_EQ(engine::Time::realtimeSinceStartupAsDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(engine::Time::realTimeSinceStartAsDouble(), 0.0);
     clock->Advance(1.5);
-    EXPECT_DOUBLE_EQ(engine::Time::realtimeSinceStartupAsDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(engine::Time::realTimeSinceStartAsDouble(), 1.5);
     Engine::Tick(0.25f);
-    EXPECT_DOUBLE_EQ(engine::Time::realtimeSinceStartupAsDouble(), 1.5);  // frames do not move it
+    EXPECT_DOUBLE_EQ(engine::Time::realTimeSinceStartAsDouble(), 1.5);  // frames do not move it
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ protected:
 
 TEST_F(SceneTest, ASceneIsBuiltWithItsFieldsBeforeItsBehavioursWake) {
     int loaded = 0;
-    SceneManager::sceneLoaded().Add([&](Scene s, LoadSceneMode mode) {
+    SceneManager::sceneLoaded().Add([&](Scene s, SceneLoadMode mode) {
         ++loaded;
         EXPECT_EQ(s.name(), "Start");
-        EXPECT_EQ(mode, LoadSceneMode::Single);
+        EXPECT_EQ(mode, SceneLoadMode::Single);
     });
     Scene scene = SceneManager::LoadScene("Start");
     ASSERT_TRUE(scene.IsValid());
@@ -91,7 +91,7 @@ TEST_F(SceneTest, ASingleLoadUnloadsEverySceneButTheKeptObjects) {
     SceneManager::LoadScene("Start");
     auto keeper = SceneObject::Create("Updater");
     auto probe = keeper->AddComponent<Probe>("U", log);
-    Object::DontDestroyOnLoad(keeper);
+    Object::KeepAcrossSceneLoads(keeper);
     auto canvas = SceneObject::Find("Canvas");
     Scene start = SceneManager::GetActiveScene();
     std::vector<std::string> unloaded;
@@ -102,14 +102,14 @@ TEST_F(SceneTest, ASingleLoadUnloadsEverySceneButTheKeptObjects) {
     EXPECT_FALSE(Object::IsAlive(canvas));
     EXPECT_FALSE(start.IsValid());
     EXPECT_TRUE(Object::IsAlive(keeper));
-    EXPECT_EQ(keeper->scene().name(), "DontDestroyOnLoad");
+    EXPECT_EQ(keeper->scene().name(), "KeptAcrossSceneLoads");
     EXPECT_EQ(SceneManager::sceneCount(), 1);
     EXPECT_EQ(SceneObject::Find("Player")->transform()->position(), (Vector3{1, 2, 3}));
 }
 
 TEST_F(SceneTest, AdditiveLoadsKeepTheActiveScene) {
     Scene start = SceneManager::LoadScene("Start");
-    Scene game = SceneManager::LoadScene("Game", LoadSceneMode::Additive);
+    Scene game = SceneManager::LoadScene("Game", SceneLoadMode::Additive);
     EXPECT_EQ(SceneManager::sceneCount(), 2);
     EXPECT_EQ(SceneManager::GetActiveScene(), start);
     EXPECT_EQ(game.rootCount(), 2);
@@ -124,7 +124,7 @@ TEST_F(SceneTest, AdditiveLoadsKeepTheActiveScene) {
 
 TEST_F(SceneTest, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
     int loaded = 0;
-    SceneManager::sceneLoaded().Add([&](Scene, LoadSceneMode) { ++loaded; });
+    SceneManager::sceneLoaded().Add([&](Scene, SceneLoadMode) { ++loaded; });
     SceneManager::asyncLoadFrames = 3;
     auto op = SceneManager::LoadSceneAsync("Start");
     ASSERT_TRUE(op);
@@ -195,17 +195,17 @@ TEST_F(SceneTest, ScenesComeFromRegisteredSources) {
 }
 
 TEST_F(SceneTest, TemplatesFromResourcesAreInstantiatedAndWake) {
-    ASSERT_TRUE(Resources::RegisterPrefab("MessageBox", R"({"name": "MessageBox", "children": [
+    ASSERT_TRUE(Resources::RegisterTemplate("MessageBox", R"({"name": "MessageBox", "children": [
         {"name": "Title", "components": [{"type": "Text"}]},
         {"name": "Buttons", "children": [
             {"name": "Ok", "components": [{"type": "Button"}], "children": [
                 {"name": "Text", "components": [{"type": "Text", "fields": {"text": "OK"}}]}]}]}]})"));
-    auto prefab = Resources::Load<SceneObject>("MessageBox");
-    ASSERT_TRUE(prefab);
-    EXPECT_FALSE(prefab->activeInHierarchy());
+    auto original = Resources::Load<SceneObject>("MessageBox");
+    ASSERT_TRUE(original);
+    EXPECT_FALSE(original->activeInHierarchy());
     EXPECT_EQ(Resources::Load("Missing"), nullptr);
 
-    auto box = Instantiate(prefab);
+    auto box = Instantiate(original);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->name(), "MessageBox(Clone)");
     EXPECT_TRUE(box->activeInHierarchy());
@@ -217,8 +217,9 @@ TEST_F(SceneTest, TemplatesFromResourcesAreInstantiatedAndWake) {
     button->onClick.AddListener([&] { ++clicks; });
     button->Press();
     EXPECT_EQ(clicks, 1);
-    // The template is untouched by the copy.
-    EXPECT_EQ(prefab->transform()->Find("Buttons/Ok")->GetComponent<Button>()->onClick.Count(), 0u);
+    // The original is untouched by the copy.
+    EXPECT_EQ(original->transform()->Find("Buttons/Ok")->GetComponent<Button>()->onClick.Count(),
+              0u);
 }
 
 TEST_F(SceneTest, InstantiateCopiesBehavioursThroughTheirCopyHook) {

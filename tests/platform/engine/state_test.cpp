@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/settings_store.h"
 #include "platform/engine/ui.h"
+#include "tests/support/recording_file_layer.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override {
         Engine::Reset();
         ApplicationSettings settings;
-        settings.persistentDataPath = folder.path().string();
+        settings.persistentDataFolder = folder.path().string();
         settings.version = "2.3.1";
         Application::Configure(settings);
     }
@@ -62,7 +63,24 @@ TEST_F(StateTest, SettingsSurviveARestart) {
     SettingsStore::Reload();
     EXPECT_FALSE(SettingsStore::HasKey("count"));
     EXPECT_TRUE(SettingsStore::HasKey("volume"));
-    EXPECT_FALSE(fs::exists(folder.path() / "SettingsStore.json.tmp"));
+    // Only the store is in the folder: no temporary file is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(StateTest, EveryChangeIsOnDiskBeforeTheStoreIsReplaced) {
+    testsupport::RecordingFileLayer layer;
+    {
+        runtime::ScopedFileLayer installed(layer);
+        SettingsStore::SetInt("count", 4);
+    }
+    const std::string store = (folder.path() / "SettingsStore.json").string();
+    std::vector<std::string> ops;
+    for (const auto& call : layer.Calls()) ops.push_back(call.op);
+    EXPECT_EQ(ops,
+              (std::vector<std::string>{"open", "write", "sync", "close", "rename", "syncfolder"}));
+    EXPECT_EQ(layer.Calls()[4].to, store);
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetInt("count"), 4);
 }
 
 TEST_F(StateTest, AnUnreadableStoreStartsEmptyAndIsReplacedOnTheNextWrite) {
@@ -76,7 +94,7 @@ TEST_F(StateTest, AnUnreadableStoreStartsEmptyAndIsReplacedOnTheNextWrite) {
 }
 
 TEST_F(StateTest, ApplicationStateComesFromTheSettings) {
-    EXPECT_EQ(Application::persistentDataPath(), folder.path().string());
+    EXPECT_EQ(Application::persistentDataFolder(), folder.path().string());
     EXPECT_FALSE(Application::shippedAssetsPath().empty());
     EXPECT_EQ(Application::version(), "2.3.1");
     EXPECT_TRUE(Application::isPlaying());

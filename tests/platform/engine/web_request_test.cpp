@@ -9,8 +9,10 @@
 #include <openssl/x509v3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "platform/engine/engine.h"
@@ -35,6 +37,12 @@ public:
             std::this_thread::sleep_for(1500ms);
             res.set_content("late", "text/plain");
         });
+        // Answers only once the server stops: later than any limit, on any machine.
+        server_.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock hold(lock_);
+            stopping_.wait_for(hold, 60s, [this] { return stopped_; });
+            res.set_content("late", "text/plain");
+        });
         server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(3 << 20, 'b'), "application/octet-stream");
         });
@@ -47,6 +55,11 @@ public:
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
     ~LoopbackServer() {
+        {
+            std::lock_guard hold(lock_);
+            stopped_ = true;
+        }
+        stopping_.notify_all();
         server_.stop();
         thread_.join();
     }
@@ -58,6 +71,9 @@ private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable stopping_;
+    bool stopped_ = false;
 };
 
 class WebRequestTest : public ::testing::Test {
@@ -136,6 +152,20 @@ TEST_F(WebRequestTest, ReadsFilesByFileAddressAndPlainPath) {
     EXPECT_TRUE(missing->data().empty());
 }
 
+TEST_F(WebRequestTest, FileAddressesAreBuiltFromAbsolutePaths) {
+    const fs::path cwd = fs::current_path();
+    EXPECT_EQ(WebRequest::FileUrl("rel/a.bin"), "file://" + (cwd / "rel" / "a.bin").string());
+    EXPECT_EQ(WebRequest::FileUrl("/x/./y/../z"), "file:///x/z");
+    EXPECT_EQ(WebRequest::FileUrl("/x/y/"), "file:///x/y/");
+    // A relative folder reads back through its address.
+    std::ofstream(dir_ / "rel.bin") << "r";
+    fs::current_path(dir_);
+    auto r = Fetch(WebRequest::FileUrl("rel.bin"));
+    fs::current_path(cwd);
+    ASSERT_EQ(r->result(), WebRequestResult::Success) << r->error();
+    EXPECT_EQ(r->text(), "r");
+}
+
 TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
     LoopbackServer server;
     auto r = WebRequest::Get(server.Url("/hello"));
@@ -170,7 +200,7 @@ TEST_F(WebRequestTest, TimeLimitEndsASlowRequestAndZeroMeansNoLimit) {
     // otherwise report the library's own threads.
     {
         LoopbackServer server;
-        auto limited = Fetch(server.Url("/slow"), 1);
+        auto limited = Fetch(server.Url("/held"), 1);
         EXPECT_EQ(limited->result(), WebRequestResult::ConnectionError);
     }
     LoopbackServer server;
@@ -193,13 +223,18 @@ TEST_F(WebRequestTest, ProgressRisesToOneAndAbortEndsTheTransfer) {
     EXPECT_EQ(op->progress(), 1.0f);
     EXPECT_EQ(big->data().size(), size_t{3} << 20);
 
-    auto slow = WebRequest::Get(server.Url("/slow"));
+    auto slow = WebRequest::Get(server.Url("/held"));
+    const uint64_t received = WebRequest::TotalReceivedBytes();
+    const int inFlight = WebRequest::InFlightCount();
     auto slowOp = slow->SendWebRequest();
+    EXPECT_EQ(WebRequest::InFlightCount(), inFlight + 1);  // signs of life for a caller that waits
+    EXPECT_GE(received, uint64_t{3} << 20);                // the big body counted
     slow->Abort();
     bool raised = false;
     RunUntilCompleted(slowOp, raised);
     EXPECT_EQ(slow->result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(slow->error(), "Request aborted");
+    EXPECT_EQ(WebRequest::InFlightCount(), inFlight);
 }
 
 // A self-signed certificate (usable as its own trust anchor) for one subject alternative name.

@@ -369,6 +369,12 @@ TEST_F(StackTest, ReferenceKindsReadAndWriteThroughTheirPlaces) {
         EXPECT_EQ(runtime::TextOf(c.place()), runtime::TextOf(c.value));
         EXPECT_EQ(runtime::TextOf(intp.ToObject(ref)), runtime::TextOf(c.value));
     }
+    // A place still holding null (a value-type local before its constructor) takes the object.
+    s[12] = Slot{};
+    Slot toNull{SlotKind::StackObjectReference, intp.IndexOf(s + 12), 0};
+    intp.WriteBack(&toNull, runtime::Box("made"));
+    EXPECT_EQ(s[12].kind, SlotKind::Object);
+    EXPECT_EQ(runtime::TextOf(intp.ToObject(&toNull)), "made");
     Slot loop{SlotKind::StackObjectReference, intp.IndexOf(s + 20), 0};
     s[20] = loop;
     EXPECT_THROW(intp.ToObject(s + 20), runtime::ManagedError);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -61,8 +62,18 @@ NodePeer::NodePeer(std::vector<std::string> args, std::string script) {
     reader_ = std::thread([this] { ReadLoop(); });
     auto listening = WaitForEvent("listening", 15s);
     if (!listening) {
+        // The test fails saying why (node's own message went to the error stream); nothing is
+        // left running, and no joinable thread meets the throw.
         Kill();
-        throw std::runtime_error("the node peer did not start listening");
+        if (reader_.joinable()) reader_.join();
+        close(out_);
+        out_ = -1;
+        std::string why = status_ >= 0 ? "exited with status " + std::to_string(status_)
+                                       : "did not start listening within 15 s";
+        std::error_code ec;
+        if (!std::filesystem::exists(PeerDir() + "/node_modules", ec))
+            why += "; its packages are not installed (run scripts/setup.sh)";
+        throw std::runtime_error("node test peer " + script + " " + why);
     }
     port_ = static_cast<int>(listening->Member("port")->i());
 }

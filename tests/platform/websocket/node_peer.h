@@ -25,7 +25,8 @@ int ClosedPort();
 
 class NodePeer {
 public:
-    // Runs "node <peer folder>/<script> args..." and waits for its {"ev":"listening"} line.
+    // Runs "node <peer folder>/<script> args..." and waits for its {"ev":"listening"} line;
+    // throws std::runtime_error saying why when the peer does not get there.
     // SIGPIPE is ignored from then on in the whole process (a dead peer fails a write instead).
     explicit NodePeer(std::vector<std::string> args, std::string script = "server.js");
     ~NodePeer();

@@ -105,7 +105,7 @@ TEST_F(ClassBindMgrTest, AdditiveSceneIsSearchedAndBoundOnLoad) {
         {"name": "Root", "children": [{"name": "Hidden", "active": false, "components": [
           {"type": "Quarn.Core.ClassBind", "fields": {"scriptsToBind": [
             {"classNamespace": "Game", "className": "Item"}]}}]}]}]})");
-    auto scene = engine::SceneManager::LoadScene("Extra", engine::LoadSceneMode::Additive);
+    auto scene = engine::SceneManager::LoadScene("Extra", engine::SceneLoadMode::Additive);
     ASSERT_TRUE(scene.IsValid());
     EXPECT_EQ(ClassBindMgr::LoadedScenes.count(scene), 1u);
     // Found on an inactive object and bound.

@@ -234,14 +234,14 @@ TEST_F(ClassBindTest, WithoutTheDomainTheBindingIsRefused) {
 TEST_F(ClassBindTest, SceneDocumentsCarryTheEntriesAndTheirValues) {
     ClassBind::RegisterSceneType();
     std::string error;
-    auto go = engine::PrefabFromJson(R"({"name": "Holder", "children": [{"name": "Target"}],
+    auto go = engine::TemplateFromJson(R"({"name": "Holder", "children": [{"name": "Target"}],
         "components": [{"type": "Quarn.Core.ClassBind", "fields": {"scriptsToBind": [
           {"classNamespace": "", "className": "Plain", "activeAfter": false, "fields": [
             {"fieldType": 4, "fieldName": "target", "value": "Target.Image",
              "sceneObject": "Target"},
             {"fieldType": 99, "fieldName": "future"}]},
           {"className": "Hero"}]}}]})",
-                                     &error);
+                                       &error);
     ASSERT_NE(go, nullptr) << error;
     auto bind = go->GetComponent<ClassBind>();
     ASSERT_NE(bind, nullptr);

@@ -1,4 +1,4 @@
-// Scene and prefab documents come from downloaded bundles: any text must be refused or built,
+// Scene and template documents come from downloaded bundles: any text must be refused or built,
 // never crash.
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     std::string text(reinterpret_cast<const char*>(data), size);
     engine::Engine::Reset();
-    if (auto prefab = engine::PrefabFromJson(text)) {
-        engine::Instantiate(prefab);
+    if (auto original = engine::TemplateFromJson(text)) {
+        engine::Instantiate(original);
     }
     engine::SceneManager::AddScene("Fuzz.scene", text);
     if (engine::SceneManager::LoadScene("Fuzz.scene").IsValid()) {

@@ -1,0 +1,147 @@
+// The framework surface of the host that hot-update code calls: logging, the life-cycle
+// dispatcher, the main-thread queue, timers, hot-object helpers, observable values, texts,
+// the dialog box, asset loading and package updates.
+using System;
+using System.Collections;
+using System.Threading.Tasks;
+using engine;
+
+namespace Quarn.Core
+{
+    public static class Log
+    {
+        public static void Print(object message) { throw null; }
+        public static void PrintWarning(object message) { throw null; }
+        public static void PrintError(object message) { throw null; }
+    }
+
+    public sealed class LifeCycleMgr : ScriptBehaviour
+    {
+        internal LifeCycleMgr() { }
+
+        public static LifeCycleMgr Instance { get { throw null; } }
+        public Guid AddUpdateTask(Action action) { throw null; }
+        public Guid AddUpdateTask(Action action, Func<bool> condition) { throw null; }
+        public void RemoveUpdateItem(object instance) { throw null; }
+        public void RemoveLateUpdateItem(object instance) { throw null; }
+        public void RemoveFixedUpdateItem(object instance) { throw null; }
+    }
+
+    public static class Loom
+    {
+        public static void QueueOnMainThread(Action action, float time = 0f) { throw null; }
+        public static void QueueOnMainThread(Action<object> action, object p, float time = 0f) { throw null; }
+        public static void Activate() { throw null; }
+        public static void Deactivate() { throw null; }
+    }
+
+    public static class TimeMgr
+    {
+        public static Task Delay(int delayInMs) { throw null; }
+    }
+
+    public static class Tools
+    {
+        public static SceneObject GetSceneObject(object obj) { throw null; }
+        public static object[] GetHotComponent(SceneObject sceneObject, string typeName) { throw null; }
+        public static object[] GetHotComponentInChildren(SceneObject sceneObject, string typeName) { throw null; }
+        public static void DestroyHotComponent(SceneObject sceneObject, object hotObject) { throw null; }
+        public static bool HasHotType(string typeName) { throw null; }
+        public static object GetHotInstance(string typeName) { throw null; }
+        public static object InvokeHotMethod(string type, string method) { throw null; }
+        public static object InvokeHotMethod(string type, string method, object instance, params object[] param) { throw null; }
+        public static bool CanAssignTo(object instance, Type type) { throw null; }
+        public static string GetDisplaySize(float downloadSpeed) { throw null; }
+        public static long TimeStamp { get { throw null; } }
+    }
+
+    public class BindableProperty<T>
+    {
+        public Action<T> OnChange;
+        public Action<T, T> OnChangeWithOldVal;
+
+        public BindableProperty(T val) { throw null; }
+        public T Value { get { throw null; } set { throw null; } }
+        public void Clear() { throw null; }
+        public override string ToString() { throw null; }
+        public static implicit operator T(BindableProperty<T> t) { throw null; }
+    }
+
+    public static class Localization
+    {
+        public static string CurrentLanguage { get { throw null; } }
+        public static void ChangeLanguage(string lang) { throw null; }
+        public static string GetString(string key) { throw null; }
+    }
+
+    public sealed class LocalizedText : ScriptBehaviour
+    {
+        internal LocalizedText() { }
+
+        public string key;
+    }
+
+    // Assets and scenes from the bundle packages; a null package is the default one.
+    public static class AssetMgr
+    {
+        public static bool RuntimeMode { get { throw null; } }
+        public static engine.Object Load(string path) { throw null; }
+        public static engine.Object Load(string path, string package) { throw null; }
+        public static engine.Object Load(string path, Type type) { throw null; }
+        public static engine.Object Load(string path, string package, Type type) { throw null; }
+        public static T Load<T>(string path) where T : engine.Object { throw null; }
+        public static T Load<T>(string path, string package) where T : engine.Object { throw null; }
+        public static Task<engine.Object> LoadAsync(string path) { throw null; }
+        public static Task<engine.Object> LoadAsync(string path, string package) { throw null; }
+        public static void Unload(string path, string package = null) { throw null; }
+        public static void LoadScene(string path, bool additive = false, string package = null) { throw null; }
+        public static void LoadSceneAsync(string path, bool additive = false, string package = null,
+                                          Action<float> loadingCallback = null) { throw null; }
+        public static void RemoveUnusedAssets() { throw null; }
+    }
+}
+
+namespace Tarqo
+{
+    // The result of a package update check; interpreted code passes it on.
+    public sealed class UpdateBundleDataInfo
+    {
+        private UpdateBundleDataInfo() { }
+    }
+}
+
+public sealed class MessageBox : IEnumerator
+{
+    public enum EventId
+    {
+        Ok = 0,
+        No = 1,
+    }
+
+    private MessageBox() { }
+
+    public static MessageBox Show(string title, string content, string ok = "OK", string no = "Cancel") { throw null; }
+    public static void CloseAll() { throw null; }
+    public static void Dispose() { throw null; }
+    public void Close() { throw null; }
+    public bool isOk { get { throw null; } }
+    public Action<EventId> onComplete { get { throw null; } set { throw null; } }
+
+    public bool MoveNext() { throw null; }
+    public object Current { get { throw null; } }
+    public void Reset() { throw null; }
+}
+
+public sealed class Updater : ScriptBehaviour
+{
+    internal Updater() { }
+
+    // The form for interpreted code: the six progress callbacks of one update, each may be null.
+    public static void UpdatePackage(string bundlePackageName, bool checkCRC, Tarqo.UpdateBundleDataInfo package,
+                                     string key, string nextScene, Action<string> onMessage,
+                                     Action<float> onProgress, Action<string> onVersion,
+                                     Action<float> onLoadSceneProgress, Action onLoadSceneFinished,
+                                     Action<bool> onUpdateFinished) { throw null; }
+    public static void ClearPackage(string bundlePackageName) { throw null; }
+    public static void Quit() { throw null; }
+}

@@ -1,0 +1,69 @@
+// The Socket.IO client component and the JSON values its events carry.
+using System;
+
+namespace json
+{
+    public sealed class JSONObject
+    {
+        private JSONObject() { }
+        public static JSONObject Parse(string text) { throw null; }
+        public override string ToString() { throw null; }
+    }
+}
+
+namespace Quarn.Net
+{
+    public class QnSocketConfig
+    {
+        public bool debug;
+        public bool autoConnect;
+        public int reconnectDelay;
+        public float ackExpirationTime;
+        public float pingInterval;
+        public float pingTimeout;
+        public string eventOpenName;
+        public string eventConnectName;
+        public string eventDisconnectName;
+        public string eventErrorName;
+        public string eventCloseName;
+
+        public QnSocketConfig() { throw null; }
+    }
+
+    public sealed class SocketIOEvent
+    {
+        private SocketIOEvent() { }
+        public string name { get { throw null; } }
+        public json.JSONObject data { get { throw null; } }
+        public override string ToString() { throw null; }
+    }
+
+    public sealed class SocketIOComponent : engine.ScriptBehaviour
+    {
+        internal SocketIOComponent() { }
+
+        public string url { get { throw null; } }
+        public QnSocketConfig config { get { throw null; } set { throw null; } }
+        public string sid { get { throw null; } }
+        public bool IsConnected { get { throw null; } }
+
+        public void Init(string url, QnSocketConfig config = null) { throw null; }
+        public void Connect() { throw null; }
+        public void Close() { throw null; }
+        public void SetHeader(string header, string value) { throw null; }
+        public void On(string ev, Action<SocketIOEvent> callback) { throw null; }
+        public void Off(string ev, Action<SocketIOEvent> callback) { throw null; }
+
+        public void Emit(string ev) { throw null; }
+        public void Emit(string ev, Action<json.JSONObject> action) { throw null; }
+        public void Emit(string ev, string str) { throw null; }
+        public void Emit(string ev, json.JSONObject data) { throw null; }
+        public void Emit(string ev, json.JSONObject data, Action<json.JSONObject> action) { throw null; }
+
+        public void EmitAsync(string ev, Action<bool> onComplete) { throw null; }
+        public void EmitAsync(string ev, Action<json.JSONObject> action, Action<bool> onComplete) { throw null; }
+        public void EmitAsync(string ev, string str, Action<bool> onComplete) { throw null; }
+        public void EmitAsync(string ev, json.JSONObject data, Action<bool> onComplete) { throw null; }
+        public void EmitAsync(string ev, json.JSONObject data, Action<json.JSONObject> action, Action<bool> onComplete) { throw null; }
+    }
+}

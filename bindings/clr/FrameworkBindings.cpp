@@ -1,0 +1,505 @@
+// The framework part of the surface: logging, the life-cycle dispatcher, the main-thread queue,
+// the hot-object helpers, observable values, localisation, asset loading, the dialog box and the
+// package update of the updater component.
+#include <map>
+
+#include "bindings/clr/CLRBindings.h"
+#include "bindings/clr/Values.h"
+#include "bundles/AssetMgr.h"
+#include "host/Log.h"
+#include "host/update/Updater.h"
+#include "platform/engine/coroutine.h"
+#include "platform/engine/ui.h"
+#include "platform/interp/executor.h"
+#include "platform/runtime/guid.h"
+#include "services/BindableProperty.h"
+#include "services/LifeCycleMgr.h"
+#include "services/Localization.h"
+#include "services/LocalizedText.h"
+#include "services/Loom.h"
+#include "services/MessageBox.h"
+#include "services/Tools.h"
+
+namespace Quarn::Bindings {
+
+namespace {
+
+const std::string kVoid = "System.Void", kString = "System.String", kFloat = "System.Single",
+                  kInt = "System.Int32", kBool = "System.Boolean", kObject = "System.Object",
+                  kType = "System.Type", kAction = "System.Action";
+const std::string kEngineObject = engine::ManagedTypeName("Object");
+const std::string kGo = engine::ManagedTypeName("SceneObject");
+const std::string kScript = engine::ManagedTypeName("ScriptBehaviour");
+
+TypeSpec LogType() {
+    using Quarn::Core::Log;
+    TypeSpec s{.name = "Quarn.Core.Log"};
+    // The logging redirections take these over and add the interpreted stack.
+    s.Static("Print", {kObject}, kVoid, [](Call& c) {
+        Log::Print(c.Arg(0));
+        return Ret();
+    });
+    s.Static("PrintWarning", {kObject}, kVoid, [](Call& c) {
+        Log::PrintWarning(c.Arg(0));
+        return Ret();
+    });
+    s.Static("PrintError", {kObject}, kVoid, [](Call& c) {
+        Log::PrintError(c.Arg(0));
+        return Ret();
+    });
+    return s;
+}
+
+std::function<bool()> Condition(const runtime::Object& dele) {
+    if (!dele) return nullptr;
+    return [dele] {
+        auto* d = dynamic_cast<const interp::Delegate*>(dele.get());
+        if (!d) Call::ThrowCast();
+        return runtime::Unbox<bool>(d->Invoke({})).value_or(false);
+    };
+}
+
+TypeSpec LifeCycleMgrType() {
+    using Quarn::Core::LifeCycleMgr;
+    TypeSpec s{.name = "Quarn.Core.LifeCycleMgr", .baseName = kScript};
+    s.Get(
+        "Instance", "Quarn.Core.LifeCycleMgr",
+        [](Call&) { return Ret::Engine(LifeCycleMgr::Instance()); }, true);
+    s.Method("AddUpdateTask", {kAction}, "System.Guid", [](Call& c) {
+        return Ret(runtime::Box(c.SelfEngine<LifeCycleMgr>()->AddUpdateTask(Action0(c.Arg(0)))));
+    });
+    s.Method("AddUpdateTask", {kAction, "System.Func`1<System.Boolean>"}, "System.Guid",
+             [](Call& c) {
+                 return Ret(runtime::Box(c.SelfEngine<LifeCycleMgr>()->AddUpdateTask(
+                     Action0(c.Arg(0)), Condition(c.Arg(1)))));
+             });
+    s.Method("RemoveUpdateItem", {kObject}, kVoid, [](Call& c) {
+        c.SelfEngine<LifeCycleMgr>()->RemoveUpdateItem(c.Arg(0));
+        return Ret();
+    });
+    s.Method("RemoveLateUpdateItem", {kObject}, kVoid, [](Call& c) {
+        c.SelfEngine<LifeCycleMgr>()->RemoveLateUpdateItem(c.Arg(0));
+        return Ret();
+    });
+    s.Method("RemoveFixedUpdateItem", {kObject}, kVoid, [](Call& c) {
+        c.SelfEngine<LifeCycleMgr>()->RemoveFixedUpdateItem(c.Arg(0));
+        return Ret();
+    });
+    return s;
+}
+
+TypeSpec LoomType() {
+    using Quarn::Core::Loom;
+    TypeSpec s{.name = "Quarn.Core.Loom"};
+    s.Static("QueueOnMainThread", {kAction, kFloat}, kVoid, [](Call& c) {
+        Loom::QueueOnMainThread(Action0(c.Arg(0)), c.Float(1));
+        return Ret();
+    });
+    s.Static("QueueOnMainThread", {"System.Action`1<System.Object>", kObject, kFloat}, kVoid,
+             [](Call& c) {
+                 runtime::Object dele = c.Arg(0);
+                 std::function<void(const runtime::Object&)> action;
+                 if (dele) action = [dele](const runtime::Object& p) { CallDelegate(dele, {p}); };
+                 Loom::QueueOnMainThread(action, c.Arg(1), c.Float(2));
+                 return Ret();
+             });
+    s.Static("Activate", {}, kVoid, [](Call&) {
+        Loom::Activate();
+        return Ret();
+    });
+    s.Static("Deactivate", {}, kVoid, [](Call&) {
+        Loom::Deactivate();
+        return Ret();
+    });
+    return s;
+}
+
+runtime::Object Instances(const std::vector<interp::InstancePtr>& found) {
+    return ObjectArray(kObject, std::vector<runtime::Object>(found.begin(), found.end()));
+}
+
+std::shared_ptr<engine::SceneObject> SceneObjectArg(const Call& c, size_t i) {
+    auto go = c.Engine<engine::SceneObject>(i);
+    if (!go) Call::ThrowDead();
+    return go;
+}
+
+TypeSpec ToolsType() {
+    using Quarn::Core::Tools;
+    TypeSpec s{.name = "Quarn.Core.Tools"};
+    s.Static("GetSceneObject", {kObject}, kGo,
+             [](Call& c) { return Ret::Engine(Tools::GetSceneObject(c.Arg(0))); });
+    s.Static("GetHotComponent", {kGo, kString}, "System.Object[]", [](Call& c) {
+        return Ret(Instances(Tools::GetHotComponent(*SceneObjectArg(c, 0), c.Str(1))));
+    });
+    s.Static("GetHotComponentInChildren", {kGo, kString}, "System.Object[]", [](Call& c) {
+        return Ret(Instances(Tools::GetHotComponentInChildren(*SceneObjectArg(c, 0), c.Str(1))));
+    });
+    s.Static("DestroyHotComponent", {kGo, kObject}, kVoid, [](Call& c) {
+        Tools::DestroyHotComponent(*SceneObjectArg(c, 0), c.Arg(1));
+        return Ret();
+    });
+    s.Static("HasHotType", {kString}, kBool,
+             [](Call& c) { return Ret(Tools::HasHotType(c.Str(0))); });
+    s.Static("GetHotInstance", {kString}, kObject,
+             [](Call& c) { return Ret(runtime::Object(Tools::GetHotInstance(c.Str(0)))); });
+    s.Static("InvokeHotMethod", {kString, kString}, kObject,
+             [](Call& c) { return Ret(Tools::InvokeHotMethod(c.Str(0), c.Str(1))); });
+    s.Static(
+        "InvokeHotMethod", {kString, kString, kObject, "System.Object[]"}, kObject, [](Call& c) {
+            return Ret(Tools::InvokeHotMethod(c.Str(0), c.Str(1), c.Arg(2), ArrayItems(c.Arg(3))));
+        });
+    s.Static("CanAssignTo", {kObject, kType}, kBool, [](Call& c) {
+        if (!c.Arg(0) || !c.Arg(1)) Call::ThrowDead();
+        auto domain = Tools::Domain();
+        auto type = domain ? domain->GetType(c.Arg(1)->ToString()) : nullptr;
+        return Ret(Tools::CanAssignTo(c.Arg(0), type.get()));
+    });
+    s.Static("GetDisplaySize", {kFloat}, kString,
+             [](Call& c) { return Ret(Tools::GetDisplaySize(c.Float(0))); });
+    s.Get(
+        "TimeStamp", "System.Int64", [](Call&) { return Ret(Tools::TimeStamp()); }, true);
+    return s;
+}
+
+// --- observable values
+// ----------------------------------------------------------------------------
+
+// How a holder's C++ value type meets the interpreter: read from an argument, boxed for a
+// callback, returned from a member.
+template <class T, interp::ValueKind K>
+struct Plain {
+    static T From(const runtime::Object& o) { return PlainOf<T>(o); }
+    static runtime::Object Box(T v) {
+        interp::Slot slot;
+        if constexpr (std::is_same_v<T, float>) {
+            slot = interp::Slot::Float(v);
+        } else if constexpr (std::is_same_v<T, double>) {
+            slot = interp::Slot::Double(v);
+        } else if constexpr (sizeof(T) == 8) {
+            slot = interp::Slot::Long(static_cast<int64_t>(v));
+        } else {
+            slot = interp::Slot::Int(static_cast<int32_t>(v));
+        }
+        return interp::BoxPrimitive(K, slot);
+    }
+    static Ret Return(T v) { return PlainRet(v); }
+};
+
+struct Reference {
+    static runtime::Object From(const runtime::Object& o) { return o; }
+    static runtime::Object Box(const runtime::Object& v) { return v; }
+    static Ret Return(const runtime::Object& v) { return Ret(v); }
+};
+
+// One holder: the C++ observable value, and the callback fields as interpreted code set them
+// (the C++ callbacks call whatever the fields hold when they run).
+class HolderBase : public runtime::IObject {
+public:
+    explicit HolderBase(std::string typeName) : typeName_(std::move(typeName)) {}
+    std::string TypeName() const override { return typeName_; }
+    runtime::Object onChange;
+    runtime::Object onChangeWithOldVal;
+
+private:
+    std::string typeName_;
+};
+
+template <class T, class Conv>
+class Holder final : public HolderBase {
+public:
+    Holder(std::string typeName, T value)
+        : HolderBase(std::move(typeName)), prop(std::move(value)) {
+        prop.OnChange = [this](T v) { CallDelegate(onChange, {Conv::Box(v)}); };
+        prop.OnChangeWithOldVal = [this](T old, T now) {
+            CallDelegate(onChangeWithOldVal, {Conv::Box(old), Conv::Box(now)});
+        };
+    }
+    std::string ToString() const override { return prop.ToString(); }
+    mutable Quarn::Core::BindableProperty<T> prop;
+};
+
+constexpr const char* kHolderDefinition = "Quarn.Core.BindableProperty`1";
+
+template <class T, class Conv>
+TypeSpec HolderType(const std::string& argument) {
+    using H = Holder<T, Conv>;
+    TypeSpec s{.name = std::string(kHolderDefinition) + "<" + argument + ">",
+               .typeArguments = {argument}};
+    auto self = [](Call& c) { return c.SelfAs<H>(); };
+    s.Ctor({"!0"},
+           [s = s.name](Call& c) { return Ret(std::make_shared<H>(s, Conv::From(c.Arg(0)))); });
+    s.Get("Value", "!0", [self](Call& c) { return Conv::Return(self(c)->prop.Value()); });
+    s.Set("Value", "!0", [self](Call& c) { self(c)->prop.Value(Conv::From(c.Arg(0))); });
+    s.Method("Clear", {}, kVoid, [self](Call& c) {
+        self(c)->prop.Clear();
+        return Ret();
+    });
+    s.Method("ToString", {}, kString, [self](Call& c) { return Ret(self(c)->ToString()); });
+    s.Static("op_Implicit", {s.name}, "!0", [](Call& c) {
+        auto h = std::dynamic_pointer_cast<const H>(c.Arg(0));
+        if (!h) Call::ThrowDead();
+        return Conv::Return(h->prop.Value());
+    });
+    auto field = [&](const char* name, std::string type, runtime::Object HolderBase::*slot) {
+        s.Field(
+            name, type,
+            [slot](const runtime::Object& owner) -> runtime::Object {
+                auto* h = dynamic_cast<const HolderBase*>(owner.get());
+                return h ? h->*slot : nullptr;
+            },
+            [slot](const runtime::Object& owner, const runtime::Object& value) {
+                auto* h = dynamic_cast<const HolderBase*>(owner.get());
+                if (!h) Call::ThrowDead();
+                const_cast<HolderBase*>(h)->*slot = value;
+            });
+    };
+    field("OnChange", "System.Action`1<!0>", &HolderBase::onChange);
+    field("OnChangeWithOldVal", "System.Action`2<!0,!0>", &HolderBase::onChangeWithOldVal);
+    return s;
+}
+
+void HolderTypes(std::vector<TypeSpec>& out) {
+    using K = interp::ValueKind;
+    out.push_back(HolderType<bool, Plain<bool, K::Boolean>>("System.Boolean"));
+    out.push_back(HolderType<uint8_t, Plain<uint8_t, K::Byte>>("System.Byte"));
+    out.push_back(HolderType<int8_t, Plain<int8_t, K::SByte>>("System.SByte"));
+    out.push_back(HolderType<char16_t, Plain<char16_t, K::Char>>("System.Char"));
+    out.push_back(HolderType<int16_t, Plain<int16_t, K::Int16>>("System.Int16"));
+    out.push_back(HolderType<uint16_t, Plain<uint16_t, K::UInt16>>("System.UInt16"));
+    out.push_back(HolderType<int32_t, Plain<int32_t, K::Int32>>("System.Int32"));
+    out.push_back(HolderType<uint32_t, Plain<uint32_t, K::UInt32>>("System.UInt32"));
+    out.push_back(HolderType<int64_t, Plain<int64_t, K::Int64>>("System.Int64"));
+    out.push_back(HolderType<uint64_t, Plain<uint64_t, K::UInt64>>("System.UInt64"));
+    out.push_back(HolderType<float, Plain<float, K::Single>>("System.Single"));
+    out.push_back(HolderType<double, Plain<double, K::Double>>("System.Double"));
+    for (const char* reference : {"System.String", "System.Object", interp::kInstanceTypeName}) {
+        out.push_back(HolderType<runtime::Object, Reference>(reference));
+    }
+    // Holders of any other reference type are made when first named.
+    interp::HostTypes::RegisterGeneric(
+        kHolderDefinition, 1, [](const std::vector<interp::ITypePtr>& args, const std::string&) {
+            const auto& a = args.at(0);
+            std::string argument = a->IsInterpreted() ? interp::kInstanceTypeName : a->FullName();
+            return BuildType(HolderType<runtime::Object, Reference>(argument));
+        });
+}
+
+// --- texts, assets, dialog, updates
+// ---------------------------------------------------------------
+
+TypeSpec LocalizationType() {
+    using Quarn::Core::Localization;
+    TypeSpec s{.name = "Quarn.Core.Localization"};
+    s.Get(
+        "CurrentLanguage", kString,
+        [](Call&) { return Ret::Text(Localization::CurrentLanguage()); }, true);
+    s.Static("ChangeLanguage", {kString}, kVoid, [](Call& c) {
+        Localization::ChangeLanguage(c.Str(0));
+        return Ret();
+    });
+    s.Static("GetString", {kString}, kString,
+             [](Call& c) { return Ret(Localization::GetString(c.Str(0))); });
+    return s;
+}
+
+TypeSpec LocalizedTextType() {
+    using Quarn::Core::LocalizedText;
+    TypeSpec s{.name = "Quarn.Core.LocalizedText", .baseName = kScript};
+    s.Field(
+        "key", kString,
+        [](const runtime::Object& owner) -> runtime::Object {
+            auto t = std::dynamic_pointer_cast<LocalizedText>(engine::FromManaged(owner));
+            return t ? runtime::Box(t->key) : nullptr;
+        },
+        [](const runtime::Object& owner, const runtime::Object& value) {
+            auto t = std::dynamic_pointer_cast<LocalizedText>(engine::FromManaged(owner));
+            if (!t) Call::ThrowDead();
+            t->key = runtime::TextOf(value);
+        });
+    return s;
+}
+
+Tarqo::PackageName Package(const Call& c, size_t i) {
+    return c.StrOrNull(i);
+}
+
+// A typed load for the engine types that have one; any other type loads plainly and must match.
+Ret TypedLoad(const Call& c, const Tarqo::PackageName& package) {
+    using Quarn::Core::AssetMgr;
+    auto type = c.GenericArgument();
+    if (!type) Call::ThrowCast();
+    const std::string path = c.Str(0);
+    const std::string& name = type->FullName();
+    if (name == kGo) return Ret::Engine(AssetMgr::Load<engine::SceneObject>(path, package));
+    if (name == engine::ManagedTypeName("TextAsset"))
+        return Ret::Engine(AssetMgr::Load<engine::TextAsset>(path, package));
+    if (name == engine::ManagedTypeName("Sprite"))
+        return Ret::Engine(AssetMgr::Load<engine::Sprite>(path, package));
+    auto asset = engine::ToManaged(AssetMgr::Load(path, package));
+    return asset && interp::IsInstanceOf(c.Domain(), asset, *type) ? Ret(asset) : Ret(nullptr);
+}
+
+TypeSpec AssetMgrType() {
+    using Quarn::Core::AssetMgr;
+    TypeSpec s{.name = "Quarn.Core.AssetMgr"};
+    s.Get(
+        "RuntimeMode", kBool, [](Call&) { return Ret(AssetMgr::RuntimeMode()); }, true);
+    // The type argument of the plain forms is not used.
+    s.Static("Load", {kString}, kEngineObject,
+             [](Call& c) { return Ret::Engine(AssetMgr::Load(c.Str(0))); });
+    s.Static("Load", {kString, kString}, kEngineObject,
+             [](Call& c) { return Ret::Engine(AssetMgr::Load(c.Str(0), Package(c, 1))); });
+    s.Static("Load", {kString, kType}, kEngineObject,
+             [](Call& c) { return Ret::Engine(AssetMgr::Load(c.Str(0))); });
+    s.Static("Load", {kString, kString, kType}, kEngineObject,
+             [](Call& c) { return Ret::Engine(AssetMgr::Load(c.Str(0), Package(c, 1))); });
+    s.Generic("Load", 1, {kString}, "T", true, [](Call& c) { return TypedLoad(c, std::nullopt); });
+    s.Generic("Load", 1, {kString, kString}, "T", true,
+              [](Call& c) { return TypedLoad(c, Package(c, 1)); });
+    s.Static("Unload", {kString, kString}, kVoid, [](Call& c) {
+        AssetMgr::Unload(c.Str(0), Package(c, 1));
+        return Ret();
+    });
+    s.Static("LoadScene", {kString, kBool, kString}, kVoid, [](Call& c) {
+        AssetMgr::LoadScene(c.Str(0), c.Bool(1), Package(c, 2));
+        return Ret();
+    });
+    s.Static("LoadSceneAsync", {kString, kBool, kString, "System.Action`1<System.Single>"}, kVoid,
+             [](Call& c) {
+                 AssetMgr::LoadSceneAsync(
+                     c.Str(0), c.Bool(1), Package(c, 2),
+                     Action1<float>(c.Arg(3), [](float f) { return runtime::Box(f); }));
+                 return Ret();
+             });
+    s.Static("RemoveUnusedAssets", {}, kVoid, [](Call&) {
+        AssetMgr::RemoveUnusedAssets();
+        return Ret();
+    });
+    return s;
+}
+
+// A dialog box as interpreted code holds it: an enumerator that a routine can wait on, which
+// moves on once the box is hidden.
+class BoxObject final : public engine::IEnumerator {
+public:
+    explicit BoxObject(std::shared_ptr<MessageBox> box) : box_(std::move(box)) {}
+    std::string TypeName() const override { return "MessageBox"; }
+    bool MoveNext() override { return box_->MoveNext(); }
+    runtime::Object Current() const override { return nullptr; }
+    bool Equals(const runtime::IObject& other) const override {
+        auto* o = dynamic_cast<const BoxObject*>(&other);
+        return o && o->box_ == box_;
+    }
+    const std::shared_ptr<MessageBox>& Box() const { return box_; }
+
+    // The answer callbacks as set, per box (a box is reused, its wrapper is not).
+    static std::map<const MessageBox*, runtime::Object>& Callbacks() {
+        static auto* all = new std::map<const MessageBox*, runtime::Object>();
+        return *all;
+    }
+
+private:
+    std::shared_ptr<MessageBox> box_;
+};
+
+std::shared_ptr<MessageBox> BoxOf(const Call& c) {
+    return c.SelfAs<BoxObject>()->Box();
+}
+
+std::vector<TypeSpec> MessageBoxTypes() {
+    std::vector<TypeSpec> out;
+    out.push_back(TypeSpec{.name = "MessageBox/EventId", .options = {.isEnum = true}});
+    TypeSpec s{.name = "MessageBox"};
+    s.interfaces.push_back("System.Collections.IEnumerator");
+    s.Static("Show", {kString, kString, kString, kString}, "MessageBox", [](Call& c) {
+        auto box = MessageBox::Show(c.Str(0), c.Str(1), c.Str(2), c.Str(3));
+        return box ? Ret(std::make_shared<BoxObject>(box)) : Ret(nullptr);
+    });
+    s.Static("CloseAll", {}, kVoid, [](Call&) {
+        MessageBox::CloseAll();
+        return Ret();
+    });
+    s.Static("Dispose", {}, kVoid, [](Call&) {
+        MessageBox::Dispose();
+        BoxObject::Callbacks().clear();
+        return Ret();
+    });
+    s.Method("Close", {}, kVoid, [](Call& c) {
+        BoxOf(c)->Close();
+        return Ret();
+    });
+    s.Get("isOk", kBool, [](Call& c) { return Ret(BoxOf(c)->isOk()); });
+    s.Get("onComplete", "System.Action`1<MessageBox/EventId>", [](Call& c) {
+        auto box = BoxOf(c);
+        auto it = BoxObject::Callbacks().find(box.get());
+        return box->onComplete && it != BoxObject::Callbacks().end() ? Ret(it->second)
+                                                                     : Ret(nullptr);
+    });
+    s.Set("onComplete", "System.Action`1<MessageBox/EventId>", [](Call& c) {
+        auto box = BoxOf(c);
+        runtime::Object dele = c.Arg(0);
+        BoxObject::Callbacks()[box.get()] = dele;
+        box->onComplete = Action1<MessageBox::EventId>(
+            dele, [](MessageBox::EventId id) { return runtime::Box(static_cast<int32_t>(id)); });
+    });
+    s.Method("MoveNext", {}, kBool, [](Call& c) { return Ret(BoxOf(c)->MoveNext()); });
+    s.Get("Current", kObject, [](Call&) { return Ret(nullptr); });
+    s.Method("Reset", {}, kVoid, [](Call&) { return Ret(); });
+    out.push_back(std::move(s));
+    return out;
+}
+
+TypeSpec UpdaterType() {
+    TypeSpec s{.name = "Updater", .baseName = kScript};
+    auto text = [](const std::string& v) { return runtime::Box(v); };
+    s.Static("UpdatePackage",
+             {kString, kBool, "Tarqo.UpdateBundleDataInfo", kString, kString,
+              "System.Action`1<System.String>", "System.Action`1<System.Single>",
+              "System.Action`1<System.String>", "System.Action`1<System.Single>", kAction,
+              "System.Action`1<System.Boolean>"},
+             kVoid, [text](Call& c) {
+                 // Interpreted code has no check result of its own to pass: only null.
+                 if (c.Arg(2)) Call::ThrowCast();
+                 auto number = [](float f) { return runtime::Box(f); };
+                 Updater::UpdatePackage(
+                     c.Str(0), c.Bool(1), nullptr, c.Str(3), c.Str(4),
+                     Action1<const std::string&>(c.Arg(5), text), Action1<float>(c.Arg(6), number),
+                     Action1<const std::string&>(c.Arg(7), text), Action1<float>(c.Arg(8), number),
+                     Action0(c.Arg(9)),
+                     Action1<bool>(c.Arg(10), [](bool b) { return runtime::Box(b); }));
+                 return Ret();
+             });
+    s.Static("ClearPackage", {kString}, kVoid, [](Call& c) {
+        Updater::ClearPackage(c.Str(0));
+        return Ret();
+    });
+    s.Static("Quit", {}, kVoid, [](Call&) {
+        Updater::Quit();
+        return Ret();
+    });
+    return s;
+}
+
+}  // namespace
+
+void DescribeFramework(std::vector<TypeSpec>& out) {
+    out.push_back(LogType());
+    out.push_back(LifeCycleMgrType());
+    out.push_back(EngineAlias("LifeCycleMgr", "Quarn.Core.LifeCycleMgr"));
+    out.push_back(LoomType());
+    // Its one member awaits, which needs the runtime library's tasks: described, not bound yet.
+    out.push_back(TypeSpec{.name = "Quarn.Core.TimeMgr"});
+    out.push_back(ToolsType());
+    HolderTypes(out);
+    out.push_back(LocalizationType());
+    out.push_back(LocalizedTextType());
+    out.push_back(EngineAlias("LocalizedText", "Quarn.Core.LocalizedText"));
+    out.push_back(AssetMgrType());
+    out.push_back(TypeSpec{.name = "Tarqo.UpdateBundleDataInfo"});
+    for (auto& t : MessageBoxTypes()) out.push_back(std::move(t));
+    out.push_back(UpdaterType());
+    out.push_back(EngineAlias("Updater", "Updater"));
+}
+
+}  // namespace Quarn::Bindings

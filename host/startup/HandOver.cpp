@@ -1,0 +1,42 @@
+// The hand-over of the start-up component, kept out of quarn_host: it starts the services and the
+// class binding, which themselves build on quarn_host.
+#include <memory>
+
+#include "host/InitQuarn.h"
+#include "host/Logger.h"
+#include "host/project/HotUpdateLoadedHelper.h"
+#include "host/startup/SystemRegistrars.h"
+#include "platform/engine/debug.h"
+#include "platform/runtime/exception.h"
+#include "platform/task/task.h"
+#include "services/LifeCycleMgr.h"
+#include "services/Loom.h"
+#include "services/Tools.h"
+#include "services/binding/ClassBindMgr.h"
+
+void InitQuarn::LoadHotUpdateCallback() {
+    auto& logger = engine::Debug::logger();
+    logger.logHandler(std::make_shared<Quarn::Core::Logger>(logger.logHandler()));
+    task::SetUnobservedExceptionHandler([](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            engine::Debug::LogException(runtime::FromCurrentException());
+        }
+    });
+
+    // The registrars the assembly step sweeps over.
+    Quarn::Core::DeclareSystemRegistrars();
+    auto self = Instance();
+    if (!self) {
+        runtime::Throw("System.NullReferenceException", "no start-up component is alive");
+    }
+    self->LoadHotFixAssembly();
+
+    Quarn::Core::LifeCycleMgr::Initialize();
+    Quarn::Core::Loom::Initialize();
+    Quarn::Core::Tools::InvokeHotMethod(HotMainType, SetupGameMethod);
+    Quarn::Core::ClassBindMgr::Instantiate();
+    Quarn::Core::Tools::InvokeHotMethod(HotMainType, RunGameMethod);
+    Quarn::Helper::HotUpdateLoadedHelper::Init(Appdomain);
+}

@@ -1,0 +1,80 @@
+// A domain set up the way the start-up sets one up: the host API described for the process, the
+// registrars run and then the generated bindings; with the test program loaded, the life-cycle
+// dispatcher made and the engine playing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bindings/clr/CLRBindings.h"
+#include "host/InitQuarn.h"
+#include "host/LoadInterpreter.h"
+#include "host/adaptors/BehaviourAdapter.h"
+#include "host/project/ProjectRegistrars.h"
+#include "host/registrars/FrameworkRegistrars.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/interp/interp.h"
+#include "platform/runtime/stream.h"
+#include "redirections/RegisterJsonMapper.h"
+#include "redirections/RegisterMethodRedirection.h"
+#include "services/LifeCycleMgr.h"
+#include "services/Loom.h"
+
+namespace bindings_test {
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh domain with every registrar and the generated bindings run.
+inline std::shared_ptr<interp::AppDomain> SetUpDomain(const std::string& assemblyPath = {}) {
+    Vessic::Runtime::Generated::CLRBindings::Register();
+    Quarn::Helper::DeclareProjectRegistrars();
+    Quarn::Core::DeclareFrameworkRegistrars();
+    Quarn::Core::RegisterMethodRedirection::Declare();
+    Quarn::Core::RegisterJsonMapper::Declare();
+    auto domain = interp::AppDomain::Create();
+    if (!assemblyPath.empty()) {
+        runtime::MemoryStream s(ReadFile(assemblyPath), false);
+        domain->LoadAssembly(s);
+    }
+    LoadInterpreter::InitializeInterpreter(*domain);
+    return domain;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        InitQuarn::ResetForTests();
+        engine::Application::isPlaying(true);
+        domain = SetUpDomain(QUARN_BINDINGS_GAME);
+        InitQuarn::Appdomain = domain;
+        Quarn::Core::LifeCycleMgr::Initialize();
+    }
+    void TearDown() override {
+        // Adaptors and their instances hold each other.
+        for (auto& c : engine::detail::AllComponents(true)) {
+            if (auto a = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(c)) {
+                a->HotInstance(nullptr);
+            }
+        }
+        InitQuarn::ResetForTests();
+        engine::Engine::Reset();
+    }
+
+    runtime::Object Run(const std::string& type, const std::string& method,
+                        const std::vector<runtime::Object>& args = {}) {
+        return domain->Invoke("ApiGame." + type, method, nullptr, args);
+    }
+
+    std::shared_ptr<interp::AppDomain> domain;
+};
+
+}  // namespace bindings_test

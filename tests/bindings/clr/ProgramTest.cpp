@@ -1,0 +1,171 @@
+// The test program's calls reach the engine through the bindings: what it creates, finds, moves,
+// logs and computes is checked on the engine side, frame by frame where behaviours run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BindingsFixture.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui.h"
+
+namespace bindings_test {
+namespace {
+
+std::shared_ptr<engine::SceneObject> ObjectOf(const runtime::Object& o) {
+    return std::dynamic_pointer_cast<engine::SceneObject>(engine::FromManaged(o));
+}
+
+runtime::Object StaticField(interp::AppDomain& domain, const std::string& type,
+                            const std::string& field) {
+    auto t = std::dynamic_pointer_cast<interp::ILType>(domain.GetType(type));
+    return t ? t->StaticInstance()->GetField(field) : nullptr;
+}
+
+int IntOf(const runtime::Object& o) {
+    return runtime::Unbox<int32_t>(o).value_or(-1);
+}
+
+std::optional<bool> BoolOf(const runtime::Object& o) {
+    return runtime::Unbox<bool>(o);
+}
+
+TEST_F(ProgramTest, SceneObjectMadeByTheProgramIsFoundAndLosesItsLifeWhenDestroyed) {
+    auto found = ObjectOf(Run("Scenes", "MakeAndFind", {runtime::Box("Player")}));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found, engine::SceneObject::Find("Player"));
+    EXPECT_EQ(found->tag, "Hero");
+    EXPECT_EQ(BoolOf(Run("Scenes", "IsGone", {engine::ToManaged(found)})), false);
+    engine::Object::DestroyImmediate(found);
+    // A destroyed object compares equal to null in interpreted code.
+    EXPECT_EQ(BoolOf(Run("Scenes", "IsGone", {engine::ToManaged(found)})), true);
+}
+
+TEST_F(ProgramTest, TransformsMoveAndNestThroughTheBoundMembers) {
+    auto parent = engine::SceneObject::Create("Parent");
+    auto child = engine::SceneObject::Create("Child");
+    Run("Scenes", "Move",
+        {engine::ToManaged(parent), runtime::Box(1.0f), runtime::Box(2.0f), runtime::Box(3.0f)});
+    // (1, 2, 3) + one * 2, with the vector arithmetic in the binder.
+    EXPECT_EQ(parent->transform()->position(), (engine::Vector3{3, 4, 5}));
+    auto adopted = Run("Scenes", "Adopt", {engine::ToManaged(parent), engine::ToManaged(child)});
+    EXPECT_EQ(engine::FromManaged(adopted), child->transform());
+    EXPECT_EQ(child->parent(), parent);
+}
+
+TEST_F(ProgramTest, VectorsAndRotationsAreComputedOnTheHost) {
+    auto length = runtime::Unbox<float>(
+        Run("Scenes", "Length", {runtime::Box(3.0f), runtime::Box(4.0f), runtime::Box(0.0f)}));
+    EXPECT_EQ(length, 5.0f);
+    auto turned =
+        Run("Scenes", "Turn",
+            {runtime::Box(90.0f), runtime::Box(1.0f), runtime::Box(0.0f), runtime::Box(0.0f)});
+    const auto* v = interp::UnboxValue<engine::Vector3>(turned);
+    ASSERT_TRUE(v);
+    EXPECT_NEAR(v->x, 0.0f, 1e-5f);
+    EXPECT_NEAR(v->z, -1.0f, 1e-5f);
+    // One field of a local value changed in place.
+    auto lowered = Run("Scenes", "Lowered", {runtime::Box(1.0f), runtime::Box(2.0f), runtime::Box(3.0f)});
+    const auto* l = interp::UnboxValue<engine::Vector3>(lowered);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(*l, (engine::Vector3{1, 1, 3}));
+}
+
+TEST_F(ProgramTest, ConsoleAndFrameworkLogLinesReachTheEngineLog) {
+    engine::ScopedLogCapture log;
+    Run("Output", "Write", {runtime::Box("ready")});
+    auto infos = log->Texts(engine::LogType::Log);
+    auto warnings = log->Texts(engine::LogType::Warning);
+    ASSERT_EQ(infos.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(infos[0].rfind("ready", 0), 0u) << infos[0];
+    EXPECT_NE(warnings[0].find("[Quarn Warnning]</color> ready"), std::string::npos) << warnings[0];
+    // The logging redirections won over the bound console: the interpreted stack follows.
+    EXPECT_NE(infos[0].find("ApiGame.Output.Write"), std::string::npos) << infos[0];
+}
+
+TEST_F(ProgramTest, AnInterpretedBehaviourAddedByTheProgramRunsEachFrame) {
+    auto root = engine::SceneObject::Create("Root");
+    auto holder = engine::SceneObject::Create("Holder");
+    holder->transform()->SetParent(root->transform());
+    auto mover = interp::AsInstance(Run("Scenes", "AddMover", {engine::ToManaged(holder)}));
+    ASSERT_TRUE(mover);
+    EXPECT_EQ(mover->Type()->FullName(), "ApiGame.Mover");
+    // Found again through the tree from the root, as the same instance.
+    EXPECT_EQ(interp::AsInstance(Run("Scenes", "FindMover", {engine::ToManaged(root)})), mover);
+    // Registered in the frame it woke: starts in the next late step, updates from the one after.
+    for (int frame = 0; frame < 5; ++frame) engine::Engine::Tick(0.02f);
+    EXPECT_EQ(BoolOf(mover->GetField("started")), true);
+    int updates = IntOf(mover->GetField("updates"));
+    EXPECT_GE(updates, 3);
+    EXPECT_EQ(holder->transform()->localPosition.y, static_cast<float>(updates));
+    engine::Engine::Tick(0.02f);
+    EXPECT_EQ(IntOf(mover->GetField("updates")), updates + 1);
+}
+
+TEST_F(ProgramTest, BindableValueCallsItsSubscribersOnceForARealChange) {
+    EXPECT_EQ(IntOf(Run("Values", "Bind", {runtime::Box(1), runtime::Box(7)})), 7);
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 7);
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "oldSeen")), 1);
+}
+
+TEST_F(ProgramTest, BindableHolderCallsTheDelegatesItsFieldsHoldWhenTheValueChanges) {
+    auto holder = Run("Values", "Make", {runtime::Box(3)});
+    ASSERT_TRUE(holder);
+    auto type = domain->GetType(holder->TypeName());
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->FullName(), "Quarn.Core.BindableProperty`1<System.Int32>");
+    // Subscribed from the host side, the way a delegate field is assigned.
+    auto values = domain->GetType("ApiGame.Values");
+    auto subscriber = [&](const char* method, std::vector<std::string> params) {
+        interp::DelegateSignature sig;
+        sig.parameterTypes = params;
+        return std::make_shared<interp::Delegate>(sig, domain, values->GetMethod(method), nullptr,
+                                                  sig.TypeName());
+    };
+    type->GetField("OnChange")->set(holder, subscriber("OnScore", {"System.Int32"}));
+    type->GetField("OnChangeWithOldVal")
+        ->set(holder, subscriber("OnScoreWithOld", {"System.Int32", "System.Int32"}));
+    // The conversion and the text read the stored value; the same value again calls nobody.
+    EXPECT_EQ(IntOf(Run("Values", "Assign", {holder, runtime::Box(9)})), 9);
+    EXPECT_EQ(holder->ToString(), "9");
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 9);
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "oldSeen")), 3);
+    auto* seen = std::dynamic_pointer_cast<interp::ILType>(values)->StaticInstance().get();
+    seen->SetField("seen", runtime::Box(0));
+    Run("Values", "Assign", {holder, runtime::Box(9)});
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Values", "seen")), 0);
+}
+
+TEST_F(ProgramTest, HoldersOfAnyReferenceTypeAreMadeWhenNamed) {
+    auto go = engine::SceneObject::Create("Tracked");
+    EXPECT_EQ(ObjectOf(Run("Values", "Track", {engine::ToManaged(go)})), go);
+}
+
+TEST_F(ProgramTest, ProtectedNumbersComputeThroughTheirOperators) {
+    // (5 + 3) + 5 * 3, the long made by its constructor in a local
+    EXPECT_EQ(IntOf(Run("Values", "Guarded", {runtime::Box(5), runtime::Box(3)})), 23);
+}
+
+TEST_F(ProgramTest, WidgetsTakeTextAndClickListeners) {
+    auto go = engine::SceneObject::Create("Panel");
+    auto label = Run("Scenes", "AddLabel", {engine::ToManaged(go), runtime::Box("Score")});
+    auto text = go->GetComponent<engine::Text>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(engine::FromManaged(label), text);
+    EXPECT_EQ(text->text, "Score");
+
+    auto buttonObject = engine::SceneObject::Create("Press");
+    Run("Clicks", "MakeButton", {engine::ToManaged(buttonObject)});
+    auto button = buttonObject->GetComponent<engine::Button>();
+    ASSERT_TRUE(button);
+    button->Press();
+    button->Press();
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Clicks", "count")), 2);
+    Run("Clicks", "Stop", {engine::ToManaged(button)});
+    button->Press();
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Clicks", "count")), 2);
+}
+
+}  // namespace
+}  // namespace bindings_test
