@@ -136,6 +136,11 @@ private:
             return v;
         };
         bool prefixed = false;
+        // A branch target from the end of its instruction; offsets far out give -1 (outside).
+        auto target = [&](int64_t rel) {
+            const int64_t t = static_cast<int64_t>(pc) + rel;
+            return t < 0 || t > INT32_MAX ? int32_t{-1} : static_cast<int32_t>(t);
+        };
         while (pc < code.size()) {
             RawInsn ins;
             ins.offset = static_cast<uint32_t>(pc);
@@ -159,19 +164,19 @@ private:
             if ((op >= 0x0E && op <= 0x13) || op == 0x1F || op == 0xDE) {
                 uint8_t v = u8();
                 ins.operand = op == 0x1F ? static_cast<int8_t>(v) : v;
-                if (op == 0xDE) ins.targets.push_back(static_cast<int32_t>(pc) + static_cast<int8_t>(v));
+                if (op == 0xDE) ins.targets.push_back(target(static_cast<int8_t>(v)));
             } else if (op >= 0x2B && op <= 0x37) {
                 auto v = static_cast<int8_t>(u8());
-                ins.targets.push_back(static_cast<int32_t>(pc) + v);
+                ins.targets.push_back(target(v));
             } else if ((op >= 0x38 && op <= 0x44) || op == 0xDD) {
                 int32_t v = i32();
-                ins.targets.push_back(static_cast<int32_t>(pc) + v);
+                ins.targets.push_back(target(v));
             } else if (op == 0x45) {
                 int32_t n = i32();
                 if (n < 0 || static_cast<size_t>(n) > (code.size() - pc) / 4) Bad("bad switch");
                 std::vector<int32_t> rel;
                 for (int32_t k = 0; k < n; ++k) rel.push_back(i32());
-                for (int32_t r : rel) ins.targets.push_back(static_cast<int32_t>(pc) + r);
+                for (int32_t r : rel) ins.targets.push_back(target(r));
             } else if (op == 0x20 || op == 0x22 || op == 0x28 || op == 0x29 || op == 0x6F ||
                        op == 0x73 || op == 0x74 || op == 0x75 || op == 0x79 || op == 0x7B ||
                        op == 0x7C || op == 0x7D || op == 0x7E || op == 0x7F || op == 0x80 ||
