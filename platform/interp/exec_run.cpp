@@ -1590,8 +1590,16 @@ Value Machine::Loop(Value* startSp) {
                                 for (Value* v = sp; v > args; --v) *v = std::move(v[-1]);
                                 ++sp;
                                 runtime::Object obj = ExecAccess::NewInstance(d_, static_cast<const ILType&>(*nt));
-                                Compiled* cc = CompiledOf(d_, *target);
                                 auto* im = static_cast<const ILMethod*>(target.get());
+                                // The constructor's decoded body, cached while no body is bound.
+                                const uint64_t gen = BodyGeneration();
+                                Compiled* cc = cs.cache.Find(nullptr, gen);
+                                bool bound = false;
+                                if (!cc) {
+                                    cc = CompiledOf(d_, *target);
+                                    bound = im->Body() != nullptr;
+                                    if (cc && !bound) cs.cache.Put(nullptr, cc, gen);
+                                }
                                 if (cs.resultKind == K::Struct) {
                                     // The struct's receiver is a reference to the new value, kept
                                     // below the constructor's operands.
@@ -1599,7 +1607,7 @@ Value Machine::Loop(Value* startSp) {
                                     ++sp;
                                     args[0] = Value{0, obj};
                                     args[1] = Value{kRefSelf, obj};
-                                    if (cc && !im->Body()) {
+                                    if (cc && !bound) {
                                         Enter(cc, args + 1, false);
                                         reload();
                                         sp = f->eval;
@@ -1620,7 +1628,7 @@ Value Machine::Loop(Value* startSp) {
                                     break;
                                 }
                                 args[0] = Value{0, obj};
-                                if (cc && !im->Body()) {
+                                if (cc && !bound) {
                                     // The constructor's frame; the object stays in its first slot,
                                     // which is where the caller finds the result.
                                     Enter(cc, args, false);
@@ -1637,7 +1645,7 @@ Value Machine::Loop(Value* startSp) {
                                 plain.argKinds.insert(plain.argKinds.begin(), K::Obj);
                                 plain.argByRef.insert(plain.argByRef.begin(), false);
                                 plain.argTypes.insert(plain.argTypes.begin(), cs.newType);
-                                if (im->Body() || !cc) DomainCall(plain, target, args);
+                                if (bound || !cc) DomainCall(plain, target, args);
                                 for (Value* v = args + 1; v < sp; ++v) *v = Value{};
                                 sp = args + 1;
                                 break;

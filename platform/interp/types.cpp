@@ -609,10 +609,16 @@ Instance::Instance(std::shared_ptr<const ILType> type, int fieldCount, bool isSt
       isStatics_(isStatics) {}
 
 Instance::~Instance() {
+    // Most struct values hold numbers only: nothing to hand over.
+    bool holds = hostObject_ || hostBase_;
+    for (const FieldValue& v : fields_) holds = holds || v.obj;
+    if (!holds) return;
     gc::DeferredRelease release;
-    for (FieldValue& v : fields_) release.Add(std::move(v.obj));
-    release.Add(std::move(hostObject_));
-    release.Add(std::move(hostBase_));
+    for (FieldValue& v : fields_) {
+        if (v.obj) release.Add(std::move(v.obj));
+    }
+    if (hostObject_) release.Add(std::move(hostObject_));
+    if (hostBase_) release.Add(std::move(hostBase_));
 }
 
 void Instance::CheckIndex(int index) const {

@@ -430,6 +430,34 @@ struct FieldValue {
     runtime::Object obj;
 };
 
+// The field values of one instance: up to four inline, more in one array (struct values are
+// copied often, and a copy then costs one allocation, not two).
+class FieldStore {
+public:
+    explicit FieldStore(size_t n) : size_(n) {
+        if (n > kInline) heap_ = std::make_unique<FieldValue[]>(n);
+    }
+    FieldStore(const FieldStore& other) : FieldStore(other.size_) {
+        for (size_t i = 0; i < size_; ++i) data()[i] = other.data()[i];
+    }
+    FieldStore& operator=(const FieldStore&) = delete;
+    size_t size() const { return size_; }
+    FieldValue* data() { return heap_ ? heap_.get() : inline_; }
+    const FieldValue* data() const { return heap_ ? heap_.get() : inline_; }
+    FieldValue& operator[](size_t i) { return data()[i]; }
+    const FieldValue& operator[](size_t i) const { return data()[i]; }
+    FieldValue* begin() { return data(); }
+    FieldValue* end() { return data() + size_; }
+    const FieldValue* begin() const { return data(); }
+    const FieldValue* end() const { return data() + size_; }
+
+private:
+    static constexpr size_t kInline = 4;
+    size_t size_;
+    FieldValue inline_[kInline];
+    std::unique_ptr<FieldValue[]> heap_;
+};
+
 // An instance of an interpreted type. Mutable: reach it through InstancePtr (AsInstance of a
 // runtime::Object); the runtime::Object form is what host code passes around.
 class Instance final : public runtime::IObject,
@@ -488,7 +516,7 @@ private:
     runtime::Object CLRInstanceSelf() const;
 
     std::shared_ptr<const ILType> type_;
-    std::vector<FieldValue> fields_;
+    FieldStore fields_;
     runtime::Object hostObject_;
     runtime::Object hostBase_;
     bool isStatics_ = false;
