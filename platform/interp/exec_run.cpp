@@ -139,6 +139,18 @@ inline void Jump(int32_t& pc, int32_t target) {
     if (target < pc) Tick();
     pc = target;
 }
+// New array elements count too, a step per 1024, so that limited code cannot take unbounded
+// memory either.
+inline void TickElements(uint64_t n) {
+    if (t_stepsLeft >= 0) [[unlikely]] {
+        const uint64_t cost = n >> 10;
+        if (cost && cost >= static_cast<uint64_t>(t_stepsLeft)) {
+            t_stepsLeft = 0;
+            Raise("System.OperationCanceledException", "interpreted code reached its step limit");
+        }
+        t_stepsLeft -= static_cast<int64_t>(cost);
+    }
+}
 inline bool MayHandle() {
     if (t_stepsLeft < 0) [[likely]] return true;
     if (t_stepsLeft == 0) return false;
@@ -1880,6 +1892,9 @@ Value Machine::Loop(Value* startSp) {
                         if (gc::AtThreshold()) gc::MaybeCollect(d_);
                         int64_t n = sp[-1].i;
                         if (n < 0) Overflow();
+                        // The longest array C# can make; a native-int length may ask for more.
+                        if (n > 0x7FFFFFC7) Raise("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+                        TickElements(static_cast<uint64_t>(n));
                         auto* t = static_cast<const IType*>(in.p);
                         sp[-1].o = std::make_shared<ManagedArray>(std::const_pointer_cast<IType>(t->shared_from_this()), static_cast<size_t>(n));
                         sp[-1].i = 0;
