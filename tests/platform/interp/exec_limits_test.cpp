@@ -64,6 +64,18 @@ TEST(ExecLimits, EndlessRecursionEndsInAStackOverflowAtABoundedDepth) {
               55);
 }
 
+TEST(ExecLimits, AnArrayLongerThanAnyIsOutOfMemory) {
+    auto domain = LoadShapes();
+    auto e = Caught([&] {
+        domain->Invoke("ExecShapes.Deep", "Huge", nullptr, {runtime::Box(int64_t{1} << 40)});
+    });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->TypeName(), "System.OutOfMemoryException") << e->Message();
+    EXPECT_EQ(runtime::Unbox<int32_t>(
+                  domain->Invoke("ExecShapes.Deep", "Huge", nullptr, {runtime::Box(int64_t{3})})),
+              3);
+}
+
 TEST(ExecLimits, RecursionThroughHostCodeEndsInAStackOverflow) {
     // Deep.Through calls a host delegate whose host method calls Deep.Through again: each round
     // nests the run loop inside host code on the native stack. Deep.Mixed recurses in

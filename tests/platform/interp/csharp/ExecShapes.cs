@@ -140,6 +140,12 @@ namespace ExecShapes
             return self(n + 1) + 1;
         }
 
+        public static int Huge(long n)
+        {
+            int[] a = new int[n];
+            return a.Length;
+        }
+
         // Catches the overflow of a deeper call and goes on.
         public static int Recover(int n)
         {
