@@ -39,13 +39,6 @@ constexpr int64_t kSteps = 20000;
 
 }  // namespace
 
-// Interpreted objects that refer to each other in a cycle stay until a collector reclaims them,
-// which this domain does not have yet; a mutated body makes such cycles at once (newobj, dup,
-// stfld), so leaks are not findings here.
-extern "C" int __lsan_is_turned_off() {
-    return 1;
-}
-
 // libFuzzer reads its flags after this: the dictionary of the image's tokens joins them unless
 // one is given, so that mutations write calls, field accesses and casts the image can resolve.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
