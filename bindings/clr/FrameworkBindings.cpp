@@ -384,9 +384,8 @@ TypeSpec AssetMgrType() {
         std::vector<std::string> params{kString};
         if (packaged) params.push_back(kString);
         s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">", [packaged](Call& c) {
-            return Ret(interp::TaskOf(
-                ManagedAsset(AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt)),
-                kEngineObject));
+            auto load = AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt);
+            return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
         });
     }
     s.Static("RemoveUnusedAssets", {}, kVoid, [](Call&) {

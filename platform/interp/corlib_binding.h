@@ -190,8 +190,8 @@ public:
     TypeDecl& StaticGeneric(std::string name, int count, std::vector<std::string> params,
                             std::string ret, Fn fn);
     // Instance generic method with its own parameter count.
-    TypeDecl& Generic(std::string name, int count, std::vector<std::string> params,
-                      std::string ret, Fn fn);
+    TypeDecl& Generic(std::string name, int count, std::vector<std::string> params, std::string ret,
+                      Fn fn);
     TypeDecl& StaticField(std::string name, std::string typeName,
                           std::function<runtime::Object()> get);
     // A member without implementation (interface members, delegates' Invoke).

@@ -48,7 +48,8 @@ runtime::ExceptionPtr HostException(const runtime::Object& exc) {
 
 class TaskObject final : public runtime::IObject {
 public:
-    TaskObject(std::string typeName, ValueKind kind) : typeName_(std::move(typeName)), kind_(kind) {}
+    TaskObject(std::string typeName, ValueKind kind)
+        : typeName_(std::move(typeName)), kind_(kind) {}
 
     std::string TypeName() const override { return typeName_; }
     std::string ToString() const override { return ReflectionName(typeName_); }
@@ -57,9 +58,9 @@ public:
     bool Complete(Value result) { return Finish(kRanToCompletion, std::move(result), nullptr); }
     bool Fail(runtime::Object exc) { return Finish(kFaulted, {}, std::move(exc)); }
     bool Cancel() {
-        return Finish(kCanceled, {},
-                      runtime::MakeException(kTasks + "TaskCanceledException",
-                                             "A task was canceled."));
+        return Finish(
+            kCanceled, {},
+            runtime::MakeException(kTasks + "TaskCanceledException", "A task was canceled."));
     }
 
     int32_t Status() const {
@@ -101,9 +102,8 @@ public:
         std::lock_guard lock(mutex_);
         if (status_ != kFaulted && status_ != kCanceled) return nullptr;
         if (!aggregate_)
-            aggregate_ = runtime::MakeException("System.AggregateException",
-                                                "One or more errors occurred.",
-                                                HostException(error_));
+            aggregate_ = runtime::MakeException(
+                "System.AggregateException", "One or more errors occurred.", HostException(error_));
         return aggregate_;
     }
 
@@ -145,16 +145,21 @@ TaskPtr SelfTask(Call& c) {
     return std::const_pointer_cast<TaskObject>(t);
 }
 
-// TaskAwaiter / TaskAwaiter`1: the awaited task.
-class AwaiterObject final : public runtime::IObject {
+// A named host object over a task: the awaiters, the builders and the completion sources.
+class TaskHolder : public runtime::IObject {
 public:
-    AwaiterObject(std::string typeName, TaskPtr t)
+    TaskHolder(std::string typeName, TaskPtr t)
         : typeName_(std::move(typeName)), task(std::move(t)) {}
     std::string TypeName() const override { return typeName_; }
     std::string ToString() const override { return ReflectionName(typeName_); }
 
     std::string typeName_;
     TaskPtr task;
+};
+
+// TaskAwaiter / TaskAwaiter`1: the awaited task.
+class AwaiterObject final : public TaskHolder {
+    using TaskHolder::TaskHolder;
 };
 
 std::shared_ptr<const AwaiterObject> SelfAwaiter(Call& c) {
@@ -166,15 +171,9 @@ std::shared_ptr<const AwaiterObject> SelfAwaiter(Call& c) {
 
 // The builder of an async method: its task (none for async void) and the boxed state machine
 // once an await suspended it (weak: the pending continuation holds it).
-class BuilderObject final : public runtime::IObject {
+class BuilderObject final : public TaskHolder {
 public:
-    BuilderObject(std::string typeName, TaskPtr t)
-        : typeName_(std::move(typeName)), task(std::move(t)) {}
-    std::string TypeName() const override { return typeName_; }
-    std::string ToString() const override { return ReflectionName(typeName_); }
-
-    std::string typeName_;
-    TaskPtr task;
+    using TaskHolder::TaskHolder;
     std::weak_ptr<const runtime::IObject> box;
 };
 
@@ -204,8 +203,7 @@ void MoveNext(AppDomain& domain, const runtime::Object& sm) {
 Ret AwaitOnCompleted(Call& c) {
     auto builder = SelfBuilder(c);
     auto awaiter = std::dynamic_pointer_cast<const AwaiterObject>(c.Arg(0));
-    if (!awaiter)
-        runtime::Throw("System.NotSupportedException", "only tasks can be awaited");
+    if (!awaiter) runtime::Throw("System.NotSupportedException", "only tasks can be awaited");
     runtime::Object sm = StateMachineArg(c, 1);
     runtime::Object box = builder->box.lock();
     if (box != sm) {
@@ -279,9 +277,8 @@ std::shared_ptr<HostType> BuilderType(const std::string& name, const std::string
                     [](Call& c) -> Ret { return SetResult(c, false); });
     }
     if (hasTask) {
-        decl.Method("get_Task", {}, TaskTypeName(result), [](Call& c) -> Ret {
-            return runtime::Object(SelfBuilder(c)->task);
-        });
+        decl.Method("get_Task", {}, TaskTypeName(result),
+                    [](Call& c) -> Ret { return runtime::Object(SelfBuilder(c)->task); });
     }
     return t;
 }
@@ -313,22 +310,15 @@ std::shared_ptr<HostType> GenericTaskType(const std::string& name, const std::st
     TypeDecl(t, {result})
         .Method("get_Result", {}, "!0", [](Call& c) -> Ret { return SelfTask(c)->WaitResult(); })
         .Method("GetAwaiter", {}, kServices + "TaskAwaiter`1<!0>", [name](Call& c) -> Ret {
-            return std::make_shared<AwaiterObject>(kServices + "TaskAwaiter`1" +
-                                                       name.substr(name.find('<')),
-                                                   SelfTask(c));
+            return std::make_shared<AwaiterObject>(
+                kServices + "TaskAwaiter`1" + name.substr(name.find('<')), SelfTask(c));
         });
     return t;
 }
 
 // TaskCompletionSource`1: the completing side of a Task`1.
-class SourceObject final : public runtime::IObject {
-public:
-    SourceObject(std::string typeName, TaskPtr t)
-        : typeName_(std::move(typeName)), task(std::move(t)) {}
-    std::string TypeName() const override { return typeName_; }
-    std::string ToString() const override { return ReflectionName(typeName_); }
-    std::string typeName_;
-    TaskPtr task;
+class SourceObject final : public TaskHolder {
+    using TaskHolder::TaskHolder;
 };
 
 TaskPtr SourceTask(Call& c) {
@@ -364,9 +354,8 @@ std::shared_ptr<HostType> SourceType(const std::string& name, const std::string&
             if (!exc) ThrowArgNull("exception");
             return Once(SourceTask(c)->Fail(exc), trying);
         });
-        decl.Method(prefix + "Canceled", {}, ret, [trying](Call& c) -> Ret {
-            return Once(SourceTask(c)->Cancel(), trying);
-        });
+        decl.Method(prefix + "Canceled", {}, ret,
+                    [trying](Call& c) -> Ret { return Once(SourceTask(c)->Cancel(), trying); });
     }
     return t;
 }
@@ -392,14 +381,21 @@ void RegisterTasks() {
     Publish(Interface(kServices + "ICriticalNotifyCompletion",
                       {{"UnsafeOnCompleted", "System.Action"}}));
     auto status = NewType(kTasks + "TaskStatus", "System.Enum", {.isEnum = true});
-    const char* names[] = {"Created", "WaitingForActivation", "WaitingToRun", "Running",
-                           "WaitingForChildrenToComplete", "RanToCompletion", "Canceled", "Faulted"};
+    const char* names[] = {"Created",
+                           "WaitingForActivation",
+                           "WaitingToRun",
+                           "Running",
+                           "WaitingForChildrenToComplete",
+                           "RanToCompletion",
+                           "Canceled",
+                           "Faulted"};
     for (int32_t v = 0; v < 8; ++v) {
-        status->AddField(HostFieldSpec{.name = names[v],
-                                       .typeName = kTasks + "TaskStatus",
-                                       .isStatic = true,
-                                       .get = [v](const runtime::Object&) { return runtime::Box(v); },
-                                       .constant = v});
+        status->AddField(
+            HostFieldSpec{.name = names[v],
+                          .typeName = kTasks + "TaskStatus",
+                          .isStatic = true,
+                          .get = [v](const runtime::Object&) { return runtime::Box(v); },
+                          .constant = v});
     }
     Publish(status);
 
@@ -422,8 +418,7 @@ void RegisterTasks() {
                 })
         .Method("GetAwaiter", {}, kServices + "TaskAwaiter",
                 [](Call& c) -> Ret {
-                    return std::make_shared<AwaiterObject>(kServices + "TaskAwaiter",
-                                                           SelfTask(c));
+                    return std::make_shared<AwaiterObject>(kServices + "TaskAwaiter", SelfTask(c));
                 })
         .StaticGeneric("FromResult", 1, {"!!0"}, kTasks + "Task`1<!!0>",
                        [](Call& c) -> Ret {

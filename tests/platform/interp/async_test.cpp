@@ -27,7 +27,8 @@ protected:
     std::vector<std::string> Log() {
         auto& flow = static_cast<const ILType&>(*domain->GetType("AsyncShapes.Flow"));
         std::vector<std::string> out;
-        for (const auto& o : Enumerate(flow.StaticInstance()->GetField("Log"))) out.push_back(o->ToString());
+        for (const auto& o : Enumerate(flow.StaticInstance()->GetField("Log")))
+            out.push_back(o->ToString());
         return out;
     }
 
