@@ -5,6 +5,7 @@
 // runs on that box, so its fields persist between the steps.
 #include "platform/interp/corlib_tasks.h"
 
+#include <exception>
 #include <mutex>
 
 #include "platform/interp/corlib_binding.h"
@@ -118,7 +119,16 @@ private:
             error_ = std::move(error);
             run.swap(continuations_);
         }
-        for (auto& c : run) c();
+        // Every continuation runs; the first failure (an async void method's) leaves after them.
+        std::exception_ptr failure;
+        for (auto& c : run) {
+            try {
+                c();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        if (failure) std::rethrow_exception(failure);
         return true;
     }
 
@@ -208,8 +218,10 @@ Ret AwaitOnCompleted(Call& c) {
     runtime::Object box = builder->box.lock();
     if (box != sm) {
         auto inst = std::dynamic_pointer_cast<const Instance>(sm);
-        if (!inst) runtime::Throw("System.NotSupportedException", "the state machine is no struct");
-        box = inst->Clone();
+        if (!inst)
+            runtime::Throw("System.NotSupportedException", "the state machine is not interpreted");
+        // A class state machine is its own box.
+        box = inst->Type()->IsValueType() ? runtime::Object(inst->Clone()) : sm;
         builder->box = box;
     }
     std::weak_ptr<AppDomain> domain = c.Domain().weak_from_this();
@@ -469,11 +481,14 @@ namespace {
 template <class T, class Fn>
 runtime::Object Bridge(task::Task<T> t, corlib::TaskPtr target, Fn result) {
     t.OnCompleted([t, target, result] {
+        corlib::Value value;
         try {
-            target->Complete(result(t));
+            value = result(t);
         } catch (...) {
             target->Fail(runtime::FromCurrentException());
+            return;
         }
+        target->Complete(std::move(value));
     });
     return target;
 }

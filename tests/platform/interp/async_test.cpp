@@ -90,6 +90,23 @@ TEST_F(AsyncTest, ContinuationRunsWhenTheHostCompletesTheTask) {
     }
 }
 
+TEST_F(AsyncTest, AnAsyncVoidFailureLeavesThroughTheCompletionAfterTheOtherContinuations) {
+    task::CompletionSource<void> source;
+    runtime::Object wait = TaskOf(source.GetTask());
+    domain->Invoke("AsyncShapes.Flow", "Fire", nullptr, {wait});
+    runtime::Object outer = domain->Invoke("AsyncShapes.Flow", "Outer", nullptr, {wait});
+    runtime::ExceptionPtr error;
+    try {
+        source.SetResult();
+    } catch (const runtime::ManagedError& e) {
+        error = e.exception();
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->TypeName(), "System.InvalidOperationException");
+    EXPECT_EQ(error->Message(), "nobody awaits 1");
+    EXPECT_EQ(Member(outer, "get_Result")->ToString(), "outer 9");
+}
+
 TEST_F(AsyncTest, DelayResumesOnTheContextOfTheThreadThatAwaited) {
     auto context = std::make_shared<task::QueueSynchronizationContext>();
     task::SynchronizationContext::SetCurrent(context);

@@ -25,6 +25,11 @@ public static class Flow {
         }
     }
 
+    public static async void Fire(Task wait) {
+        await wait;
+        throw new InvalidOperationException("nobody awaits " + Log.Count);
+    }
+
     public static async Task<int> Sleeps(int ms) {
         Log.Add("sleeping");
         await Task.Delay(ms);
