@@ -10,6 +10,7 @@
 #include "host/update/Updater.h"
 #include "platform/engine/coroutine.h"
 #include "platform/engine/ui.h"
+#include "platform/interp/corlib_tasks.h"
 #include "platform/interp/executor.h"
 #include "platform/runtime/guid.h"
 #include "services/BindableProperty.h"
@@ -18,6 +19,7 @@
 #include "services/LocalizedText.h"
 #include "services/Loom.h"
 #include "services/MessageBox.h"
+#include "services/TimeMgr.h"
 #include "services/Tools.h"
 
 namespace Quarn::Bindings {
@@ -30,6 +32,7 @@ const std::string kVoid = "System.Void", kString = "System.String", kFloat = "Sy
 const std::string kEngineObject = engine::ManagedTypeName("Object");
 const std::string kGo = engine::ManagedTypeName("SceneObject");
 const std::string kScript = engine::ManagedTypeName("ScriptBehaviour");
+const std::string kTask = "System.Threading.Tasks.Task";
 
 TypeSpec LogType() {
     using Quarn::Core::Log;
@@ -340,6 +343,11 @@ Ret TypedLoad(const Call& c, const Tarqo::PackageName& package) {
     return asset && interp::IsInstanceOf(c.Domain(), asset, *type) ? Ret(asset) : Ret(nullptr);
 }
 
+// The loaded asset as interpreted code sees it.
+task::Task<runtime::Object> ManagedAsset(task::Task<Quarn::Core::AssetMgr::AssetPtr> load) {
+    co_return engine::ToManaged(co_await load);
+}
+
 TypeSpec AssetMgrType() {
     using Quarn::Core::AssetMgr;
     TypeSpec s{.name = "Quarn.Core.AssetMgr"};
@@ -372,6 +380,14 @@ TypeSpec AssetMgrType() {
                      Action1<float>(c.Arg(3), [](float f) { return runtime::Box(f); }));
                  return Ret();
              });
+    for (bool packaged : {false, true}) {
+        std::vector<std::string> params{kString};
+        if (packaged) params.push_back(kString);
+        s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">", [packaged](Call& c) {
+            auto load = AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt);
+            return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
+        });
+    }
     s.Static("RemoveUnusedAssets", {}, kVoid, [](Call&) {
         AssetMgr::RemoveUnusedAssets();
         return Ret();
@@ -481,6 +497,13 @@ TypeSpec UpdaterType() {
     return s;
 }
 
+TypeSpec TimeMgrType() {
+    TypeSpec s{.name = "Quarn.Core.TimeMgr"};
+    s.Static("Delay", {kInt}, kTask,
+             [](Call& c) { return Ret(interp::TaskOf(Quarn::Core::TimeMgr::Delay(c.Int(0)))); });
+    return s;
+}
+
 }  // namespace
 
 void DescribeFramework(std::vector<TypeSpec>& out) {
@@ -488,8 +511,7 @@ void DescribeFramework(std::vector<TypeSpec>& out) {
     out.push_back(LifeCycleMgrType());
     out.push_back(EngineAlias("LifeCycleMgr", "Quarn.Core.LifeCycleMgr"));
     out.push_back(LoomType());
-    // Its one member awaits, which needs the runtime library's tasks: described, not bound yet.
-    out.push_back(TypeSpec{.name = "Quarn.Core.TimeMgr"});
+    out.push_back(TimeMgrType());
     out.push_back(ToolsType());
     HolderTypes(out);
     out.push_back(LocalizationType());

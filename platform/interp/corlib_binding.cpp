@@ -475,6 +475,12 @@ TypeDecl& TypeDecl::StaticGeneric(std::string name, int count, std::vector<std::
                std::move(fn));
 }
 
+TypeDecl& TypeDecl::Generic(std::string name, int count, std::vector<std::string> params,
+                            std::string ret, Fn fn) {
+    return Add(std::move(name), std::move(params), std::move(ret), false, false, count,
+               std::move(fn));
+}
+
 TypeDecl& TypeDecl::Abstract(std::string name, std::vector<std::string> params, std::string ret) {
     return Add(std::move(name), std::move(params), std::move(ret), false, false, 0, nullptr);
 }
@@ -640,6 +646,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterMath();
         corlib::RegisterCollections();
         corlib::RegisterMisc();
+        corlib::RegisterTasks();
     });
 }
 

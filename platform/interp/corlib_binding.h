@@ -189,6 +189,9 @@ public:
     // Static generic method with its own parameter count (its parameters written "!!N").
     TypeDecl& StaticGeneric(std::string name, int count, std::vector<std::string> params,
                             std::string ret, Fn fn);
+    // Instance generic method with its own parameter count.
+    TypeDecl& Generic(std::string name, int count, std::vector<std::string> params, std::string ret,
+                      Fn fn);
     TypeDecl& StaticField(std::string name, std::string typeName,
                           std::function<runtime::Object()> get);
     // A member without implementation (interface members, delegates' Invoke).
@@ -224,6 +227,7 @@ void RegisterNumbers();
 void RegisterMath();
 void RegisterCollections();
 void RegisterMisc();
+void RegisterTasks();
 
 // UTF-16 helpers over UTF-8 strings (ASCII fast paths).
 bool IsAscii(std::string_view s);

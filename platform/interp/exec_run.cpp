@@ -2270,6 +2270,8 @@ public:
         const IMethod& m = call.Method();
         exec::Compiled* c = exec::CompiledOf(d, m);
         if (!c) {
+            // A constructor with neither CIL nor a bound body only has field defaults to set.
+            if (m.IsConstructor()) return nullptr;
             runtime::Throw("System.NotImplementedException", "no body is bound to " + m.ToString());
         }
         Interpreter& intp = call.Intp();

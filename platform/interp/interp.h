@@ -27,9 +27,11 @@
 //   an object through a shared_ptr keeps it. gc::Collect() / AppDomain::Collect() collect now;
 //   gc::MaybeCollect(domain) when the tracked objects have doubled, on the domain's main thread.
 // - Method bodies: IMethodBody is the one interface that gives interpreted methods behaviour.
-//   Bind a C++ body per method (SetMethodBody, MakeBody) or one body for all methods without
-//   their own (SetDefaultMethodBody: where a CIL executor would plug in). A constructor without a
-//   body only sets field defaults; other methods without one throw NotImplementedException.
+//   The domain's default body is the CIL executor (executor.h): a method without a bound body
+//   runs its CIL, decoded and verified at its first call. A C++ body bound to a method
+//   (SetMethodBody, MakeBody) wins over its CIL; SetDefaultMethodBody replaces the executor.
+//   A method with neither (C++-defined, abstract) throws NotImplementedException; a
+//   parameterless constructor without either only sets field defaults.
 // - Invocation: Invoke(method, instance, args) or Invoke("NS.Type", "Method", instance, args)
 //   (null when the type or the method is absent). Exceptions reach the caller as
 //   runtime::ManagedError; when they leave interpreted code, Data["StackTrace"] holds the

@@ -586,6 +586,8 @@ const Field& HostType::AddField(HostFieldSpec spec) {
     f.typeName = std::move(spec.typeName);
     f.isStatic = spec.isStatic;
     f.isPublic = spec.isPublic;
+    f.isLiteral = spec.constant.has_value();
+    f.constant = spec.constant;
     f.index = spec.isStatic ? staticFieldCount_++ : instanceFieldCount_++;
     f.declaringType = this;
     f.get = std::move(spec.get);

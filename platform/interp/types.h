@@ -380,6 +380,8 @@ struct HostFieldSpec {
     bool isPublic = true;
     std::function<runtime::Object(const runtime::Object& owner)> get{};
     std::function<void(const runtime::Object& owner, const runtime::Object& value)> set{};
+    // An enum member's value (a literal field).
+    std::optional<int64_t> constant{};
 };
 
 class HostMethod final : public IMethod {

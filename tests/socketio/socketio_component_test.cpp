@@ -414,7 +414,15 @@ TEST_F(SocketIOComponentTest, AReconnectionWithinOneFrameRaisesDisconnectAndConn
     ASSERT_TRUE(c.WaitLogged(R"([SocketIO] Raw message: 42["hello"])", 2));
     const size_t before = c.Events().size();
     engine::Engine::Tick(0.016f);
-    const auto events = c.Events();
+    // Both connection events in that one frame (the greeting is logged on the socket thread
+    // just before it is queued, so it may come a frame later).
+    auto events = c.Events();
+    std::vector<std::string> first(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 2),
+              (std::vector<std::string>{"disconnect", "connect"}));
+    ASSERT_TRUE(c.WaitCount("hello", 2));
+    events = c.Events();
     EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<std::ptrdiff_t>(before),
                                        events.end()),
               (std::vector<std::string>{"disconnect", "connect", "hello"}));

@@ -2,10 +2,13 @@
 // logs and computes is checked on the engine side, frame by frame where behaviours run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "BindingsFixture.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
 
@@ -165,6 +168,28 @@ TEST_F(ProgramTest, WidgetsTakeTextAndClickListeners) {
     Run("Clicks", "Stop", {engine::ToManaged(button)});
     button->Press();
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Clicks", "count")), 2);
+}
+
+TEST_F(ProgramTest, AnAwaitedDelayResumesTheMethodInALaterFrame) {
+    auto task = Run("Waits", "After", {runtime::Box(int32_t{1})});
+    ASSERT_TRUE(task);
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Waits", "step")), 1);
+    auto type = domain->GetType(task->TypeName());
+    ASSERT_TRUE(type);
+    auto completed = [&] {
+        return BoolOf(domain->Invoke(*type->GetMethod("get_IsCompleted", 0), task, {})) == true;
+    };
+    // The timer posts the completion to the main thread; a frame runs it. The bound only ends a
+    // broken run.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!completed() && std::chrono::steady_clock::now() < bound) {
+        EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Waits", "step")), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine::Engine::Tick(0.001f);
+    }
+    ASSERT_TRUE(completed());
+    EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Waits", "step")), 2);
+    EXPECT_EQ(IntOf(domain->Invoke(*type->GetMethod("get_Result", 0), task, {})), 2);
 }
 
 }  // namespace

@@ -92,13 +92,7 @@ std::set<std::string> Unbound(interp::AppDomain& domain,
 TEST(Surface, EveryMemberOfTheReferenceAssemblyRunsOnTheHost) {
     auto module = interp::metadata::ReadModule(ReadFile(QUARN_ENGINE_API));
     auto domain = SetUpDomain();
-    // The awaitable members wait for the runtime library's tasks.
-    const std::set<std::string> pending{
-        "missing Quarn.Core.TimeMgr.Delay(System.Int32)",
-        "missing Quarn.Core.AssetMgr.LoadAsync(System.String)",
-        "missing Quarn.Core.AssetMgr.LoadAsync(System.String, System.String)",
-    };
-    EXPECT_EQ(Unbound(*domain, module), pending);
+    EXPECT_EQ(Unbound(*domain, module), std::set<std::string>{});
 }
 
 TEST(Surface, RegistrarsServeTheirMembersOnTheBoundDescriptors) {

@@ -1,5 +1,6 @@
 // A small hot-update program written against the host API only; the tests run it through the
 // interpreter and look at what it did to the engine.
+using System.Threading.Tasks;
 using engine;
 using Quarn.AntiCheat;
 using Quarn.Core;
@@ -167,6 +168,20 @@ namespace ApiGame
         static void Count()
         {
             count++;
+        }
+    }
+
+    public static class Waits
+    {
+        public static int step;
+
+        public static async Task<int> After(int ms)
+        {
+            step = 1;
+            int doubled = ms * 2;
+            await TimeMgr.Delay(ms);
+            step = 2;
+            return doubled;
         }
     }
 }
