@@ -27,8 +27,9 @@ std::vector<std::string> ParameterTypes(const interp::HostMethodSpec& m) {
     return out;
 }
 
-// Gives a descriptor made elsewhere the members of the spec it lacks; with a domain, its members
-// that have no implementation get the spec's as the domain's redirection (first one kept).
+// Gives a descriptor made elsewhere the members of the full description it lacks; with a
+// domain, its members without an implementation get the described one as the domain's
+// redirection (the first kept).
 void Merge(interp::HostType& target, const TypeSpec& spec, interp::AppDomain* domain) {
     for (const auto& m : spec.methods) {
         auto existing =
