@@ -1,14 +1,9 @@
-# Shared helpers: one library per folder, one test binary per library.
+# Shared helpers: libraries and layers (Library.cmake), one test binary per library, fuzz
+# targets, C# assemblies (CSharp.cmake).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
-
-add_library(quarn_warnings INTERFACE)
-target_compile_options(quarn_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
-  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
-if(QUARN_WERROR)
-  target_compile_options(quarn_warnings INTERFACE -Werror)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Library.cmake)
 
 if(QUARN_SANITIZE)
   add_compile_options(-fsanitize=${QUARN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -27,22 +22,6 @@ if(QUARN_FUZZ)
     -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
-
-# quarn_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <private deps>...])
-# Compiles every .cpp of the calling folder; headers are included from the project root.
-function(quarn_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE quarn_warnings ${ARG_PRIVATE_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-  endif()
-endfunction()
 
 # quarn_test(<target> DEPS <libs>... [LABELS <labels>...])
 # One GoogleTest binary from every .cpp of the calling tests folder.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "host/Log.h"
+#include "host/core/Log.h"
 
 namespace Quarn::AntiCheat {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "host/CryptoMgr.h"
-#include "host/InitQuarn.h"
-#include "host/Log.h"
+#include "host/core/CryptoMgr.h"
+#include "host/core/InitQuarn.h"
+#include "host/core/Log.h"
 #include "platform/runtime/exception.h"
 #include "protected_values/AntiCheatHelper.h"
 #include "protected_values/QnValue.h"

@@ -1,6 +1,6 @@
 #include "protected_values/QnValue.h"
 
-#include "host/Log.h"
+#include "host/core/Log.h"
 
 namespace Quarn::AntiCheat::detail {
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
-#include "host/Log.h"
 #include "host/adaptors/BehaviourAdapter.h"
+#include "host/core/InitQuarn.h"
+#include "host/core/Log.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 #include "platform/serial/serializer.h"
 #include "redirections/RedirectionCall.h"
-#include "services/Tools.h"
+#include "services/core/Tools.h"
 
 namespace Quarn::Core::ComponentRedirections {
 

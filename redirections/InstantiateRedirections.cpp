@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "host/AdaptorSupport.h"
-#include "host/Log.h"
+#include "host/adaptors/AdaptorSupport.h"
 #include "host/adaptors/BehaviourAdapter.h"
 #include "host/binders/BoundValueTypes.h"
+#include "host/core/Log.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 #include "redirections/RedirectionCall.h"
-#include "services/Tools.h"
 #include "services/binding/ClassBind.h"
 #include "services/binding/ClassBindMgr.h"
+#include "services/core/Tools.h"
 
 namespace Quarn::Core::InstantiateRedirections {
 

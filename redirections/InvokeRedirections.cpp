@@ -11,7 +11,7 @@
 #include "platform/task/timer.h"
 #include "redirections/RedirectionCall.h"
 #include "redirections/RegisterMethodRedirection.h"
-#include "services/Loom.h"
+#include "services/core/Loom.h"
 
 namespace Quarn::Core::InvokeRedirections {
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "host/Log.h"
+#include "host/core/Log.h"
 #include "platform/engine/debug.h"
 #include "redirections/RedirectionCall.h"
 #include "redirections/RegisterMethodRedirection.h"

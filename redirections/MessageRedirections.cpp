@@ -7,7 +7,7 @@
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 #include "redirections/RedirectionCall.h"
-#include "services/Tools.h"
+#include "services/core/Tools.h"
 
 namespace Quarn::Core::MessageRedirections {
 

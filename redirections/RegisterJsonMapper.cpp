@@ -12,7 +12,7 @@
 #include "protected_values/QnBool.h"
 #include "protected_values/QnString.h"
 #include "protected_values/QnValue.h"
-#include "services/BindableProperty.h"
+#include "services/core/BindableProperty.h"
 
 namespace Quarn::Core {
 

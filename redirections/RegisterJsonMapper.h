@@ -9,7 +9,7 @@
 // sweep); the registered functions are stateless and run on any thread.
 #pragma once
 
-#include "host/IRegisterHelper.h"
+#include "host/core/IRegisterHelper.h"
 
 namespace Quarn::Core {
 

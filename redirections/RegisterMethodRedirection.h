@@ -24,7 +24,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/IRegisterHelper.h"
+#include "host/core/IRegisterHelper.h"
 #include "platform/engine/coroutine.h"
 #include "platform/interp/interp.h"
 #include "platform/task/cancellation.h"

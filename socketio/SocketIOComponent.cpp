@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "host/Log.h"
+#include "host/core/Log.h"
 #include "platform/engine/application.h"
 #include "platform/runtime/exception.h"
 #include "platform/task/timer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "apps/pack/PackageBuilder.h"
-#include "host/DllMgr.h"
+#include "host/core/DllMgr.h"
 #include "platform/runtime/durable_file.h"
 #include "platform/runtime/exception.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "apps/player/ContentUpdate.h"
-#include "host/Log.h"
+#include "host/core/Log.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/web_request.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
-#include "host/CryptoMgr.h"
-#include "host/QnStream.h"
+#include "host/core/CryptoMgr.h"
+#include "host/core/QnStream.h"
 #include "platform/crypto/crypto.h"
 
 namespace {

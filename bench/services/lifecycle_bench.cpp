@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
 #include "platform/interp/interp.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

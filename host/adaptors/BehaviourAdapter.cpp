@@ -3,15 +3,15 @@
 #include <utility>
 #include <vector>
 
-#include "host/AdaptorSupport.h"
-#include "host/ConstMgr.h"
+#include "host/adaptors/AdaptorSupport.h"
+#include "host/core/ConstMgr.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/managed_object.h"
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 using Quarn::Core::ConstMgr;
 using Quarn::Core::LifeCycleMgr;

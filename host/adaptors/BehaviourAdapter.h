@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/AdaptorSupport.h"
+#include "host/adaptors/AdaptorSupport.h"
 #include "platform/engine/messages.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"

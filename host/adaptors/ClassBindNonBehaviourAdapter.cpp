@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "host/AdaptorSupport.h"
-#include "host/ConstMgr.h"
+#include "host/adaptors/AdaptorSupport.h"
+#include "host/core/ConstMgr.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace Quarn::Core::DO_NOT_USE {
 

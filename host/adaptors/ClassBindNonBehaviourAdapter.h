@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/AdaptorSupport.h"
+#include "host/adaptors/AdaptorSupport.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
 #include "platform/task/task.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/IRegisterHelper.h"
+#include "host/core/IRegisterHelper.h"
 #include "host/registrars/DelegateConversion.h"
 
 namespace Quarn::Helper {

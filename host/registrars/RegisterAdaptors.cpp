@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "host/CoroutineAdapter.h"
-#include "host/ExceptionAdapter.h"
-#include "host/IAsyncStateMachineClassInheritanceAdaptor.h"
 #include "host/adaptors/BehaviourAdapter.h"
 #include "host/adaptors/ClassBindNonBehaviourAdapter.h"
+#include "host/adaptors/CoroutineAdapter.h"
+#include "host/adaptors/ExceptionAdapter.h"
+#include "host/adaptors/IAsyncStateMachineClassInheritanceAdaptor.h"
 
 namespace Quarn::Core {
 

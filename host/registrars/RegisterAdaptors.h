@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/IRegisterHelper.h"
+#include "host/core/IRegisterHelper.h"
 #include "platform/interp/interp.h"
 
 namespace Quarn::Core {

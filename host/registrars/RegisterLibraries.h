@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "host/IRegisterHelper.h"
+#include "host/core/IRegisterHelper.h"
 #include "platform/interp/interp.h"
 
 namespace Quarn::Core {

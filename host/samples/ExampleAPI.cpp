@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "host/AdaptorSupport.h"
-#include "host/Log.h"
+#include "host/adaptors/AdaptorSupport.h"
+#include "host/core/Log.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/AdaptorSupport.h"
-#include "host/ConstMgr.h"
+#include "host/adaptors/AdaptorSupport.h"
+#include "host/core/ConstMgr.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/debug.h"
@@ -12,7 +12,7 @@
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
 #include "platform/task/timer.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 using Quarn::Core::ConstMgr;
 using Quarn::Core::LifeCycleMgr;

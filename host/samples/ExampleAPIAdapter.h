@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/AdaptorSupport.h"
+#include "host/adaptors/AdaptorSupport.h"
 #include "host/samples/ExampleAPI.h"
 #include "platform/engine/messages.h"
 #include "platform/interp/interp.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/AdaptorSupport.h"
+#include "host/adaptors/AdaptorSupport.h"
 
 namespace ProjectAdapter {
 

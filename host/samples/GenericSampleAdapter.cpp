@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "host/AdaptorSupport.h"
+#include "host/adaptors/AdaptorSupport.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/managed_object.h"
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
-#include "services/TimeMgr.h"
+#include "services/core/TimeMgr.h"
 
 namespace ProjectAdapter::detail {
 

@@ -1,18 +1,18 @@
-// The hand-over of the start-up component, kept out of quarn_host: it starts the services and the
-// class binding, which themselves build on quarn_host.
+// The hand-over of the start-up component, kept out of quarn_host_core: it starts the services and
+// the class binding, which themselves build on quarn_host_core.
 #include <memory>
 
-#include "host/InitQuarn.h"
-#include "host/Logger.h"
+#include "host/core/InitQuarn.h"
+#include "host/core/Logger.h"
 #include "host/project/HotUpdateLoadedHelper.h"
 #include "host/startup/SystemRegistrars.h"
 #include "platform/engine/debug.h"
 #include "platform/runtime/exception.h"
 #include "platform/task/task.h"
-#include "services/LifeCycleMgr.h"
-#include "services/Loom.h"
-#include "services/Tools.h"
 #include "services/binding/ClassBindMgr.h"
+#include "services/core/LifeCycleMgr.h"
+#include "services/core/Loom.h"
+#include "services/core/Tools.h"
 
 void InitQuarn::LoadHotUpdateCallback() {
     auto& logger = engine::Debug::logger();

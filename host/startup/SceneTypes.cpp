@@ -1,9 +1,9 @@
 #include "host/startup/SceneTypes.h"
 
-#include "host/InitQuarn.h"
-#include "services/LocalizedText.h"
-#include "services/ManyTransitionButton.h"
+#include "host/core/InitQuarn.h"
 #include "services/binding/ClassBind.h"
+#include "services/core/LocalizedText.h"
+#include "services/core/ManyTransitionButton.h"
 
 namespace Quarn::Core {
 

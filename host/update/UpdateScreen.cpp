@@ -1,6 +1,6 @@
 #include "host/update/UpdateScreen.h"
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/serialization.h"

@@ -9,15 +9,15 @@
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetMgr.h"
 #include "bundles/NameValidator.h"
-#include "host/Log.h"
+#include "host/core/Log.h"
 #include "host/update/UpdateScreen.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/serialization.h"
 #include "platform/runtime/culture.h"
 #include "platform/runtime/exception.h"
-#include "services/MessageBox.h"
-#include "services/Tools.h"
+#include "services/core/MessageBox.h"
+#include "services/core/Tools.h"
 
 using Tarqo::AssetComponent;
 using Tarqo::AssetComponentConfig;

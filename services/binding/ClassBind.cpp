@@ -2,17 +2,17 @@
 
 #include <utility>
 
-#include "host/AdaptorSupport.h"
-#include "host/ConstMgr.h"
-#include "host/InitQuarn.h"
-#include "host/Log.h"
+#include "host/adaptors/AdaptorSupport.h"
 #include "host/adaptors/BehaviourAdapter.h"
 #include "host/adaptors/ClassBindNonBehaviourAdapter.h"
+#include "host/core/ConstMgr.h"
+#include "host/core/InitQuarn.h"
+#include "host/core/Log.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/managed_object.h"
 #include "platform/engine/serialization.h"
 #include "platform/runtime/exception.h"
-#include "services/Tools.h"
+#include "services/core/Tools.h"
 
 namespace Quarn::Core {
 

@@ -5,7 +5,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/object.h"
-#include "services/Tools.h"
+#include "services/core/Tools.h"
 
 namespace Quarn::Core {
 

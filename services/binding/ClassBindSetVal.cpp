@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bundles/AssetMgr.h"
-#include "host/Log.h"
+#include "host/core/Log.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/decimal.h"

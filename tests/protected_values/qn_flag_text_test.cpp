@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/runtime/exception.h"

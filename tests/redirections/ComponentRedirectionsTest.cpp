@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
 #include "host/adaptors/BehaviourAdapter.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 #include "platform/serial/serializer.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
 #include "host/adaptors/BehaviourAdapter.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
@@ -14,8 +14,8 @@
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
 #include "redirections/EngineHostTypes.h"
-#include "services/LifeCycleMgr.h"
 #include "services/binding/ClassBind.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/coroutine.h"
 #include "platform/engine/debug.h"
@@ -16,8 +16,8 @@
 #include "platform/engine/managed_object.h"
 #include "platform/engine/time.h"
 #include "platform/runtime/exception.h"
-#include "services/LifeCycleMgr.h"
-#include "services/Loom.h"
+#include "services/core/LifeCycleMgr.h"
+#include "services/core/Loom.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Log.h"
+#include "host/core/Log.h"
 #include "platform/engine/debug.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
-#include "services/Tools.h"
+#include "services/core/Tools.h"
 
 namespace {
 

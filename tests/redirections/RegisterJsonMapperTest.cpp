@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
 #include "platform/interp/interp.h"
@@ -20,7 +20,7 @@
 #include "protected_values/QnBool.h"
 #include "protected_values/QnString.h"
 #include "protected_values/QnValue.h"
-#include "services/BindableProperty.h"
+#include "services/core/BindableProperty.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "host/IRegisterHelper.h"
+#include "host/core/IRegisterHelper.h"
 #include "platform/engine/managed_object.h"
 #include "redirections/ComponentRedirections.h"
 #include "redirections/InvokeRedirections.h"

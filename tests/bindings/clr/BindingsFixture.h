@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bindings/clr/CLRBindings.h"
-#include "host/InitQuarn.h"
-#include "host/LoadInterpreter.h"
 #include "host/adaptors/BehaviourAdapter.h"
+#include "host/core/InitQuarn.h"
+#include "host/core/LoadInterpreter.h"
 #include "host/project/ProjectRegistrars.h"
 #include "host/registrars/FrameworkRegistrars.h"
 #include "platform/engine/application.h"
@@ -22,8 +22,8 @@
 #include "platform/runtime/stream.h"
 #include "redirections/RegisterJsonMapper.h"
 #include "redirections/RegisterMethodRedirection.h"
-#include "services/LifeCycleMgr.h"
-#include "services/Loom.h"
+#include "services/core/LifeCycleMgr.h"
+#include "services/core/Loom.h"
 
 namespace bindings_test {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/debug.h"
@@ -17,7 +17,7 @@
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

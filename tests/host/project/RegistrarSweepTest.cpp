@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/IRegisterHelper.h"
-#include "host/LoadInterpreter.h"
+#include "host/core/IRegisterHelper.h"
+#include "host/core/LoadInterpreter.h"
 #include "host/project/DelegateConvertorRegister.h"
 #include "host/project/ProjectRegistrars.h"
 #include "host/project/ValueTypeBinderRegister.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AdaptorSupport.h"
+#include "host/adaptors/AdaptorSupport.h"
 #include "host/binders/BoundValueTypes.h"
 #include "host/binders/Vector3Binder.h"
 #include "host/registrars/RegisterAdaptors.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "host/samples/ExampleAPI.h"
 #include "host/samples/GenericExampleAdapters.h"
 #include "platform/engine/application.h"

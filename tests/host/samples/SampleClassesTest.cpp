@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "host/registrars/RegisterAdaptors.h"
 #include "host/samples/ExampleAPI.h"
 #include "host/samples/ExampleAPIAdapter.h"
@@ -18,7 +18,7 @@
 #include "platform/engine/engine.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

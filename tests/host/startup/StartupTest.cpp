@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "host/GameStats.h"
-#include "host/InitQuarn.h"
-#include "host/Logger.h"
+#include "host/core/GameStats.h"
+#include "host/core/InitQuarn.h"
+#include "host/core/Logger.h"
 #include "host/startup/SceneTypes.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
@@ -15,13 +15,13 @@
 #include "platform/interp/interp.h"
 #include "platform/serial/extensible_adaptor.h"
 #include "platform/serial/serializer.h"
-#include "services/LifeCycleMgr.h"
-#include "services/LocalizedText.h"
-#include "services/Loom.h"
-#include "services/ManyTransitionButton.h"
 #include "services/binding/ClassBind.h"
 #include "services/binding/ClassBindMgr.h"
-#include "tests/host/HostTestFixture.h"
+#include "services/core/LifeCycleMgr.h"
+#include "services/core/LocalizedText.h"
+#include "services/core/Loom.h"
+#include "services/core/ManyTransitionButton.h"
+#include "tests/host/core/HostTestFixture.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetMgr.h"
 #include "bundles/DownloadBundleHelper.h"
-#include "host/InitQuarn.h"
-#include "host/Logger.h"
+#include "host/core/InitQuarn.h"
+#include "host/core/Logger.h"
 #include "host/update/BackgroundAdapter.h"
 #include "host/update/UpdateScreen.h"
 #include "platform/engine/application.h"
@@ -30,7 +30,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
-#include "services/MessageBox.h"
+#include "services/core/MessageBox.h"
 #include "tests/support/content_server.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/engine/scene_manager.h"
-#include "services/LifeCycleMgr.h"
-#include "services/Tools.h"
+#include "services/core/LifeCycleMgr.h"
+#include "services/core/Tools.h"
 
 namespace {
 

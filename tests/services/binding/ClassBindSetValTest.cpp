@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/debug.h"
@@ -12,8 +12,8 @@
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/number_text.h"
-#include "services/LifeCycleMgr.h"
 #include "services/binding/ClassBind.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "host/InitQuarn.h"
 #include "host/adaptors/BehaviourAdapter.h"
 #include "host/adaptors/ClassBindNonBehaviourAdapter.h"
+#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/engine/serialization.h"
-#include "services/LifeCycleMgr.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "host/InitQuarn.h"
+#include "host/core/InitQuarn.h"
 #include "host/samples/ExampleAPIAdapter.h"
 #include "host/samples/SampleAdaptors.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
-#include "services/LifeCycleMgr.h"
 #include "services/binding/ClassBind.h"
+#include "services/core/LifeCycleMgr.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+int fx_high() {
+    return 2;
+}

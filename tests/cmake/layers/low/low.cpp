@@ -1,0 +1,3 @@
+int fx_low() {
+    return 1;
+}
