@@ -30,6 +30,7 @@
 #include "platform/engine/serialization.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/web_request.h"
+#include "services/core/MessageBox.h"
 
 namespace player {
 
@@ -39,16 +40,6 @@ using Tarqo::AssetComponentConfig;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kStartupScenePath = "Assets/Startup.scene";
-
-// The dialog template of the built-in resources.
-constexpr const char* kMessageBoxTemplate = R"({"name": "MessageBox", "children": [
-  {"name": "Title", "components": [{"type": "Text"}]},
-  {"name": "Content", "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
-  {"name": "Buttons", "children": [
-    {"name": "Ok", "components": [{"type": "Button"}],
-     "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
-    {"name": "No", "components": [{"type": "Button"}],
-     "children": [{"name": "Text", "components": [{"type": "Text"}]}]}]}]})";
 
 // One frame of real time; the scene's updater ticks the bundle manager inside it.
 void Frame() {
@@ -268,7 +259,7 @@ std::string Names(const std::set<std::string>& names) {
 int RunContentUpdate(const Options& options) {
     // The interpreted game's host API, there before the hand-over makes the domain.
     Vessic::Runtime::Generated::CLRBindings::Register();
-    engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate);
+    MessageBox::RegisterTemplate();
     RegisterSceneTypes(options);
     const std::string dataFolder = options.dataFolder.empty()
                                        ? engine::Application::persistentDataFolder()

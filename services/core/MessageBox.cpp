@@ -23,6 +23,10 @@ void Remove(std::vector<std::shared_ptr<MessageBox>>& list, const MessageBox* bo
 
 }  // namespace
 
+bool MessageBox::RegisterTemplate() {
+    return engine::Resources::RegisterTemplate("MessageBox", kTemplate);
+}
+
 std::shared_ptr<MessageBox> MessageBox::Show(const std::string& title, const std::string& content,
                                              const std::string& ok, const std::string& no) {
     // A box whose objects went with an unloaded scene cannot be shown again.

@@ -31,6 +31,19 @@ public:
     static std::shared_ptr<MessageBox> Show(const std::string& title, const std::string& content,
                                             const std::string& ok = "OK",
                                             const std::string& no = "Cancel");
+    // The box's template document: the title, the content text and the two buttons with their
+    // texts, under the names Show looks up.
+    static constexpr const char* kTemplate = R"({"name": "MessageBox", "children": [
+  {"name": "Title", "components": [{"type": "Text"}]},
+  {"name": "Content", "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
+  {"name": "Buttons", "children": [
+    {"name": "Ok", "components": [{"type": "Button"}],
+     "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
+    {"name": "No", "components": [{"type": "Button"}],
+     "children": [{"name": "Text", "components": [{"type": "Text"}]}]}]}]})";
+    // Makes kTemplate the built-in template "MessageBox" (replacing one registered before).
+    static bool RegisterTemplate();
+
     // Hides every shown box without calling its answer callback.
     static void CloseAll();
     // Destroys every box, hidden ones first; no callback runs. The template is kept.

@@ -43,15 +43,6 @@ using Tarqo::AssetLoadMode;
 constexpr const char* kGameScene = "Assets/HotUpdateResources/Scene/Game.scene";
 constexpr const char* kStartupScene = "Assets/Startup.scene";
 
-constexpr const char* kMessageBoxTemplate = R"({"name": "MessageBox", "children": [
-  {"name": "Title", "components": [{"type": "Text"}]},
-  {"name": "Content", "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
-  {"name": "Buttons", "children": [
-    {"name": "Ok", "components": [{"type": "Button"}],
-     "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
-    {"name": "No", "components": [{"type": "Button"}],
-     "children": [{"name": "Text", "components": [{"type": "Text"}]}]}]}]})";
-
 void WriteText(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
@@ -74,7 +65,7 @@ protected:
         Quarn::Core::AssetMgr::ForgetForTests();
         Updater::ResetForTests();
         InitQuarn::ResetForTests();
-        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(MessageBox::RegisterTemplate());
         Updater::RegisterSceneType();
         UpdateScreen::RegisterSceneType();
         BackgroundAdapter::RegisterSceneType();
@@ -265,7 +256,7 @@ TEST_F(UpdaterTest, SecondStartFindsNothingToFetch) {
     Quarn::Core::AssetMgr::ForgetForTests();
     Updater::ResetForTests();
     engine::Engine::Reset();
-    ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
+    ASSERT_TRUE(MessageBox::RegisterTemplate());
     server_->ResetRecords();
     LoadStartup(StartupScene(server_->BaseUrl(), 2));
     ScreenLog log;
@@ -345,7 +336,7 @@ TEST_F(UpdaterTest, UnreachableServerShowsTheErrorBoxInBuildMode) {
         Updater::ResetForTests();
         AssetComponent::ResetForTests();
         engine::Engine::Reset();
-        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kMessageBoxTemplate));
+        ASSERT_TRUE(MessageBox::RegisterTemplate());
         // Nothing listens on the discard port.
         LoadStartup(StartupScene("http://127.0.0.1:9/DLC/", 2));
         ASSERT_TRUE(RunUntil([] { return Box("Error") != nullptr; }));

@@ -12,21 +12,12 @@
 
 namespace {
 
-constexpr const char* kTemplate = R"({"name": "MessageBox", "children": [
-  {"name": "Title", "components": [{"type": "Text"}]},
-  {"name": "Content", "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
-  {"name": "Buttons", "children": [
-    {"name": "Ok", "components": [{"type": "Button"}],
-     "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
-    {"name": "No", "components": [{"type": "Button"}],
-     "children": [{"name": "Text", "components": [{"type": "Text"}]}]}]}]})";
-
 class MessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageBox::Dispose();
         engine::Engine::Reset();
-        ASSERT_TRUE(engine::Resources::RegisterTemplate("MessageBox", kTemplate));
+        ASSERT_TRUE(MessageBox::RegisterTemplate());
     }
     void TearDown() override {
         MessageBox::Dispose();
