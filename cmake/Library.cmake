@@ -2,7 +2,8 @@
 #
 # The top CMakeLists names the layers in order, lowest first, with quarn_layer(); every library
 # says which layer it belongs to, and configuring fails when a library links a library of its own
-# layer or of a later one, so the picture in the top CMakeLists is the graph that is built.
+# layer or of a later one, or includes a header of another library without linking it, so the
+# picture in the top CMakeLists is the graph that is built.
 
 add_library(quarn_warnings INTERFACE)
 target_compile_options(quarn_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
@@ -43,7 +44,9 @@ function(quarn_declare_layer target layer)
     message(FATAL_ERROR "${target} declares layer ${layer}, but its folder ${folder} is in layer ${listed}")
   endif()
   set_property(TARGET ${target} PROPERTY QUARN_LAYER ${layer})
+  set_property(TARGET ${target} PROPERTY QUARN_FOLDER ${folder})
   set_property(GLOBAL APPEND PROPERTY QUARN_LAYERED_TARGETS ${target})
+  set_property(GLOBAL PROPERTY QUARN_FOLDER_TARGET_${folder} ${target})
 endfunction()
 
 # quarn_library(<target> LAYER <layer> [DEPS <public deps>...] [PRIVATE_DEPS <private deps>...])
@@ -66,9 +69,39 @@ function(quarn_library name)
   quarn_declare_layer(${name} ${ARG_LAYER})
 endfunction()
 
+# The project headers that a layered target's sources and its folder's headers include, as
+# folders relative to the project root.
+function(_quarn_included_folders target out)
+  get_target_property(folder ${target} QUARN_FOLDER)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  file(GLOB headers ${dir}/*.h)
+  set(files "")
+  foreach(f IN LISTS sources headers)
+    if(f)
+      get_filename_component(f ${f} ABSOLUTE BASE_DIR ${dir})
+      list(APPEND files ${f})
+    endif()
+  endforeach()
+  set(found "")
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      get_filename_component(header_folder ${header} DIRECTORY)
+      if(header_folder AND NOT header_folder STREQUAL folder)
+        list(APPEND found ${header_folder})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # quarn_check_layers()
-# Called once every folder is added: fails the configure, naming each offending link, when a
-# layered target links a layered target that is not of an earlier layer.
+# Called once every folder is added: fails the configure, naming each offender, when a layered
+# target links a layered target that is not of an earlier layer, or includes a header of a
+# layered target that it does not link.
 function(quarn_check_layers)
   get_property(targets GLOBAL PROPERTY QUARN_LAYERED_TARGETS)
   set(wrong "")
@@ -82,8 +115,15 @@ function(quarn_check_layers)
       get_target_property(links ${target} LINK_LIBRARIES)
     endif()
     if(NOT links)
-      continue()
+      set(links "")
     endif()
+    _quarn_included_folders(${target} included)
+    foreach(header_folder IN LISTS included)
+      get_property(owner GLOBAL PROPERTY QUARN_FOLDER_TARGET_${header_folder})
+      if(owner AND NOT owner IN_LIST links)
+        string(APPEND wrong "\n  ${target} includes headers of ${owner} (${header_folder}/) without linking it")
+      endif()
+    endforeach()
     foreach(link IN LISTS links)
       if(NOT TARGET ${link})
         continue()
@@ -101,6 +141,6 @@ function(quarn_check_layers)
     endforeach()
   endforeach()
   if(wrong)
-    message(FATAL_ERROR "A library links outside the layers below it:${wrong}")
+    message(FATAL_ERROR "Libraries reach outside the layers below them:${wrong}")
   endif()
 endfunction()

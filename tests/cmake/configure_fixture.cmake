@@ -5,7 +5,7 @@ string(REPLACE "," ";" high_deps "${HIGH_DEPS}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${FIXTURE} -B ${WORK} -G ${GENERATOR} -DQUARN_ROOT=${ROOT}
     -DLOW_LAYER=${LOW_LAYER} "-DLOW_DEPS=${LOW_DEPS}" "-DLOW_PRIVATE=${LOW_PRIVATE}"
-    "-DHIGH_DEPS=${high_deps}"
+    "-DHIGH_DEPS=${high_deps}" "-DLOW_INCLUDE=${LOW_INCLUDE}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REGEX REPLACE "[ \t\r\n]+" " " err "${err}")
 if(EXPECT STREQUAL "^$")
