@@ -64,7 +64,7 @@ VersionLog LocalVersionLog(const std::optional<std::string>& text) {
     return *ParseVersionLog(kInitVersionLog, 2);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -179,7 +179,10 @@ task::Task<void> DownLoadTask::DownLoad() {
             info->CancelUpdate();
             co_return;
         }
-        info->AddCRCFileInfo(PackegName, FileName, crc);
+        // The file is in place; without its log line the next check only fetches it again.
+        if (!info->AddCRCFileInfo(PackegName, FileName, crc)) {
+            AssetLogHelper::LogError("写入CRC日志失败: " + FileName);
+        }
         info->FinishUpdateSize += static_cast<int64_t>(bytes->size());
         info->FinishDownLoadBundleCount += 1;
         ChainOn();

@@ -66,7 +66,7 @@ protected:
 
 private:
     // Reads and creates synchronously; false when the read or the creation failed.
-    bool LoadNow(const std::string& bundlePackageName);
+    [[nodiscard]] bool LoadNow(const std::string& bundlePackageName);
     void CompleteWaiters();
     void OnCreated(const std::shared_ptr<engine::AssetBundleCreateOperation>& request);
     void Failed();

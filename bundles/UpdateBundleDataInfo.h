@@ -70,8 +70,8 @@ public:
     explicit CrcLogWriter(const std::string& path) : out_(path) {}
     bool IsOpen() const { return out_.IsOpen(); }
     // Appends the text and a line feed. False when the log is not open.
-    bool WriteLine(std::string_view line);
-    bool Flush() { return out_.Flush(); }
+    [[nodiscard]] bool WriteLine(std::string_view line);
+    [[nodiscard]] bool Flush() { return out_.Flush(); }
     void Close() { out_.Close(); }
 
 private:
@@ -140,8 +140,8 @@ public:
 
     // Records a received file's CRC in memory and appends (and flushes) its line in the package's
     // CRC log. Answers false when the line could not be written.
-    bool AddCRCFileInfo(const std::string& bundlePackageName, const std::string& fileName,
-                        uint32_t crc);
+    [[nodiscard]] bool AddCRCFileInfo(const std::string& bundlePackageName,
+                                      const std::string& fileName, uint32_t crc);
 
     // Cancels once: sets Cancel, raises ErrorCancelCallback, closes the CRC logs, leaves the
     // per-frame tick and drops every subscriber.

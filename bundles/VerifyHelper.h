@@ -36,8 +36,8 @@ public:
     static task::Task<uint32_t> GetFileCRC32(std::string filePath);
     // The file's bytes, descrambled when secretKey is given; nullopt when the read fails.
     // Blocks the calling (main) thread until the request is done.
-    static std::optional<Bytes> GetDecryptData(const std::string& filePath,
-                                               const std::u16string* secretKey);
+    [[nodiscard]] static std::optional<Bytes> GetDecryptData(const std::string& filePath,
+                                                             const std::u16string* secretKey);
     // The same without blocking; loadProgress, when given, receives the request's operation.
     static task::Task<std::optional<Bytes>> GetDecryptDataAsync(
         std::string filePath, std::shared_ptr<WebLoadProgress> loadProgress,

@@ -28,7 +28,7 @@ bool IsBlank(std::string_view s) {
 }
 
 template <class T>
-bool ParseInteger(std::string_view text, T& out) {
+[[nodiscard]] bool ParseInteger(std::string_view text, T& out) {
     std::string_view s = Trim(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {

@@ -38,8 +38,8 @@ inline constexpr std::string_view kInitVersionLog = "INIT|0";
 // `headerFields` fields or a version that does not parse, a file line with fewer than three
 // fields, a size or CRC that does not parse, a negative size, a name listed twice or a name that
 // is not a safe bundle name (IsBundleFileName) all give nullopt, with the reason in `error`.
-std::optional<VersionLog> ParseVersionLog(std::string_view text, int headerFields,
-                                          std::string* error = nullptr);
+[[nodiscard]] std::optional<VersionLog> ParseVersionLog(std::string_view text, int headerFields,
+                                                        std::string* error = nullptr);
 
 // Entries of a CRC log by its reading rules: lines of exactly three fields whose second field is
 // an unsigned 32-bit number; other lines are ignored; a later line replaces an earlier one.
@@ -50,9 +50,9 @@ std::unordered_map<std::string, uint32_t> ParseCrcLog(std::string_view text);
 BundlePackageType ParsePackageType(std::string_view text);
 
 // Number fields: surrounding white space and a leading sign are accepted.
-bool ParseInt32(std::string_view text, int32_t& out);
-bool ParseInt64(std::string_view text, int64_t& out);
-bool ParseUInt32(std::string_view text, uint32_t& out);
+[[nodiscard]] bool ParseInt32(std::string_view text, int32_t& out);
+[[nodiscard]] bool ParseInt64(std::string_view text, int64_t& out);
+[[nodiscard]] bool ParseUInt32(std::string_view text, uint32_t& out);
 
 // True for a name that may be written inside a package folder: a safe relative name (no empty,
 // "." or ".." part, no absolute or drive prefix, no NUL) that is not one of the package's own

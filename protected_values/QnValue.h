@@ -173,7 +173,7 @@ struct NumberBase {
     static constexpr bool kEqualsTakesPlainInt = false;
     static P FromInterface(P v) { return v; }
     static P ToInterface(P v) { return v; }
-    static bool TryParseText(std::string_view text, P& out) {
+    [[nodiscard]] static bool TryParseText(std::string_view text, P& out) {
         return runtime::TryParse(text, Styles, runtime::CultureInfo::CurrentCulture(), out) ==
                runtime::ParseStatus::Ok;
     }
@@ -421,7 +421,7 @@ struct QnCharTraits {
     static int32_t Hash(char16_t c) {
         return static_cast<int32_t>(c | (static_cast<uint32_t>(c) << 16));
     }
-    static bool TryParseText(std::string_view text, char16_t& out) {
+    [[nodiscard]] static bool TryParseText(std::string_view text, char16_t& out) {
         return runtime::TryParseChar(text, out);
     }
     static std::string Text(char16_t c) { return runtime::ToText(c); }

@@ -60,8 +60,8 @@ void ReportUnhandled(const runtime::Exception& e, std::ostream& out, std::ostrea
     err.flush();
 }
 
-int CallMethod(interp::AppDomain& domain, const interp::IType& type, const std::string& name,
-               std::ostream& out, std::ostream& err) {
+[[nodiscard]] int CallMethod(interp::AppDomain& domain, const interp::IType& type,
+                             const std::string& name, std::ostream& out, std::ostream& err) {
     interp::IMethodPtr method = type.GetMethod(name, 0);
     if (!method) {
         if (!type.GetMethods(name).empty())
@@ -80,8 +80,8 @@ int CallMethod(interp::AppDomain& domain, const interp::IType& type, const std::
     return 0;
 }
 
-int RunProgram(interp::AppDomain& domain, const interp::IMethod& entry,
-               const std::vector<std::string>& programArgs) {
+[[nodiscard]] int RunProgram(interp::AppDomain& domain, const interp::IMethod& entry,
+                             const std::vector<std::string>& programArgs) {
     std::vector<runtime::Object> args;
     if (entry.ParameterCount() == 1) {
         auto array = std::make_shared<interp::ManagedArray>("System.String", programArgs.size());

@@ -32,6 +32,6 @@ interp::IMethodPtr EntryPoint(interp::AppDomain& domain,
 // The command line without the program name. The runner's own output (a method's result, the
 // usage text) goes to out, its messages to err; a program's Console output goes to the process's
 // standard output. Answers the exit status.
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace cil

@@ -66,7 +66,7 @@ engine::BundleAssetKind KindFromExtension(const std::string& path) {
 }
 
 // The reason a source file cannot be read, naming it; empty on success.
-std::string ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
+[[nodiscard]] std::string ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) {
         return "cannot read " + p.string() +
@@ -80,7 +80,7 @@ std::string ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
 
 // Made durably (runtime::ReplaceFile), so a failed run leaves no half file; the reason, naming
 // the path, on failure.
-std::string WriteFile(const fs::path& p, std::span<const uint8_t> bytes) {
+[[nodiscard]] std::string WriteFile(const fs::path& p, std::span<const uint8_t> bytes) {
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
     if (ec) return "cannot make the folder " + p.parent_path().string() + ": " + ec.message();
@@ -96,7 +96,7 @@ fs::path LocalPath(const fs::path& folder, const std::string& name) {
     return folder / s;
 }
 
-std::string Parse(const fs::path& descPath, const fs::path& source, Description& d) {
+[[nodiscard]] std::string Parse(const fs::path& descPath, const fs::path& source, Description& d) {
     std::error_code ec;
     if (!fs::is_regular_file(descPath, ec))
         return "cannot read the description " + descPath.string() + ": not a file";
@@ -188,8 +188,8 @@ std::string Join(const std::vector<std::string>& lines) {
     return s;
 }
 
-std::string Build(const fs::path& description, const fs::path& sourceFolder,
-                  const fs::path& outFolder) {
+[[nodiscard]] std::string Build(const fs::path& description, const fs::path& sourceFolder,
+                                const fs::path& outFolder) {
     Description d;
     if (std::string err = Parse(description, sourceFolder, d); !err.empty()) return err;
     const fs::path pkg = outFolder / d.package;

@@ -27,8 +27,8 @@
 namespace pack {
 
 // Returns an empty text on success, else the reason (with the description's line number).
-std::string BuildPackage(const std::filesystem::path& description,
-                         const std::filesystem::path& sourceFolder,
-                         const std::filesystem::path& outFolder);
+[[nodiscard]] std::string BuildPackage(const std::filesystem::path& description,
+                                       const std::filesystem::path& sourceFolder,
+                                       const std::filesystem::path& outFolder);
 
 }  // namespace pack

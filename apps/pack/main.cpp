@@ -17,7 +17,7 @@
 
 namespace {
 
-int Encrypt(const std::string& key, const std::string& in, const std::string& out) {
+[[nodiscard]] int Encrypt(const std::string& key, const std::string& in, const std::string& out) {
     std::ifstream source(in, std::ios::binary);
     if (!source) {
         std::fprintf(stderr, "quarn_pack: cannot read %s\n", in.c_str());

@@ -51,7 +51,7 @@ void Frame() {
     engine::Engine::Tick(dt);
 }
 
-int Fail(int status, const std::string& message) {
+[[nodiscard]] int Fail(int status, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "quarn_player: %s\n", message.c_str());
     return status;
@@ -173,7 +173,7 @@ private:
 
 // After the hand-over: the game runs until it asks to quit (or for the frames asked); an
 // exception ends it.
-int RunGame(const Options& options, const ScopedWatch& watch) {
+[[nodiscard]] int RunGame(const Options& options, const ScopedWatch& watch) {
     if (!InitQuarn::Success) {
         if (!InitQuarn::Appdomain) {
             return Fail(kNoAssembly, "the package holds no game assembly " + std::string(InitQuarn::DllName) +
@@ -215,7 +215,7 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
 }
 
 // The downloaded-copy folder, made when missing; the reason when it cannot be used.
-std::string DataFolderProblem(const std::string& folder) {
+[[nodiscard]] std::string DataFolderProblem(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "is not a folder";
@@ -259,7 +259,8 @@ std::string Names(const std::set<std::string>& names) {
 int RunContentUpdate(const Options& options) {
     // The interpreted game's host API, there before the hand-over makes the domain.
     Vessic::Runtime::Generated::CLRBindings::Register();
-    MessageBox::RegisterTemplate();
+    // The template is fixed text; were it refused, Resources logs why and Show answers null.
+    static_cast<void>(MessageBox::RegisterTemplate());
     RegisterSceneTypes(options);
     const std::string dataFolder = options.dataFolder.empty()
                                        ? engine::Application::persistentDataFolder()

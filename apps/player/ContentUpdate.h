@@ -44,6 +44,6 @@ enum Status : int {
     kUsage = 64,          // the command line is wrong
 };
 
-int RunContentUpdate(const Options& options);
+[[nodiscard]] int RunContentUpdate(const Options& options);
 
 }  // namespace player

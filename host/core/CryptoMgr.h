@@ -17,18 +17,20 @@ public:
     using Bytes = std::vector<uint8_t>;
 
     // Base64 of the PKCS7-padded encryption of the UTF-8 bytes of value.
-    static std::optional<std::string> EncryptStr(std::string_view value, std::string_view key);
+    [[nodiscard]] static std::optional<std::string> EncryptStr(std::string_view value,
+                                                               std::string_view key);
     // UTF-8 text of the PKCS7 decryption of the Base64-decoded value.
-    static std::optional<std::string> DecryptStr(std::string_view value, std::string_view key);
-    static std::optional<Bytes> AesEncrypt(std::span<const uint8_t> toEncryptArray,
-                                           std::string_view key);
-    static std::optional<Bytes> AesDecrypt(std::span<const uint8_t> toDecryptArray,
-                                           std::string_view key);
+    [[nodiscard]] static std::optional<std::string> DecryptStr(std::string_view value,
+                                                               std::string_view key);
+    [[nodiscard]] static std::optional<Bytes> AesEncrypt(std::span<const uint8_t> toEncryptArray,
+                                                         std::string_view key);
+    [[nodiscard]] static std::optional<Bytes> AesDecrypt(std::span<const uint8_t> toDecryptArray,
+                                                         std::string_view key);
     // Without padding the length must be a multiple of 16.
-    static std::optional<Bytes> AesEncryptWithNoPadding(std::span<const uint8_t> toEncryptArray,
-                                                        std::string_view key);
-    static std::optional<Bytes> AesDecryptWithNoPadding(std::span<const uint8_t> toDecryptArray,
-                                                        std::string_view key);
+    [[nodiscard]] static std::optional<Bytes> AesEncryptWithNoPadding(
+        std::span<const uint8_t> toEncryptArray, std::string_view key);
+    [[nodiscard]] static std::optional<Bytes> AesDecryptWithNoPadding(
+        std::span<const uint8_t> toDecryptArray, std::string_view key);
 };
 
 }  // namespace Quarn::Core

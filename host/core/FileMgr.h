@@ -17,10 +17,11 @@ public:
     // it when there is one. A missing path does nothing.
     static void Delete(const std::string& path);
     // The whole file's bytes, or nullopt (logged) when it cannot be read.
-    static std::optional<std::vector<uint8_t>> FileToByte(const std::string& fileUrl);
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> FileToByte(const std::string& fileUrl);
     // Replaces the file with all bytes, durably (runtime::ReplaceFile): a failed write or a crash
     // never leaves a truncated file. False (logged) on failure.
-    static bool ByteToFile(std::span<const uint8_t> byteArray, const std::string& fileName);
+    [[nodiscard]] static bool ByteToFile(std::span<const uint8_t> byteArray,
+                                         const std::string& fileName);
 };
 
 }  // namespace Quarn::Core

@@ -59,7 +59,8 @@ public:
     void SetPosition(int64_t value) override;
     int64_t Capacity() const;
 
-    int32_t Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) override;
+    [[nodiscard]] int32_t Read(std::vector<uint8_t>& buffer, int32_t offset,
+                               int32_t count) override;
     int64_t Seek(int64_t offset, runtime::SeekOrigin origin) override;
     // System.NotImplementedException.
     void SetLength(int64_t value) override;
@@ -70,7 +71,7 @@ public:
     // The held bytes are never handed out: System.UnauthorizedAccessException.
     std::vector<uint8_t>& GetBuffer();
     // Always false with an empty view.
-    bool TryGetBuffer(std::span<const uint8_t>& buffer) const;
+    [[nodiscard]] bool TryGetBuffer(std::span<const uint8_t>& buffer) const;
 
 protected:
     void Dispose(bool disposing) override;

@@ -16,14 +16,14 @@ void PutLE(std::vector<uint8_t>& out, uint64_t v, int bytes) {
 class Cursor {
 public:
     explicit Cursor(std::span<const uint8_t> b) : b_(b) {}
-    bool Get(uint64_t& v, int bytes) {
+    [[nodiscard]] bool Get(uint64_t& v, int bytes) {
         if (Left() < static_cast<size_t>(bytes)) return false;
         v = 0;
         for (int i = 0; i < bytes; ++i) v |= uint64_t{b_[pos_ + i]} << (8 * i);
         pos_ += bytes;
         return true;
     }
-    bool Take(size_t n, std::span<const uint8_t>& out) {
+    [[nodiscard]] bool Take(size_t n, std::span<const uint8_t>& out) {
         if (Left() < n) return false;
         out = b_.subspan(pos_, n);
         pos_ += n;

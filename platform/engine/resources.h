@@ -17,7 +17,7 @@ public:
     // SceneObject::CreateTemplate or TemplateFromJson.
     static void Register(std::string path, std::shared_ptr<Object> asset);
     // Registers a template document; false (and an error in the log) when it is not valid.
-    static bool RegisterTemplate(std::string path, std::string_view json);
+    [[nodiscard]] static bool RegisterTemplate(std::string path, std::string_view json);
     static void Unregister(std::string_view path);
     // The asset, or null when none is registered under path (or it was destroyed).
     static std::shared_ptr<Object> Load(std::string_view path);

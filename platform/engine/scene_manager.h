@@ -48,7 +48,7 @@ public:
     static Scene CreateScene(std::string name);
 
     static Scene GetActiveScene();
-    static bool SetActiveScene(Scene scene);
+    [[nodiscard]] static bool SetActiveScene(Scene scene);
     // Loaded scenes, the keep-across-loads scene not counted.
     static int sceneCount();
     static Scene GetSceneAt(int index);

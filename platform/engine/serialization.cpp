@@ -226,7 +226,8 @@ std::string NameForMessage(const JsonValue& o) {
 // Object trees deeper than this are refused: the builders recurse per level.
 constexpr int kMaxDepth = 200;
 
-bool ValidateObject(const JsonValue& o, std::string& where, std::string* error, int depth = 0) {
+[[nodiscard]] bool ValidateObject(const JsonValue& o, std::string& where, std::string* error,
+                                  int depth = 0) {
     auto fail = [&](const std::string& what) {
         if (error) *error = where + ": " + what;
         return false;

@@ -89,13 +89,15 @@ public:
 
 // A template object (outside every scene) from a template document; null with the reason in error
 // when the text is not a valid template.
-std::shared_ptr<SceneObject> TemplateFromJson(std::string_view text, std::string* error = nullptr);
+[[nodiscard]] std::shared_ptr<SceneObject> TemplateFromJson(std::string_view text,
+                                                            std::string* error = nullptr);
 
 namespace detail {
 // Scene building, used by the scene manager: parses a scene document; builds its roots into a
 // scene without waking them (the caller wakes them once the scene is in place).
 struct SceneDocument;
-std::shared_ptr<const SceneDocument> ParseScene(std::string_view text, std::string* error);
+[[nodiscard]] std::shared_ptr<const SceneDocument> ParseScene(std::string_view text,
+                                                              std::string* error);
 std::vector<std::shared_ptr<SceneObject>> BuildScene(const SceneDocument& doc, int sceneHandle);
 }  // namespace detail
 

@@ -34,9 +34,9 @@ public:
     // Announced body length when the server gives one.
     virtual void ReceiveContentLength(uint64_t length) { (void)length; }
     // False aborts the transfer with DataProcessingError.
-    virtual bool ReceiveData(const uint8_t* data, size_t size) = 0;
+    [[nodiscard]] virtual bool ReceiveData(const uint8_t* data, size_t size) = 0;
     // End of a transfer that reached the server; false turns the outcome into DataProcessingError.
-    virtual bool Complete() { return true; }
+    [[nodiscard]] virtual bool Complete() { return true; }
     // The body received so far, as bytes and as UTF-8 text (a leading byte-order mark dropped).
     virtual const std::vector<uint8_t>& data() const = 0;
     std::string text() const;
@@ -46,7 +46,7 @@ public:
 class BufferedResponseBody final : public ResponseBody {
 public:
     void ReceiveContentLength(uint64_t length) override;
-    bool ReceiveData(const uint8_t* data, size_t size) override;
+    [[nodiscard]] bool ReceiveData(const uint8_t* data, size_t size) override;
     const std::vector<uint8_t>& data() const override { return data_; }
 
 private:

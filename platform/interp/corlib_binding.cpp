@@ -36,7 +36,8 @@ bool IsPrimitiveSlot(SlotKind k) {
 Slot ConvertBits(const Slot& s, ValueKind kind) {
     if (s.kind == SlotKindOf(kind)) return s;
     Slot out{SlotKindOf(kind), 0, 0};
-    UnboxToSlot(kind, BoxSlot(ValueKind::Object, s), out);
+    // Bits of a primitive always convert; for a non-primitive kind the zero slot stands.
+    static_cast<void>(UnboxToSlot(kind, BoxSlot(ValueKind::Object, s), out));
     return out;
 }
 
@@ -99,7 +100,8 @@ Slot Call::SelfBits() {
 Slot Call::Bits(Slot* s, ValueKind kind) {
     if (IsPrimitiveSlot(s->kind)) return ConvertBits(*s, kind);
     Slot out{SlotKindOf(kind), 0, 0};
-    if (s->kind != SlotKind::Null) UnboxToSlot(kind, intp_.ToObject(s), out);
+    // Null, or an object that is no number box, reads as the kind's zero.
+    if (s->kind != SlotKind::Null) static_cast<void>(UnboxToSlot(kind, intp_.ToObject(s), out));
     return out;
 }
 
@@ -185,7 +187,8 @@ Slot* Call::Finish(const Ret& r) {
         if (r.kind() == Ret::Kind::Prim) {
             s = ConvertBits(r.slot(), kind);
         } else if (r.obj()) {
-            UnboxToSlot(kind, r.obj(), s);
+            // A result that is no number box returns the kind's zero, as a null result does.
+            static_cast<void>(UnboxToSlot(kind, r.obj(), s));
         }
         *base_ = s;
         return base_ + 1;

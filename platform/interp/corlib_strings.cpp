@@ -112,7 +112,8 @@ std::u16string CharsOf(const Object& arr) {
     if (!a) return out;
     for (size_t i = 0; i < a->Length(); ++i) {
         Slot s{SlotKind::Integer, 0, 0};
-        UnboxToSlot(ValueKind::Char, a->Get(i), s);
+        // A char[] holds char boxes; any other element reads as '\0'.
+        static_cast<void>(UnboxToSlot(ValueKind::Char, a->Get(i), s));
         out += static_cast<char16_t>(s.value);
     }
     return out;

@@ -1865,7 +1865,8 @@ Value Machine::Loop(Value* startSp) {
                         }
                         if (!ok) BadCast(have, t->FullName());
                         Slot s;
-                        UnboxToSlot(VK(k), o, s);
+                        // The check above lets only a box of the kind (or its enum) through.
+                        static_cast<void>(UnboxToSlot(VK(k), o, s));
                         Value v = FromSlot(s, k);
                         sp[-1] = v;
                         break;
@@ -1881,7 +1882,8 @@ Value Machine::Loop(Value* startSp) {
                         } else {
                             Value& cell = ts_.scratch[ts_.scratchNext++ & 7];
                             Slot s;
-                            UnboxToSlot(VK(k), o, s);
+                            // Not a number box: the cell reads as zero (or keeps the object).
+                            static_cast<void>(UnboxToSlot(VK(k), o, s));
                             cell = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
                             sp[-1].o.reset();
                             sp[-1].i = reinterpret_cast<int64_t>(&cell);

@@ -77,7 +77,7 @@ SlotKind SlotKindOf(ValueKind kind);
 runtime::Object BoxSlot(ValueKind kind, const Slot& slot);
 // Writes the value of a box into a primitive slot of the kind; false when it is not a number,
 // bool or char box (the slot is then untouched).
-bool UnboxToSlot(ValueKind kind, const runtime::Object& obj, Slot& slot);
+[[nodiscard]] bool UnboxToSlot(ValueKind kind, const runtime::Object& obj, Slot& slot);
 
 // The run-time type name of every interpreted instance, as host code sees it.
 inline constexpr const char* kInstanceTypeName = "interp.ILTypeInstance";

@@ -77,8 +77,8 @@ public:
     // Parses in the culture's number format with the given styles (the runtime's default for
     // decimals is NumberStyles::Number). Digits beyond what fits are rounded half to even; an
     // integer part too large gives ParseStatus::Overflow.
-    static ParseStatus TryParse(std::string_view text, NumberStyles styles,
-                                const CultureInfo& culture, Decimal& result);
+    [[nodiscard]] static ParseStatus TryParse(std::string_view text, NumberStyles styles,
+                                              const CultureInfo& culture, Decimal& result);
 
 private:
     uint32_t lo_ = 0;

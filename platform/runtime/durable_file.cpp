@@ -34,7 +34,7 @@ std::string TemporaryNameFor(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-bool WriteAll(FileLayer& layer, int fd, const uint8_t* data, size_t size) {
+[[nodiscard]] bool WriteAll(FileLayer& layer, int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = layer.Write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -111,7 +111,8 @@ bool FileReplacement::Fail(const char* what, const std::string& file) {
 
 void FileReplacement::RemoveTemporary() {
     if (temp_.empty() || committed_) return;
-    FileLayer::Current().Unlink(temp_);
+    // Best effort: a failed removal leaves a stray temporary, never a wrong file.
+    static_cast<void>(FileLayer::Current().Unlink(temp_));
     temp_.clear();
     written_ = false;
 }
@@ -221,8 +222,9 @@ bool AppendFile::Flush() {
 
 void AppendFile::Close() {
     if (!IsOpen()) return;
-    Flush();
-    FileLayer::Current().Close(fd_);
+    // Best effort: writers flush what must reach the file themselves; nobody is left to tell.
+    static_cast<void>(Flush());
+    static_cast<void>(FileLayer::Current().Close(fd_));
     fd_ = -1;
 }
 

@@ -24,14 +24,14 @@ namespace runtime {
 class FileLayer {
 public:
     virtual ~FileLayer() = default;
-    virtual int Open(const std::string& path, int flags, int mode);
-    virtual ssize_t Write(int fd, const void* data, size_t size);
-    virtual int Sync(int fd);
-    virtual int Close(int fd);
-    virtual int Rename(const std::string& from, const std::string& to);
-    virtual int Unlink(const std::string& path);
+    [[nodiscard]] virtual int Open(const std::string& path, int flags, int mode);
+    [[nodiscard]] virtual ssize_t Write(int fd, const void* data, size_t size);
+    [[nodiscard]] virtual int Sync(int fd);
+    [[nodiscard]] virtual int Close(int fd);
+    [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to);
+    [[nodiscard]] virtual int Unlink(const std::string& path);
     // Makes the folder's entries durable (a rename inside it).
-    virtual int SyncFolder(const std::string& folder);
+    [[nodiscard]] virtual int SyncFolder(const std::string& folder);
 
     // The layer in use: the POSIX one unless a test installed another.
     static FileLayer& Current();
@@ -105,7 +105,7 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     void Append(std::string_view text);
     // False when the file is not open or the write failed (the text is then dropped).
-    bool Flush();
+    [[nodiscard]] bool Flush();
     void Close();
 
 private:

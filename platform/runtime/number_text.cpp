@@ -166,7 +166,7 @@ void ThrowFor(ParseStatus status, const char* overflowMessage) {
 }
 
 // Decodes one UTF-8 sequence at `pos`; false for a malformed, overlong or surrogate encoding.
-bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp) {
+[[nodiscard]] bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp) {
     auto b0 = static_cast<unsigned char>(s[pos]);
     int len;
     char32_t min;

@@ -46,8 +46,8 @@ struct ScannedNumber {
 // Reads the whole text with the styles' grammar: leading white space and sign, digits with
 // group separators (after the first digit, before the point) and a decimal point, an exponent
 // ("e"/"E", optional sign, digits), trailing sign and white space. False on anything else.
-bool ScanNumber(std::string_view text, NumberStyles styles, const CultureInfo& culture,
-                ScannedNumber& out);
+[[nodiscard]] bool ScanNumber(std::string_view text, NumberStyles styles,
+                              const CultureInfo& culture, ScannedNumber& out);
 
 // The integer kinds: every integral type but bool and the character types.
 template <typename T>
@@ -75,10 +75,10 @@ constexpr NumberStyles DefaultStyles() {
 // A fraction in an integer parse must be zeros ("1.00" reads 1, "1.5" overflows, as the runtime
 // does); float and double values beyond their range overflow, tiny ones read as zero.
 template <ParsableNumber T>
-ParseStatus TryParse(std::string_view text, NumberStyles styles, const CultureInfo& culture,
-                     T& result);
+[[nodiscard]] ParseStatus TryParse(std::string_view text, NumberStyles styles,
+                                   const CultureInfo& culture, T& result);
 template <ParsableNumber T>
-ParseStatus TryParse(std::string_view text, T& result) {
+[[nodiscard]] ParseStatus TryParse(std::string_view text, T& result) {
     return TryParse(text, DefaultStyles<T>(), CultureInfo::CurrentCulture(), result);
 }
 
@@ -92,7 +92,7 @@ bool ParseBoolean(std::string_view text);
 // System.FormatException.
 char16_t ParseChar(std::string_view text);
 // Exactly one UTF-16 unit, or nothing.
-bool TryParseChar(std::string_view text, char16_t& result);
+[[nodiscard]] bool TryParseChar(std::string_view text, char16_t& result);
 
 // The runtime's type name for the messages ("System.Int32", "System.Single", ...).
 template <typename T>

@@ -26,7 +26,8 @@ public:
     virtual void SetPosition(int64_t value) = 0;
 
     // Reads up to count bytes into buffer[offset...]; returns how many were read, 0 at the end.
-    virtual int32_t Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) = 0;
+    [[nodiscard]] virtual int32_t Read(std::vector<uint8_t>& buffer, int32_t offset,
+                                       int32_t count) = 0;
     virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
     virtual void SetLength(int64_t value) = 0;
     virtual void Write(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) = 0;
@@ -38,7 +39,7 @@ public:
     bool IsDisposed() const { return disposed_; }
 
     // Reads until count bytes have been read or the stream ends; returns how many were read.
-    int32_t ReadFully(std::vector<uint8_t>& buffer, int32_t offset, int32_t count);
+    [[nodiscard]] int32_t ReadFully(std::vector<uint8_t>& buffer, int32_t offset, int32_t count);
 
 protected:
     virtual void Dispose(bool disposing);
@@ -63,7 +64,8 @@ public:
     int64_t Length() const override;
     int64_t Position() const override;
     void SetPosition(int64_t value) override;
-    int32_t Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) override;
+    [[nodiscard]] int32_t Read(std::vector<uint8_t>& buffer, int32_t offset,
+                               int32_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     void SetLength(int64_t value) override;
     void Write(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) override;

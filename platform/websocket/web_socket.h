@@ -75,7 +75,7 @@ public:
     // Opens the connection: resolve, TCP, TLS for wss, upgrade. Returns true when open. A failure
     // raises the error event; the open event is raised on success. Nothing happens while the
     // client is already open or connecting.
-    bool Connect();
+    [[nodiscard]] bool Connect();
     // Closes with a close handshake (normal closure); the close event follows. Messages queued
     // before are written first. Waits up to closeTimeout, then drops the connection.
     void Close();
@@ -90,8 +90,8 @@ public:
     // the connection is not open, the write fails, or it is not written within wait (at most
     // writeTimeout when not given). A message that has not begun by then is withdrawn and never
     // sent; one being written ends the connection, as a message cut short cannot be taken back.
-    bool Send(std::string text);
-    bool Send(std::string text, std::chrono::milliseconds wait);
+    [[nodiscard]] bool Send(std::string text);
+    [[nodiscard]] bool Send(std::string text, std::chrono::milliseconds wait);
     // Queues one text message; completed(success) runs on the client's thread when it is written
     // or has failed. Messages are written in the order they are queued.
     void SendAsync(std::string text, std::function<void(bool)> completed);

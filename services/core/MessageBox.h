@@ -42,7 +42,7 @@ public:
     {"name": "No", "components": [{"type": "Button"}],
      "children": [{"name": "Text", "components": [{"type": "Text"}]}]}]}]})";
     // Makes kTemplate the built-in template "MessageBox" (replacing one registered before).
-    static bool RegisterTemplate();
+    [[nodiscard]] static bool RegisterTemplate();
 
     // Hides every shown box without calling its answer callback.
     static void CloseAll();
@@ -75,7 +75,7 @@ public:
 
 private:
     MessageBox() = default;
-    bool Build(const std::string& title);
+    [[nodiscard]] bool Build(const std::string& title);
     void Init(const std::string& title, const std::string& content, const std::string& ok,
               const std::string& no);
     void HandleEvent(EventId id);

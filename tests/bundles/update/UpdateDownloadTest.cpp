@@ -473,6 +473,38 @@ TEST_F(UpdateDownload, EachFileIsDurableBeforeTheCrcLogVouchesForIt) {
     EXPECT_EQ(std::next(versionRename)->op, "syncfolder");
 }
 
+// A CRC log line that cannot be written is reported; its file is in place all the same, and the
+// next check fetches it again rather than trusting a line that was never written.
+TEST_F(UpdateDownload, AnUnwrittenCrcLogLineIsReportedAndItsFileFetchedAgain) {
+    BuildServer(2, kV2);
+    engine::ScopedLogCapture log;
+    const std::string crcLog = LocalFile("CRCLog.txt").string();
+    bool refused = false;
+    testsupport::RecordingFileLayer layer([&](const auto& call, std::size_t) {
+        if (refused || call.op != "write" || call.path != crcLog) return false;
+        return refused = true;
+    });
+    {
+        runtime::ScopedFileLayer installed(layer);
+        EXPECT_EQ(Download(Check(false)).finished, 1);
+    }
+    ASSERT_TRUE(refused);
+    const auto logged = ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")));
+    ASSERT_EQ(logged.size(), 2u);
+    std::string unlogged;
+    for (const auto& [file, text] : kV2) {
+        if (!logged.count(file)) unlogged = file;
+    }
+    EXPECT_TRUE(log->Contains("写入CRC日志失败: " + unlogged));
+    EXPECT_TRUE(ReadFileText(LocalFile(LocalBundleName(unlogged))) ==
+                ReadFileText(ServerFile(LocalBundleName(unlogged))));
+
+    auto next = Check(false);
+    EXPECT_EQ(Scheduled(*next), (std::vector<std::string>{unlogged}));
+    EXPECT_EQ(Download(next).finished, 1);
+    EXPECT_FALSE(Check(false)->NeedUpdate);
+}
+
 // Large bodies are written by a thread the download owns: what it was given is on disk when it is
 // finished (before shutdown), and the download goes on to commit it.
 TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {

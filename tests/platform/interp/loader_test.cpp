@@ -392,8 +392,9 @@ TEST(MemoryStream, ReadSeekWriteAndBounds) {
     EXPECT_EQ(s.Read(buf, 0, 1), 0);
     EXPECT_FALSE(s.CanWrite());
     EXPECT_EQ(ExceptionType([&] { s.Write(buf, 0, 1); }), "System.NotSupportedException");
-    EXPECT_EQ(ExceptionType([&] { s.Read(buf, 6, 3); }), "System.ArgumentException");
-    EXPECT_EQ(ExceptionType([&] { s.Read(buf, -1, 1); }), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(ExceptionType([&] { (void)s.Read(buf, 6, 3); }), "System.ArgumentException");
+    EXPECT_EQ(ExceptionType([&] { (void)s.Read(buf, -1, 1); }),
+              "System.ArgumentOutOfRangeException");
     EXPECT_EQ(ExceptionType([&] { s.Seek(-1, runtime::SeekOrigin::Begin); }),
               "System.IO.IOException");
 
