@@ -22,17 +22,11 @@ runtime::Object Boxed(const std::optional<std::string>& text) {
 
 }  // namespace
 
+ExceptionAdapter::ExceptionAdapter()
+    : AdaptorRegistration(kAdaptorType, &Quarn::Core::detail::MakeHostObject<Adaptor>) {}
+
 interp::ITypePtr ExceptionAdapter::BaseHostType() const {
     return Quarn::Core::detail::RuntimeHostType("System.Exception", {});
-}
-
-interp::ITypePtr ExceptionAdapter::AdaptorType() const {
-    return Quarn::Core::detail::AdaptorHostType(kAdaptorType, {.baseType = BaseHostType()});
-}
-
-runtime::Object ExceptionAdapter::CreateHostInstance(interp::AppDomain& domain,
-                                                     const interp::InstancePtr& instance) const {
-    return std::make_shared<Adaptor>(domain, instance);
 }
 
 ExceptionAdapter::Adaptor::Adaptor() : runtime::Exception(kAdaptorType, DefaultMessage()) {}

@@ -16,18 +16,17 @@
 #include <optional>
 #include <string>
 
+#include "host/adaptors/AdaptorSupport.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
 
-class ExceptionAdapter final : public interp::CrossBindingAdaptor {
+class ExceptionAdapter final : public Quarn::Core::detail::AdaptorRegistration {
 public:
     class Adaptor;
 
+    ExceptionAdapter();
     // The runtime's base exception type.
     interp::ITypePtr BaseHostType() const override;
-    interp::ITypePtr AdaptorType() const override;
-    runtime::Object CreateHostInstance(interp::AppDomain& domain,
-                                       const interp::InstancePtr& instance) const override;
 };
 
 // Every member looks its interpreted method up on its first call and keeps the handle (a missing
