@@ -52,7 +52,7 @@ void ClassBindNonBehaviourAdapter::Adaptor::Invoke(const interp::IMethodPtr& met
 void ClassBindNonBehaviourAdapter::Adaptor::Activate() {
     if (awaked || !_instance || isAwaking) return;
     isAwaking = true;
-    static_cast<void>(WakeUp(std::static_pointer_cast<Adaptor>(shared_from_this())));
+    task::Forget(WakeUp(std::static_pointer_cast<Adaptor>(shared_from_this())));
 }
 
 task::Task<void> ClassBindNonBehaviourAdapter::Adaptor::WakeUp(std::shared_ptr<Adaptor> self) {

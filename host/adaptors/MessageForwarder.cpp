@@ -205,7 +205,7 @@ bool MessageForwarder::Forward(std::string_view name, const engine::MessageArgs&
 void MessageForwarder::BeginWakeUp() {
     if (awaked || !instance_ || isAwaking) return;
     isAwaking = true;
-    static_cast<void>(WakeUp(owner_.shared_from_this()));
+    task::Forget(WakeUp(owner_.shared_from_this()));
 }
 
 task::Task<void> MessageForwarder::WakeUp(std::shared_ptr<engine::Object> self) {
@@ -250,7 +250,7 @@ task::Task<void> MessageForwarder::WakeUp(std::shared_ptr<engine::Object> self) 
 }
 
 void MessageForwarder::BeginEnableStep() {
-    static_cast<void>(EnableStep(owner_.shared_from_this(), ++enableSeq_));
+    task::Forget(EnableStep(owner_.shared_from_this(), ++enableSeq_));
 }
 
 task::Task<void> MessageForwarder::EnableStep(std::shared_ptr<engine::Object> self, unsigned seq) {

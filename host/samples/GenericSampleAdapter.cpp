@@ -48,7 +48,7 @@ void GenericSampleAdapter::Activate() {
     }
     if (!mAwakeMethod || isAwaking) return;
     isAwaking = true;
-    static_cast<void>(WakeUp(std::static_pointer_cast<GenericSampleAdapter>(shared_from_this())));
+    task::Forget(WakeUp(std::static_pointer_cast<GenericSampleAdapter>(shared_from_this())));
 }
 
 task::Task<void> GenericSampleAdapter::WakeUp(std::shared_ptr<GenericSampleAdapter> self) {
