@@ -1,5 +1,7 @@
 #include "host/adaptors/AdaptorSupport.h"
 
+#include <utility>
+
 #include "platform/runtime/exception.h"
 
 namespace Quarn::Core::detail {
@@ -16,6 +18,14 @@ interp::ITypePtr AdaptorHostType(const std::string& fullName, interp::HostType::
     if (describe) describe(*type);
     interp::HostTypes::Register(type);
     return interp::HostTypes::Find(fullName);
+}
+
+AdaptorRegistration::AdaptorRegistration(std::string adaptorTypeName, Maker make,
+                                         std::function<void(interp::HostType&)> describe)
+    : adaptorTypeName_(std::move(adaptorTypeName)), make_(make), describe_(std::move(describe)) {}
+
+interp::ITypePtr AdaptorRegistration::AdaptorType() const {
+    return AdaptorHostType(adaptorTypeName_, {.baseType = BaseHostType()}, describe_);
 }
 
 std::shared_ptr<interp::AppDomain> LiveDomain(const std::weak_ptr<interp::AppDomain>& domain) {

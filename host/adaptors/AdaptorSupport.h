@@ -1,5 +1,6 @@
-// Pieces shared by the host's cross-binding adaptors: host type descriptors by name, the
-// interpreter domain an adaptor object calls through, and the once-per-object member lookup.
+// Pieces shared by the host's cross-binding adaptors: their registration, host type descriptors by
+// name, the interpreter domain an adaptor object calls through, and the once-per-object member
+// lookup.
 // Main thread, or the thread of the host caller that uses the adaptor object.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/interp/interp.h"
 
@@ -19,6 +21,41 @@ interp::ITypePtr RuntimeHostType(const std::string& fullName, interp::HostType::
 // on first use; describe, when given, adds its members before it is registered.
 interp::ITypePtr AdaptorHostType(const std::string& fullName, interp::HostType::Options options,
                                  const std::function<void(interp::HostType&)>& describe = {});
+
+// The registration of an adaptor kind: its adaptor type is registered under adaptorTypeName as a
+// subtype of BaseHostType (describe, when given, adds its members), and the host object of an
+// instance is what make answers (MakeHostObject). Each kind names its own BaseHostType.
+class AdaptorRegistration : public interp::CrossBindingAdaptor {
+public:
+    using Maker = runtime::Object (*)(interp::AppDomain& domain,
+                                      const interp::InstancePtr& instance);
+
+    interp::ITypePtr AdaptorType() const override;
+    runtime::Object CreateHostInstance(interp::AppDomain& domain,
+                                       const interp::InstancePtr& instance) const override {
+        return make_(domain, instance);
+    }
+
+protected:
+    AdaptorRegistration(std::string adaptorTypeName, Maker make,
+                        std::function<void(interp::HostType&)> describe = {});
+
+private:
+    std::string adaptorTypeName_;
+    Maker make_;
+    std::function<void(interp::HostType&)> describe_;
+};
+
+// A new Made on no scene object, bound to the instance; Made keeps the domain it is given (the
+// domain itself or its handle, whichever Made takes).
+template <class Made>
+runtime::Object MakeHostObject(interp::AppDomain& domain, const interp::InstancePtr& instance) {
+    if constexpr (std::is_constructible_v<Made, interp::AppDomain&, const interp::InstancePtr&>) {
+        return std::make_shared<Made>(domain, instance);
+    } else {
+        return std::make_shared<Made>(domain.shared_from_this(), instance);
+    }
+}
 
 // The type names reflection reports for an adaptor's binding fields.
 inline constexpr const char* kHotInstanceTypeName = "interp.Instance";

@@ -12,19 +12,13 @@
 
 namespace Quarn::Core::DO_NOT_USE {
 
+ClassBindNonBehaviourAdapter::ClassBindNonBehaviourAdapter()
+    : AdaptorRegistration(std::string(Adaptor::kTypeName), &detail::MakeHostObject<Adaptor>) {}
+
 interp::ITypePtr ClassBindNonBehaviourAdapter::BaseHostType() const {
     return detail::AdaptorHostType(
         std::string(ClassBindNonBehaviour::kTypeName),
         {.baseType = detail::RuntimeHostType(engine::ManagedTypeName("ScriptBehaviour"), {})});
-}
-
-interp::ITypePtr ClassBindNonBehaviourAdapter::AdaptorType() const {
-    return detail::AdaptorHostType(std::string(Adaptor::kTypeName), {.baseType = BaseHostType()});
-}
-
-runtime::Object ClassBindNonBehaviourAdapter::CreateHostInstance(
-    interp::AppDomain& domain, const interp::InstancePtr& instance) const {
-    return std::make_shared<Adaptor>(domain.shared_from_this(), instance);
 }
 
 ClassBindNonBehaviourAdapter::Adaptor::Adaptor(const std::shared_ptr<interp::AppDomain>& domain,
@@ -58,7 +52,7 @@ void ClassBindNonBehaviourAdapter::Adaptor::Invoke(const interp::IMethodPtr& met
 void ClassBindNonBehaviourAdapter::Adaptor::Activate() {
     if (awaked || !_instance || isAwaking) return;
     isAwaking = true;
-    static_cast<void>(WakeUp(std::static_pointer_cast<Adaptor>(shared_from_this())));
+    task::Forget(WakeUp(std::static_pointer_cast<Adaptor>(shared_from_this())));
 }
 
 task::Task<void> ClassBindNonBehaviourAdapter::Adaptor::WakeUp(std::shared_ptr<Adaptor> self) {

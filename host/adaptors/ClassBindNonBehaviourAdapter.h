@@ -32,15 +32,12 @@ public:
     std::string TypeName() const override { return std::string(kTypeName); }
 };
 
-class ClassBindNonBehaviourAdapter final : public interp::CrossBindingAdaptor {
+class ClassBindNonBehaviourAdapter final : public detail::AdaptorRegistration {
 public:
     class Adaptor;
 
+    ClassBindNonBehaviourAdapter();
     interp::ITypePtr BaseHostType() const override;
-    interp::ITypePtr AdaptorType() const override;
-    // A new adaptor on no scene object, bound to the instance.
-    runtime::Object CreateHostInstance(interp::AppDomain& domain,
-                                       const interp::InstancePtr& instance) const override;
 };
 
 class ClassBindNonBehaviourAdapter::Adaptor final : public ClassBindNonBehaviour,

@@ -10,6 +10,10 @@ constexpr const char* kEnumerator = "System.Collections.IEnumerator";
 constexpr const char* kDisposable = "System.IDisposable";
 }  // namespace
 
+CoroutineAdapter::CoroutineAdapter()
+    : AdaptorRegistration("CoroutineAdapter/Adaptor",
+                          &Quarn::Core::detail::MakeHostObject<Adaptor>) {}
+
 interp::ITypePtr CoroutineAdapter::BaseHostType() const {
     return nullptr;
 }
@@ -20,15 +24,6 @@ std::vector<interp::ITypePtr> CoroutineAdapter::BaseHostTypes() const {
                             {.isInterface = true}),
             RuntimeHostType(kEnumerator, {.isInterface = true}),
             RuntimeHostType(kDisposable, {.isInterface = true})};
-}
-
-interp::ITypePtr CoroutineAdapter::AdaptorType() const {
-    return Quarn::Core::detail::AdaptorHostType("CoroutineAdapter/Adaptor", {});
-}
-
-runtime::Object CoroutineAdapter::CreateHostInstance(interp::AppDomain& domain,
-                                                     const interp::InstancePtr& instance) const {
-    return std::make_shared<Adaptor>(domain, instance);
 }
 
 CoroutineAdapter::Adaptor::Adaptor(interp::AppDomain& appdomain_, interp::InstancePtr instance_)

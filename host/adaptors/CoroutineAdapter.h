@@ -13,21 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "host/adaptors/AdaptorSupport.h"
 #include "platform/engine/coroutine.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/disposable.h"
 
-class CoroutineAdapter final : public interp::CrossBindingAdaptor {
+class CoroutineAdapter final : public Quarn::Core::detail::AdaptorRegistration {
 public:
     class Adaptor;
 
+    CoroutineAdapter();
     // None: the enumerator stands for three interfaces, named by BaseHostTypes.
     interp::ITypePtr BaseHostType() const override;
     // The generic enumerator of objects, the non-generic enumerator, the disposable interface.
     std::vector<interp::ITypePtr> BaseHostTypes() const override;
-    interp::ITypePtr AdaptorType() const override;
-    runtime::Object CreateHostInstance(interp::AppDomain& domain,
-                                       const interp::InstancePtr& instance) const override;
 };
 
 class CoroutineAdapter::Adaptor final : public engine::IEnumerator,

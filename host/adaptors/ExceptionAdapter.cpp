@@ -1,5 +1,7 @@
 #include "host/adaptors/ExceptionAdapter.h"
 
+#include <iterator>
+
 #include "host/adaptors/AdaptorSupport.h"
 
 namespace {
@@ -10,6 +12,12 @@ constexpr const char* kAdaptorType = "ExceptionAdapter/Adaptor";
 std::string DefaultMessage() {
     return std::string("Exception of type '") + kAdaptorType + "' was thrown.";
 }
+
+// The interpreted members by ExceptionAdapter::Adaptor's Member order.
+constexpr const char* kMemberNames[] = {
+    "get_Message",    "get_Data",      "GetBaseException", "get_InnerException", "get_TargetSite",
+    "get_StackTrace", "get_HelpLink",  "set_HelpLink",     "get_Source",         "set_Source",
+    "ToString",       "GetObjectData", "GetType"};
 
 [[noreturn]] void WrongType(const char* member, const runtime::Object& got, const char* wanted) {
     runtime::Throw("System.InvalidCastException",
@@ -22,17 +30,11 @@ runtime::Object Boxed(const std::optional<std::string>& text) {
 
 }  // namespace
 
+ExceptionAdapter::ExceptionAdapter()
+    : AdaptorRegistration(kAdaptorType, &Quarn::Core::detail::MakeHostObject<Adaptor>) {}
+
 interp::ITypePtr ExceptionAdapter::BaseHostType() const {
     return Quarn::Core::detail::RuntimeHostType("System.Exception", {});
-}
-
-interp::ITypePtr ExceptionAdapter::AdaptorType() const {
-    return Quarn::Core::detail::AdaptorHostType(kAdaptorType, {.baseType = BaseHostType()});
-}
-
-runtime::Object ExceptionAdapter::CreateHostInstance(interp::AppDomain& domain,
-                                                     const interp::InstancePtr& instance) const {
-    return std::make_shared<Adaptor>(domain, instance);
 }
 
 ExceptionAdapter::Adaptor::Adaptor() : runtime::Exception(kAdaptorType, DefaultMessage()) {}
@@ -42,11 +44,12 @@ ExceptionAdapter::Adaptor::Adaptor(interp::AppDomain& appdomain_, interp::Instan
       instance(std::move(instance_)),
       appdomain(appdomain_.weak_from_this()) {}
 
-runtime::Object ExceptionAdapter::Adaptor::Call(bool& got, interp::IMethodPtr& handle,
-                                                const char* name,
+runtime::Object ExceptionAdapter::Adaptor::Call(Member member,
                                                 const std::vector<runtime::Object>& args) const {
+    static_assert(std::size(kMemberNames) == kMemberCount);
     const auto& method =
-        Quarn::Core::detail::LookupOnce(got, handle, instance, name, static_cast<int>(args.size()));
+        Quarn::Core::detail::LookupOnce(methodsGot_[member], methods_[member], instance,
+                                        kMemberNames[member], static_cast<int>(args.size()));
     if (!method) return nullptr;
     auto domain = Quarn::Core::detail::LiveDomain(appdomain);
     runtime::Object result = domain->Invoke(*method, instance, args);
@@ -55,75 +58,73 @@ runtime::Object ExceptionAdapter::Adaptor::Call(bool& got, interp::IMethodPtr& h
     return result;
 }
 
-std::optional<std::string> ExceptionAdapter::Adaptor::Text(bool& got, interp::IMethodPtr& handle,
-                                                           const char* name) const {
-    runtime::Object r = Call(got, handle, name, {});
+std::optional<std::string> ExceptionAdapter::Adaptor::Text(Member member) const {
+    runtime::Object r = Call(member, {});
     if (!r) return std::nullopt;
     auto text = runtime::Unbox<std::string>(r);
-    if (!text) WrongType(name, r, "System.String");
+    if (!text) WrongType(kMemberNames[member], r, "System.String");
     return text;
 }
 
-runtime::ExceptionPtr ExceptionAdapter::Adaptor::AsException(bool& got, interp::IMethodPtr& handle,
-                                                             const char* name) const {
-    runtime::Object r = Call(got, handle, name, {});
+runtime::ExceptionPtr ExceptionAdapter::Adaptor::AsException(Member member) const {
+    runtime::Object r = Call(member, {});
     if (!r) return nullptr;
     auto e = std::dynamic_pointer_cast<const runtime::Exception>(r);
-    if (!e) WrongType(name, r, "System.Exception");
+    if (!e) WrongType(kMemberNames[member], r, "System.Exception");
     return std::const_pointer_cast<runtime::Exception>(e);
 }
 
 std::string ExceptionAdapter::Adaptor::ToString() const {
-    runtime::Object r = Call(m_bToStringGot, m_ToString, "ToString", {});
+    runtime::Object r = Call(kToString, {});
     if (r && !runtime::Unbox<std::string>(r)) WrongType("ToString", r, "System.String");
     return runtime::TextOf(r);
 }
 
 void ExceptionAdapter::Adaptor::GetObjectData(const runtime::Object& info,
                                               const runtime::Object& context) {
-    Call(m_bGetObjectDataGot, m_GetObjectData, "GetObjectData", {info, context});
+    Call(kGetObjectData, {info, context});
 }
 
 runtime::ExceptionPtr ExceptionAdapter::Adaptor::GetBaseException() const {
-    return AsException(m_bGetBaseExceptionGot, m_GetBaseException, "GetBaseException");
+    return AsException(kGetBaseException);
 }
 
 std::optional<std::string> ExceptionAdapter::Adaptor::Message() const {
-    return Text(m_bget_MessageGot, m_get_Message, "get_Message");
+    return Text(kGetMessage);
 }
 
 runtime::Object ExceptionAdapter::Adaptor::Data() const {
-    return Call(m_bget_DataGot, m_get_Data, "get_Data", {});
+    return Call(kGetData, {});
 }
 
 runtime::ExceptionPtr ExceptionAdapter::Adaptor::InnerException() const {
-    return AsException(m_bget_InnerExceptionGot, m_get_InnerException, "get_InnerException");
+    return AsException(kGetInnerException);
 }
 
 runtime::Object ExceptionAdapter::Adaptor::TargetSite() const {
-    return Call(m_bget_TargetSiteGot, m_get_TargetSite, "get_TargetSite", {});
+    return Call(kGetTargetSite, {});
 }
 
 std::optional<std::string> ExceptionAdapter::Adaptor::StackTrace() const {
-    return Text(m_bget_StackTraceGot, m_get_StackTrace, "get_StackTrace");
+    return Text(kGetStackTrace);
 }
 
 std::optional<std::string> ExceptionAdapter::Adaptor::HelpLink() const {
-    return Text(m_bget_HelpLinkGot, m_get_HelpLink, "get_HelpLink");
+    return Text(kGetHelpLink);
 }
 
 void ExceptionAdapter::Adaptor::HelpLink(const std::optional<std::string>& value) {
-    Call(m_bset_HelpLinkGot, m_set_HelpLink, "set_HelpLink", {Boxed(value)});
+    Call(kSetHelpLink, {Boxed(value)});
 }
 
 std::optional<std::string> ExceptionAdapter::Adaptor::Source() const {
-    return Text(m_bget_SourceGot, m_get_Source, "get_Source");
+    return Text(kGetSource);
 }
 
 void ExceptionAdapter::Adaptor::Source(const std::optional<std::string>& value) {
-    Call(m_bset_SourceGot, m_set_Source, "set_Source", {Boxed(value)});
+    Call(kSetSource, {Boxed(value)});
 }
 
 runtime::Object ExceptionAdapter::Adaptor::GetType() const {
-    return Call(m_bGetTypeGot, m_GetType, "GetType", {});
+    return Call(kGetType, {});
 }

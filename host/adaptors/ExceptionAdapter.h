@@ -12,22 +12,24 @@
 // Threads: the caller's. No locks.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/adaptors/AdaptorSupport.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
 
-class ExceptionAdapter final : public interp::CrossBindingAdaptor {
+class ExceptionAdapter final : public Quarn::Core::detail::AdaptorRegistration {
 public:
     class Adaptor;
 
+    ExceptionAdapter();
     // The runtime's base exception type.
     interp::ITypePtr BaseHostType() const override;
-    interp::ITypePtr AdaptorType() const override;
-    runtime::Object CreateHostInstance(interp::AppDomain& domain,
-                                       const interp::InstancePtr& instance) const override;
 };
 
 // Every member looks its interpreted method up on its first call and keeps the handle (a missing
@@ -62,39 +64,32 @@ public:
     runtime::Object GetType() const;
 
 private:
-    runtime::Object Call(bool& got, interp::IMethodPtr& handle, const char* name,
-                         const std::vector<runtime::Object>& args) const;
-    std::optional<std::string> Text(bool& got, interp::IMethodPtr& handle, const char* name) const;
-    runtime::ExceptionPtr AsException(bool& got, interp::IMethodPtr& handle,
-                                      const char* name) const;
+    // The interpreted members it calls, in the order of kMemberNames.
+    enum Member : std::size_t {
+        kGetMessage,
+        kGetData,
+        kGetBaseException,
+        kGetInnerException,
+        kGetTargetSite,
+        kGetStackTrace,
+        kGetHelpLink,
+        kSetHelpLink,
+        kGetSource,
+        kSetSource,
+        kToString,
+        kGetObjectData,
+        kGetType,
+        kMemberCount
+    };
+
+    runtime::Object Call(Member member, const std::vector<runtime::Object>& args) const;
+    std::optional<std::string> Text(Member member) const;
+    runtime::ExceptionPtr AsException(Member member) const;
 
     interp::InstancePtr instance;
     std::weak_ptr<interp::AppDomain> appdomain;
-
-    mutable bool m_bget_MessageGot = false;
-    mutable interp::IMethodPtr m_get_Message;
-    mutable bool m_bget_DataGot = false;
-    mutable interp::IMethodPtr m_get_Data;
-    mutable bool m_bGetBaseExceptionGot = false;
-    mutable interp::IMethodPtr m_GetBaseException;
-    mutable bool m_bget_InnerExceptionGot = false;
-    mutable interp::IMethodPtr m_get_InnerException;
-    mutable bool m_bget_TargetSiteGot = false;
-    mutable interp::IMethodPtr m_get_TargetSite;
-    mutable bool m_bget_StackTraceGot = false;
-    mutable interp::IMethodPtr m_get_StackTrace;
-    mutable bool m_bget_HelpLinkGot = false;
-    mutable interp::IMethodPtr m_get_HelpLink;
-    bool m_bset_HelpLinkGot = false;
-    interp::IMethodPtr m_set_HelpLink;
-    mutable bool m_bget_SourceGot = false;
-    mutable interp::IMethodPtr m_get_Source;
-    bool m_bset_SourceGot = false;
-    interp::IMethodPtr m_set_Source;
-    mutable bool m_bToStringGot = false;
-    mutable interp::IMethodPtr m_ToString;
-    bool m_bGetObjectDataGot = false;
-    interp::IMethodPtr m_GetObjectData;
-    mutable bool m_bGetTypeGot = false;
-    mutable interp::IMethodPtr m_GetType;
+    // One lookup per member: the handle (null when the class has none) and whether it has been
+    // looked up. Written by the const members too.
+    mutable std::array<interp::IMethodPtr, kMemberCount> methods_{};
+    mutable std::array<bool, kMemberCount> methodsGot_{};
 };

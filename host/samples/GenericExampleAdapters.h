@@ -1,46 +1,59 @@
 // Lets interpreted classes derive from GenericExample over the interpreter's instance type
 // (GenericExampleAdapter1) or over the second adapter's own type (GenericExampleAdapter2). Both
-// adapters are the older behaviour-adaptor form of GenericSampleAdapter.
+// adapters are the older behaviour-adaptor form of GenericSampleAdapter; they differ only in
+// their names and type argument, so one template makes both.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
+#include "host/adaptors/AdaptorSupport.h"
 #include "host/samples/GenericSampleAdapter.h"
 
 namespace ProjectAdapter {
 
-class GenericExampleAdapter1 final : public interp::CrossBindingAdaptor {
-public:
-    class Adapter;
-    interp::ITypePtr BaseHostType() const override;
-    interp::ITypePtr AdaptorType() const override;
-    runtime::Object CreateHostInstance(interp::AppDomain& domain,
-                                       const interp::InstancePtr& instance) const override;
+namespace detail {
+
+// The two type arguments: the interpreter's instance type, and the second adapter's own type.
+struct OverInstances {
+    static constexpr std::string_view kAdapterName = "GenericExampleAdapter1/Adapter";
+    static std::string TypeArgument() { return interp::kInstanceTypeName; }
+};
+struct OverOwnAdapter {
+    static constexpr std::string_view kAdapterName = "GenericExampleAdapter2/Adapter";
+    static std::string TypeArgument() { return std::string(kAdapterName); }
 };
 
-class GenericExampleAdapter1::Adapter final : public detail::GenericSampleAdapter {
+}  // namespace detail
+
+template <class Over>
+class GenericExampleAdapter final : public Quarn::Core::detail::AdaptorRegistration {
 public:
-    static constexpr std::string_view kTypeName = "GenericExampleAdapter1/Adapter";
-    Adapter();
-    Adapter(const std::shared_ptr<interp::AppDomain>& domain, interp::InstancePtr hot);
-    Adapter(const Adapter& other) = default;
+    class Adapter final : public detail::GenericSampleAdapter {
+    public:
+        static constexpr std::string_view kTypeName = Over::kAdapterName;
+        Adapter() : GenericSampleAdapter(std::string(kTypeName), Over::TypeArgument()) {
+            copier(&Component::CopyAs<Adapter>);
+        }
+        Adapter(const std::shared_ptr<interp::AppDomain>& domain, interp::InstancePtr hot)
+            : GenericSampleAdapter(std::string(kTypeName), Over::TypeArgument(), domain,
+                                   std::move(hot)) {
+            copier(&Component::CopyAs<Adapter>);
+        }
+        Adapter(const Adapter& other) = default;
+    };
+
+    GenericExampleAdapter()
+        : AdaptorRegistration(std::string(Adapter::kTypeName),
+                              &Quarn::Core::detail::MakeHostObject<Adapter>) {}
+    interp::ITypePtr BaseHostType() const override {
+        return GenericExampleHostType(Over::TypeArgument());
+    }
 };
 
-class GenericExampleAdapter2 final : public interp::CrossBindingAdaptor {
-public:
-    class Adapter;
-    interp::ITypePtr BaseHostType() const override;
-    interp::ITypePtr AdaptorType() const override;
-    runtime::Object CreateHostInstance(interp::AppDomain& domain,
-                                       const interp::InstancePtr& instance) const override;
-};
-
-class GenericExampleAdapter2::Adapter final : public detail::GenericSampleAdapter {
-public:
-    static constexpr std::string_view kTypeName = "GenericExampleAdapter2/Adapter";
-    Adapter();
-    Adapter(const std::shared_ptr<interp::AppDomain>& domain, interp::InstancePtr hot);
-    Adapter(const Adapter& other) = default;
-};
+using GenericExampleAdapter1 = GenericExampleAdapter<detail::OverInstances>;
+using GenericExampleAdapter2 = GenericExampleAdapter<detail::OverOwnAdapter>;
 
 }  // namespace ProjectAdapter

@@ -18,19 +18,18 @@
 #include "platform/engine/engine.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
+#include "tests/host/samples/SampleFixture.h"
 
 namespace {
 
 using ProjectAdapter::GenericExampleAdapter1;
 using ProjectAdapter::GenericExampleAdapter2;
-using Calls = std::vector<std::string>;
+using samples_test::Calls;
 
-class GenericExampleAdaptersTest : public ::testing::Test {
+class GenericExampleAdaptersTest : public samples_test::SampleFixture {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
+        SampleFixture::SetUp();
         domain->RegisterCrossBindingAdaptor(std::make_shared<GenericExampleAdapter1>());
         domain->RegisterCrossBindingAdaptor(std::make_shared<GenericExampleAdapter2>());
         const std::string first = GenericExampleAdapter1().BaseHostType()->FullName();
@@ -44,38 +43,18 @@ protected:
         }
         auto second = interp::TypeBuilder("Game", "Second")
                           .Base(GenericExampleAdapter2().BaseHostType()->FullName());
-        domain->DefineTypes("Game", {waking, sleepy, second});
-        InitQuarn::Appdomain = domain;
-    }
-    void TearDown() override {
-        for (auto& inst : made) inst->SetCLRInstance(inst);  // the instance holds its adapter
-        made.clear();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
+        Define({waking, sleepy, second});
     }
 
-    std::shared_ptr<interp::IMethodBody> Record(std::string what) {
-        return interp::MakeBody([this, what](interp::Invocation&) {
-            calls.push_back(what);
-            return runtime::Object();
-        });
-    }
     // What a binder does: the component made with its instance, then the wake-up.
     std::shared_ptr<GenericExampleAdapter1::Adapter> Bind(
         const std::shared_ptr<engine::SceneObject>& go, const char* type) {
-        auto inst = interp::AsInstance(
-            std::dynamic_pointer_cast<interp::ILType>(domain->GetType(type))->Instantiate());
-        made.push_back(inst);
+        auto inst = Instantiate(type);
         auto adapter = go->AddComponent<GenericExampleAdapter1::Adapter>(domain, inst);
         inst->SetCLRInstance(std::static_pointer_cast<const runtime::IObject>(adapter));
         adapter->Activate();
         return adapter;
     }
-    Calls Take() { return std::exchange(calls, {}); }
-
-    std::shared_ptr<interp::AppDomain> domain = interp::AppDomain::Create();
-    std::vector<interp::InstancePtr> made;
-    Calls calls;
 };
 
 TEST_F(GenericExampleAdaptersTest, ClassWithoutAwakeGetsEverythingButOnEnable) {

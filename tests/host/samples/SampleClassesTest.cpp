@@ -19,20 +19,19 @@
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
 #include "services/core/LifeCycleMgr.h"
+#include "tests/host/samples/SampleFixture.h"
 
 namespace {
 
 using Adapter = ProjectAdapter::ExampleAPIAdapter::Adapter;
-using Calls = std::vector<std::string>;
+using samples_test::Calls;
 
 constexpr const char* kLogged = "[Quarn] ExampleAPI::ExampleMethod";
 
-class ExampleAPIAdapterTest : public ::testing::Test {
+class ExampleAPIAdapterTest : public samples_test::SampleFixture {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
+        SampleFixture::SetUp();
         domain->RegisterCrossBindingAdaptor(std::make_shared<ProjectAdapter::ExampleAPIAdapter>());
         auto plain = interp::TypeBuilder("Game", "Plain").Base("ExampleAPI");
         plain.Method("Awake", {}, "System.Void", false, Record("Plain.Awake"));
@@ -49,23 +48,10 @@ protected:
                            AdapterOf(call.ThisInstance())->ExampleMethod();
                            return runtime::Object();
                        }));
-        domain->DefineTypes("Game", {plain, custom, calling});
-        InitQuarn::Appdomain = domain;
+        Define({plain, custom, calling});
         Quarn::Core::LifeCycleMgr::Initialize();
     }
-    void TearDown() override {
-        for (auto& inst : made) inst->SetCLRInstance(inst);  // the instance holds its adapter
-        made.clear();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
-    }
 
-    std::shared_ptr<interp::IMethodBody> Record(std::string what) {
-        return interp::MakeBody([this, what](interp::Invocation&) {
-            calls.push_back(what);
-            return runtime::Object();
-        });
-    }
     static std::shared_ptr<Adapter> AdapterOf(const interp::InstancePtr& inst) {
         return std::dynamic_pointer_cast<Adapter>(
             std::const_pointer_cast<runtime::IObject>(inst->CLRInstance()));
@@ -75,10 +61,6 @@ protected:
         made.push_back(inst);
         return AdapterOf(inst);
     }
-
-    std::shared_ptr<interp::AppDomain> domain = interp::AppDomain::Create();
-    std::vector<interp::InstancePtr> made;
-    Calls calls;
 };
 
 TEST_F(ExampleAPIAdapterTest, ExampleMethodRunsTheOverrideOrElseTheHostMethod) {
@@ -122,9 +104,7 @@ TEST_F(ExampleAPIAdapterTest, TextIsTheInterpretedTextOrTheEnginesWhileUnbound) 
 TEST_F(ExampleAPIAdapterTest, InactiveObjectWakesInOneMillisecondStepsOnceActive) {
     auto go = engine::SceneObject::Create("Sample");
     go->SetActive(false);
-    auto inst = interp::AsInstance(
-        std::dynamic_pointer_cast<interp::ILType>(domain->GetType("Game.Plain"))->Instantiate());
-    made.push_back(inst);
+    auto inst = Instantiate("Game.Plain");
     auto adapter = go->AddComponent<Adapter>(domain, inst);
     inst->SetCLRInstance(std::static_pointer_cast<const runtime::IObject>(adapter));
     adapter->Activate();

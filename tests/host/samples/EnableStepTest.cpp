@@ -1,0 +1,126 @@
+// The enable step of both behaviour adaptor kinds: the engine's adaptor (frame waits) and the
+// sample adapter of ExampleAPI (1 ms waits). A binder adds the component unbound, so the engine's
+// enable step waits for a wake-up that has not begun; a disable and an enable before or around
+// the wake-up must still give one interpreted "OnEnable", after "Awake".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/adaptors/AdaptorSupport.h"
+#include "host/adaptors/BehaviourAdapter.h"
+#include "host/samples/ExampleAPIAdapter.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/managed_object.h"
+#include "platform/interp/interp.h"
+#include "platform/task/timer.h"
+#include "services/core/LifeCycleMgr.h"
+#include "tests/host/samples/SampleFixture.h"
+
+namespace {
+
+using samples_test::Calls;
+using Binder = std::function<std::shared_ptr<engine::ScriptBehaviour>(
+    engine::SceneObject&, const std::shared_ptr<interp::AppDomain>&, const interp::InstancePtr&)>;
+
+// What a binder does before the wake-up: the component first, then the instance and domain.
+template <class A>
+std::shared_ptr<engine::ScriptBehaviour> AddUnbound(
+    engine::SceneObject& go, const std::shared_ptr<interp::AppDomain>& domain,
+    const interp::InstancePtr& instance) {
+    auto a = go.AddComponent<A>();
+    a->HotInstance(instance);
+    a->AppDomain(domain);
+    instance->SetCLRInstance(engine::ToManaged(a));
+    return a;
+}
+
+struct Kind {
+    const char* name;
+    std::string base;
+    Binder bind;
+};
+
+class BehaviourAdaptorsEnableStepTest : public samples_test::SampleFixture {
+protected:
+    void SetUp() override {
+        SampleFixture::SetUp();
+        domain->RegisterCrossBindingAdaptor(std::make_shared<ProjectAdapter::ExampleAPIAdapter>());
+        std::vector<interp::TypeBuilder> types;
+        for (const auto& kind : Kinds()) {
+            auto t = interp::TypeBuilder("Game", std::string(kind.name) + "Hero").Base(kind.base);
+            for (const char* m : {"Awake", "OnEnable", "OnDisable"}) {
+                t.Method(m, {}, "System.Void", false, Record(m));
+            }
+            types.push_back(t);
+        }
+        Define(types);
+        Quarn::Core::LifeCycleMgr::Initialize();
+    }
+
+    static std::vector<Kind> Kinds() {
+        return {
+            {"Behaviour", engine::ManagedTypeName("ScriptBehaviour"),
+             &AddUnbound<BehaviourAdapter::Adaptor>},
+            {"ExampleAPI", "ExampleAPI", &AddUnbound<ProjectAdapter::ExampleAPIAdapter::Adapter>}};
+    }
+    std::shared_ptr<engine::ScriptBehaviour> Bind(const Kind& kind,
+                                                  const std::shared_ptr<engine::SceneObject>& go) {
+        return kind.bind(*go, domain, Instantiate("Game." + std::string(kind.name) + "Hero"));
+    }
+    // Lets every waiting step have its turn: a delay begun now completes after the steps' own
+    // waits (the timer fires in due order, the main queue runs in order), and the first frame
+    // resumes the frame waits.
+    static void Settle() {
+        auto probe = task::Delay(1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            engine::Engine::Tick(0.02f);
+            if (!probe.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (!probe.IsCompleted() && std::chrono::steady_clock::now() < giveUp);
+        ASSERT_TRUE(probe.IsCompleted());
+        probe.GetResult();
+    }
+};
+
+TEST_F(BehaviourAdaptorsEnableStepTest, DisableAndEnableAroundTheWakeUpRunOnEnableOnceAfterAwake) {
+    using Wake = Quarn::Core::detail::IWakeable;
+    struct Order {
+        const char* name;
+        std::function<void(engine::ScriptBehaviour&)> run;
+    };
+    const std::vector<Order> orders = {
+        // The class binding's order: disabled, woken, enabled again.
+        {"disable, wake, enable",
+         [](engine::ScriptBehaviour& a) {
+             a.enabled(false);
+             dynamic_cast<Wake&>(a).Activate();
+             a.enabled(true);
+         }},
+        // Both before the wake-up: the first enable step is stale by then.
+        {"disable, enable, wake",
+         [](engine::ScriptBehaviour& a) {
+             a.enabled(false);
+             a.enabled(true);
+             dynamic_cast<Wake&>(a).Activate();
+         }},
+    };
+    for (const auto& kind : Kinds()) {
+        for (const auto& order : orders) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + order.name);
+            calls.clear();
+            auto go = engine::SceneObject::Create(kind.name);
+            auto a = Bind(kind, go);  // the engine's enable step waits already
+            order.run(*a);
+            Settle();
+            EXPECT_EQ(calls, (Calls{"OnDisable", "Awake", "OnEnable"}));
+            engine::Object::DestroyImmediate(go);
+        }
+    }
+}
+
+}  // namespace
