@@ -67,6 +67,15 @@ public:
         return version_;
     }
 
+    // The coroutine behind a pending state was destroyed while suspended (an engine reset drops
+    // waiting routines): nothing will complete it, so its continuation goes. One that holds the
+    // task itself, as task::Forget's does, would otherwise keep the state alive for good.
+    void Abandon() {
+        std::function<void()> dropped;  // declared first: released after the lock
+        std::lock_guard lock(lock_);
+        if (status_ == TaskStatus::Pending) dropped = std::exchange(continuation_, nullptr);
+    }
+
 protected:
     void CheckToken(uint32_t token) const {
         if (token != version_) {
@@ -292,6 +301,11 @@ namespace detail {
 template <class T>
 class PromiseBase {
 public:
+    PromiseBase() = default;
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+    ~PromiseBase() { state_->Abandon(); }
+
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
     void unhandled_exception() { state_->TrySetException(std::current_exception()); }

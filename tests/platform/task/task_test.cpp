@@ -193,6 +193,25 @@ TEST(TaskTest, NextFrameResumesOncePerFrameCall) {
     EXPECT_EQ(task::PendingFrameYields(), 0u);
 }
 
+// A routine destroyed while it waits (an engine reset) lets go of what waits on it, also of a
+// continuation that holds the routine's own task, as task::Forget's does (under the leak
+// checker, the forgotten one below is the case that matters).
+TEST(TaskTest, ARoutineDestroyedWhileWaitingReleasesItsContinuation) {
+    int resumed = 0;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    {
+        auto t = CountFrames(1, resumed);
+        t.OnCompleted([t, held = std::move(held)] { (void)t; });
+    }
+    task::Forget(CountFrames(1, resumed));
+    EXPECT_FALSE(watch.expired());
+    task::DropFrameYields();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(resumed, 0);
+    EXPECT_EQ(task::PendingFrameYields(), 0u);
+}
+
 TEST(TaskTest, WhenAllWaitsForEveryTaskAndReportsTheFirstFailure) {
     CompletionSource<void> a, b, c;
     auto all = task::WhenAll({a.GetTask(), b.GetTask(), c.GetTask()});
