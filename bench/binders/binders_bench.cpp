@@ -1,6 +1,7 @@
 // Vector addition in interpreted calls: through the Vector3 binder (operands and result unboxed
-// in slots) against the general path for host calls (operands boxed into objects, the result
-// boxed and pushed as an object), and the plain C++ addition as the floor.
+// in slots; the call, and the binder's handler alone) against the general path for host calls
+// (operands boxed into objects, the result boxed and pushed as an object), and the plain C++
+// addition as the floor.
 #include <benchmark/benchmark.h>
 
 #include "host/binders/BoundValueTypes.h"
@@ -21,24 +22,51 @@ void BM_PlainAddition(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainAddition);
 
+// A domain with the Vector3 binder and an interpreter over it, made in that order.
+struct BoundVector3 {
+    static interp::ITypePtr Bind(interp::AppDomain& on) {
+        Quarn::Core::Vector3HostType();
+        interp::ITypePtr v3 = on.GetType(Quarn::Core::kVector3TypeName);
+        on.RegisterValueTypeBinder(v3, std::make_shared<Vector3Binder>());
+        return v3;
+    }
+    // Both operands pushed unboxed from the stack base; answers the stack pointer above them.
+    Slot* PushOperands() {
+        Slot* esp = binder->PushVector3({1, 2, 3}, intp, intp.StackBase(), intp.Objects());
+        return binder->PushVector3({4, 5, 6}, intp, esp, intp.Objects());
+    }
+
+    std::shared_ptr<interp::AppDomain> domain = interp::AppDomain::Create();
+    interp::ITypePtr type = Bind(*domain);
+    interp::IMethodPtr add = type->GetDeclaredMethod("op_Addition", {"Vector3", "Vector3"});
+    interp::Interpreter intp{*domain};
+    Vector3Binder* binder = static_cast<Vector3Binder*>(domain->FindValueTypeBinder(*type));
+};
+
 void BM_BinderAddition(benchmark::State& state) {
-    auto domain = interp::AppDomain::Create();
-    Quarn::Core::Vector3HostType();
-    interp::ITypePtr v3 = domain->GetType(Quarn::Core::kVector3TypeName);
-    domain->RegisterValueTypeBinder(v3, std::make_shared<Vector3Binder>());
-    interp::IMethodPtr add = v3->GetDeclaredMethod("op_Addition", {"Vector3", "Vector3"});
-    interp::Interpreter intp(*domain);
-    auto* binder = static_cast<Vector3Binder*>(domain->FindValueTypeBinder(*v3));
-    Slot* base = intp.StackBase();
+    BoundVector3 bound;
+    Slot* base = bound.intp.StackBase();
     for (auto _ : state) {
-        Slot* esp = binder->PushVector3({1, 2, 3}, intp, base, intp.Objects());
-        esp = binder->PushVector3({4, 5, 6}, intp, esp, intp.Objects());
-        intp.Call(*add, esp);
+        bound.intp.Call(*bound.add, bound.PushOperands());
         benchmark::DoNotOptimize(base->value);
-        intp.Free(base);
+        bound.intp.Free(base);
     }
 }
 BENCHMARK(BM_BinderAddition);
+
+// The binder's handler alone, found once: what the binder itself costs, without the domain's
+// look-up of the redirection on each call (which depends on where the method descriptors lie).
+void BM_BinderAdditionHandler(benchmark::State& state) {
+    BoundVector3 bound;
+    const interp::RedirectionHandler& handler = *bound.domain->FindRedirection(*bound.add);
+    Slot* base = bound.intp.StackBase();
+    for (auto _ : state) {
+        handler(bound.intp, bound.PushOperands(), bound.intp.Objects(), *bound.add, false);
+        benchmark::DoNotOptimize(base->value);
+        bound.intp.Free(base);
+    }
+}
+BENCHMARK(BM_BinderAdditionHandler);
 
 // The general path: a host method whose implementation converts its operands to objects and
 // pushes its result boxed.

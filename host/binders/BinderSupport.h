@@ -1,19 +1,34 @@
-// Pieces the value-type binders share: reading operands of a bound type and floats from the
-// interpreter's stack, writing float and bool results, looking members up by their exact
-// parameter types, and the engine's vector and rotation rules the binders compute with.
-// Main thread (the thread that runs interpreted code).
+// Pieces the value-type binders share: describing a bound type, reading operands of a bound type
+// and floats from the interpreter's stack, writing float and bool results and looking members
+// up by their exact parameter types. Main thread (the thread that runs interpreted code), save
+// DescribeValueType (the process's host-type table is locked).
 #pragma once
 
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/math.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
 
 namespace Quarn::Core::detail {
+
+// One member of a bound type's descriptor, parameters by type name. A constructor's result is
+// System.Void and it is never static, whatever the row says.
+struct MemberSignature {
+    std::string name;
+    std::vector<std::string> parameters;
+    std::string result;
+    bool isStatic = true;
+    bool isConstructor = false;
+};
+
+// The process's descriptor of a value type: the one registered under that name, else a new one
+// with the fields (all of fieldType, in slot order) and the members, registered first.
+interp::ITypePtr DescribeValueType(const std::string& name,
+                                   const std::vector<std::string>& fieldNames,
+                                   const std::string& fieldType,
+                                   const std::vector<MemberSignature>& members);
 
 // Reads one operand of a bound type: a stack-object reference is followed; an unboxed value of
 // that type is read field by field with assign(value, header); anything else (an unboxed value
@@ -66,8 +81,8 @@ inline void SetFieldFloat(interp::Slot* header, int i, float v) {
 }
 
 // The member the type itself declares with exactly these parameter types; null when absent.
-inline interp::IMethodPtr Declared(const interp::IType& type, const std::string& name,
-                                   const std::vector<std::string>& parameterTypes) {
+[[nodiscard]] inline interp::IMethodPtr Declared(const interp::IType& type, const std::string& name,
+                                                 const std::vector<std::string>& parameterTypes) {
     return type.GetDeclaredMethod(name, parameterTypes, 0);
 }
 
@@ -94,54 +109,5 @@ interp::Slot* ConstructInPlace(interp::Interpreter& intp, interp::Slot* esp, int
     }
     return receiver;
 }
-
-// The engine's rules for what the binders do not compute themselves.
-namespace engine_rules {
-constexpr float kVectorEpsilonSqr = 9.99999944e-11f;
-constexpr float kRadToDeg = 57.29578f;
-
-inline float SqrMagnitude(const engine::Vector3& v) {
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-inline bool Equal(const engine::Vector3& a, const engine::Vector3& b) {
-    return SqrMagnitude(a - b) < kVectorEpsilonSqr;
-}
-inline float Distance(const engine::Vector3& a, const engine::Vector3& b) {
-    return std::sqrt(SqrMagnitude(a - b));
-}
-inline engine::Vector3 Normalized(const engine::Vector3& v) {
-    float m = v.magnitude();
-    return m > 1e-5f ? v / m : engine::Vector3::zero();
-}
-inline float SqrMagnitude(const engine::Vector2& v) {
-    return v.x * v.x + v.y * v.y;
-}
-inline float Magnitude(const engine::Vector2& v) {
-    return std::sqrt(SqrMagnitude(v));
-}
-inline engine::Vector2 Normalized(const engine::Vector2& v) {
-    float m = Magnitude(v);
-    return m > 1e-5f ? engine::Vector2{v.x / m, v.y / m} : engine::Vector2{};
-}
-inline float Dot(const engine::Quaternion& a, const engine::Quaternion& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
-inline bool IsEqualUsingDot(float dot) {
-    return dot > 0.999999f;
-}
-// Degrees in [0, 360), for the rotation order of Quaternion::Euler (z, then x, then y).
-inline engine::Vector3 EulerAngles(const engine::Quaternion& q) {
-    auto wrap = [](float deg) {
-        float r = std::fmod(deg, 360.0f);
-        return r < 0 ? r + 360.0f : r;
-    };
-    float sx = 2.0f * (q.w * q.x - q.y * q.z);
-    sx = sx > 1.0f ? 1.0f : (sx < -1.0f ? -1.0f : sx);
-    float x = std::asin(sx);
-    float y = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-    float z = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
-    return {wrap(x * kRadToDeg), wrap(y * kRadToDeg), wrap(z * kRadToDeg)};
-}
-}  // namespace engine_rules
 
 }  // namespace Quarn::Core::detail

@@ -25,10 +25,10 @@ constexpr const char* kMemberUpdate = "VoiceChat.MemberUpdateCallback";
 constexpr const char* kVoiceEvent = "VoiceChat.EventCallback";
 
 std::string Handler(const char* args) {
-    return std::string("System.EventHandler<") + args + ">";
+    return GenericName("System.EventHandler", {args});
 }
 std::string Comparison(const char* type) {
-    return std::string("System.Comparison<") + type + ">";
+    return GenericName("System.Comparison", {type});
 }
 
 }  // namespace

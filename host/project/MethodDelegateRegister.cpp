@@ -1,37 +1,26 @@
 #include "host/project/MethodDelegateRegister.h"
 
-#include <string>
 #include <vector>
 
 #include "host/registrars/RegisteredTypeNames.h"
 
 namespace Quarn::Helper {
 
-namespace {
-
-using namespace Quarn::Core::TypeNames;
-using Quarn::Core::SignatureRow;
-
-}  // namespace
-
 void MethodDelegateRegister::Register(interp::AppDomain& appdomain) {
-    const std::string dependencyTask = std::string(kTask) + "<" + kPushDependencyStatus + ">";
-    const std::string actionOfObject = std::string("System.Action<") + kObject + ">";
-    const std::string twoInstances =
-        std::string("System.Tuple<") + kInstance + "," + kInstance + ">";
-    const std::vector<SignatureRow> rows = {
-        {false, {dependencyTask}, {}},
+    using namespace Quarn::Core::TypeNames;
+    const std::vector<Quarn::Core::SignatureRow> rows = {
+        {false, {GenericName(kTask, {kPushDependencyStatus})}, {}},
         {false, {kTransform}, {}},
         {false, {kObject, kEventArgs}, {}},
         {false, {kObject, kWsErrorEventArgs}, {}},
         {false, {kObject, kWsCloseEventArgs}, {}},
         {false, {kObject, kWsMessageEventArgs}, {}},
         {false, {kAsyncOperation}, {}},
-        {false, {actionOfObject}, {}},
+        {false, {GenericName("System.Action", {kObject})}, {}},
         {false, {kLoginResult}, {}},
         {false, {kHttpRequest, kHttpResponse}, {}},
         {false, {kTrackEntry}, {}},
-        {false, {twoInstances}, {}},
+        {false, {GenericName("System.Tuple", {kInstance, kInstance})}, {}},
         {false, {kInt, kString}, {}},
         {false, {kInt, kInt, kStringArray}, {}},
         {false, {kInt, kInt, kString}, {}},

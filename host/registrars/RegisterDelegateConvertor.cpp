@@ -1,5 +1,9 @@
 #include "host/registrars/RegisterDelegateConvertor.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "host/registrars/RegisteredTypeNames.h"
 
 namespace Quarn::Core {
@@ -8,23 +12,19 @@ namespace {
 
 using namespace TypeNames;
 
-std::string Predicate(const char* type) {
-    return std::string("System.Predicate<") + type + ">";
+std::string Predicate(std::string_view type) {
+    return GenericName("System.Predicate", {type});
 }
 std::string Callback(const char* type) {
-    return std::string(kEventCallback) + "<" + type + ">";
+    return GenericName(kEventCallback, {type});
 }
 std::string Handler(const char* args) {
-    return std::string("System.EventHandler<") + args + ">";
-}
-std::string PairOfStringAndInstance() {
-    return std::string("System.Collections.Generic.KeyValuePair<") + kString + "," + kInstance +
-           ">";
+    return GenericName("System.EventHandler", {args});
 }
 
 std::vector<ConversionRow> Rows() {
-    const std::string pair = PairOfStringAndInstance();
-    const std::string jsonAction = std::string("System.Action<") + kJsonData + ">";
+    const std::string pair =
+        GenericName("System.Collections.Generic.KeyValuePair", {kString, kInstance});
     return {
         {Predicate(kString), true, {kString}, kBool},
         {"System.Threading.ParameterizedThreadStart", false, {kObject}, {}},
@@ -41,12 +41,12 @@ std::vector<ConversionRow> Rows() {
         {Predicate(kEngineObject), true, {kEngineObject}, kBool},
         {Predicate(kInstance), true, {kInstance}, kBool},
         {Callback(kInt), false, {kInt}, {}},
-        {jsonAction, false, {kJsonData}, {}},
+        {GenericName("System.Action", {kJsonData}), false, {kJsonData}, {}},
         {"System.Threading.ThreadStart", false, {}, {}},
         {Predicate(kCoroutineAdaptor), true, {kCoroutineAdaptor}, kBool},
         {Predicate(kBehaviourAdaptor), true, {kBehaviourAdaptor}, kBool},
         {"System.Timers.ElapsedEventHandler", false, {kObject, kElapsedEventArgs}, {}},
-        {"System.Predicate<" + pair + ">", true, {pair}, kBool},
+        {Predicate(pair), true, {pair}, kBool},
         {Handler(kUnobservedTaskExceptionEventArgs),
          false,
          {kObject, kUnobservedTaskExceptionEventArgs},

@@ -10,17 +10,14 @@ namespace Quarn::Core {
 
 void RegisterFunctionDelegate::Register(interp::AppDomain& appdomain) {
     using namespace TypeNames;
-    const std::string taskOfInstance = std::string(kTask) + "<" + kInstance + ">";
-    const std::string instances = std::string("System.Collections.Generic.List<") + kInstance + ">";
-    const std::string sequence =
-        std::string("System.Collections.Generic.IEnumerable<") + kInstance + ">";
+    const std::string instances = GenericName("System.Collections.Generic.List", {kInstance});
     const std::string pair =
-        std::string("System.Collections.Generic.KeyValuePair<") + kString + "," + kInstance + ">";
+        GenericName("System.Collections.Generic.KeyValuePair", {kString, kInstance});
     const std::vector<SignatureRow> rows = {
         {true, {kString}, kBool},
         {true, {kObject}, kString},
         {true, {kParameterInfo}, kString},
-        {true, {}, taskOfInstance},
+        {true, {}, GenericName(kTask, {kInstance})},
         {true, {kEngineObject}, kBool},
         {true, {}, kBool},
         {true, {kParameterInfo}, kType},
@@ -28,7 +25,7 @@ void RegisterFunctionDelegate::Register(interp::AppDomain& appdomain) {
         {true, {kObject}, kType},
         {true, {}, kObject},
         {true, {instances}, kBool},
-        {true, {instances}, sequence},
+        {true, {instances}, GenericName("System.Collections.Generic.IEnumerable", {kInstance})},
         {true, {}, kFloat},
         {true, {}, kTask},
         {true, {kCoroutineAdaptor}, kBool},

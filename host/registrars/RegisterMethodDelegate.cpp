@@ -10,10 +10,6 @@ namespace Quarn::Core {
 
 void RegisterMethodDelegate::Register(interp::AppDomain& appdomain) {
     using namespace TypeNames;
-    const std::string engineObjects =
-        std::string("System.Collections.Generic.List<") + kEngineObject + ">";
-    const std::string engineObjectsByName =
-        std::string("System.Collections.Generic.Dictionary<") + kString + "," + kEngineObject + ">";
     const std::vector<SignatureRow> rows = {
         {false, {kObject}, {}},
         {false, {kObject, kObject}, {}},
@@ -26,8 +22,10 @@ void RegisterMethodDelegate::Register(interp::AppDomain& appdomain) {
         {false, {kSocketIOEvent}, {}},
         {false, {kEngineObject}, {}},
         {true, {kInstance}, kBool},
-        {false, {engineObjects}, {}},
-        {false, {engineObjectsByName}, {}},
+        {false, {GenericName("System.Collections.Generic.List", {kEngineObject})}, {}},
+        {false,
+         {GenericName("System.Collections.Generic.Dictionary", {kString, kEngineObject})},
+         {}},
         {false, {kBool}, {}},
         {false, {kFloat}, {}},
         {false, {kObject, kUnhandledExceptionEventArgs}, {}},

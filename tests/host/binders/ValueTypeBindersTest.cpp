@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/binders/BoundValueTypes.h"
@@ -92,6 +93,17 @@ const char* V3 = qc::kVector3TypeName;
 const char* V2 = qc::kVector2TypeName;
 const char* Q = qc::kQuaternionTypeName;
 const std::string F = "System.Single";
+
+// ---- all float tuples -----------------------------------------------------------------------
+
+TEST_F(Binders, EveryMemberAFloatTupleDeclaresHasItsBindersHandler) {
+    RegisterAll();
+    for (const auto& type : {v3, v2, quat}) {
+        for (const auto& m : type->Methods()) {
+            EXPECT_TRUE(domain->FindRedirection(*m)) << type->FullName() << "." << m->ToString();
+        }
+    }
+}
 
 // ---- Vector3 --------------------------------------------------------------------------------
 
@@ -289,6 +301,49 @@ TEST_F(Binders, Vector2OperatorsAndConversions) {
     EXPECT_EQ(Read<Vector2>(Base()), (Vector2{5, 6}));
 }
 
+TEST_F(Binders, Vector2ArithmeticAndGettersComputeAsTheEngine) {
+    RegisterAll();
+    using Value = std::variant<Vector2, float>;
+    struct Case {
+        const char* name;
+        std::vector<std::string> parameters;
+        std::vector<Value> operands;  // the receiver first for the instance getters
+        Value expected;
+    } cases[] = {
+        {"op_Addition", {V2, V2}, {Vector2{1, 2}, Vector2{3, 5}}, Vector2{4, 7}},
+        {"op_Multiply", {V2, F}, {Vector2{1, -2}, 3.0f}, Vector2{3, -6}},
+        {"op_Multiply", {F, V2}, {2.0f, Vector2{1, 2}}, Vector2{2, 4}},
+        {"op_Division", {V2, F}, {Vector2{1, 2}, 4.0f}, Vector2{0.25f, 0.5f}},
+        {"op_UnaryNegation", {V2}, {Vector2{1, -2}}, Vector2{-1, 2}},
+        {"get_normalized", {}, {Vector2{3, 4}}, Vector2{0.6f, 0.8f}},
+        {"get_normalized", {}, {Vector2{0, 0.000001f}}, Vector2{0, 0}},  // below the bound
+        {"get_magnitude", {}, {Vector2{3, 4}}, 5.0f},
+        {"get_sqrMagnitude", {}, {Vector2{3, 4}}, 25.0f},
+        {"get_one", {}, {}, Vector2{1, 1}},
+        {"get_zero", {}, {}, Vector2{0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + std::to_string(c.operands.size()));
+        Slot* esp = Base();
+        for (const auto& operand : c.operands) {
+            if (const auto* v = std::get_if<Vector2>(&operand)) {
+                esp = Push(esp, *v, V2);
+            } else {
+                *esp++ = Slot::Float(std::get<float>(operand));
+            }
+        }
+        EXPECT_EQ(intp->Call(M(v2, c.name, c.parameters), esp), Base() + 1);
+        if (const auto* v = std::get_if<Vector2>(&c.expected)) {
+            ASSERT_EQ(Base()->kind, SlotKind::ValueTypeObjectReference);
+            EXPECT_EQ(Read<Vector2>(Base()), *v);
+            intp->Free(Base());
+        } else {
+            ASSERT_EQ(Base()->kind, SlotKind::Float);
+            EXPECT_EQ(Base()->AsFloat(), std::get<float>(c.expected));
+        }
+    }
+}
+
 TEST_F(Binders, WithoutAVector3BinderVectorResultsArriveBoxed) {
     ASSERT_TRUE(domain->RegisterValueTypeBinder(v2, std::make_shared<Vector2Binder>()));
     ASSERT_TRUE(domain->RegisterValueTypeBinder(quat, std::make_shared<QuaternionBinder>()));
@@ -349,6 +404,29 @@ TEST_F(Binders, QuaternionAnglesEulerFormsAndRotation) {
     esp = Push(Push(Base(), Quaternion::identity(), Q), y90, Q);
     intp->Call(M(quat, "op_Inequality", {Q, Q}), esp);
     EXPECT_EQ(Base()->value, 1);
+}
+
+TEST_F(Binders, QuaternionConstructorProductDotAndIdentity) {
+    RegisterAll();
+    Base()[0] = Slot::Float(0.5f);
+    Base()[1] = Slot::Float(-0.5f);
+    Base()[2] = Slot::Float(0.5f);
+    Base()[3] = Slot::Float(-0.5f);
+    EXPECT_EQ(intp->Call(M(quat, ".ctor", {F, F, F, F}), Base() + 4, /*isNewObj=*/true),
+              Base() + 1);
+    EXPECT_EQ(Read<Quaternion>(Base()), (Quaternion{0.5f, -0.5f, 0.5f, -0.5f}));
+
+    Quaternion y90 = Quaternion::Euler(0, 90, 0), x90 = Quaternion::Euler(90, 0, 0);
+    Slot* esp = Push(Push(Base(), y90, Q), x90, Q);
+    EXPECT_EQ(intp->Call(M(quat, "op_Multiply", {Q, Q}), esp), Base() + 1);
+    EXPECT_EQ(Read<Quaternion>(Base()), y90 * x90);  // the order of the operands kept
+
+    esp = Push(Push(Base(), y90, Q), Quaternion{0.5f, 0.5f, 0.5f, 0.5f}, Q);
+    intp->Call(M(quat, "Dot", {Q, Q}), esp);
+    EXPECT_FLOAT_EQ(Base()->AsFloat(), 0.5f * (y90.x + y90.y + y90.z + y90.w));
+
+    EXPECT_EQ(intp->Call(M(quat, "get_identity", {}), Base()), Base() + 1);
+    EXPECT_EQ(Read<Quaternion>(Base()), Quaternion::identity());
 }
 
 // ---- QnInt ----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "host/registrars/RegisterDelegateConvertor.h"
 #include "host/registrars/RegisterFunctionDelegate.h"
 #include "host/registrars/RegisterMethodDelegate.h"
+#include "host/registrars/RegisteredTypeNames.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
 
@@ -49,6 +50,22 @@ std::string ErrorTypeOf(const std::function<void()>& fn) {
         return e.exception()->TypeName();
     }
     return "";
+}
+
+TEST(TypeNamesTest, GenericNamesJoinTheirArgumentsWithoutSpaces) {
+    using Quarn::Core::TypeNames::GenericName;
+    const std::string pair = GenericName("System.Collections.Generic.KeyValuePair",
+                                         {"System.String", "interp.ILTypeInstance"});
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {GenericName("System.Action", {"System.Object"}), "System.Action<System.Object>"},
+        {pair, "System.Collections.Generic.KeyValuePair<System.String,interp.ILTypeInstance>"},
+        {GenericName("System.Predicate", {pair}),
+         "System.Predicate<System.Collections.Generic.KeyValuePair<System.String,"
+         "interp.ILTypeInstance>>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 TEST(SignatureRegistrarsTest, RegisterEachRowOnceAndAddNothingTheSecondTime) {
