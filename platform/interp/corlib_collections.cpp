@@ -386,15 +386,16 @@ int32_t FindIndex(Call& c, const List& l, int p) {
     return -1;
 }
 
-std::shared_ptr<HostType> ListType(const std::vector<ITypePtr>& args, const std::string& name) {
-    auto t = NewType(name, "System.Object");
-    std::string element = ArgNames(args)[0];
-    ValueKind kind = ValueKindOf(element);
-    auto make = [name, kind]() { return std::make_shared<List>(name, kind); };
+// A maker of empty lists of one constructed List`1 type.
+auto ListMaker(const std::string& name, ValueKind kind) {
+    return [name, kind]() { return std::make_shared<List>(name, kind); };
+}
+
+// List`1's constructors, Count, Capacity and indexer.
+void DeclareListStorage(TypeDecl& d, const std::string& name, ValueKind kind) {
+    auto make = ListMaker(name, kind);
     auto list = [](Call& c) { return Self<List>(c); };
-    std::string enumerator = "System.Collections.Generic.List`1/Enumerator<!0>";
-    TypeDecl(t, ArgNames(args))
-        .Ctor({}, [make](Call&) -> Ret { return make(); })
+    d.Ctor({}, [make](Call&) -> Ret { return make(); })
         .Ctor({"System.Int32"},
               [make](Call& c) -> Ret {
                   if (c.I32(0) < 0) ThrowArgOutOfRange("capacity", "Non-negative number required.");
@@ -425,20 +426,24 @@ std::shared_ptr<HostType> ListType(const std::vector<ITypePtr>& args, const std:
                     auto l = list(c);
                     return Ret(l->items[l->Index(c.I32(0))]);
                 })
-        .Method("set_Item", {"System.Int32", "!0"}, "System.Void",
-                [list](Call& c) -> Ret {
-                    auto l = list(c);
-                    l->items[l->Index(c.I32(0))] = c.Val(1);
-                    l->Changed();
-                    return {};
-                })
-        .Method("Add", {"!0"}, "System.Void",
-                [list](Call& c) -> Ret {
-                    auto l = list(c);
-                    l->items.push_back(c.Val(0));
-                    l->Changed();
-                    return {};
-                })
+        .Method("set_Item", {"System.Int32", "!0"}, "System.Void", [list](Call& c) -> Ret {
+            auto l = list(c);
+            l->items[l->Index(c.I32(0))] = c.Val(1);
+            l->Changed();
+            return {};
+        });
+}
+
+// Adding and removing items.
+void DeclareListEditing(TypeDecl& d, ValueKind kind) {
+    auto list = [](Call& c) { return Self<List>(c); };
+    d.Method("Add", {"!0"}, "System.Void",
+             [list](Call& c) -> Ret {
+                 auto l = list(c);
+                 l->items.push_back(c.Val(0));
+                 l->Changed();
+                 return {};
+             })
         .Method("AddRange", {"System.Collections.Generic.IEnumerable`1<!0>"}, "System.Void",
                 [list, kind](Call& c) -> Ret {
                     auto l = list(c);
@@ -500,22 +505,26 @@ std::shared_ptr<HostType> ListType(const std::vector<ITypePtr>& args, const std:
                     l->Changed();
                     return removed;
                 })
-        .Method("Clear", {}, "System.Void",
-                [list](Call& c) -> Ret {
-                    auto l = list(c);
-                    l->items.clear();
-                    l->Changed();
-                    return {};
-                })
-        .Method("Contains", {"!0"}, "System.Boolean",
-                [list, kind](Call& c) -> Ret {
-                    auto l = list(c);
-                    Value v = c.Val(0);
-                    for (const auto& x : l->items) {
-                        if (ValueEquals(x, v, kind)) return true;
-                    }
-                    return false;
-                })
+        .Method("Clear", {}, "System.Void", [list](Call& c) -> Ret {
+            auto l = list(c);
+            l->items.clear();
+            l->Changed();
+            return {};
+        });
+}
+
+// Searching for items by value, sorting and reversing.
+void DeclareListOrder(TypeDecl& d, ValueKind kind) {
+    auto list = [](Call& c) { return Self<List>(c); };
+    d.Method("Contains", {"!0"}, "System.Boolean",
+             [list, kind](Call& c) -> Ret {
+                 auto l = list(c);
+                 Value v = c.Val(0);
+                 for (const auto& x : l->items) {
+                     if (ValueEquals(x, v, kind)) return true;
+                 }
+                 return false;
+             })
         .Method("IndexOf", {"!0"}, "System.Int32",
                 [list, kind](Call& c) -> Ret {
                     auto l = list(c);
@@ -563,18 +572,22 @@ std::shared_ptr<HostType> ListType(const std::vector<ITypePtr>& args, const std:
                     l->Changed();
                     return {};
                 })
-        .Method("Reverse", {"System.Int32", "System.Int32"}, "System.Void",
-                [list](Call& c) -> Ret {
-                    auto l = list(c);
-                    CheckRangeArgs(c.I32(0), c.I32(1), l->items.size());
-                    std::reverse(l->items.begin() + c.I32(0),
-                                 l->items.begin() + c.I32(0) + c.I32(1));
-                    l->Changed();
-                    return {};
-                })
-        .Method(
-            "ToArray", {}, "!0[]",
-            [list, element, kind](Call& c) -> Ret { return Array(element, kind, list(c)->items); })
+        .Method("Reverse", {"System.Int32", "System.Int32"}, "System.Void", [list](Call& c) -> Ret {
+            auto l = list(c);
+            CheckRangeArgs(c.I32(0), c.I32(1), l->items.size());
+            std::reverse(l->items.begin() + c.I32(0), l->items.begin() + c.I32(0) + c.I32(1));
+            l->Changed();
+            return {};
+        });
+}
+
+// Copies, predicates and actions over the items.
+void DeclareListQueries(TypeDecl& d, const std::string& name, const std::string& element,
+                        ValueKind kind) {
+    auto make = ListMaker(name, kind);
+    auto list = [](Call& c) { return Self<List>(c); };
+    d.Method("ToArray", {}, "!0[]",
+             [list, element, kind](Call& c) -> Ret { return Array(element, kind, list(c)->items); })
         .Method("GetRange", {"System.Int32", "System.Int32"},
                 "System.Collections.Generic.List`1<!0>",
                 [list, make](Call& c) -> Ret {
@@ -628,26 +641,35 @@ std::shared_ptr<HostType> ListType(const std::vector<ITypePtr>& args, const std:
                     }
                     return true;
                 })
-        .Method("ForEach", {"System.Action`1<!0>"}, "System.Void",
-                [list, kind](Call& c) -> Ret {
-                    auto l = list(c);
-                    Object action = c.Arg(0);
-                    if (!action) ThrowArgNull("action");
-                    int32_t version = l->version;
-                    for (size_t i = 0; i < l->items.size(); ++i) {
-                        if (l->version != version) break;
-                        InvokeDelegate(action, {BoxValueOf(l->items[i], kind)});
-                    }
-                    if (l->version != version)
-                        runtime::Throw("System.InvalidOperationException", kModified);
-                    return {};
-                })
-        .Method("GetEnumerator", {}, enumerator,
-                [](Call& c) -> Ret {
-                    return GetEnumerator(c, "System.Collections.Generic.List`1/Enumerator");
-                })
-        .Method("ToString", {}, "System.String",
-                [](Call& c) -> Ret { return ObjectText(c.Self()); });
+        .Method("ForEach", {"System.Action`1<!0>"}, "System.Void", [list, kind](Call& c) -> Ret {
+            auto l = list(c);
+            Object action = c.Arg(0);
+            if (!action) ThrowArgNull("action");
+            int32_t version = l->version;
+            for (size_t i = 0; i < l->items.size(); ++i) {
+                if (l->version != version) break;
+                InvokeDelegate(action, {BoxValueOf(l->items[i], kind)});
+            }
+            if (l->version != version)
+                runtime::Throw("System.InvalidOperationException", kModified);
+            return {};
+        });
+}
+
+std::shared_ptr<HostType> ListType(const std::vector<ITypePtr>& args, const std::string& name) {
+    auto t = NewType(name, "System.Object");
+    std::string element = ArgNames(args)[0];
+    ValueKind kind = ValueKindOf(element);
+    std::string enumerator = "System.Collections.Generic.List`1/Enumerator<!0>";
+    TypeDecl d(t, ArgNames(args));
+    DeclareListStorage(d, name, kind);
+    DeclareListEditing(d, kind);
+    DeclareListOrder(d, kind);
+    DeclareListQueries(d, name, element, kind);
+    d.Method("GetEnumerator", {}, enumerator, [](Call& c) -> Ret {
+        return GetEnumerator(c, "System.Collections.Generic.List`1/Enumerator");
+    });
+    d.Method("ToString", {}, "System.String", [](Call& c) -> Ret { return ObjectText(c.Self()); });
     AddInterfaces(
         t, args[0],
         {"System.Collections.Generic.IList`1", "System.Collections.Generic.ICollection`1",

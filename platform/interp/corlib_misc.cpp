@@ -159,12 +159,11 @@ int32_t FindIndex(Call& c, const ManagedArray& a, int p) {
     return -1;
 }
 
-void RegisterArray() {
-    auto t = NewType("System.Array", "System.Object", {.isAbstract = true});
+// Array's instance members.
+void DeclareArrayMembers(TypeDecl& d) {
     const std::string arr = "System.Array";
-    TypeDecl(t)
-        .Method("get_Length", {}, "System.Int32",
-                [](Call& c) -> Ret { return static_cast<int32_t>(SelfArray(c)->Length()); })
+    d.Method("get_Length", {}, "System.Int32",
+             [](Call& c) -> Ret { return static_cast<int32_t>(SelfArray(c)->Length()); })
         .Method("get_LongLength", {}, "System.Int64",
                 [](Call& c) -> Ret { return static_cast<int64_t>(SelfArray(c)->Length()); })
         .Method("get_Rank", {}, "System.Int32", [](Call&) -> Ret { return 1; })
@@ -192,19 +191,22 @@ void RegisterArray() {
                     for (size_t i = 0; i < a->Length(); ++i) copy->Set(i, a->Get(i));
                     return copy;
                 })
-        .Method("CopyTo", {arr, "System.Int32"}, "System.Void",
-                [](Call& c) -> Ret {
-                    auto a = SelfArray(c);
-                    Copy(*a, 0, *ArrayArg(c, 0, "array"), c.I32(1),
-                         static_cast<int64_t>(a->Length()));
-                    return {};
-                })
-        .Static("Copy", {arr, arr, "System.Int32"}, "System.Void",
-                [](Call& c) -> Ret {
-                    Copy(*ArrayArg(c, 0, "sourceArray"), 0, *ArrayArg(c, 1, "destinationArray"), 0,
-                         c.I32(2));
-                    return {};
-                })
+        .Method("CopyTo", {arr, "System.Int32"}, "System.Void", [](Call& c) -> Ret {
+            auto a = SelfArray(c);
+            Copy(*a, 0, *ArrayArg(c, 0, "array"), c.I32(1), static_cast<int64_t>(a->Length()));
+            return {};
+        });
+}
+
+// Copying, clearing and searching arrays.
+void DeclareArrayCopies(TypeDecl& d) {
+    const std::string arr = "System.Array";
+    d.Static("Copy", {arr, arr, "System.Int32"}, "System.Void",
+             [](Call& c) -> Ret {
+                 Copy(*ArrayArg(c, 0, "sourceArray"), 0, *ArrayArg(c, 1, "destinationArray"), 0,
+                      c.I32(2));
+                 return {};
+             })
         .Static("Copy", {arr, "System.Int32", arr, "System.Int32", "System.Int32"}, "System.Void",
                 [](Call& c) -> Ret {
                     Copy(*ArrayArg(c, 0, "sourceArray"), c.I32(1),
@@ -241,24 +243,28 @@ void RegisterArray() {
                            return IndexOf(*a, c.Arg(1), start,
                                           static_cast<int64_t>(a->Length()) - start);
                        })
-        .Static("LastIndexOf", {arr, "System.Object"}, "System.Int32",
-                [](Call& c) -> Ret {
-                    auto a = ArrayArg(c, 0, "array");
-                    ValueKind k = ElementKind(*a);
-                    Value v = ValueFromObject(c.Arg(1), k);
-                    for (size_t i = a->Length(); i-- > 0;) {
-                        if (ValueEquals(ValueFromObject(a->Get(i), k), v, k))
-                            return static_cast<int32_t>(i);
-                    }
-                    return -1;
-                })
-        .Static("Sort", {arr}, "System.Void",
-                [](Call& c) -> Ret {
-                    auto a = ArrayArg(c, 0, "array");
-                    Sort(*a, 0, static_cast<int64_t>(a->Length()),
-                         DefaultOrder(c.Domain(), ElementKind(*a)));
-                    return {};
-                })
+        .Static("LastIndexOf", {arr, "System.Object"}, "System.Int32", [](Call& c) -> Ret {
+            auto a = ArrayArg(c, 0, "array");
+            ValueKind k = ElementKind(*a);
+            Value v = ValueFromObject(c.Arg(1), k);
+            for (size_t i = a->Length(); i-- > 0;) {
+                if (ValueEquals(ValueFromObject(a->Get(i), k), v, k))
+                    return static_cast<int32_t>(i);
+            }
+            return -1;
+        });
+}
+
+// Sorting and reversing arrays.
+void DeclareArrayOrder(TypeDecl& d) {
+    const std::string arr = "System.Array";
+    d.Static("Sort", {arr}, "System.Void",
+             [](Call& c) -> Ret {
+                 auto a = ArrayArg(c, 0, "array");
+                 Sort(*a, 0, static_cast<int64_t>(a->Length()),
+                      DefaultOrder(c.Domain(), ElementKind(*a)));
+                 return {};
+             })
         .Static("Sort", {arr, "System.Int32", "System.Int32"}, "System.Void",
                 [](Call& c) -> Ret {
                     auto a = ArrayArg(c, 0, "array");
@@ -297,27 +303,31 @@ void RegisterArray() {
                 [](Call& c) -> Ret {
                     Reverse(*ArrayArg(c, 0, "array"), c.I32(1), c.I32(2));
                     return {};
-                })
-        .StaticGeneric(
-            "Resize", 1, {"!!0[]&", "System.Int32"}, "System.Void",
-            [](Call& c) -> Ret {
-                int32_t size = c.I32(1);
-                if (size < 0) ThrowArgOutOfRange("newSize", "Non-negative number required.");
-                auto old = std::dynamic_pointer_cast<const ManagedArray>(c.Arg(0));
-                std::string element = old ? old->ElementTypeName() : "System.Object";
-                if (!old && c.Method().IsGenericInstance()) {
-                    const ITypePtr& a = c.Method().GenericArguments()[0];
-                    element = a->IsInterpreted() ? std::string(kInstanceTypeName) : a->FullName();
-                }
-                Object fresh = NewArray(element, static_cast<size_t>(size));
-                if (old) {
-                    auto& dst = static_cast<const ManagedArray&>(*fresh);
-                    for (size_t i = 0; i < old->Length() && i < static_cast<size_t>(size); ++i)
-                        dst.Set(i, old->Get(i));
-                }
-                c.Out(0, fresh);
-                return {};
-            })
+                });
+}
+
+// The generic helpers: resizing, the empty array, predicates and actions.
+void DeclareArrayGenerics(TypeDecl& d) {
+    d.StaticGeneric(
+         "Resize", 1, {"!!0[]&", "System.Int32"}, "System.Void",
+         [](Call& c) -> Ret {
+             int32_t size = c.I32(1);
+             if (size < 0) ThrowArgOutOfRange("newSize", "Non-negative number required.");
+             auto old = std::dynamic_pointer_cast<const ManagedArray>(c.Arg(0));
+             std::string element = old ? old->ElementTypeName() : "System.Object";
+             if (!old && c.Method().IsGenericInstance()) {
+                 const ITypePtr& a = c.Method().GenericArguments()[0];
+                 element = a->IsInterpreted() ? std::string(kInstanceTypeName) : a->FullName();
+             }
+             Object fresh = NewArray(element, static_cast<size_t>(size));
+             if (old) {
+                 auto& dst = static_cast<const ManagedArray&>(*fresh);
+                 for (size_t i = 0; i < old->Length() && i < static_cast<size_t>(size); ++i)
+                     dst.Set(i, old->Get(i));
+             }
+             c.Out(0, fresh);
+             return {};
+         })
         .StaticGeneric("Empty", 1, {}, "!!0[]",
                        [](Call& c) -> Ret {
                            std::string element = "System.Object";
@@ -349,6 +359,15 @@ void RegisterArray() {
                                InvokeDelegate(action, {a->Get(i)});
                            return {};
                        });
+}
+
+void RegisterArray() {
+    auto t = NewType("System.Array", "System.Object", {.isAbstract = true});
+    TypeDecl d(t);
+    DeclareArrayMembers(d);
+    DeclareArrayCopies(d);
+    DeclareArrayOrder(d);
+    DeclareArrayGenerics(d);
     Publish(t);
 }
 

@@ -218,10 +218,8 @@ std::string NonFinite(double x, const CultureInfo& c) {
     return x > 0 ? c.positiveInfinitySymbol : c.negativeInfinitySymbol;
 }
 
-// A custom format ("0.00", "#,##0", "0%", "0.0E+00", with ';' sections and quoted literals).
-std::string Custom(ValueKind k, const Slot& s, std::string_view format, const CultureInfo& c) {
-    Digits d = DigitsOf(k, s);
-    // Sections: positive;negative;zero.
+// The sections of a custom format: positive;negative;zero.
+std::vector<std::string_view> FormatSections(std::string_view format) {
     std::vector<std::string_view> sections;
     for (size_t start = 0;;) {
         size_t semi = std::string_view::npos;
@@ -243,19 +241,23 @@ std::string Custom(ValueKind k, const Slot& s, std::string_view format, const Cu
         if (semi == std::string_view::npos) break;
         start = semi + 1;
     }
-    std::string_view f = sections[0];
-    bool explicitNegative = false;
-    if (d.negative && sections.size() > 1 && !sections[1].empty()) {
-        f = sections[1];
-        explicitNegative = true;
-    }
-    // Scan the placeholders.
+    return sections;
+}
+
+// What the placeholders of one custom format section ask for.
+struct Placeholders {
     int intZeros = -1, intCount = 0, fracZeros = 0, fracCount = 0, percent = 0, scale = 0;
     bool seenPoint = false, group = false;
     int expDigits = 0;
     bool expPlus = false;
     char expChar = 0;
     size_t first = std::string_view::npos, last = 0;
+
+    int MinInt() const { return intZeros < 0 ? 0 : intCount - intZeros; }
+};
+
+Placeholders ScanPlaceholders(std::string_view f) {
+    Placeholders p;
     for (size_t i = 0; i < f.size(); ++i) {
         char ch = f[i];
         if (ch == '\'' || ch == '"') {
@@ -268,106 +270,137 @@ std::string Custom(ValueKind k, const Slot& s, std::string_view format, const Cu
             continue;
         }
         if (ch == '0' || ch == '#') {
-            if (first == std::string_view::npos) first = i;
-            last = i;
-            if (seenPoint) {
-                ++fracCount;
-                if (ch == '0') fracZeros = fracCount;
+            if (p.first == std::string_view::npos) p.first = i;
+            p.last = i;
+            if (p.seenPoint) {
+                ++p.fracCount;
+                if (ch == '0') p.fracZeros = p.fracCount;
             } else {
-                if (ch == '0' && intZeros < 0) intZeros = intCount;
-                ++intCount;
+                if (ch == '0' && p.intZeros < 0) p.intZeros = p.intCount;
+                ++p.intCount;
             }
         } else if (ch == '.') {
-            if (first == std::string_view::npos) first = i;
-            seenPoint = true;
-            last = i;
+            if (p.first == std::string_view::npos) p.first = i;
+            p.seenPoint = true;
+            p.last = i;
         } else if (ch == ',') {
             // Commas right before the point (or the end) scale; between digits they group.
             size_t j = i;
             while (j < f.size() && f[j] == ',') ++j;
             bool beforeDigit = j < f.size() && (f[j] == '0' || f[j] == '#');
-            if (!seenPoint && beforeDigit && intCount > 0) {
-                group = true;
-            } else if (!seenPoint) {
-                scale += static_cast<int>(j - i);
+            if (!p.seenPoint && beforeDigit && p.intCount > 0) {
+                p.group = true;
+            } else if (!p.seenPoint) {
+                p.scale += static_cast<int>(j - i);
             }
             i = j - 1;
         } else if (ch == '%') {
-            ++percent;
+            ++p.percent;
         } else if ((ch == 'E' || ch == 'e') && i + 1 < f.size() &&
                    (f[i + 1] == '0' || f[i + 1] == '+' || f[i + 1] == '-')) {
-            expChar = ch;
+            p.expChar = ch;
             size_t j = i + 1;
-            if (f[j] == '+' || f[j] == '-') expPlus = f[j++] == '+';
+            if (f[j] == '+' || f[j] == '-') p.expPlus = f[j++] == '+';
             while (j < f.size() && f[j] == '0') {
-                ++expDigits;
+                ++p.expDigits;
                 ++j;
             }
-            last = j - 1;
+            p.last = j - 1;
             i = j - 1;
         }
     }
-    int minInt = intZeros < 0 ? 0 : intCount - intZeros;
-    if (!d.digits.empty()) d.point += 2 * percent - 3 * scale;
-    std::string number;
-    if (expChar) {
-        int intDigits = std::max(intCount, 1);
-        int exponent = d.digits.empty() ? 0 : d.point - intDigits;
-        d.point -= exponent;
-        RoundFraction(d, fracCount);
-        if (!d.digits.empty() && d.point > intDigits) {  // rounding carried a digit
-            ++exponent;
-            --d.point;
-        }
-        std::string ip = IntegerPart(d);
-        if (static_cast<int>(ip.size()) < minInt)
-            ip.insert(0, static_cast<size_t>(minInt) - ip.size(), '0');
-        std::string fp = FractionPart(d, fracCount);
-        while (static_cast<int>(fp.size()) > fracZeros && fp.back() == '0') fp.pop_back();
-        number = ip + (fp.empty() ? "" : c.numberDecimalSeparator + fp);
-        std::string ex = std::to_string(std::abs(exponent));
-        if (static_cast<int>(ex.size()) < expDigits)
-            ex.insert(0, static_cast<size_t>(expDigits) - ex.size(), '0');
-        number += expChar;
-        number += exponent < 0 ? c.negativeSign : (expPlus ? c.positiveSign : "");
-        number += ex;
-    } else {
-        RoundFraction(d, fracCount);
-        std::string ip = IntegerPart(d);
-        if (static_cast<int>(ip.size()) < minInt)
-            ip.insert(0, static_cast<size_t>(minInt) - ip.size(), '0');
-        if (group) ip = Group(ip, c.numberGroupSeparator);
-        std::string fp = FractionPart(d, fracCount);
-        while (static_cast<int>(fp.size()) > fracZeros && fp.back() == '0') fp.pop_back();
-        number = ip + (fp.empty() ? "" : c.numberDecimalSeparator + fp);
+    return p;
+}
+
+// The integer digits, padded with zeros to the placeholders' minimum.
+std::string PaddedIntegerPart(const Digits& d, int minInt) {
+    std::string ip = IntegerPart(d);
+    if (static_cast<int>(ip.size()) < minInt)
+        ip.insert(0, static_cast<size_t>(minInt) - ip.size(), '0');
+    return ip;
+}
+
+// The fraction digits without the trailing zeros that '#' placeholders leave out.
+std::string TrimmedFractionPart(const Digits& d, const Placeholders& p) {
+    std::string fp = FractionPart(d, p.fracCount);
+    while (static_cast<int>(fp.size()) > p.fracZeros && fp.back() == '0') fp.pop_back();
+    return fp;
+}
+
+// The number of a section with an exponent; d is left rounded as shown.
+std::string CustomScientific(Digits& d, const Placeholders& p, const CultureInfo& c) {
+    int intDigits = std::max(p.intCount, 1);
+    int exponent = d.digits.empty() ? 0 : d.point - intDigits;
+    d.point -= exponent;
+    RoundFraction(d, p.fracCount);
+    if (!d.digits.empty() && d.point > intDigits) {  // rounding carried a digit
+        ++exponent;
+        --d.point;
     }
+    std::string ip = PaddedIntegerPart(d, p.MinInt());
+    std::string fp = TrimmedFractionPart(d, p);
+    std::string number = ip + (fp.empty() ? "" : c.numberDecimalSeparator + fp);
+    std::string ex = std::to_string(std::abs(exponent));
+    if (static_cast<int>(ex.size()) < p.expDigits)
+        ex.insert(0, static_cast<size_t>(p.expDigits) - ex.size(), '0');
+    number += p.expChar;
+    number += exponent < 0 ? c.negativeSign : (p.expPlus ? c.positiveSign : "");
+    number += ex;
+    return number;
+}
+
+// The number of a section without an exponent; d is left rounded as shown.
+std::string CustomFixed(Digits& d, const Placeholders& p, const CultureInfo& c) {
+    RoundFraction(d, p.fracCount);
+    std::string ip = PaddedIntegerPart(d, p.MinInt());
+    if (p.group) ip = Group(ip, c.numberGroupSeparator);
+    std::string fp = TrimmedFractionPart(d, p);
+    return ip + (fp.empty() ? "" : c.numberDecimalSeparator + fp);
+}
+
+// The literal text of f[from, to): quoted and escaped characters, '%' and whatever is no
+// placeholder.
+std::string FormatLiterals(std::string_view f, size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to && i < f.size(); ++i) {
+        char ch = f[i];
+        if (ch == '\'' || ch == '"') {
+            size_t close = f.find(ch, i + 1);
+            if (close == std::string_view::npos) close = f.size();
+            out += std::string(f.substr(i + 1, close - i - 1));
+            i = close;
+        } else if (ch == '\\') {
+            if (i + 1 < f.size()) out += f[++i];
+        } else if (ch == '%') {
+            out += '%';
+        } else if (ch != ',' && ch != '#' && ch != '0' && ch != '.') {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// A custom format ("0.00", "#,##0", "0%", "0.0E+00", with ';' sections and quoted literals).
+std::string Custom(ValueKind k, const Slot& s, std::string_view format, const CultureInfo& c) {
+    Digits d = DigitsOf(k, s);
+    std::vector<std::string_view> sections = FormatSections(format);
+    std::string_view f = sections[0];
+    bool explicitNegative = false;
+    if (d.negative && sections.size() > 1 && !sections[1].empty()) {
+        f = sections[1];
+        explicitNegative = true;
+    }
+    Placeholders p = ScanPlaceholders(f);
+    if (!d.digits.empty()) d.point += 2 * p.percent - 3 * p.scale;
+    std::string number = p.expChar ? CustomScientific(d, p, c) : CustomFixed(d, p, c);
     if (d.digits.empty() && sections.size() > 2 && !sections[2].empty()) {
         return Custom(k, Slot::Int(0), sections[2], c);
     }
     // Literals before the first placeholder, the number, literals after the last one.
-    auto literals = [&](size_t from, size_t to) {
-        std::string out;
-        for (size_t i = from; i < to && i < f.size(); ++i) {
-            char ch = f[i];
-            if (ch == '\'' || ch == '"') {
-                size_t close = f.find(ch, i + 1);
-                if (close == std::string_view::npos) close = f.size();
-                out += std::string(f.substr(i + 1, close - i - 1));
-                i = close;
-            } else if (ch == '\\') {
-                if (i + 1 < f.size()) out += f[++i];
-            } else if (ch == '%') {
-                out += '%';
-            } else if (ch != ',' && ch != '#' && ch != '0' && ch != '.') {
-                out += ch;
-            }
-        }
-        return out;
-    };
     std::string out;
     if (d.negative && !d.digits.empty() && !explicitNegative) out += c.negativeSign;
-    if (first == std::string_view::npos) return out + literals(0, f.size());
-    return out + literals(0, first) + number + literals(last + 1, f.size());
+    if (p.first == std::string_view::npos) return out + FormatLiterals(f, 0, f.size());
+    return out + FormatLiterals(f, 0, p.first) + number + FormatLiterals(f, p.last + 1, f.size());
 }
 
 }  // namespace

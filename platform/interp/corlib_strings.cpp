@@ -448,9 +448,10 @@ std::string CompositeFormat(const std::string* format, const std::vector<Object>
     return out;
 }
 
-void RegisterStrings() {
-    auto str = NewType("System.String", "System.Object");
-    TypeDecl d(str);
+namespace {
+
+// String's constructors, Empty, Length, the indexer and Substring.
+void DeclareStringAccess(TypeDecl& d) {
     auto me = [](Call& c) -> const std::string& { return c.SelfStr(); };
     d.StaticField("Empty", "System.String", [] { return runtime::Box(std::string()); })
         .Ctor({"System.Char", "System.Int32"},
@@ -496,9 +497,14 @@ void RegisterStrings() {
                     Units u(me(c));
                     CheckRange(c.I32(0), c.I32(1), u.size());
                     return u.Sub(static_cast<size_t>(c.I32(0)), static_cast<size_t>(c.I32(1)));
-                })
-        .Method("IndexOf", {"System.Char"}, "System.Int32",
-                [me](Call& c) -> Ret { return IndexOfChar(me(c), c.Char(0), 0); })
+                });
+}
+
+// IndexOf, LastIndexOf, Contains, StartsWith and EndsWith.
+void DeclareStringSearch(TypeDecl& d) {
+    auto me = [](Call& c) -> const std::string& { return c.SelfStr(); };
+    d.Method("IndexOf", {"System.Char"}, "System.Int32",
+             [me](Call& c) -> Ret { return IndexOfChar(me(c), c.Char(0), 0); })
         .Method("IndexOf", {"System.Char", "System.Int32"}, "System.Int32",
                 [me](Call& c) -> Ret { return IndexOfChar(me(c), c.Char(0), c.I32(1)); })
         .Method("IndexOf", {"System.String"}, "System.Int32",
@@ -569,10 +575,14 @@ void RegisterStrings() {
                         x = MapCase(x, true);
                     }
                     return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
-                })
-        .Method(
-            "Split", {"System.Char[]"}, "System.String[]",
-            [me](Call& c) -> Ret { return Split(me(c), CharSeparators(c.Arg(0)), INT32_MAX, 0); })
+                });
+}
+
+// Split and Replace.
+void DeclareStringSplits(TypeDecl& d) {
+    auto me = [](Call& c) -> const std::string& { return c.SelfStr(); };
+    d.Method("Split", {"System.Char[]"}, "System.String[]",
+             [me](Call& c) -> Ret { return Split(me(c), CharSeparators(c.Arg(0)), INT32_MAX, 0); })
         .Method(
             "Split", {"System.Char[]", "System.Int32"}, "System.String[]",
             [me](Call& c) -> Ret { return Split(me(c), CharSeparators(c.Arg(0)), c.I32(1), 0); })
@@ -607,9 +617,14 @@ void RegisterStrings() {
                     const std::string* from = c.StrOrNull(0);
                     if (!from) ThrowArgNull("oldValue");
                     return ReplaceAll(me(c), *from, c.Str(1));
-                })
-        .Method("Trim", {}, "System.String",
-                [me](Call& c) -> Ret { return Trim(me(c), {}, true, true); })
+                });
+}
+
+// Trimming, case, padding, Insert, Remove and ToCharArray.
+void DeclareStringEdits(TypeDecl& d) {
+    auto me = [](Call& c) -> const std::string& { return c.SelfStr(); };
+    d.Method("Trim", {}, "System.String",
+             [me](Call& c) -> Ret { return Trim(me(c), {}, true, true); })
         .Method("Trim", {"System.Char[]"}, "System.String",
                 [me](Call& c) -> Ret { return Trim(me(c), CharsOf(c.Arg(0)), true, true); })
         .Method(
@@ -653,8 +668,13 @@ void RegisterStrings() {
         .Method("Remove", {"System.Int32", "System.Int32"}, "System.String",
                 [me](Call& c) -> Ret { return RemoveRange(me(c), c.I32(0), c.I32(1)); })
         .Method("ToCharArray", {}, "System.Char[]",
-                [me](Call& c) -> Ret { return CharArray(Utf8ToUtf16(me(c))); })
-        .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return c.Self(); })
+                [me](Call& c) -> Ret { return CharArray(Utf8ToUtf16(me(c))); });
+}
+
+// Equality, hashing and comparison.
+void DeclareStringComparison(TypeDecl& d) {
+    auto me = [](Call& c) -> const std::string& { return c.SelfStr(); };
+    d.Method("ToString", {}, "System.String", [](Call& c) -> Ret { return c.Self(); })
         .Method("Clone", {}, "System.Object", [](Call& c) -> Ret { return c.Self(); })
         .Method("GetHashCode", {}, "System.Int32",
                 [](Call& c) -> Ret { return ObjectHashCode(c.Self()); })
@@ -731,12 +751,15 @@ void RegisterStrings() {
                     return CompareNullable(c.StrOrNull(0), c.StrOrNull(1), c.Bool(2) ? 1 : 0);
                 })
         .Static("Compare", {"System.String", "System.String", "System.StringComparison"},
-                "System.Int32",
-                [](Call& c) -> Ret {
+                "System.Int32", [](Call& c) -> Ret {
                     return CompareNullable(c.StrOrNull(0), c.StrOrNull(1), c.I32(2));
-                })
-        .Static("Concat", {"System.Object"}, "System.String",
-                [](Call& c) -> Ret { return ObjectText(c.Arg(0)); })
+                });
+}
+
+// Concat, Join and Format.
+void DeclareStringComposition(TypeDecl& d) {
+    d.Static("Concat", {"System.Object"}, "System.String",
+             [](Call& c) -> Ret { return ObjectText(c.Arg(0)); })
         .Static("Concat", {"System.Object", "System.Object"}, "System.String",
                 [](Call& c) -> Ret { return ObjectText(c.Arg(0)) + ObjectText(c.Arg(1)); })
         .Static("Concat", {"System.Object", "System.Object", "System.Object"}, "System.String",
@@ -807,18 +830,16 @@ void RegisterStrings() {
         .Static(
             "Format", {"System.String", "System.Object[]"}, "System.String",
             [](Call& c) -> Ret { return CompositeFormat(c.StrOrNull(0), ObjectsOf(c.Arg(1))); });
-    Publish(str);
-    Publish(NewType("System.StringComparison", "System.Enum", {.isEnum = true}));
-    Publish(NewType("System.StringSplitOptions", "System.Enum", {.isEnum = true}));
+}
 
-    auto sb = NewType("System.Text.StringBuilder", "System.Object");
+// StringBuilder's constructors, Append, AppendLine and AppendFormat.
+void DeclareBuilderAppends(TypeDecl& d) {
     auto make = [](std::string text) {
         auto b = std::make_shared<StringBuilderObject>();
         b->text = std::move(text);
         return Ret(b);
     };
-    TypeDecl(sb)
-        .Ctor({}, [make](Call&) -> Ret { return make({}); })
+    d.Ctor({}, [make](Call&) -> Ret { return make({}); })
         .Ctor({"System.Int32"}, [make](Call&) -> Ret { return make({}); })
         .Ctor({"System.String"}, [make](Call& c) -> Ret { return make(c.Str(0)); })
         .Ctor({"System.String", "System.Int32"}, [make](Call& c) -> Ret { return make(c.Str(0)); })
@@ -865,14 +886,18 @@ void RegisterStrings() {
         .Method("AppendFormat", {"System.String", "System.Object[]"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
                     return Appended(c, CompositeFormat(c.StrOrNull(0), ObjectsOf(c.Arg(1))));
-                })
-        .Method("Insert", {"System.Int32", "System.String"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    b.text = Insert(b.text, c.I32(0), &c.Str(1));
-                    return self;
-                })
+                });
+}
+
+// Insert, Remove, Replace and Clear.
+void DeclareBuilderEdits(TypeDecl& d) {
+    d.Method("Insert", {"System.Int32", "System.String"}, "System.Text.StringBuilder",
+             [](Call& c) -> Ret {
+                 Object self = c.Self();
+                 auto& b = Builder(c);
+                 b.text = Insert(b.text, c.I32(0), &c.Str(1));
+                 return self;
+             })
         .Method("Insert", {"System.Int32", "System.Char"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
                     Object self = c.Self();
@@ -912,14 +937,17 @@ void RegisterStrings() {
                     b.text = ReplaceAll(b.text, CharText(c.Char(0)), CharText(c.Char(1)));
                     return self;
                 })
-        .Method("Clear", {}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    Builder(c).text.clear();
-                    return self;
-                })
-        .Method("get_Length", {}, "System.Int32",
-                [](Call& c) -> Ret { return static_cast<int32_t>(Utf16Length(Builder(c).text)); })
+        .Method("Clear", {}, "System.Text.StringBuilder", [](Call& c) -> Ret {
+            Object self = c.Self();
+            Builder(c).text.clear();
+            return self;
+        });
+}
+
+// Length, Capacity, the indexer and ToString.
+void DeclareBuilderAccess(TypeDecl& d) {
+    d.Method("get_Length", {}, "System.Int32",
+             [](Call& c) -> Ret { return static_cast<int32_t>(Utf16Length(Builder(c).text)); })
         .Method("set_Length", {"System.Int32"}, "System.Void",
                 [](Call& c) -> Ret {
                     auto& b = Builder(c);
@@ -966,8 +994,9 @@ void RegisterStrings() {
             CheckRange(c.I32(0), c.I32(1), u.size());
             return u.Sub(static_cast<size_t>(c.I32(0)), static_cast<size_t>(c.I32(1)));
         });
-    Publish(sb);
+}
 
+void RegisterConsole() {
     auto console = NewType("System.Console", "System.Object", {.isAbstract = true});
     TypeDecl con(console);
     for (bool line : {false, true}) {
@@ -1023,6 +1052,30 @@ void RegisterStrings() {
         return {};
     });
     Publish(console);
+}
+
+}  // namespace
+
+void RegisterStrings() {
+    auto str = NewType("System.String", "System.Object");
+    TypeDecl d(str);
+    DeclareStringAccess(d);
+    DeclareStringSearch(d);
+    DeclareStringSplits(d);
+    DeclareStringEdits(d);
+    DeclareStringComparison(d);
+    DeclareStringComposition(d);
+    Publish(str);
+    Publish(NewType("System.StringComparison", "System.Enum", {.isEnum = true}));
+    Publish(NewType("System.StringSplitOptions", "System.Enum", {.isEnum = true}));
+
+    auto sb = NewType("System.Text.StringBuilder", "System.Object");
+    TypeDecl b(sb);
+    DeclareBuilderAppends(b);
+    DeclareBuilderEdits(b);
+    DeclareBuilderAccess(b);
+    Publish(sb);
+    RegisterConsole();
 }
 
 }  // namespace interp::corlib

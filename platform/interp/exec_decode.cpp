@@ -549,6 +549,9 @@ private:
 
     void Step(size_t i, Stack& s);
     void EmitCall(size_t i, Stack& s, uint16_t opcode);
+    void EmitUnknownCall(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, uint32_t token);
+    const metadata::MethodSig* CallSignature(uint32_t token, const IMethod& m, GenericContext& ctx);
+    void ClassifyCall(CallSite& cs, const IMethod& m, const IType* declaring, const ITypePtr& declaringPtr);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
     void PopArguments(size_t i, Stack& s, CallSite& cs, bool interpreted);
     void EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
@@ -651,41 +654,14 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     cs->newobj = op == 0x73;
     cs->virt = op == 0x6F;
     if (!m) {
-        // A host member nobody described: the call fails when it runs, naming the member.
-        uint32_t baseToken = token;
-        if ((token >> 24) == 0x2B && (token & 0xffffff) > 0 && (token & 0xffffff) <= module_.methodSpecs.size())
-            baseToken = module_.methodSpecs[(token & 0xffffff) - 1].method;
-        if ((baseToken >> 24) != 0x0A || (baseToken & 0xffffff) > module_.memberReferences.size() || (baseToken & 0xffffff) == 0)
-            Bad("bad method token 0x" + [&] { std::ostringstream o; o << std::hex << token; return o.str(); }() + " at " + At(i));
-        const auto& mr = module_.memberReferences[(baseToken & 0xffffff) - 1];
-        ITypePtr owner = r_.Type(mr.parent);
-        if (!owner || owner->IsInterpreted() || mr.isField)
-            Bad("bad method token 0x" + [&] { std::ostringstream o; o << std::hex << token; return o.str(); }() + " at " + At(i));
-        EmitMissing(i, s, cs, owner, mr);
+        EmitUnknownCall(i, s, cs, token);
         return;
     }
     cs->method = m;
     cs->hasThis = m->HasThis();
     if (cs->newobj && (!m->IsConstructor() || m->IsStatic())) Bad("newobj of a non-constructor at " + At(i));
-    // The call's own signature, in the callee's generic context.
-    const metadata::MethodSig* sig = nullptr;
     GenericContext ctx;
-    uint32_t base = token;
-    if ((token >> 24) == 0x2B) {
-        uint32_t rid = token & 0xffffff;
-        base = module_.methodSpecs[rid - 1].method;
-        ctx.methodArgs = m->GenericArguments();
-    }
-    if ((base >> 24) == 0x0A) {
-        const auto& mr = module_.memberReferences[(base & 0xffffff) - 1];
-        sig = &mr.methodSignature;
-        if (mr.parent.element == ElementType::GenericInst) {
-            for (const auto& a : mr.parent.genericArguments) ctx.typeArgs.push_back(r_.Type(a));
-        }
-    } else if (auto* im = dynamic_cast<const ILMethod*>(m.get())) {
-        if (const metadata::MethodInfo* mi = MetadataOf(*im)) sig = &mi->signature;
-        if (auto* dt = dynamic_cast<const ILType*>(m->DeclaringType())) ctx.typeArgs = dt->GenericArguments();
-    }
+    const metadata::MethodSig* sig = CallSignature(token, *m, ctx);
     if (!sig) Bad("a call without a signature at " + At(i));
     Resolver callee(d_, module_, ctx);
     const IType* declaring = m->DeclaringType();
@@ -722,38 +698,7 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             (void)byRefReturn;
             Push(s, TypeS(rt, false), i);
         }
-        const std::string dn = declaring ? declaring->FullName() : std::string();
-        // Static members and instance constructors of another type run its initialiser first.
-        if ((m->IsStatic() || m->IsConstructor()) && declaring && declaring->IsInterpreted() &&
-            declaring != m_.DeclaringType())
-            cs->cctor = TypeInfoOf(d_, *declaring);
-        if (m->Name() == ".ctor" && dn == "System.Object") {
-            cs->special = CallSite::Special::ObjectCtor;
-        } else if (m->Name() == ".ctor" && declaring && !declaring->IsInterpreted()) {
-            cs->special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
-                                                              : CallSite::Special::ObjectCtor;
-            if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs->special = CallSite::Special::None;
-            if (declaring->IsValueType()) {
-                // Initialising a host value in place: made as by newobj, then stored.
-                cs->special = CallSite::Special::HostValueCtor;
-                auto n = std::make_shared<CallSite>();
-                n->method = m;
-                n->newobj = true;
-                n->hasResult = true;
-                n->resultKind = KindOf(declaring);
-                n->resultType = declaringPtr;
-                n->newType = declaringPtr;
-                n->argKinds.assign(cs->argKinds.begin() + 1, cs->argKinds.end());
-                n->argByRef.assign(cs->argByRef.begin() + 1, cs->argByRef.end());
-                n->argTypes.assign(cs->argTypes.begin() + 1, cs->argTypes.end());
-                n->argc = cs->argc - 1;
-                cs->asNewobj = std::move(n);
-            }
-        } else if (m->Name() == "Invoke" && IsDelegateType(declaring)) {
-            cs->special = CallSite::Special::DelegateInvoke;
-        } else {
-            cs->special = RuntimeSpecial(dn, m->Name(), m->ParameterCount(), m->IsStatic());
-        }
+        ClassifyCall(*cs, *m, declaring, declaringPtr);
     }
     if (raw_[i].constrained) {
         cs->constrained = r_.TypeToken(raw_[i].constrained);
@@ -763,6 +708,84 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
     out_->sites.push_back(std::move(cs));
+}
+
+// A host member nobody described: the call fails when it runs, naming the member.
+void Decoder::EmitUnknownCall(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, uint32_t token) {
+    auto bad = [&] {
+        std::ostringstream o;
+        o << std::hex << token;
+        Bad("bad method token 0x" + o.str() + " at " + At(i));
+    };
+    uint32_t baseToken = token;
+    if ((token >> 24) == 0x2B && (token & 0xffffff) > 0 && (token & 0xffffff) <= module_.methodSpecs.size())
+        baseToken = module_.methodSpecs[(token & 0xffffff) - 1].method;
+    if ((baseToken >> 24) != 0x0A || (baseToken & 0xffffff) > module_.memberReferences.size() || (baseToken & 0xffffff) == 0)
+        bad();
+    const auto& mr = module_.memberReferences[(baseToken & 0xffffff) - 1];
+    ITypePtr owner = r_.Type(mr.parent);
+    if (!owner || owner->IsInterpreted() || mr.isField) bad();
+    EmitMissing(i, s, cs, owner, mr);
+}
+
+// The call's own signature, in the callee's generic context (filled in ctx); null when the
+// method has none.
+const metadata::MethodSig* Decoder::CallSignature(uint32_t token, const IMethod& m, GenericContext& ctx) {
+    const metadata::MethodSig* sig = nullptr;
+    uint32_t base = token;
+    if ((token >> 24) == 0x2B) {
+        uint32_t rid = token & 0xffffff;
+        base = module_.methodSpecs[rid - 1].method;
+        ctx.methodArgs = m.GenericArguments();
+    }
+    if ((base >> 24) == 0x0A) {
+        const auto& mr = module_.memberReferences[(base & 0xffffff) - 1];
+        sig = &mr.methodSignature;
+        if (mr.parent.element == ElementType::GenericInst) {
+            for (const auto& a : mr.parent.genericArguments) ctx.typeArgs.push_back(r_.Type(a));
+        }
+    } else if (auto* im = dynamic_cast<const ILMethod*>(&m)) {
+        if (const metadata::MethodInfo* mi = MetadataOf(*im)) sig = &mi->signature;
+        if (auto* dt = dynamic_cast<const ILType*>(m.DeclaringType())) ctx.typeArgs = dt->GenericArguments();
+    }
+    return sig;
+}
+
+// What a plain call (not newobj) runs first and how it runs: the callee type's initialiser, and
+// the special handling of constructors of host bases, host values and delegates.
+void Decoder::ClassifyCall(CallSite& cs, const IMethod& m, const IType* declaring, const ITypePtr& declaringPtr) {
+    const std::string dn = declaring ? declaring->FullName() : std::string();
+    // Static members and instance constructors of another type run its initialiser first.
+    if ((m.IsStatic() || m.IsConstructor()) && declaring && declaring->IsInterpreted() &&
+        declaring != m_.DeclaringType())
+        cs.cctor = TypeInfoOf(d_, *declaring);
+    if (m.Name() == ".ctor" && dn == "System.Object") {
+        cs.special = CallSite::Special::ObjectCtor;
+    } else if (m.Name() == ".ctor" && declaring && !declaring->IsInterpreted()) {
+        cs.special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
+                                                         : CallSite::Special::ObjectCtor;
+        if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs.special = CallSite::Special::None;
+        if (declaring->IsValueType()) {
+            // Initialising a host value in place: made as by newobj, then stored.
+            cs.special = CallSite::Special::HostValueCtor;
+            auto n = std::make_shared<CallSite>();
+            n->method = cs.method;
+            n->newobj = true;
+            n->hasResult = true;
+            n->resultKind = KindOf(declaring);
+            n->resultType = declaringPtr;
+            n->newType = declaringPtr;
+            n->argKinds.assign(cs.argKinds.begin() + 1, cs.argKinds.end());
+            n->argByRef.assign(cs.argByRef.begin() + 1, cs.argByRef.end());
+            n->argTypes.assign(cs.argTypes.begin() + 1, cs.argTypes.end());
+            n->argc = cs.argc - 1;
+            cs.asNewobj = std::move(n);
+        }
+    } else if (m.Name() == "Invoke" && IsDelegateType(declaring)) {
+        cs.special = CallSite::Special::DelegateInvoke;
+    } else {
+        cs.special = RuntimeSpecial(dn, m.Name(), m.ParameterCount(), m.IsStatic());
+    }
 }
 
 // Pops a call's operands; a number passed where the parameter's type is not known as one (a
