@@ -12,18 +12,12 @@
 #include "platform/runtime/exception.h"
 #include "protected_values/QnBool.h"
 #include "protected_values/QnString.h"
+#include "tests/support/thrown.h"
 
 namespace Quarn::AntiCheat {
 namespace {
 
-std::string ThrownType(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // Counts detections and restores the default callback afterwards.
 class Protected : public ::testing::Test {

@@ -3,21 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
 using interp::Slot;
 using Quarn::Core::RedirectionCall;
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // A host object that an interpreted instance's adaptor could be.
 class HostThing final : public runtime::IObject {
@@ -45,19 +39,17 @@ protected:
     // Pushes the operands and calls the method through its registered handler.
     Slot* CallWith(const interp::IMethod& m, const std::vector<Slot>& primitives,
                    const std::vector<runtime::Object>& objects, std::vector<int> order) {
-        auto& intp = domain->CurrentInterpreter();
-        Slot* esp = intp.Esp();
+        testsupport::SlotCall call(domain->CurrentInterpreter());
         size_t p = 0, o = 0;
         for (int kind : order) {
             if (kind == 0) {
-                *esp = primitives[p++];
-                ++esp;
+                call.Raw(primitives[p++]);
             } else {
-                esp = intp.PushObject(esp, objects[o++], true);
+                call.Object(objects[o++]);
             }
         }
-        base = esp;
-        return intp.Call(m, esp);
+        base = call.top();
+        return call.Call(m);
     }
     interp::Interpreter& Intp() { return domain->CurrentInterpreter(); }
 

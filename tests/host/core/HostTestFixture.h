@@ -21,6 +21,7 @@
 #include "host/core/InitQuarn.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/engine.h"
+#include "tests/support/thrown.h"
 
 namespace hosttest {
 
@@ -123,17 +124,6 @@ protected:
     fs::path previousDir_;
 };
 
-// The runtime type name of a managed failure thrown by f, or "" when none was thrown; the
-// message goes to *message.
-template <class F>
-std::string ThrownType(F&& f, std::string* message = nullptr) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        if (message) *message = e.exception()->Message();
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 }  // namespace hosttest
