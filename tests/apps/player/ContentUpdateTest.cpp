@@ -14,6 +14,7 @@
 #include "host/update/Updater.h"
 #include "platform/engine/engine.h"
 #include "tests/support/content_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ using testsupport::FaultKind;
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("quarn_player_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_);
         fs::copy(QUARN_SAMPLE_SERVER, root_ / "server", fs::copy_options::recursive);
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
         saved_ = {AssetComponentConfig::ReDownLoadCount, DownloadBundleHelper::StallTimeoutSeconds};
@@ -45,8 +42,6 @@ protected:
         server_.reset();
         AssetComponentConfig::ReDownLoadCount = saved_.attempts;
         DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     // A fresh process, as far as the player's state goes.
     void Restart() {
@@ -62,7 +57,8 @@ protected:
         return {status, ::testing::internal::GetCapturedStderr()};
     }
 
-    fs::path root_;
+    testsupport::TempFolder folder_{"quarn_player"};
+    fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     player::Options options_;
     struct {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,18 +14,16 @@
 #include "host/project/ProjectRegistrars.h"
 #include "host/registrars/FrameworkRegistrars.h"
 #include "platform/interp/interp.h"
-#include "platform/runtime/stream.h"
 #include "redirections/RegisterJsonMapper.h"
 #include "redirections/RegisterMethodRedirection.h"
 #include "services/core/Loom.h"
+#include "tests/support/files.h"
+#include "tests/support/interp_fixture.h"
 #include "tests/support/playing_domain.h"
 
 namespace bindings_test {
 
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 // A fresh domain with every registrar and the generated bindings run.
 inline std::shared_ptr<interp::AppDomain> SetUpDomain(const std::string& assemblyPath = {}) {
@@ -37,10 +33,7 @@ inline std::shared_ptr<interp::AppDomain> SetUpDomain(const std::string& assembl
     Quarn::Core::RegisterMethodRedirection::Declare();
     Quarn::Core::RegisterJsonMapper::Declare();
     auto domain = interp::AppDomain::Create();
-    if (!assemblyPath.empty()) {
-        runtime::MemoryStream s(ReadFile(assemblyPath), false);
-        domain->LoadAssembly(s);
-    }
+    if (!assemblyPath.empty()) testsupport::LoadAssemblyFile(*domain, assemblyPath);
     LoadInterpreter::InitializeInterpreter(*domain);
     return domain;
 }

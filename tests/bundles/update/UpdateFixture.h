@@ -22,22 +22,15 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "tests/support/content_server.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace Tarqo::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();  // in one go: a byte-wise copy crawls under the sanitizers
-    return std::move(text).str();
-}
-
-inline void WriteFileText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 class UpdateFixture : public ::testing::Test {
 public:
@@ -48,9 +41,6 @@ protected:
     void SetUp() override {
         engine::Engine::Reset();
         AssetComponent::ResetForTests();
-        root_ = fs::temp_directory_path() /
-                ("quarn_update_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "server");
         fs::create_directories(root_ / "shipped");
         fs::create_directories(root_ / "hotfix");
@@ -79,8 +69,6 @@ protected:
         DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
         AssetComponent::ResetForTests();
         engine::Engine::Reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // Builds package "Main" (version `version`) with the bundles into `out`/Main.
@@ -94,12 +82,12 @@ protected:
         int i = 0;
         for (const auto& [bundle, text] : bundles) {
             std::string source = "asset" + std::to_string(i++) + ".txt";
-            WriteFileText(src / source, text);
+            WriteText(src / source, text);
             std::string asset = "Assets/" + source;
             desc += "bundle|" + bundle + "\nasset|" + asset + "|" + source + "\nfile|" + asset +
                     "|" + bundle + "\n";
         }
-        WriteFileText(src / "package.txt", desc);
+        WriteText(src / "package.txt", desc);
         fs::remove_all(out / "Main");
         std::string error = pack::BuildPackage(src / "package.txt", src, out);
         ASSERT_EQ(error, "");
@@ -164,12 +152,13 @@ protected:
         std::string s;
         for (const char* f :
              {"VersionLogs.txt", "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"}) {
-            s += std::string(f) + "=" + ReadFileText(LocalFile(f)) + ";";
+            s += std::string(f) + "=" + ReadText(LocalFile(f)) + ";";
         }
         return s;
     }
 
-    fs::path root_;
+    testsupport::TempFolder folder_{"quarn_update"};
+    fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     int builds_ = 0;
     struct Saved {

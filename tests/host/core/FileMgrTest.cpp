@@ -7,6 +7,7 @@
 
 #include "platform/engine/debug.h"
 #include "tests/support/recording_file_layer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -15,16 +16,9 @@ using Quarn::Core::FileMgr;
 
 class FileMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("filemgr-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
-    fs::path dir;
+    testsupport::TempFolder folder_{"quarn_filemgr"};
+    fs::path dir = folder_.path();
 };
 
 TEST_F(FileMgrTest, WriteThenReadBack) {

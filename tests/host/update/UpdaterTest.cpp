@@ -32,6 +32,8 @@
 #include "platform/runtime/exception.h"
 #include "services/core/MessageBox.h"
 #include "tests/support/content_server.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -43,10 +45,7 @@ using Tarqo::AssetLoadMode;
 constexpr const char* kGameScene = "Assets/HotUpdateResources/Scene/Game.scene";
 constexpr const char* kStartupScene = "Assets/Startup.scene";
 
-void WriteText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using testsupport::WriteText;
 
 // What the screen showed, frame by frame.
 struct ScreenLog {
@@ -69,9 +68,6 @@ protected:
         Updater::RegisterSceneType();
         UpdateScreen::RegisterSceneType();
         BackgroundAdapter::RegisterSceneType();
-        root_ = fs::temp_directory_path() /
-                ("quarn_updater_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         for (const char* d : {"server", "shipped", "hotfix"}) fs::create_directories(root_ / d);
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
         saved_ = {AssetComponentConfig::AssetLoadMode, AssetComponentConfig::BundleServerUrl,
@@ -96,8 +92,6 @@ protected:
         AssetComponentConfig::DefaultBundlePackageName = saved_.package;
         AssetComponentConfig::ReDownLoadCount = saved_.attempts;
         Tarqo::DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // Package "Main" with the game scene (one root object named `sceneRoot`) in "game.ab" and a
@@ -193,7 +187,8 @@ protected:
         return go && go->transform()->Find("Buttons/Ok") ? go : nullptr;
     }
 
-    fs::path root_;
+    testsupport::TempFolder folder_{"quarn_updater"};
+    fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     int builds_ = 0;
     struct Saved {

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <random>
 
+#include "tests/support/files.h"
 #include "tests/support/recording_file_layer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -17,8 +19,7 @@ namespace fs = std::filesystem;
 using testsupport::RecordingFileLayer;
 
 std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::ReadText(p);
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -31,15 +32,9 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 class DurableFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quarn_durable_" + std::to_string(std::random_device{}()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    testsupport::TempFolder folder_{"quarn_durable"};
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(DurableFileTest, WritesSyncsRenamesThenSyncsTheFolder) {
