@@ -1,4 +1,5 @@
-// A fresh folder of one test's own under the temporary folder, removed again with the object.
+// A fresh folder of one test's own under the temporary folder, removed again with the object; and
+// a test fixture over one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +38,16 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A test with a fresh folder dir_ of its own; Path(name) is a file's in it.
+class FolderTest : public ::testing::Test {
+protected:
+    explicit FolderTest(const std::string& prefix) : folder_(prefix), dir_(folder_.path()) {}
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    TempFolder folder_;
+    std::filesystem::path dir_;
 };
 
 }  // namespace testsupport

@@ -13,6 +13,7 @@
 #include "bundles/DownloadBundleHelper.h"
 #include "host/update/Updater.h"
 #include "platform/engine/engine.h"
+#include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,7 +30,6 @@ protected:
     void SetUp() override {
         fs::copy(QUARN_SAMPLE_SERVER, root_ / "server", fs::copy_options::recursive);
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
-        saved_ = {AssetComponentConfig::ReDownLoadCount, DownloadBundleHelper::StallTimeoutSeconds};
         DownloadBundleHelper::StallTimeoutSeconds = 1;
         options_.startupScene = QUARN_STARTUP_SCENE;
         options_.serverUrl = server_->BaseUrl();
@@ -40,8 +40,7 @@ protected:
     void TearDown() override {
         Restart();
         server_.reset();
-        AssetComponentConfig::ReDownLoadCount = saved_.attempts;
-        DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
+        saved_.Restore();
     }
     // A fresh process, as far as the player's state goes.
     void Restart() {
@@ -61,10 +60,7 @@ protected:
     fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     player::Options options_;
-    struct {
-        int32_t attempts;
-        int stall;
-    } saved_{};
+    testsupport::SavedBundleSettings saved_;
 };
 
 // Each case: what the server does, and the status and message the player ends with.

@@ -21,6 +21,7 @@
 #include "bundles/DownloadBundleHelper.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
+#include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -45,10 +46,6 @@ protected:
         fs::create_directories(root_ / "shipped");
         fs::create_directories(root_ / "hotfix");
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
-        saved_ = {AssetComponentConfig::AssetLoadMode,      AssetComponentConfig::BundleServerUrl,
-                  AssetComponentConfig::HotfixPath(),       AssetComponentConfig::LocalBundlePath(),
-                  AssetComponentConfig::MaxDownLoadCount,   AssetComponentConfig::ReDownLoadCount,
-                  DownloadBundleHelper::StallTimeoutSeconds};
         AssetComponentConfig::AssetLoadMode = AssetLoadMode::Build;
         AssetComponentConfig::BundleServerUrl = server_->BaseUrl();
         AssetComponentConfig::HotfixPath() = (root_ / "hotfix").string();
@@ -60,13 +57,7 @@ protected:
 
     void TearDown() override {
         server_.reset();
-        AssetComponentConfig::AssetLoadMode = saved_.mode;
-        AssetComponentConfig::BundleServerUrl = saved_.url;
-        AssetComponentConfig::HotfixPath() = saved_.hotfix;
-        AssetComponentConfig::LocalBundlePath() = saved_.shipped;
-        AssetComponentConfig::MaxDownLoadCount = saved_.chains;
-        AssetComponentConfig::ReDownLoadCount = saved_.attempts;
-        DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
+        saved_.Restore();
         AssetComponent::ResetForTests();
         engine::Engine::Reset();
     }
@@ -161,12 +152,7 @@ protected:
     fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     int builds_ = 0;
-    struct Saved {
-        AssetLoadMode mode;
-        std::string url, hotfix, shipped;
-        int32_t chains, attempts;
-        int stall;
-    } saved_{};
+    testsupport::SavedBundleSettings saved_;
 };
 
 }  // namespace Tarqo::testing

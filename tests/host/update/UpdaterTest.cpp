@@ -31,6 +31,7 @@
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
 #include "services/core/MessageBox.h"
+#include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -70,10 +71,6 @@ protected:
         BackgroundAdapter::RegisterSceneType();
         for (const char* d : {"server", "shipped", "hotfix"}) fs::create_directories(root_ / d);
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
-        saved_ = {AssetComponentConfig::AssetLoadMode, AssetComponentConfig::BundleServerUrl,
-                  AssetComponentConfig::DefaultBundlePackageName,
-                  AssetComponentConfig::ReDownLoadCount,
-                  Tarqo::DownloadBundleHelper::StallTimeoutSeconds};
         AssetComponentConfig::HotfixPath() = (root_ / "hotfix").string();
         AssetComponentConfig::LocalBundlePath() = (root_ / "shipped").string();
         AssetComponentConfig::ReDownLoadCount = 2;
@@ -87,11 +84,7 @@ protected:
         Quarn::Core::AssetMgr::ForgetForTests();
         Updater::ResetForTests();
         engine::Engine::Reset();
-        AssetComponentConfig::AssetLoadMode = saved_.mode;
-        AssetComponentConfig::BundleServerUrl = saved_.url;
-        AssetComponentConfig::DefaultBundlePackageName = saved_.package;
-        AssetComponentConfig::ReDownLoadCount = saved_.attempts;
-        Tarqo::DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
+        saved_.Restore();
     }
 
     // Package "Main" with the game scene (one root object named `sceneRoot`) in "game.ab" and a
@@ -191,12 +184,7 @@ protected:
     fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     int builds_ = 0;
-    struct Saved {
-        AssetLoadMode mode;
-        std::string url, package;
-        int32_t attempts;
-        int stall;
-    } saved_{};
+    testsupport::SavedBundleSettings saved_;
 };
 
 TEST_F(UpdaterTest, FirstStartDownloadsShowsProgressAndLoadsTheGameScene) {

@@ -30,11 +30,9 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-class DurableFileTest : public ::testing::Test {
+class DurableFileTest : public testsupport::FolderTest {
 protected:
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    testsupport::TempFolder folder_{"quarn_durable"};
-    fs::path dir_ = folder_.path();
+    DurableFileTest() : FolderTest("quarn_durable") {}
 };
 
 TEST_F(DurableFileTest, WritesSyncsRenamesThenSyncsTheFolder) {

@@ -1,9 +1,6 @@
 #include "platform/websocket/web_socket.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -173,21 +170,13 @@ TEST(WebSocket, SendWithoutAConnectionFails) {
 
 TEST(WebSocket, ConnectingToASilentServerTimesOut) {
     // A listening socket that never accepts the upgrade: the upgrade phase has its deadline.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    testpeer::SilentListener silent(4);
     websocket::Options o;
     o.connectTimeout = 200ms;
-    WebSocket ws("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", o);
+    WebSocket ws("ws://127.0.0.1:" + std::to_string(silent.port()) + "/", o);
     Recorder rec(ws);
     EXPECT_FALSE(ws.Connect());
     ASSERT_TRUE(rec.WaitFor("error:upgrade: "));
-    close(fd);
 }
 
 TEST(WebSocket, DestroyingAnOpenClientEndsItsConnection) {
