@@ -179,6 +179,10 @@ protected:
         auto go = engine::SceneObject::Find(title);
         return go && go->transform()->Find("Buttons/Ok") ? go : nullptr;
     }
+    // The text shown at the path below the box.
+    static std::string TextIn(const engine::SceneObject& box, const std::string& path) {
+        return box.transform()->Find(path)->sceneObject()->GetComponent<engine::Text>()->text;
+    }
 
     testsupport::TempFolder folder_{"quarn_updater"};
     fs::path root_ = folder_.path();
@@ -324,24 +328,9 @@ TEST_F(UpdaterTest, UnreachableServerShowsTheErrorBoxInBuildMode) {
         LoadStartup(StartupScene("http://127.0.0.1:9/DLC/", 2));
         ASSERT_TRUE(RunUntil([] { return Box("Error") != nullptr; }));
         auto box = Box("Error");
-        EXPECT_EQ(box->transform()
-                      ->Find("Content/Text")
-                      ->sceneObject()
-                      ->GetComponent<engine::Text>()
-                      ->text,
-                  "Cannot get server information");
-        EXPECT_EQ(box->transform()
-                      ->Find("Buttons/Ok/Text")
-                      ->sceneObject()
-                      ->GetComponent<engine::Text>()
-                      ->text,
-                  "Back");
-        EXPECT_EQ(box->transform()
-                      ->Find("Buttons/No/Text")
-                      ->sceneObject()
-                      ->GetComponent<engine::Text>()
-                      ->text,
-                  "Exit");
+        EXPECT_EQ(TextIn(*box, "Content/Text"), "Cannot get server information");
+        EXPECT_EQ(TextIn(*box, "Buttons/Ok/Text"), "Back");
+        EXPECT_EQ(TextIn(*box, "Buttons/No/Text"), "Exit");
         auto screen = engine::FindObjectOfType<UpdateScreen>();
         ASSERT_TRUE(screen);
         auto bar = screen->progressBar.get();
