@@ -70,7 +70,7 @@ TEST_F(VerifyHelperTest, FileCrcOfEveryLocalLocation) {
         {"file://" + none, 0u},
         {none, 0u},
         {"file://" + root_.string(), 0u},  // a folder
-        {"file://relative/b.ab", 0u},     // no absolute path: refused like any bad address
+        {"file://relative/b.ab", 0u},      // no absolute path: refused like any bad address
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Await(VerifyHelper::GetFileCRC32(c.location)), c.crc) << c.location;

@@ -27,7 +27,6 @@ namespace Invokes = Quarn::Core::InvokeRedirections;
 
 using testsupport::ThrownMessage;
 
-
 // The behaviour base with the redirected methods, and Game.Timer: "Ping" records itself with
 // the instance's tag, "Take" has a parameter, "Count" and "Labelled" are routines recording each
 // step.

@@ -209,7 +209,8 @@ TEST_F(ProtectedJsonTest, AProtectedTextThatDoesNotParseGivesZeroAndOneErrorLine
     EXPECT_EQ(capture->Texts(engine::LogType::Error).size(), 1u);
     EXPECT_TRUE(capture->Contains("abc"));
     // Only strings are accepted.
-    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<QnInt>("-7"); }), "System.NotSupportedException");
+    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<QnInt>("-7"); }),
+              "System.NotSupportedException");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace testsupport {
 class BundleFoldersTest : public ::testing::Test {
 protected:
     // prefix names the test's folder.
-    explicit BundleFoldersTest(const std::string& prefix) : folder_(prefix), root_(folder_.path()) {}
+    explicit BundleFoldersTest(const std::string& prefix)
+        : folder_(prefix), root_(folder_.path()) {}
 
     void SetUp() override {
         engine::Engine::Reset();

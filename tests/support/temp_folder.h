@@ -17,7 +17,8 @@ public:
     explicit TempFolder(const std::string& prefix) {
         static int counter = 0;
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        std::string name =
+            prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
         if (test) name += std::string("_") + test->name();
         for (char& c : name) {
             if (c == '/') c = '_';  // a parameterised test's name

@@ -62,8 +62,7 @@ TEST_P(UpdateCheckAndDownload, SecondCheckFindsNothingThenOnlyTheChangedFileDown
         if (std::string(f) == "VersionLogs.txt") served += "\n";  // stored with one line break
         EXPECT_TRUE(local == served) << f;
     }
-    EXPECT_EQ(ReadText(LocalFile("FileLogs.txt")),
-              ReadText(ServerFile("FileLogs.txt")) + "\n");
+    EXPECT_EQ(ReadText(LocalFile("FileLogs.txt")), ReadText(ServerFile("FileLogs.txt")) + "\n");
     auto crcLog = ParseCrcLog(ReadText(LocalFile("CRCLog.txt")));
     EXPECT_EQ(crcLog.size(), 3u);
     std::string served = ReadText(ServerFile("ui/b b.bundle"));

@@ -114,7 +114,8 @@ TEST_F(JsonMapperTest, RegisteredFormsWinEverywhereTheTypeOccurs) {
     EXPECT_EQ(JsonMapper::ToJson(std::vector<float>{2.75f}), "[2]");
 
     // Only the registered input kind is taken; a number falls back to the own rules.
-    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<Point>("12"); }), "System.NotSupportedException");
+    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<Point>("12"); }),
+              "System.NotSupportedException");
 }
 
 TEST_F(JsonMapperTest, ALaterRegistrationReplacesTheEarlierOne) {
