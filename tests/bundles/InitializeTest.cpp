@@ -15,7 +15,7 @@ void Write(const fs::path& p, const std::string& text) {
 TEST_F(BundleTest, RegistersAPackageFromItsManifestsReadThroughFileAddresses) {
     Install("Main");
     EXPECT_EQ(AssetComponent::BundleFileExistPath("Main", "FileLogs.txt"),
-              "file://" + (tmp_ / "hotfix" / "Main" / "FileLogs.txt").string());
+              "file://" + (root_ / "hotfix" / "Main" / "FileLogs.txt").string());
     ASSERT_TRUE(Init("Main"));
     auto info = Info("Main");
     ASSERT_TRUE(info);
@@ -42,11 +42,11 @@ TEST_F(BundleTest, RegistersAPackageFromItsManifestsReadThroughFileAddresses) {
 
 TEST_F(BundleTest, FileLocationsFollowTheLoadMode) {
     Install("Main", "local");
-    const std::string local = (tmp_ / "local" / "Main" / "sub/deep.ab").string();
+    const std::string local = (root_ / "local" / "Main" / "sub/deep.ab").string();
     EXPECT_EQ(AssetComponent::BundleFileExistPath("Main", "sub\\deep.ab"), local);
     Install("Main", "hotfix");
     EXPECT_EQ(AssetComponent::BundleFileExistPath("Main", "sub\\deep.ab"),
-              "file://" + (tmp_ / "hotfix" / "Main" / "sub/deep.ab").string());
+              "file://" + (root_ / "hotfix" / "Main" / "sub/deep.ab").string());
     AssetComponentConfig::AssetLoadMode = AssetLoadMode::Local;
     EXPECT_EQ(AssetComponent::BundleFileExistPath("Main", "sub\\deep.ab"), local);
     // Names that would leave the package folder give no location at all.

@@ -13,37 +13,29 @@
 #include "bundles/ManifestReader.h"
 #include "bundles/VerifyHelper.h"
 #include "platform/engine/asset_bundle_format.h"
+#include "tests/support/files.h"
 #include "tests/support/recording_file_layer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadText;
 
 class PackageBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quarn_pack_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "src");
         std::ofstream(dir_ / "src" / "a.txt") << "alpha";
         std::ofstream(dir_ / "src" / "s.shader") << "shader";
     }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Build(const std::string& description, const fs::path& out = {}) {
         std::ofstream(dir_ / "d.pack") << description;
         return pack::BuildPackage(dir_ / "d.pack", dir_ / "src", out.empty() ? dir_ / "out" : out);
     }
-    fs::path dir_;
+    testsupport::TempFolder folder_{"quarn_pack"};
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(PackageBuilderTest, VersionFileListsEachBundleWithItsStoredSizeAndCrc) {
@@ -64,7 +56,7 @@ TEST_F(PackageBuilderTest, VersionFileListsEachBundleWithItsStoredSizeAndCrc) {
         std::string local(f[0]);
         for (char& c : local)
             if (c == '\\') c = '/';
-        auto stored = ReadBytes(pkg / local);
+        auto stored = testsupport::ReadFile(pkg / local);
         EXPECT_EQ(std::to_string(stored.size()), f[1]);
         EXPECT_EQ(std::to_string(Tarqo::VerifyHelper::GetCRC32(stored)), f[2]);
         // Scrambled with the key: descrambled it is a bundle.

@@ -115,7 +115,7 @@ TEST_F(UnloadCycleTest, EqualBundleNamesOfTwoPackagesStayApartInThePools) {
 }
 
 TEST_F(UnloadCycleTest, AFailedReadCompletesEveryWaiterAndReturnsTheRecordToNoLoad) {
-    fs::remove(tmp_ / "hotfix" / "Main" / "common.ab");
+    fs::remove(root_ / "hotfix" / "Main" / "common.ab");
     engine::ScopedLogCapture log;
     auto t1 = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");
     LoadHandlerRef h;
@@ -271,7 +271,7 @@ TEST_F(UnloadCycleTest, ASynchronousLoadAfterTheCreationStartedTakesTheBundleFro
     task::CompletionSource<void> loaded;
     record->LoadAssetBundleAsync(loaded, "Main");
     // Hand the record its bytes at once, so that its creation is under way before the frame.
-    std::ifstream in(tmp_ / "hotfix" / "Main" / "common.ab", std::ios::binary);
+    std::ifstream in(root_ / "hotfix" / "Main" / "common.ab", std::ios::binary);
     record->LoadDataFinish(Bytes((std::istreambuf_iterator<char>(in)), {}));
     engine::ScopedLogCapture log;
     LoadHandlerRef h;

@@ -14,7 +14,7 @@ namespace {
 class VerifyHelperTest : public BundleTest {
 protected:
     fs::path WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        fs::path p = tmp_ / name;
+        fs::path p = root_ / name;
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
@@ -42,7 +42,7 @@ TEST_F(VerifyHelperTest, ReadsDescrambleWithTheKeyAndFailedReadsGiveNothing) {
     ASSERT_TRUE(emptyBytes);
     EXPECT_TRUE(emptyBytes->empty());
 
-    const std::string missing = "file://" + (tmp_ / "missing.ab").string();
+    const std::string missing = "file://" + (root_ / "missing.ab").string();
     EXPECT_FALSE(VerifyHelper::GetDecryptData(missing, &key));
     EXPECT_FALSE(Await(VerifyHelper::GetDecryptDataAsync(missing, nullptr, key)));
     EXPECT_EQ(Await(VerifyHelper::GetFileCRC32(missing)), 0u);
@@ -57,7 +57,7 @@ TEST_F(VerifyHelperTest, FileCrcOfEveryLocalLocation) {
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
     const std::string bigPath = WriteFile("big.ab", big).string();
     const std::string small = WriteFile("small.ab", {9, 8, 7}).string();
-    const std::string none = (tmp_ / "none.ab").string();
+    const std::string none = (root_ / "none.ab").string();
     struct Case {
         std::string location;
         uint32_t crc;
@@ -69,8 +69,8 @@ TEST_F(VerifyHelperTest, FileCrcOfEveryLocalLocation) {
         {"file://" + WriteFile("empty.ab", {}).string(), 0xFFFFFFFFu},
         {"file://" + none, 0u},
         {none, 0u},
-        {"file://" + tmp_.string(), 0u},  // a folder
-        {"file://relative/b.ab", 0u},     // no absolute path: refused like any bad address
+        {"file://" + root_.string(), 0u},  // a folder
+        {"file://relative/b.ab", 0u},      // no absolute path: refused like any bad address
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Await(VerifyHelper::GetFileCRC32(c.location)), c.crc) << c.location;
@@ -85,7 +85,7 @@ TEST_F(VerifyHelperTest, FileHelpers) {
     XorScramble(scrambled, VerifyHelper::KeyCharacters("ab"));
     EXPECT_EQ(scrambled, plain);
     EXPECT_EQ(VerifyHelper::GetFileLength(p.string()), 5);
-    EXPECT_THROW(VerifyHelper::GetFileLength((tmp_ / "none").string()), runtime::ManagedError);
+    EXPECT_THROW(VerifyHelper::GetFileLength((root_ / "none").string()), runtime::ManagedError);
     EXPECT_EQ(VerifyHelper::GetMd5Hash("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(VerifyHelper::GetMd5Hash(p.string()), VerifyHelper::GetMd5Hash(p.string()));
     EXPECT_EQ(VerifyHelper::KeyCharacters("a\xC5\x81"), u"a\u0141");

@@ -12,30 +12,21 @@
 #include "platform/runtime/exception.h"
 #include "protected_values/QnBool.h"
 #include "protected_values/QnString.h"
+#include "tests/support/detection_count.h"
+#include "tests/support/thrown.h"
 
 namespace Quarn::AntiCheat {
 namespace {
 
-std::string ThrownType(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
-// Counts detections and restores the default callback afterwards.
-class Protected : public ::testing::Test {
+// Counts detections; the start-up component a test made goes afterwards.
+class Protected : public testsupport::DetectionCountTest {
 protected:
-    void SetUp() override {
-        AntiCheatHelper::OnMemoryCheatDetected([this] { ++detections; });
-    }
     void TearDown() override {
-        AntiCheatHelper::OnMemoryCheatDetected(&AntiCheatHelper::DefaultOnDetected);
+        DetectionCountTest::TearDown();
         InitQuarn::ResetForTests();
     }
-    int detections = 0;
 };
 
 // ---- QnBool ---------------------------------------------------------------------------------

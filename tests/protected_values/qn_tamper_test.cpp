@@ -11,21 +11,12 @@
 #include "platform/engine/debug.h"
 #include "platform/runtime/random.h"
 #include "protected_values/QnValue.h"
+#include "tests/support/detection_count.h"
 
 namespace Quarn::AntiCheat {
 namespace {
 
-// Counts detections for one test and puts the default callback back afterwards.
-class Detections : public ::testing::Test {
-protected:
-    void SetUp() override {
-        AntiCheatHelper::OnMemoryCheatDetected([this] { ++count; });
-    }
-    void TearDown() override {
-        AntiCheatHelper::OnMemoryCheatDetected(&AntiCheatHelper::DefaultOnDetected);
-    }
-    int count = 0;
-};
+using Detections = testsupport::DetectionCountTest;
 
 template <typename Q>
 Q Altered(const Q& q, size_t field, uint32_t flip) {
@@ -38,18 +29,18 @@ TEST_F(Detections, AnAlteredNumberIsDetectedAndReadsAsTheAlteredFormGives) {
     QnInt v = 1234;
     QnInt hit = Altered(v, 1, 0x40);  // the masked number word
     int32_t read = hit;
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(detections, 1);
     EXPECT_EQ(read, 1234 ^ 0x40);
     // The check word only: the number is intact but the read still reports.
     QnInt checkHit = Altered(v, 2, 1);
     EXPECT_EQ(static_cast<int32_t>(checkHit), 1234);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(detections, 2);
     // The key: every word decodes differently.
     QnInt keyHit = Altered(v, 0, 0x80000000u);
     (void)static_cast<int32_t>(keyHit);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(detections, 3);
     EXPECT_EQ(static_cast<int32_t>(v), 1234);  // the original is untouched
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(detections, 3);
 }
 
 TEST_F(Detections, EveryReadingOperationChecks) {
@@ -76,13 +67,13 @@ TEST_F(Detections, EveryReadingOperationChecks) {
         {"Equals", [&] { (void)bad.Equals(nullptr); }},
     };
     for (const auto& c : cases) {
-        count = 0;
+        detections = 0;
         c.read();
-        EXPECT_EQ(count, 1) << c.what;
+        EXPECT_EQ(detections, 1) << c.what;
     }
-    count = 0;
+    detections = 0;
     (void)(bad - bad);  // two altered operands, two reports
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(detections, 2);
 }
 
 TEST_F(Detections, AnyFlippedBitOfAnyTypeIsDetected) {
@@ -95,9 +86,9 @@ TEST_F(Detections, AnyFlippedBitOfAnyTypeIsDetected) {
                 std::memcpy(raw, &copy, sizeof(Q));
                 raw[byte] ^= static_cast<unsigned char>(1u << bit);
                 std::memcpy(static_cast<void*>(&copy), raw, sizeof(Q));
-                count = 0;
+                detections = 0;
                 (void)copy.ToString();
-                ASSERT_EQ(count, 1) << name << " byte " << byte << " bit " << bit;
+                ASSERT_EQ(detections, 1) << name << " byte " << byte << " bit " << bit;
             }
         }
     };
@@ -136,7 +127,7 @@ TEST_F(Detections, ValuesNobodyAlteredNeverReportAndNeverShowTheirNumber) {
     EXPECT_EQ(std::bit_cast<uint64_t>(static_cast<double>(QnDouble(payload))), 0x7FF8000000001234u);
     auto dec = runtime::Parse<runtime::Decimal>("-0.000");
     EXPECT_EQ(QnDecimal(dec).ToString(), "0.000");
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(detections, 0);
 }
 
 TEST_F(Detections, DefaultInitialisedValuesHoldZeroAndPassTheirCheck) {
@@ -151,7 +142,7 @@ TEST_F(Detections, DefaultInitialisedValuesHoldZeroAndPassTheirCheck) {
     EXPECT_EQ(static_cast<float>(f), 0.0f);
     EXPECT_EQ(m.ToString(), "0");
     EXPECT_EQ(QnInt::FromRawFields({0, 0, 0}) + 1, 1);
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(detections, 0);
 }
 
 TEST(DetectionCallback, DefaultLogsOneLineAndNoneSilencesDetections) {

@@ -8,28 +8,19 @@
 
 #include "host/adaptors/BehaviourAdapter.h"
 #include "host/core/InitQuarn.h"
-#include "platform/engine/application.h"
 #include "platform/engine/debug.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 #include "platform/serial/serializer.h"
-#include "services/core/LifeCycleMgr.h"
+#include "tests/support/playing_domain.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
-using interp::Slot;
 namespace Components = Quarn::Core::ComponentRedirections;
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // An adaptor for a host base other than the behaviour's, whose adaptor component was never
 // generated.
@@ -47,13 +38,10 @@ public:
 
 // Host scene-object, component and object types with the redirected methods, and interpreted
 // behaviours: Game.Enemy records its constructor and "Awake", Game.Boss derives from it.
-class ComponentRedirectionTest : public ::testing::Test {
+class ComponentRedirectionTest : public testsupport::PlayingDomainTest<BehaviourAdapter::Adaptor> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         auto sceneObject = interp::HostType::Create(engine::ManagedTypeName("SceneObject"));
         auto component = interp::HostType::Create(engine::ManagedTypeName("Component"));
         auto object = interp::HostType::Create(engine::ManagedTypeName("Object"));
@@ -100,20 +88,8 @@ protected:
              interp::TypeBuilder("Game", "Boss").Base("Game.Enemy"),
              interp::TypeBuilder("Game", "Special").Base(engine::ManagedTypeName("Special")),
              interp::TypeBuilder("Game", "Caller").Method("Run", {}, "System.Void", true)});
-        InitQuarn::Appdomain = domain;
-        Quarn::Core::LifeCycleMgr::Initialize();
         EXPECT_EQ(Components::Register(*domain), 14);
         EXPECT_EQ(Components::Register(*domain), 0);
-    }
-    void TearDown() override {
-        // Adaptors and their instances hold each other.
-        for (auto& c : engine::detail::AllComponents(true)) {
-            if (auto a = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(c)) {
-                a->HotInstance(nullptr);
-            }
-        }
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
     }
 
     interp::ITypePtr Hot(const char* name) { return domain->GetType(name); }
@@ -126,32 +102,23 @@ protected:
     runtime::Object Call(const std::string& method, const interp::ITypePtr& typeArgument,
                          std::vector<runtime::Object> operands) {
         runtime::Object result;
-        domain->SetMethodBody(
-            "Game.Caller", "Run", 0,
-            interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {
-                auto& intp = inv.Intp();
-                Slot* base = intp.Esp();
-                size_t objects = intp.Objects().size();
-                auto m = methods.at(method);
-                if (typeArgument) m = m->MakeGenericMethod({typeArgument});
-                Slot* esp = base;
-                for (size_t i = 0; i < operands.size(); ++i) {
-                    bool flag = m->ParameterCount() > 0 && i + 1 == operands.size() &&
-                                m->Parameters().back().typeName == "System.Boolean";
-                    esp = flag ? intp.PushBool(esp, runtime::Unbox<bool>(operands[i]).value())
-                               : intp.PushObject(esp, operands[i], true);
+        testsupport::RunInterpreted(*domain, "Game.Caller", "Run", [&](interp::Interpreter& intp) {
+            auto m = methods.at(method);
+            if (typeArgument) m = m->MakeGenericMethod({typeArgument});
+            testsupport::SlotCall call(intp);
+            for (size_t i = 0; i < operands.size(); ++i) {
+                bool flag = m->ParameterCount() > 0 && i + 1 == operands.size() &&
+                            m->Parameters().back().typeName == "System.Boolean";
+                if (flag) {
+                    call.Bool(runtime::Unbox<bool>(operands[i]).value());
+                } else {
+                    call.Object(operands[i]);
                 }
-                Slot* out = intp.Call(*m, esp);
-                EXPECT_EQ(out, base + 1) << method;
-                result = intp.ToObject(base);
-                intp.Free(base);
-                EXPECT_EQ(intp.Objects().size(), objects) << method;
-                return nullptr;
-            }));
-        domain->Invoke("Game.Caller", "Run", nullptr, {});
+            }
+            result = call.Result(*m, method);
+        });
         return result;
     }
-    std::shared_ptr<interp::AppDomain> domain;
     std::map<std::string, interp::IMethodPtr> methods;
     std::vector<std::string> calls;
 };

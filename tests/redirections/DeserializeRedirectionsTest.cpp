@@ -9,6 +9,8 @@
 #include "platform/runtime/stream.h"
 #include "platform/serial/serializer.h"
 #include "redirections/RegisterMethodRedirection.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -16,15 +18,7 @@ using interp::Slot;
 using interp::SlotKind;
 using Quarn::Core::RegisterMethodRedirection;
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // A host object standing for an interpreted instance.
 class MsgAdaptor final : public runtime::IObject, public interp::IAdaptor {
@@ -91,10 +85,9 @@ protected:
     Slot Call(const interp::IMethod& m, const std::vector<runtime::Object>& operands) {
         auto& intp = Intp();
         size_t objects = intp.Objects().size();
-        Slot* start = intp.Esp();
-        Slot* esp = start;
-        for (const auto& o : operands) esp = intp.PushObject(esp, o, true);
-        Slot* out = intp.Call(m, esp);
+        testsupport::SlotCall call(intp);
+        Slot* start = call.base();
+        Slot* out = call.Objects(operands).Call(m);
         EXPECT_EQ(out, start + 1);
         Slot result = *start;
         resultObject = intp.ToObject(start);

@@ -7,15 +7,15 @@
 
 #include "host/adaptors/BehaviourAdapter.h"
 #include "host/core/InitQuarn.h"
-#include "platform/engine/application.h"
 #include "platform/engine/debug.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
 #include "redirections/EngineHostTypes.h"
 #include "services/binding/ClassBind.h"
-#include "services/core/LifeCycleMgr.h"
+#include "tests/support/playing_domain.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -27,24 +27,15 @@ namespace Instantiate = Quarn::Core::InstantiateRedirections;
 using Handler = Slot* (*)(interp::Interpreter&, Slot*, interp::ManagedObjects&,
                           const interp::IMethod&, bool);
 
-std::string ThrownType(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // Game.Enemy is an interpreted behaviour with a number "hp" and a scene-object field "target";
 // its "Awake" records its hp.
-class InstantiateRedirectionTest : public ::testing::Test {
+class InstantiateRedirectionTest
+    : public testsupport::PlayingDomainTest<BehaviourAdapter::Adaptor> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         Quarn::Core::DescribeEngineHostTypes(*domain);
         EXPECT_EQ(Instantiate::Register(*domain), 10);
         domain->RegisterCrossBindingAdaptor(std::make_shared<BehaviourAdapter>());
@@ -60,17 +51,6 @@ protected:
                              return nullptr;
                          })),
              interp::TypeBuilder("Game", "Caller").Method("Run", {}, "System.Void", true)});
-        InitQuarn::Appdomain = domain;
-        Quarn::Core::LifeCycleMgr::Initialize();
-    }
-    void TearDown() override {
-        for (auto& c : engine::detail::AllComponents(true)) {
-            if (auto a = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(c)) {
-                a->HotInstance(nullptr);
-            }
-        }
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
     }
 
     // An interpreted behaviour bound and woken on the object, as the class binding leaves it.
@@ -97,20 +77,9 @@ protected:
         auto method = typeArgument ? Form({"T"}, true)->MakeGenericMethod({typeArgument})
                                    : Form({engine::ManagedTypeName("Object")}, false);
         runtime::Object result;
-        domain->SetMethodBody("Game.Caller", "Run", 0,
-                              interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {
-                                  auto& intp = inv.Intp();
-                                  Slot* base = intp.Esp();
-                                  size_t objects = intp.Objects().size();
-                                  Slot* out =
-                                      intp.Call(*method, intp.PushObject(base, source, true));
-                                  EXPECT_EQ(out, base + 1);
-                                  result = intp.ToObject(base);
-                                  intp.Free(base);
-                                  EXPECT_EQ(intp.Objects().size(), objects);
-                                  return nullptr;
-                              }));
-        domain->Invoke("Game.Caller", "Run", nullptr, {});
+        testsupport::RunInterpreted(*domain, "Game.Caller", "Run", [&](interp::Interpreter& intp) {
+            result = testsupport::SlotCall(intp).Object(source).Result(*method);
+        });
         return result;
     }
 
@@ -119,7 +88,6 @@ protected:
         return root.GetComponentsInChildren<BehaviourAdapter::Adaptor>(true);
     }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::vector<std::string> awakes;
 };
 
@@ -303,20 +271,14 @@ TEST_F(InstantiateRedirectionTest, APoseAndParentPlaceTheCopyUnderTheParent) {
                         engine::ManagedTypeName("Transform")},
                        false);
     runtime::Object result;
-    domain->SetMethodBody(
-        "Game.Caller", "Run", 0, interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {
-            auto& intp = inv.Intp();
-            Slot* base = intp.Esp();
-            Slot* esp = intp.PushObject(base, engine::ToManaged(source), true);
-            esp = intp.PushObject(esp, interp::BoxValue(engine::Vector3{1, 2, 3}, "Vector3"), true);
-            esp = intp.PushObject(esp, interp::BoxValue(engine::Quaternion{}, "Quaternion"), true);
-            esp = intp.PushObject(esp, engine::ToManaged(parent->transform()), true);
-            EXPECT_EQ(intp.Call(*method, esp), base + 1);
-            result = intp.ToObject(base);
-            intp.Free(base);
-            return nullptr;
-        }));
-    domain->Invoke("Game.Caller", "Run", nullptr, {});
+    testsupport::RunInterpreted(*domain, "Game.Caller", "Run", [&](interp::Interpreter& intp) {
+        result = testsupport::SlotCall(intp)
+                     .Object(engine::ToManaged(source))
+                     .Object(interp::BoxValue(engine::Vector3{1, 2, 3}, "Vector3"))
+                     .Object(interp::BoxValue(engine::Quaternion{}, "Quaternion"))
+                     .Object(engine::ToManaged(parent->transform()))
+                     .Result(*method);
+    });
     auto copy = std::dynamic_pointer_cast<engine::SceneObject>(engine::FromManaged(result));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->parent(), parent);

@@ -9,58 +9,34 @@
 #include <vector>
 
 #include "host/core/InitQuarn.h"
-#include "platform/engine/application.h"
 #include "platform/engine/coroutine.h"
 #include "platform/engine/debug.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/engine/time.h"
 #include "platform/runtime/exception.h"
-#include "services/core/LifeCycleMgr.h"
 #include "services/core/Loom.h"
+#include "tests/support/hot_adaptor.h"
+#include "tests/support/playing_domain.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
-using interp::Slot;
 using Quarn::Core::Loom;
 namespace Invokes = Quarn::Core::InvokeRedirections;
 
-template <class F>
-std::string ThrownMessage(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName() + ": " + e.exception()->Message();
-    }
-    return "";
-}
-
-class TestAdaptor : public engine::ScriptBehaviour,
-                    public runtime::IObject,
-                    public interp::IAdaptor {
-public:
-    interp::InstancePtr HotInstance() const override { return instance; }
-    std::string TypeName() const override { return "TestAdaptor"; }
-    std::string ToString() const override { return "TestAdaptor"; }
-    interp::InstancePtr instance;
-
-protected:
-    void OnDestroy() override { instance.reset(); }
-};
+using testsupport::ThrownMessage;
 
 // The behaviour base with the redirected methods, and Game.Timer: "Ping" records itself with
 // the instance's tag, "Take" has a parameter, "Count" and "Labelled" are routines recording each
 // step.
-class InvokeRedirectionTest : public ::testing::Test {
+class InvokeRedirectionTest : public testsupport::PlayingDomainTest<> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
+        PlayingDomainTest::SetUp();
         Loom::ResetForTests();
-        engine::Application::isPlaying(true);
         clock = std::make_shared<engine::ManualClock>();
         engine::Engine::SetClock(clock);
-        domain = interp::AppDomain::Create();
         auto behaviour = interp::HostType::Create(engine::ManagedTypeName("ScriptBehaviour"));
         auto add = [&](const char* name, std::vector<std::string> types, const char* ret) {
             std::vector<interp::Parameter> ps;
@@ -106,8 +82,6 @@ protected:
                          .Method("Count", {}, "System.Collections.IEnumerator", false, routine)
                          .Method("Labelled", {"System.Object"}, "System.Collections.IEnumerator",
                                  false, routine)});
-        InitQuarn::Appdomain = domain;
-        Quarn::Core::LifeCycleMgr::Initialize();
         Loom::Initialize();
         EXPECT_EQ(Invokes::Register(*domain), 9);
         EXPECT_EQ(Invokes::Register(*domain), 0);
@@ -118,22 +92,18 @@ protected:
             if (engine::Object::IsAlive(made[i])) CallOn(timers[i], "CancelInvoke0", {});
         }
         Frames(3);
-        for (auto& a : made) a->instance.reset();
+        made.Release();
         Loom::ResetForTests();
-        InitQuarn::ResetForTests();
         engine::Engine::SetClock(nullptr);
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
     interp::InstancePtr NewTimer(const std::string& tag) {
-        auto go = engine::SceneObject::Create(tag);
-        auto a = go->AddComponent<TestAdaptor>();
-        made.push_back(a);
-        a->instance = domain->Instantiate("Game.Timer");
-        a->instance->SetField("tag", runtime::Box(tag));
-        a->instance->SetCLRInstance(engine::ToManaged(a));
-        timers.push_back(a->instance);
-        return a->instance;
+        auto instance = domain->Instantiate("Game.Timer");
+        instance->SetField("tag", runtime::Box(tag));
+        made.Add(engine::SceneObject::Create(tag), instance);
+        timers.push_back(instance);
+        return instance;
     }
 
     // Calls the redirected method on a stack built by hand (floats as floats); answers the
@@ -142,19 +112,14 @@ protected:
                            std::vector<runtime::Object> args) {
         auto& intp = domain->CurrentInterpreter();
         const auto& m = *methods.at(key);
-        Slot* base = intp.Esp();
-        Slot* esp = intp.PushObject(base, receiver, true);
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (m.Parameters()[i].typeName == "System.Single") {
-                esp = intp.PushFloat(esp, runtime::Unbox<float>(args[i]).value());
-            } else {
-                esp = intp.PushObject(esp, args[i], true);
-            }
+        testsupport::SlotCall call(intp);
+        call.Object(receiver).AsDeclared(m, args);
+        runtime::Object result;
+        if (m.HasReturn()) {
+            result = call.Result(m, m.ReturnKind(), key);
+        } else {
+            call.NoResult(m, key);
         }
-        Slot* out = intp.Call(m, esp);
-        EXPECT_EQ(out, base + (m.HasReturn() ? 1 : 0)) << key;
-        runtime::Object result = m.HasReturn() ? intp.ToObject(base, m.ReturnKind()) : nullptr;
-        if (m.HasReturn()) intp.Free(base);
         EXPECT_TRUE(intp.Objects().empty()) << key;
         return result;
     }
@@ -174,9 +139,8 @@ protected:
     }
 
     std::shared_ptr<engine::ManualClock> clock;
-    std::shared_ptr<interp::AppDomain> domain;
     std::map<std::string, interp::IMethodPtr> methods;
-    std::vector<std::shared_ptr<TestAdaptor>> made;
+    testsupport::HotAdaptors made;
     std::vector<interp::InstancePtr> timers;
     std::vector<std::string> calls;
 };

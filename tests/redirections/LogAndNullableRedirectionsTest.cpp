@@ -10,6 +10,8 @@
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
 #include "redirections/RegisterMethodRedirection.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -17,15 +19,7 @@ using interp::Slot;
 using interp::SlotKind;
 using Quarn::Core::RegisterMethodRedirection;
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // Host methods redirected to the handlers, called from an interpreted method so that a stack of
 // interpreted frames exists.
@@ -58,18 +52,10 @@ protected:
     // interpreted stack text seen inside.
     std::string LogFromInterpretedCode(const char* method, runtime::Object message) {
         std::string stack;
-        domain->SetMethodBody("Hot.Game", "Run", 0,
-                              interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {
-                                  auto& intp = inv.Intp();
-                                  stack = domain->GetStackTrace(intp);
-                                  size_t objects = intp.Objects().size();
-                                  Slot* esp = intp.PushObject(intp.Esp(), message, true);
-                                  Slot* out = intp.Call(*methods[method], esp);
-                                  EXPECT_EQ(out, esp - 1);
-                                  EXPECT_EQ(intp.Objects().size(), objects);
-                                  return nullptr;
-                              }));
-        domain->Invoke("Hot.Game", "Run", nullptr, {});
+        testsupport::RunInterpreted(*domain, "Hot.Game", "Run", [&](interp::Interpreter& intp) {
+            stack = domain->GetStackTrace(intp);
+            testsupport::SlotCall(intp).Object(message).NoResult(*methods[method]);
+        });
         return stack;
     }
 

@@ -8,41 +8,23 @@
 
 #include "host/core/InitQuarn.h"
 #include "platform/engine/debug.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 #include "services/core/Tools.h"
+#include "tests/support/hot_adaptor.h"
+#include "tests/support/playing_domain.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
 using interp::Slot;
 namespace Messages = Quarn::Core::MessageRedirections;
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // Everything that received a message, in order.
 std::vector<std::string> g_received;
-
-class TestAdaptor : public engine::ScriptBehaviour,
-                    public runtime::IObject,
-                    public interp::IAdaptor {
-public:
-    interp::InstancePtr HotInstance() const override { return instance; }
-    std::string TypeName() const override { return "TestAdaptor"; }
-    std::string ToString() const override { return "TestAdaptor"; }
-    interp::InstancePtr instance;
-
-protected:
-    void OnDestroy() override { instance.reset(); }
-};
 
 // A native script: records the messages the engine delivers to it.
 class NativeScript : public engine::ScriptBehaviour {
@@ -62,15 +44,13 @@ public:
 
 // Host scene object and component types whose message methods are redirected, and interpreted
 // scripts: Game.Listener records its "Hit" and "Hit(value)"; Game.Faulty throws from "Hit".
-class MessageRedirectionTest : public ::testing::Test {
+class MessageRedirectionTest : public testsupport::PlayingDomainTest<> {
 protected:
+    MessageRedirectionTest() : PlayingDomainTest({.playing = false, .lifeCycle = false}) {}
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
+        PlayingDomainTest::SetUp();
         Quarn::Core::Tools::ResetForTests();
         g_received.clear();
-        domain = interp::AppDomain::Create();
-        InitQuarn::Appdomain = domain;
         const std::string text = "System.String", object = "System.Object",
                           options = engine::ManagedTypeName("SendOptions");
         for (const char* typeName : {"SceneObject", "Component"}) {
@@ -118,10 +98,9 @@ protected:
         EXPECT_EQ(Messages::Register(*domain), 0);  // the first handler stays
     }
     void TearDown() override {
-        for (auto& a : made) a->instance.reset();
-        InitQuarn::ResetForTests();
+        made.Release();
         Quarn::Core::Tools::ResetForTests();
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
     // A scene object with a native script and an interpreted script of the type.
@@ -131,11 +110,9 @@ protected:
         auto go = engine::SceneObject::Create(name);
         if (parent) go->transform()->SetParent(parent->transform());
         go->AddComponent<NativeScript>();
-        auto a = go->AddComponent<TestAdaptor>();
-        made.push_back(a);
-        a->instance = domain->Instantiate(type);
-        if (type == "Game.Listener") a->instance->SetField("tag", runtime::Box(name));
-        a->instance->SetCLRInstance(engine::ToManaged(a));
+        auto instance = domain->Instantiate(type);
+        if (type == "Game.Listener") instance->SetField("tag", runtime::Box(name));
+        made.Add(go, instance);
         return go;
     }
 
@@ -144,32 +121,22 @@ protected:
     void Send(const std::string& method, const runtime::Object& receiver, const char* name,
               const runtime::Object& value = nullptr,
               engine::SendOptions options = engine::SendOptions::ReceiverOptional) {
-        domain->SetMethodBody(
-            "Game.Caller", "Run", 0,
-            interp::MakeBody([&](interp::Invocation& inv) -> runtime::Object {
-                auto& intp = inv.Intp();
-                Slot* base = intp.Esp();
-                size_t objects = intp.Objects().size();
-                const auto& m = *methods.at(method);
-                Slot* esp = intp.PushObject(base, receiver, true);
-                esp = intp.PushObject(esp, runtime::Box(std::string(name)), true);
-                if (m.ParameterCount() == 3 || m.Parameters().back().typeName == "System.Object") {
-                    esp = intp.PushObject(esp, value, true);
-                }
-                if (m.Parameters().back().typeName != "System.Object" && m.ParameterCount() > 1) {
-                    esp = intp.PushInt(esp, static_cast<int>(options));
-                }
-                Slot* out = intp.Call(m, esp);
-                EXPECT_EQ(out, base) << method;
-                EXPECT_EQ(intp.Objects().size(), objects) << method;
-                return nullptr;
-            }));
-        domain->Invoke("Game.Caller", "Run", nullptr, {});
+        testsupport::RunInterpreted(*domain, "Game.Caller", "Run", [&](interp::Interpreter& intp) {
+            const auto& m = *methods.at(method);
+            testsupport::SlotCall call(intp);
+            call.Object(receiver).Object(runtime::Box(std::string(name)));
+            if (m.ParameterCount() == 3 || m.Parameters().back().typeName == "System.Object") {
+                call.Object(value);
+            }
+            if (m.Parameters().back().typeName != "System.Object" && m.ParameterCount() > 1) {
+                call.Int(static_cast<int>(options));
+            }
+            call.NoResult(m, method);
+        });
     }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::map<std::string, interp::IMethodPtr> methods;
-    std::vector<std::shared_ptr<TestAdaptor>> made;
+    testsupport::HotAdaptors made;
 };
 
 using Lines = std::vector<std::string>;

@@ -3,21 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
 using interp::Slot;
 using Quarn::Core::RedirectionCall;
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 // A host object that an interpreted instance's adaptor could be.
 class HostThing final : public runtime::IObject {
@@ -45,19 +39,27 @@ protected:
     // Pushes the operands and calls the method through its registered handler.
     Slot* CallWith(const interp::IMethod& m, const std::vector<Slot>& primitives,
                    const std::vector<runtime::Object>& objects, std::vector<int> order) {
-        auto& intp = domain->CurrentInterpreter();
-        Slot* esp = intp.Esp();
+        testsupport::SlotCall call(domain->CurrentInterpreter());
         size_t p = 0, o = 0;
         for (int kind : order) {
             if (kind == 0) {
-                *esp = primitives[p++];
-                ++esp;
+                call.Raw(primitives[p++]);
             } else {
-                esp = intp.PushObject(esp, objects[o++], true);
+                call.Object(objects[o++]);
             }
         }
-        base = esp;
-        return intp.Call(m, esp);
+        base = call.top();
+        return call.Call(m);
+    }
+    // Serves the method with the handler, handed the reader of the call's operands.
+    void Serve(const interp::IMethodPtr& m, std::function<Slot*(RedirectionCall&)> handler) {
+        domain->RegisterCLRMethodRedirection(
+            m, [handler = std::move(handler)](interp::Interpreter& intp, Slot* esp,
+                                              interp::ManagedObjects&,
+                                              const interp::IMethod& method, bool) {
+                RedirectionCall call(intp, esp, method);
+                return handler(call);
+            });
     }
     interp::Interpreter& Intp() { return domain->CurrentInterpreter(); }
 
@@ -75,19 +77,16 @@ TEST_F(RedirectionCallTest, ReadsTopDownByDeclaredKindAndPushesTheResultAtTheRec
                                     {"t", "Test.Thing"}},
                      .returnType = "System.Object"});
     std::vector<std::string> seen;
-    domain->RegisterCLRMethodRedirection(
-        m, [&](interp::Interpreter& intp, Slot* esp, interp::ManagedObjects&,
-               const interp::IMethod& method, bool) {
-            RedirectionCall call(intp, esp, method);
-            EXPECT_EQ(call.OperandCount(), 6);
-            seen.push_back(runtime::TextOf(call.Object()));  // t
-            seen.push_back(call.Bool() ? "true" : "false");  // b
-            seen.push_back(std::to_string(call.Int()));      // i
-            seen.push_back(std::to_string(call.Float()));    // f
-            seen.push_back(runtime::TextOf(call.Object()));  // s
-            seen.push_back(runtime::TextOf(call.Object()));  // receiver
-            return call.Return(runtime::Box("done"));
-        });
+    Serve(m, [&](RedirectionCall& call) {
+        EXPECT_EQ(call.OperandCount(), 6);
+        seen.push_back(runtime::TextOf(call.Object()));  // t
+        seen.push_back(call.Bool() ? "true" : "false");  // b
+        seen.push_back(std::to_string(call.Int()));      // i
+        seen.push_back(std::to_string(call.Float()));    // f
+        seen.push_back(runtime::TextOf(call.Object()));  // s
+        seen.push_back(runtime::TextOf(call.Object()));  // receiver
+        return call.Return(runtime::Box("done"));
+    });
     auto& intp = Intp();
     size_t objectsBefore = intp.Objects().size();
     Slot* start = intp.Esp();
@@ -105,13 +104,10 @@ TEST_F(RedirectionCallTest, ReadsTopDownByDeclaredKindAndPushesTheResultAtTheRec
 TEST_F(RedirectionCallTest, ABoolIsTrueOnlyForOne) {
     auto m = Method({.name = "Flag", .parameters = {{"b", "System.Boolean"}}, .isStatic = true});
     std::vector<bool> seen;
-    domain->RegisterCLRMethodRedirection(
-        m, [&](interp::Interpreter& intp, Slot* esp, interp::ManagedObjects&,
-               const interp::IMethod& method, bool) {
-            RedirectionCall call(intp, esp, method);
-            seen.push_back(call.Bool());
-            return call.ReturnVoid();
-        });
+    Serve(m, [&](RedirectionCall& call) {
+        seen.push_back(call.Bool());
+        return call.ReturnVoid();
+    });
     for (int v : {1, 0, 2, -1}) CallWith(*m, {Slot::Int(v)}, {}, {0});
     EXPECT_EQ(seen, (std::vector<bool>{true, false, false, false}));
 }
@@ -120,15 +116,12 @@ TEST_F(RedirectionCallTest, EndingEarlyStillPopsEveryOperand) {
     auto m = Method({.name = "Early",
                      .parameters = {{"a", "System.Object"}, {"b", "System.Object"}},
                      .returnType = "System.Void"});
-    domain->RegisterCLRMethodRedirection(
-        m, [](interp::Interpreter& intp, Slot* esp, interp::ManagedObjects&,
-              const interp::IMethod& method, bool) {
-            RedirectionCall call(intp, esp, method);
-            if (!call.Object()) return call.ReturnVoid();  // a null last argument: stop here
-            call.Skip();
-            call.Skip();
-            return call.ReturnVoid();
-        });
+    Serve(m, [](RedirectionCall& call) {
+        if (!call.Object()) return call.ReturnVoid();  // a null last argument: stop here
+        call.Skip();
+        call.Skip();
+        return call.ReturnVoid();
+    });
     auto& intp = Intp();
     size_t objectsBefore = intp.Objects().size();
     Slot* start = intp.Esp();
@@ -150,14 +143,11 @@ TEST_F(RedirectionCallTest, InterpretedInstancesBecomeTheirHostObjectUnlessReadA
     runtime::Object coerced;
     interp::InstancePtr asInstance;
     std::string refused;
-    domain->RegisterCLRMethodRedirection(
-        m, [&](interp::Interpreter& intp, Slot* esp, interp::ManagedObjects&,
-               const interp::IMethod& method, bool) {
-            RedirectionCall call(intp, esp, method);
-            coerced = call.Object();
-            asInstance = call.Instance();
-            return call.ReturnInt(7);
-        });
+    Serve(m, [&](RedirectionCall& call) {
+        coerced = call.Object();
+        asInstance = call.Instance();
+        return call.ReturnInt(7);
+    });
     Slot* start = Intp().Esp();
     Slot* out = CallWith(*m, {}, {actor, actor}, {1, 1});
     EXPECT_EQ(coerced, adaptor);
@@ -168,13 +158,10 @@ TEST_F(RedirectionCallTest, InterpretedInstancesBecomeTheirHostObjectUnlessReadA
 
     auto strict =
         Method({.name = "Strict", .parameters = {{"o", "System.Object"}}, .isStatic = true});
-    domain->RegisterCLRMethodRedirection(
-        strict, [&](interp::Interpreter& intp, Slot* esp, interp::ManagedObjects&,
-                    const interp::IMethod& method, bool) {
-            RedirectionCall call(intp, esp, method);
-            refused = ThrownType([&] { (void)call.Instance(true); });
-            return call.ReturnVoid();
-        });
+    Serve(strict, [&](RedirectionCall& call) {
+        refused = ThrownType([&] { (void)call.Instance(true); });
+        return call.ReturnVoid();
+    });
     CallWith(*strict, {}, {runtime::Box("not hot")}, {1});
     EXPECT_EQ(refused, "System.InvalidCastException");
 }
@@ -185,14 +172,11 @@ TEST_F(RedirectionCallTest, PrimitiveResultsAndGenericArguments) {
                            .isStatic = true,
                            .genericParameterCount = 1});
     interp::ITypePtr argument;
-    domain->RegisterCLRMethodRedirection(
-        generic, [&](interp::Interpreter& intp, Slot* esp, interp::ManagedObjects&,
-                     const interp::IMethod& method, bool) {
-            RedirectionCall call(intp, esp, method);
-            argument = call.GenericArgument();
-            EXPECT_EQ(call.GenericArgument(1), nullptr);
-            return call.ReturnLong(int64_t{1} << 40);
-        });
+    Serve(generic, [&](RedirectionCall& call) {
+        argument = call.GenericArgument();
+        EXPECT_EQ(call.GenericArgument(1), nullptr);
+        return call.ReturnLong(int64_t{1} << 40);
+    });
     auto constructed = generic->MakeGenericMethod({domain->GetType("Hot.Actor")});
     Slot* start = Intp().Esp();
     Slot* out = Intp().Call(*constructed, start);  // the definition's handler serves it
@@ -204,13 +188,10 @@ TEST_F(RedirectionCallTest, PrimitiveResultsAndGenericArguments) {
 TEST_F(RedirectionCallTest, ReadingPastTheOperandsIsRefused) {
     auto m = Method({.name = "None", .isStatic = true});
     std::string failure;
-    domain->RegisterCLRMethodRedirection(
-        m, [&](interp::Interpreter& intp, Slot* esp, interp::ManagedObjects&,
-               const interp::IMethod& method, bool) {
-            RedirectionCall call(intp, esp, method);
-            failure = ThrownType([&] { (void)call.Int(); });
-            return call.ReturnVoid();
-        });
+    Serve(m, [&](RedirectionCall& call) {
+        failure = ThrownType([&] { (void)call.Int(); });
+        return call.ReturnVoid();
+    });
     Slot* start = Intp().Esp();
     EXPECT_EQ(Intp().Call(*m, start), start);
     EXPECT_EQ(failure, "System.InvalidOperationException");

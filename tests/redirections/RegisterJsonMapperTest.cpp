@@ -21,6 +21,7 @@
 #include "protected_values/QnString.h"
 #include "protected_values/QnValue.h"
 #include "services/core/BindableProperty.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ using namespace Quarn::AntiCheat;
 template <typename T>
 using Holder = std::shared_ptr<BindableProperty<T>>;
 
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "none";
-}
+using testsupport::ThrownType;
 
 class RegisterJsonMapperTest : public ::testing::Test {
 protected:
@@ -73,7 +66,7 @@ TEST_F(RegisterJsonMapperTest, FloatsAreReadFromStringsAndNumbers) {
     EXPECT_EQ(JsonMapper::ToObject<float>("\"2.5\""), 2.5f);
     EXPECT_EQ(JsonMapper::ToObject<std::vector<float>>(R"(["1e3", 3.25, 4])"),
               (std::vector<float>{1000.0f, 3.25f, 4.0f}));
-    EXPECT_EQ(ErrorOf([] { JsonMapper::ToObject<float>("\"abc\""); }), "System.FormatException");
+    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<float>("\"abc\""); }), "System.FormatException");
     runtime::CultureInfo::SetCurrentCulture("de-DE");
     EXPECT_EQ(JsonMapper::ToObject<float>("\"2,5\""), 2.5f);
 }
@@ -87,7 +80,7 @@ void ExpectBindableRoundTrip(T value, const std::string& json) {
     EXPECT_TRUE(back->Value() == value) << runtime::RuntimeTypeName<T>();
     EXPECT_FALSE(back->OnChange);
     // A JSON number is not one of the accepted inputs.
-    EXPECT_EQ(ErrorOf([] { JsonMapper::ToObject<Holder<T>>("42"); }),
+    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<Holder<T>>("42"); }),
               "System.NotSupportedException");
 }
 
@@ -147,7 +140,7 @@ TEST_F(RegisterJsonMapperTest, BindableTextsUseTheTypesOwnParse) {
          "System.OverflowException"},
         {"yes", [] { JsonMapper::ToObject<Holder<bool>>("\"yes\""); }, "System.FormatException"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.read), c.error) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(ThrownType(c.read), c.error) << c.what;
 }
 
 TEST_F(RegisterJsonMapperTest, NumbersInsideTheStringsFollowTheCulture) {
@@ -216,7 +209,8 @@ TEST_F(ProtectedJsonTest, AProtectedTextThatDoesNotParseGivesZeroAndOneErrorLine
     EXPECT_EQ(capture->Texts(engine::LogType::Error).size(), 1u);
     EXPECT_TRUE(capture->Contains("abc"));
     // Only strings are accepted.
-    EXPECT_EQ(ErrorOf([] { JsonMapper::ToObject<QnInt>("-7"); }), "System.NotSupportedException");
+    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<QnInt>("-7"); }),
+              "System.NotSupportedException");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "bundles/DownloadBundleHelper.h"
 #include "host/update/Updater.h"
 #include "platform/engine/engine.h"
+#include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -26,13 +28,8 @@ using testsupport::FaultKind;
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("quarn_player_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_);
         fs::copy(QUARN_SAMPLE_SERVER, root_ / "server", fs::copy_options::recursive);
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
-        saved_ = {AssetComponentConfig::ReDownLoadCount, DownloadBundleHelper::StallTimeoutSeconds};
         DownloadBundleHelper::StallTimeoutSeconds = 1;
         options_.startupScene = QUARN_STARTUP_SCENE;
         options_.serverUrl = server_->BaseUrl();
@@ -43,10 +40,7 @@ protected:
     void TearDown() override {
         Restart();
         server_.reset();
-        AssetComponentConfig::ReDownLoadCount = saved_.attempts;
-        DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        saved_.Restore();
     }
     // A fresh process, as far as the player's state goes.
     void Restart() {
@@ -62,13 +56,11 @@ protected:
         return {status, ::testing::internal::GetCapturedStderr()};
     }
 
-    fs::path root_;
+    testsupport::TempFolder folder_{"quarn_player"};
+    fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     player::Options options_;
-    struct {
-        int32_t attempts;
-        int stall;
-    } saved_{};
+    testsupport::SavedBundleSettings saved_;
 };
 
 // Each case: what the server does, and the status and message the player ends with.

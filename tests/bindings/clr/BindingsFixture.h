@@ -5,32 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bindings/clr/CLRBindings.h"
 #include "host/adaptors/BehaviourAdapter.h"
-#include "host/core/InitQuarn.h"
 #include "host/core/LoadInterpreter.h"
 #include "host/project/ProjectRegistrars.h"
 #include "host/registrars/FrameworkRegistrars.h"
-#include "platform/engine/application.h"
-#include "platform/engine/engine.h"
 #include "platform/interp/interp.h"
-#include "platform/runtime/stream.h"
 #include "redirections/RegisterJsonMapper.h"
 #include "redirections/RegisterMethodRedirection.h"
-#include "services/core/LifeCycleMgr.h"
 #include "services/core/Loom.h"
+#include "tests/support/files.h"
+#include "tests/support/interp_fixture.h"
+#include "tests/support/playing_domain.h"
 
 namespace bindings_test {
 
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 // A fresh domain with every registrar and the generated bindings run.
 inline std::shared_ptr<interp::AppDomain> SetUpDomain(const std::string& assemblyPath = {}) {
@@ -40,41 +33,22 @@ inline std::shared_ptr<interp::AppDomain> SetUpDomain(const std::string& assembl
     Quarn::Core::RegisterMethodRedirection::Declare();
     Quarn::Core::RegisterJsonMapper::Declare();
     auto domain = interp::AppDomain::Create();
-    if (!assemblyPath.empty()) {
-        runtime::MemoryStream s(ReadFile(assemblyPath), false);
-        domain->LoadAssembly(s);
-    }
+    if (!assemblyPath.empty()) testsupport::LoadAssemblyFile(*domain, assemblyPath);
     LoadInterpreter::InitializeInterpreter(*domain);
     return domain;
 }
 
-class ProgramTest : public ::testing::Test {
+// The test program's domain, playing.
+class ProgramTest : public testsupport::PlayingDomainTest<BehaviourAdapter::Adaptor> {
 protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = SetUpDomain(QUARN_BINDINGS_GAME);
-        InitQuarn::Appdomain = domain;
-        Quarn::Core::LifeCycleMgr::Initialize();
-    }
-    void TearDown() override {
-        // Adaptors and their instances hold each other.
-        for (auto& c : engine::detail::AllComponents(true)) {
-            if (auto a = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(c)) {
-                a->HotInstance(nullptr);
-            }
-        }
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
+    std::shared_ptr<interp::AppDomain> NewDomain() override {
+        return SetUpDomain(QUARN_BINDINGS_GAME);
     }
 
     runtime::Object Run(const std::string& type, const std::string& method,
                         const std::vector<runtime::Object>& args = {}) {
         return domain->Invoke("ApiGame." + type, method, nullptr, args);
     }
-
-    std::shared_ptr<interp::AppDomain> domain;
 };
 
 }  // namespace bindings_test

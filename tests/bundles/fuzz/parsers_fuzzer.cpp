@@ -2,7 +2,6 @@
 // is checked against the record expression itself (a lazy "<([^\n]+?)>"), the container reader
 // against its writer, and every name that a reader accepts against the name validator's rules.
 #include <cstdint>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -11,14 +10,9 @@
 #include "bundles/ManifestReader.h"
 #include "bundles/NameValidator.h"
 #include "platform/engine/asset_bundle_format.h"
+#include "tests/support/fuzz_check.h"
 
-namespace {
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
+using testsupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/content_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace testsupport {
 namespace {
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 class ContentServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("quarn_cs_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "Main" / "sub dir");
         body_.resize(100000);
         for (std::size_t i = 0; i < body_.size(); ++i) body_[i] = static_cast<char>(i * 7);
@@ -33,12 +31,12 @@ protected:
     void TearDown() override {
         client_.reset();
         server_.reset();
-        fs::remove_all(root_);
     }
     static constexpr const char* kTarget = "/Main/sub+dir/a%2bb.bundle";
     static constexpr const char* kPath = "Main/sub dir/a+b.bundle";
 
-    fs::path root_;
+    TempFolder folder_{"quarn_cs"};
+    fs::path root_ = folder_.path();
     std::string body_;
     std::unique_ptr<ContentServer> server_;
     std::unique_ptr<httplib::Client> client_;

@@ -10,6 +10,7 @@
 
 #include "bundles/AssetComponentConfig.h"
 #include "platform/engine/debug.h"
+#include "tests/support/temp_folder.h"
 
 namespace Tarqo {
 namespace {
@@ -23,13 +24,10 @@ protected:
         savedCount_ = AssetComponentConfig::MaxDownLoadCount;
         AssetComponentConfig::AssetLoadMode = AssetLoadMode::Build;
         AssetComponentConfig::MaxDownLoadCount = 8;
-        dir_ = fs::temp_directory_path() / ("quarn_udi_" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         AssetComponentConfig::AssetLoadMode = savedMode_;
         AssetComponentConfig::MaxDownLoadCount = savedCount_;
-        fs::remove_all(dir_);
     }
     std::string ReadLog(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -37,7 +35,8 @@ protected:
     }
     AssetLoadMode savedMode_{};
     int32_t savedCount_ = 0;
-    fs::path dir_;
+    testsupport::TempFolder folder_{"quarn_udi"};
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(UpdateBundleDataInfoTest, ProgressSmoothsOverATenthOfASecond) {

@@ -57,16 +57,15 @@ TEST_P(UpdateCheckAndDownload, SecondCheckFindsNothingThenOnlyTheChangedFileDown
         EXPECT_LE(p, 100);
     }
     for (const char* f : {"a.bundle", "c.bundle", "ui/b b.bundle", "VersionLogs.txt"}) {
-        std::string local = ReadFileText(LocalFile(f));
-        std::string served = ReadFileText(ServerFile(f));
+        std::string local = ReadText(LocalFile(f));
+        std::string served = ReadText(ServerFile(f));
         if (std::string(f) == "VersionLogs.txt") served += "\n";  // stored with one line break
         EXPECT_TRUE(local == served) << f;
     }
-    EXPECT_EQ(ReadFileText(LocalFile("FileLogs.txt")),
-              ReadFileText(ServerFile("FileLogs.txt")) + "\n");
-    auto crcLog = ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")));
+    EXPECT_EQ(ReadText(LocalFile("FileLogs.txt")), ReadText(ServerFile("FileLogs.txt")) + "\n");
+    auto crcLog = ParseCrcLog(ReadText(LocalFile("CRCLog.txt")));
     EXPECT_EQ(crcLog.size(), 3u);
-    std::string served = ReadFileText(ServerFile("ui/b b.bundle"));
+    std::string served = ReadText(ServerFile("ui/b b.bundle"));
     EXPECT_EQ(crcLog["ui\\b b.bundle"],
               VerifyHelper::GetCRC32(std::vector<uint8_t>(served.begin(), served.end())));
     // The server saw the subfolder path with the space sent as "+".
@@ -93,7 +92,7 @@ TEST_P(UpdateCheckAndDownload, SecondCheckFindsNothingThenOnlyTheChangedFileDown
         if (r.path.find(".bundle") != std::string::npos) bundlesServed.push_back(r.path);
     }
     EXPECT_EQ(bundlesServed, (std::vector<std::string>{"Main/c.bundle"}));
-    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == ReadFileText(ServerFile("c.bundle")));
+    EXPECT_TRUE(ReadText(LocalFile("c.bundle")) == ReadText(ServerFile("c.bundle")));
     EXPECT_FALSE(Check(deep)->NeedUpdate);
 }
 
@@ -110,7 +109,7 @@ TEST_F(UpdateCheck, ShippedCopyThatMatchesTheServerNeedsNothing) {
         EXPECT_FALSE(info->NeedUpdate) << deep;
         EXPECT_TRUE(Scheduled(*info).empty()) << deep;
         // The downloaded copy got an empty CRC log.
-        EXPECT_EQ(ReadFileText(LocalFile("CRCLog.txt")), "\n");
+        EXPECT_EQ(ReadText(LocalFile("CRCLog.txt")), "\n");
     }
 }
 
@@ -118,10 +117,10 @@ TEST_F(UpdateCheck, AChangedEmptyFileIsAnUpdate) {
     BuildShipped(2, kV2);
     BuildServer(2, kV2);
     // The server now lists an empty file that the shipped copy holds with other bytes.
-    WriteFileText(ServerFile("empty.bin"), "");
-    WriteFileText(root_ / "shipped" / "Main" / "empty.bin", "old");
+    WriteText(ServerFile("empty.bin"), "");
+    WriteText(root_ / "shipped" / "Main" / "empty.bin", "old");
     auto append = [](const fs::path& p, const std::string& line) {
-        WriteFileText(p, ReadFileText(p) + line);
+        WriteText(p, ReadText(p) + line);
     };
     append(ServerFile("VersionLogs.txt"), "empty.bin|0|4294967295\n");
     append(root_ / "shipped" / "Main" / "VersionLogs.txt",
@@ -152,7 +151,7 @@ TEST_F(UpdateCheck, MalformedServerVersionFileGivesNoInformation) {
         "t|2|false\na.bundle|1\n",
     };
     for (const char* body : bodies) {
-        WriteFileText(ServerFile("VersionLogs.txt"), body);
+        WriteText(ServerFile("VersionLogs.txt"), body);
         engine::ScopedLogCapture log;
         auto info = Check(false);  // never throws
         EXPECT_FALSE(info->NeedUpdate) << body;
@@ -167,7 +166,7 @@ TEST_F(UpdateCheck, EmptyOrBrokenLocalVersionFileMeansNoLocalVersion) {
     auto info = Check(false);
     Download(info);
     for (const char* broken : {"", "\n", "garbage", "t|x|y"}) {
-        WriteFileText(LocalFile("VersionLogs.txt"), broken);
+        WriteText(LocalFile("VersionLogs.txt"), broken);
         auto again = Check(false);
         EXPECT_EQ((again->PackageToVersion["Main"]), (std::array<int32_t, 2>{0, 2})) << broken;
         // Files are current, but the version file is rewritten by the next download.
@@ -176,8 +175,8 @@ TEST_F(UpdateCheck, EmptyOrBrokenLocalVersionFileMeansNoLocalVersion) {
     }
     auto repair = Check(false);
     EXPECT_EQ(Download(repair).finished, 1);
-    EXPECT_EQ(ReadFileText(LocalFile("VersionLogs.txt")),
-              ReadFileText(ServerFile("VersionLogs.txt")) + "\n");
+    EXPECT_EQ(ReadText(LocalFile("VersionLogs.txt")),
+              ReadText(ServerFile("VersionLogs.txt")) + "\n");
     EXPECT_FALSE(Check(false)->NeedUpdate);
 }
 
@@ -245,7 +244,7 @@ TEST_P(UpdateFaults, RetriedUpToTheAttemptCountThenCancelled) {
     EXPECT_EQ(ok.finished, 1);
     EXPECT_EQ(ok.cancelled, 0);
     EXPECT_EQ(server_->RequestCount("Main/c.bundle"), 3u);
-    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == ReadFileText(ServerFile("c.bundle")));
+    EXPECT_TRUE(ReadText(LocalFile("c.bundle")) == ReadText(ServerFile("c.bundle")));
     EXPECT_TRUE(log->Contains("下载Bundle失败 重试\n"));
 
     // Every attempt fails: cancelled once, nothing of the package's own files rewritten.
@@ -253,7 +252,7 @@ TEST_P(UpdateFaults, RetriedUpToTheAttemptCountThenCancelled) {
     v3["c.bundle"] = "third asset, changed again";
     BuildServer(4, v3);
     const std::string afterV3 = LocalState();
-    const std::string oldC = ReadFileText(LocalFile("c.bundle"));
+    const std::string oldC = ReadText(LocalFile("c.bundle"));
     server_->AddFault("Main/c.bundle", {kind, 3});
     server_->ResetRecords();
     log->Clear();
@@ -268,7 +267,7 @@ TEST_P(UpdateFaults, RetriedUpToTheAttemptCountThenCancelled) {
     EXPECT_EQ(LocalState(), afterV3);
     EXPECT_NE(LocalState(), before);
     // The real name still holds the previous complete file; no partial file is left behind.
-    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == oldC);
+    EXPECT_TRUE(ReadText(LocalFile("c.bundle")) == oldC);
     for (const auto& e : fs::recursive_directory_iterator(root_ / "hotfix")) {
         EXPECT_FALSE(runtime::IsTemporaryFileName(e.path().filename().string())) << e.path();
     }
@@ -279,7 +278,7 @@ TEST_P(UpdateFaults, RetriedUpToTheAttemptCountThenCancelled) {
     EXPECT_NE(std::find(scheduled.begin(), scheduled.end(), "c.bundle"), scheduled.end());
     EXPECT_EQ(Download(next).finished, 1);
     EXPECT_FALSE(Check(false)->NeedUpdate);
-    EXPECT_TRUE(ReadFileText(LocalFile("c.bundle")) == ReadFileText(ServerFile("c.bundle")));
+    EXPECT_TRUE(ReadText(LocalFile("c.bundle")) == ReadText(ServerFile("c.bundle")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,7 +422,7 @@ TEST_F(PacedDownload, SlowButMovingTransfersAreNotCutByTheStallLimit) {
     EXPECT_TRUE(info->FinishUpdate);
     EXPECT_FALSE(info->Cancel);
     EXPECT_EQ(server_->RequestCount("Main/big.bundle"), 1u);  // never retried
-    EXPECT_TRUE(ReadFileText(LocalFile("big.bundle")) == ReadFileText(ServerFile("big.bundle")));
+    EXPECT_TRUE(ReadText(LocalFile("big.bundle")) == ReadText(ServerFile("big.bundle")));
 }
 
 // The file-system calls of a download, in order, through a recording layer.
@@ -442,7 +441,7 @@ TEST_F(UpdateDownload, EachFileIsDurableBeforeTheCrcLogVouchesForIt) {
     ASSERT_EQ(logWrites.size(), 4u);  // one line per file, each handed to the system at once
     // The n-th log line names a file whose bytes were synced, renamed into place and the folder
     // synced before the line went out.
-    std::istringstream lines(ReadFileText(LocalFile("CRCLog.txt")));
+    std::istringstream lines(ReadText(LocalFile("CRCLog.txt")));
     std::vector<std::string> logged;
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) logged.push_back(line.substr(0, line.find('|')));
@@ -535,7 +534,7 @@ TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {
     EXPECT_FALSE(fs::exists(target));
     Run(std::move(running));
     EXPECT_TRUE(info->FinishUpdate);
-    EXPECT_TRUE(ReadFileText(target) == ReadFileText(ServerFile("large.bundle")));
+    EXPECT_TRUE(ReadText(target) == ReadText(ServerFile("large.bundle")));
     EXPECT_FALSE(fs::exists(temp));
 }
 
@@ -586,8 +585,8 @@ TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
             ASSERT_FALSE(runtime::IsTemporaryFileName(e.path().filename().string()))
                 << "kill at " << kill << ": " << e.path();
         }
-        for (const auto& [file, crc] : ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")))) {
-            std::string bytes = ReadFileText(LocalFile(LocalBundleName(file)));
+        for (const auto& [file, crc] : ParseCrcLog(ReadText(LocalFile("CRCLog.txt")))) {
+            std::string bytes = ReadText(LocalFile(LocalBundleName(file)));
             ASSERT_EQ(VerifyHelper::GetCRC32(std::vector<uint8_t>(bytes.begin(), bytes.end())), crc)
                 << "kill at " << kill << ": the log vouches for " << file;
         }
@@ -595,8 +594,8 @@ TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
             ASSERT_EQ(Download(info).finished, 1) << "kill at " << kill;
         }
         for (const auto& [file, text] : contents) {
-            ASSERT_TRUE(ReadFileText(LocalFile(LocalBundleName(file))) ==
-                        ReadFileText(ServerFile(LocalBundleName(file))))
+            ASSERT_TRUE(ReadText(LocalFile(LocalBundleName(file))) ==
+                        ReadText(ServerFile(LocalBundleName(file))))
                 << "kill at " << kill << ": " << file;
         }
         ASSERT_FALSE(Check(false)->NeedUpdate) << "kill at " << kill;
@@ -605,7 +604,7 @@ TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
 
 TEST_F(UpdateDownload, RedirectsOnlyToWebAddresses) {
     BuildServer(2, kV2);
-    WriteFileText(root_ / "secret.txt", "not for the client");
+    WriteText(root_ / "secret.txt", "not for the client");
     testsupport::Fault toFile(testsupport::FaultKind::Redirect, 3);
     toFile.location = "file://" + (root_ / "secret.txt").string();
     server_->AddFault("Main/a.bundle", toFile);

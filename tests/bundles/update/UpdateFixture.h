@@ -21,23 +21,17 @@
 #include "bundles/DownloadBundleHelper.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
+#include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace Tarqo::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();  // in one go: a byte-wise copy crawls under the sanitizers
-    return std::move(text).str();
-}
-
-inline void WriteFileText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 class UpdateFixture : public ::testing::Test {
 public:
@@ -48,17 +42,10 @@ protected:
     void SetUp() override {
         engine::Engine::Reset();
         AssetComponent::ResetForTests();
-        root_ = fs::temp_directory_path() /
-                ("quarn_update_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root_ / "server");
         fs::create_directories(root_ / "shipped");
         fs::create_directories(root_ / "hotfix");
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
-        saved_ = {AssetComponentConfig::AssetLoadMode,      AssetComponentConfig::BundleServerUrl,
-                  AssetComponentConfig::HotfixPath(),       AssetComponentConfig::LocalBundlePath(),
-                  AssetComponentConfig::MaxDownLoadCount,   AssetComponentConfig::ReDownLoadCount,
-                  DownloadBundleHelper::StallTimeoutSeconds};
         AssetComponentConfig::AssetLoadMode = AssetLoadMode::Build;
         AssetComponentConfig::BundleServerUrl = server_->BaseUrl();
         AssetComponentConfig::HotfixPath() = (root_ / "hotfix").string();
@@ -70,17 +57,9 @@ protected:
 
     void TearDown() override {
         server_.reset();
-        AssetComponentConfig::AssetLoadMode = saved_.mode;
-        AssetComponentConfig::BundleServerUrl = saved_.url;
-        AssetComponentConfig::HotfixPath() = saved_.hotfix;
-        AssetComponentConfig::LocalBundlePath() = saved_.shipped;
-        AssetComponentConfig::MaxDownLoadCount = saved_.chains;
-        AssetComponentConfig::ReDownLoadCount = saved_.attempts;
-        DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
+        saved_.Restore();
         AssetComponent::ResetForTests();
         engine::Engine::Reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // Builds package "Main" (version `version`) with the bundles into `out`/Main.
@@ -94,12 +73,12 @@ protected:
         int i = 0;
         for (const auto& [bundle, text] : bundles) {
             std::string source = "asset" + std::to_string(i++) + ".txt";
-            WriteFileText(src / source, text);
+            WriteText(src / source, text);
             std::string asset = "Assets/" + source;
             desc += "bundle|" + bundle + "\nasset|" + asset + "|" + source + "\nfile|" + asset +
                     "|" + bundle + "\n";
         }
-        WriteFileText(src / "package.txt", desc);
+        WriteText(src / "package.txt", desc);
         fs::remove_all(out / "Main");
         std::string error = pack::BuildPackage(src / "package.txt", src, out);
         ASSERT_EQ(error, "");
@@ -164,20 +143,16 @@ protected:
         std::string s;
         for (const char* f :
              {"VersionLogs.txt", "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"}) {
-            s += std::string(f) + "=" + ReadFileText(LocalFile(f)) + ";";
+            s += std::string(f) + "=" + ReadText(LocalFile(f)) + ";";
         }
         return s;
     }
 
-    fs::path root_;
+    testsupport::TempFolder folder_{"quarn_update"};
+    fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     int builds_ = 0;
-    struct Saved {
-        AssetLoadMode mode;
-        std::string url, hotfix, shipped;
-        int32_t chains, attempts;
-        int stall;
-    } saved_{};
+    testsupport::SavedBundleSettings saved_;
 };
 
 }  // namespace Tarqo::testing

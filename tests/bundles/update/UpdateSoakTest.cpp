@@ -50,10 +50,10 @@ protected:
 
     // Every line of the CRC log (the last one of each file) names bytes that are on disk.
     void ExpectTheLogTellsTheTruth(const std::string& when) {
-        for (const auto& [file, crc] : ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")))) {
+        for (const auto& [file, crc] : ParseCrcLog(ReadText(LocalFile("CRCLog.txt")))) {
             fs::path local = LocalFile(LocalBundleName(file));
             ASSERT_TRUE(fs::exists(local)) << when << ": the log lists " << file;
-            EXPECT_EQ(Crc(ReadFileText(local)), crc) << when << ": the log vouches for " << file;
+            EXPECT_EQ(Crc(ReadText(local)), crc) << when << ": the log vouches for " << file;
         }
     }
 
@@ -141,14 +141,14 @@ TEST_F(UpdateSoak, RandomFaultsAndCancelsNeverLeaveAWrongCopy) {
         EXPECT_EQ(Download(info).finished, 1);
     }
     for (const auto& [file, text] : contents) {
-        EXPECT_TRUE(ReadFileText(LocalFile(LocalBundleName(file))) ==
-                    ReadFileText(ServerFile(LocalBundleName(file))))
+        EXPECT_TRUE(ReadText(LocalFile(LocalBundleName(file))) ==
+                    ReadText(ServerFile(LocalBundleName(file))))
             << file;
     }
     for (const char* f : {"VersionLogs.txt", "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"})
-        EXPECT_EQ(ReadFileText(LocalFile(f)), ReadFileText(ServerFile(f)) + "\n") << f;
-    auto logged = ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")));
-    auto served = ParseVersionLog(ReadFileText(ServerFile("VersionLogs.txt")), 3);
+        EXPECT_EQ(ReadText(LocalFile(f)), ReadText(ServerFile(f)) + "\n") << f;
+    auto logged = ParseCrcLog(ReadText(LocalFile("CRCLog.txt")));
+    auto served = ParseVersionLog(ReadText(ServerFile("VersionLogs.txt")), 3);
     ASSERT_TRUE(served);
     for (const auto& entry : served->files) EXPECT_EQ(logged[entry.file], entry.crc) << entry.file;
     ExpectNothingOutside(allowed, "after the clean round");

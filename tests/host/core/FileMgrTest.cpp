@@ -7,24 +7,16 @@
 
 #include "platform/engine/debug.h"
 #include "tests/support/recording_file_layer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Quarn::Core::FileMgr;
 
-class FileMgrTest : public ::testing::Test {
+class FileMgrTest : public testsupport::FolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("filemgr-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    fs::path dir;
+    FileMgrTest() : FolderTest("quarn_filemgr") {}
 };
 
 TEST_F(FileMgrTest, WriteThenReadBack) {
@@ -36,7 +28,7 @@ TEST_F(FileMgrTest, WriteThenReadBack) {
     ASSERT_TRUE(FileMgr::ByteToFile(std::vector<uint8_t>{9}, Path("a.bin")));
     EXPECT_EQ(FileMgr::FileToByte(Path("a.bin")), std::vector<uint8_t>{9});
     // Nothing but the file is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileMgrTest, EmptyFileReadsAsEmpty) {
@@ -68,20 +60,20 @@ TEST_F(FileMgrTest, FailedReplaceKeepsTheOldFile) {
     engine::ScopedLogCapture capture;
     EXPECT_FALSE(FileMgr::ByteToFile(std::vector<uint8_t>{4}, Path("keep")));
     EXPECT_EQ(FileMgr::FileToByte(Path("keep")), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     // Written and synced before the rename.
     EXPECT_LT(layer.Find("sync").at(0), layer.Find("rename").at(0));
 }
 
 TEST_F(FileMgrTest, DeleteRemovesFilesAndWholeTrees) {
-    fs::create_directories(dir / "tree/sub");
-    std::ofstream(dir / "tree/sub/x.txt") << "x";
-    std::ofstream(dir / "file.txt") << "y";
+    fs::create_directories(dir_ / "tree/sub");
+    std::ofstream(dir_ / "tree/sub/x.txt") << "x";
+    std::ofstream(dir_ / "file.txt") << "y";
     FileMgr::Delete(Path("file.txt"));
     FileMgr::Delete(Path("tree"));
     FileMgr::Delete(Path("never-there"));
-    EXPECT_FALSE(fs::exists(dir / "file.txt"));
-    EXPECT_FALSE(fs::exists(dir / "tree"));
+    EXPECT_FALSE(fs::exists(dir_ / "file.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "tree"));
     EXPECT_FALSE(FileMgr::HasFile(Path("tree")));
 }
 

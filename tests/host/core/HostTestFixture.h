@@ -4,75 +4,49 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "bundles/AssetComponent.h"
-#include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetMgr.h"
 #include "host/core/IRegisterHelper.h"
 #include "host/core/InitQuarn.h"
-#include "platform/engine/asset_bundle.h"
-#include "platform/engine/engine.h"
+#include "tests/support/bundle_folders.h"
+#include "tests/support/files.h"
+#include "tests/support/thrown.h"
 
 namespace hosttest {
 
 namespace fs = std::filesystem;
 
-inline std::vector<uint8_t> ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-inline void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::ReadFile;
+using testsupport::ThrownType;
+using testsupport::WriteFile;
+
 inline fs::path FixtureDll() {
     return fs::path(QUARN_FIXTURE_ASSEMBLIES) / "HotUpdateScripts.dll";
 }
 
-class HostTest : public ::testing::Test {
+class HostTest : public testsupport::BundleFoldersTest {
 protected:
+    HostTest() : BundleFoldersTest("quarn_host") {}
+
     void SetUp() override {
-        engine::Engine::Reset();
-        Tarqo::AssetComponent::ResetForTests();
+        BundleFoldersTest::SetUp();
         Quarn::Core::AssetMgr::ForgetForTests();
         Quarn::Interface::RegisterHelperCatalogue::ForgetForTests();
         InitQuarn::ResetForTests();
-        static int counter = 0;
-        root_ = fs::temp_directory_path() /
-                ("quarn_host_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "project");
-        fs::create_directories(root_ / "hotfix");
-        fs::create_directories(root_ / "local");
         previousDir_ = fs::current_path();
         fs::current_path(root_ / "project");
-        Tarqo::AssetComponentConfig::AssetLoadMode = Tarqo::AssetLoadMode::Build;
-        Tarqo::AssetComponentConfig::HotfixPath() = (root_ / "hotfix").string();
-        Tarqo::AssetComponentConfig::LocalBundlePath() = (root_ / "local").string();
-        Tarqo::AssetComponentConfig::DefaultBundlePackageName = "Main";
     }
     void TearDown() override {
         fs::current_path(previousDir_);
-        Tarqo::AssetComponentConfig::AssetLoadMode = Tarqo::AssetLoadMode::Build;
-        Tarqo::AssetComponent::UnInitializeAll();
-        Tarqo::AssetComponent::ResetForTests();
         Quarn::Core::AssetMgr::ForgetForTests();
-        engine::AssetBundle::UnloadAllAssetBundles(true);
         Quarn::Interface::RegisterHelperCatalogue::ForgetForTests();
         InitQuarn::ResetForTests();
-        engine::Engine::Reset();
-        fs::remove_all(root_);
+        BundleFoldersTest::TearDown();
     }
 
     // The project's editor folder of the plain assembly.
@@ -103,37 +77,7 @@ protected:
         ASSERT_TRUE(Await(Tarqo::AssetComponent::Initialize(package, std::nullopt)));
     }
 
-    static void Frame() {
-        engine::Engine::Tick(0.0f);
-        Tarqo::AssetComponent::Update();
-    }
-    template <class T>
-    static T Await(task::Task<T> t) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!t.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            Frame();
-        }
-        EXPECT_TRUE(t.IsCompleted());
-        if (!t.IsCompleted()) throw std::runtime_error("task did not complete");
-        return t.GetResult();
-    }
-
-    fs::path root_;
     fs::path previousDir_;
 };
-
-// The runtime type name of a managed failure thrown by f, or "" when none was thrown; the
-// message goes to *message.
-template <class F>
-std::string ThrownType(F&& f, std::string* message = nullptr) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        if (message) *message = e.exception()->Message();
-        return e.exception()->TypeName();
-    }
-    return "";
-}
 
 }  // namespace hosttest

@@ -31,7 +31,10 @@
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
 #include "services/core/MessageBox.h"
+#include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -43,10 +46,7 @@ using Tarqo::AssetLoadMode;
 constexpr const char* kGameScene = "Assets/HotUpdateResources/Scene/Game.scene";
 constexpr const char* kStartupScene = "Assets/Startup.scene";
 
-void WriteText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using testsupport::WriteText;
 
 // What the screen showed, frame by frame.
 struct ScreenLog {
@@ -69,15 +69,8 @@ protected:
         Updater::RegisterSceneType();
         UpdateScreen::RegisterSceneType();
         BackgroundAdapter::RegisterSceneType();
-        root_ = fs::temp_directory_path() /
-                ("quarn_updater_" + std::to_string(std::random_device{}()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         for (const char* d : {"server", "shipped", "hotfix"}) fs::create_directories(root_ / d);
         server_ = std::make_unique<testsupport::ContentServer>(root_ / "server");
-        saved_ = {AssetComponentConfig::AssetLoadMode, AssetComponentConfig::BundleServerUrl,
-                  AssetComponentConfig::DefaultBundlePackageName,
-                  AssetComponentConfig::ReDownLoadCount,
-                  Tarqo::DownloadBundleHelper::StallTimeoutSeconds};
         AssetComponentConfig::HotfixPath() = (root_ / "hotfix").string();
         AssetComponentConfig::LocalBundlePath() = (root_ / "shipped").string();
         AssetComponentConfig::ReDownLoadCount = 2;
@@ -91,13 +84,7 @@ protected:
         Quarn::Core::AssetMgr::ForgetForTests();
         Updater::ResetForTests();
         engine::Engine::Reset();
-        AssetComponentConfig::AssetLoadMode = saved_.mode;
-        AssetComponentConfig::BundleServerUrl = saved_.url;
-        AssetComponentConfig::DefaultBundlePackageName = saved_.package;
-        AssetComponentConfig::ReDownLoadCount = saved_.attempts;
-        Tarqo::DownloadBundleHelper::StallTimeoutSeconds = saved_.stall;
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        saved_.Restore();
     }
 
     // Package "Main" with the game scene (one root object named `sceneRoot`) in "game.ab" and a
@@ -192,16 +179,16 @@ protected:
         auto go = engine::SceneObject::Find(title);
         return go && go->transform()->Find("Buttons/Ok") ? go : nullptr;
     }
+    // The text shown at the path below the box.
+    static std::string TextIn(const engine::SceneObject& box, const std::string& path) {
+        return box.transform()->Find(path)->sceneObject()->GetComponent<engine::Text>()->text;
+    }
 
-    fs::path root_;
+    testsupport::TempFolder folder_{"quarn_updater"};
+    fs::path root_ = folder_.path();
     std::unique_ptr<testsupport::ContentServer> server_;
     int builds_ = 0;
-    struct Saved {
-        AssetLoadMode mode;
-        std::string url, package;
-        int32_t attempts;
-        int stall;
-    } saved_{};
+    testsupport::SavedBundleSettings saved_;
 };
 
 TEST_F(UpdaterTest, FirstStartDownloadsShowsProgressAndLoadsTheGameScene) {
@@ -341,24 +328,9 @@ TEST_F(UpdaterTest, UnreachableServerShowsTheErrorBoxInBuildMode) {
         LoadStartup(StartupScene("http://127.0.0.1:9/DLC/", 2));
         ASSERT_TRUE(RunUntil([] { return Box("Error") != nullptr; }));
         auto box = Box("Error");
-        EXPECT_EQ(box->transform()
-                      ->Find("Content/Text")
-                      ->sceneObject()
-                      ->GetComponent<engine::Text>()
-                      ->text,
-                  "Cannot get server information");
-        EXPECT_EQ(box->transform()
-                      ->Find("Buttons/Ok/Text")
-                      ->sceneObject()
-                      ->GetComponent<engine::Text>()
-                      ->text,
-                  "Back");
-        EXPECT_EQ(box->transform()
-                      ->Find("Buttons/No/Text")
-                      ->sceneObject()
-                      ->GetComponent<engine::Text>()
-                      ->text,
-                  "Exit");
+        EXPECT_EQ(TextIn(*box, "Content/Text"), "Cannot get server information");
+        EXPECT_EQ(TextIn(*box, "Buttons/Ok/Text"), "Back");
+        EXPECT_EQ(TextIn(*box, "Buttons/No/Text"), "Exit");
         auto screen = engine::FindObjectOfType<UpdateScreen>();
         ASSERT_TRUE(screen);
         auto bar = screen->progressBar.get();

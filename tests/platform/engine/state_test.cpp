@@ -9,28 +9,14 @@
 #include "platform/engine/settings_store.h"
 #include "platform/engine/ui.h"
 #include "tests/support/recording_file_layer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace engine;
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        path_ =
-            fs::temp_directory_path() /
-            ("quarn_engine_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 class StateTest : public ::testing::Test {
 protected:
@@ -42,7 +28,7 @@ protected:
         Application::Configure(settings);
     }
     void TearDown() override { Engine::Reset(); }
-    TempFolder folder;
+    TempFolder folder{"quarn_engine"};
 };
 
 TEST_F(StateTest, SettingsSurviveARestart) {

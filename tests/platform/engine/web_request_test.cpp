@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +12,8 @@
 #include <thread>
 
 #include "platform/engine/engine.h"
+#include "tests/support/certificate.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -80,13 +78,9 @@ class WebRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        dir_ = fs::temp_directory_path() / ("quarn_web_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "with space");
     }
-    void TearDown() override {
-        Engine::Reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { Engine::Reset(); }
     // Ticks frames until the request's completion event was raised.
     static void RunUntilCompleted(const std::shared_ptr<WebRequestAsyncOperation>& op,
                                   bool& raised) {
@@ -105,7 +99,7 @@ protected:
         RunUntilCompleted(r->SendWebRequest(), raised);
         return r;
     }
-    fs::path dir_;
+    testsupport::TempFolder dir_{"quarn_web"};
 };
 
 TEST_F(WebRequestTest, OutcomesOfHttpAddresses) {
@@ -159,7 +153,7 @@ TEST_F(WebRequestTest, FileAddressesAreBuiltFromAbsolutePaths) {
     EXPECT_EQ(WebRequest::FileUrl("/x/y/"), "file:///x/y/");
     // A relative folder reads back through its address.
     std::ofstream(dir_ / "rel.bin") << "r";
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
     auto r = Fetch(WebRequest::FileUrl("rel.bin"));
     fs::current_path(cwd);
     ASSERT_EQ(r->result(), WebRequestResult::Success) << r->error();
@@ -237,48 +231,9 @@ TEST_F(WebRequestTest, ProgressRisesToOneAndAbortEndsTheTransfer) {
     EXPECT_EQ(WebRequest::InFlightCount(), inFlight);
 }
 
-// A self-signed certificate (usable as its own trust anchor) for one subject alternative name.
-struct TestCertificate {
-    fs::path cert, key;
-    TestCertificate(const fs::path& dir, const std::string& altName) {
-        cert = dir / (altName.substr(altName.find(':') + 1) + ".crt");
-        key = dir / (altName.substr(altName.find(':') + 1) + ".key");
-        EVP_PKEY* pkey = EVP_RSA_gen(2048);
-        X509* x = X509_new();
-        X509_set_version(x, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-        X509_gmtime_adj(X509_getm_notBefore(x), -60);
-        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-        X509_set_pubkey(x, pkey);
-        X509_NAME* name = X509_get_subject_name(x);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("quarn test"), -1, -1, 0);
-        X509_set_issuer_name(x, name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-        for (auto [nid, value] :
-             {std::pair{NID_subject_alt_name, altName},
-              std::pair{NID_basic_constraints, std::string("critical,CA:TRUE")}}) {
-            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
-            X509_add_ext(x, ext, -1);
-            X509_EXTENSION_free(ext);
-        }
-        X509_sign(x, pkey, EVP_sha256());
-        FILE* f = std::fopen(cert.c_str(), "w");
-        PEM_write_X509(f, x);
-        std::fclose(f);
-        f = std::fopen(key.c_str(), "w");
-        PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
-        std::fclose(f);
-        X509_free(x);
-        EVP_PKEY_free(pkey);
-    }
-};
-
 class TlsServer {
 public:
-    explicit TlsServer(const TestCertificate& c) : server_(c.cert.c_str(), c.key.c_str()) {
+    explicit TlsServer(const testsupport::Certificate& c) : server_(c.cert.c_str(), c.key.c_str()) {
         server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("secure hello", "text/plain");
         });
@@ -299,10 +254,10 @@ private:
 };
 
 TEST_F(WebRequestTest, HttpsVerifiesTheCertificateChainAndTheHostName) {
-    TestCertificate forThisHost(dir_, "IP:127.0.0.1");
-    TestCertificate forAnotherHost(dir_, "DNS:other.example");
+    testsupport::Certificate forThisHost("IP:127.0.0.1");
+    testsupport::Certificate forAnotherHost("DNS:other.example");
     struct Case {
-        const TestCertificate& served;
+        const testsupport::Certificate& served;
         bool trusted;
         WebRequestResult result;
         std::string error;

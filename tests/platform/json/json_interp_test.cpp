@@ -7,18 +7,12 @@
 
 #include "platform/json/json_mapper.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/slot_calls.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "none";
-}
+using testsupport::ThrownType;
 
 class JsonInterpreterHookTest : public ::testing::Test {
 protected:
@@ -44,18 +38,11 @@ protected:
     // Calls ToObject<T>(text) the way interpreted code does.
     runtime::Object Read(const char* typeName, const std::string& text) {
         auto& intp = domain->CurrentInterpreter();
-        auto mark = intp.Save();
+        testsupport::StackMark restore(intp);
         auto constructed = toObject->MakeGenericMethod({domain->GetType(typeName)});
-        interp::Slot* start = intp.Esp();
-        interp::Slot* esp = intp.PushObject(start, runtime::Box(text), true);
-        struct Restore {
-            interp::Interpreter& intp;
-            interp::Interpreter::Mark mark;
-            ~Restore() { intp.Restore(mark); }
-        } restore{intp, mark};
-        interp::Slot* out = intp.Call(*constructed, esp);
-        EXPECT_EQ(out, start + 1);
-        return intp.ToObject(start);
+        testsupport::SlotCall call(intp);
+        EXPECT_EQ(call.Object(runtime::Box(text)).Call(*constructed), call.base() + 1);
+        return intp.ToObject(call.base());
     }
 
     std::shared_ptr<interp::AppDomain> domain;
@@ -103,7 +90,7 @@ TEST_F(JsonInterpreterHookTest, BadInputIsTheMappersError) {
         {"System.Int32", "true", "System.InvalidCastException"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ErrorOf([&] { Read(c.type, c.text); }), c.error) << c.text;
+        EXPECT_EQ(ThrownType([&] { Read(c.type, c.text); }), c.error) << c.text;
     EXPECT_EQ(runtime::Unbox<int32_t>(Read("System.Int32", "5")), 5);
 }
 

@@ -12,21 +12,14 @@
 #include <vector>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
 using json::JsonMapper;
 using json::JsonWriter;
 
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "none";
-}
+using testsupport::ThrownType;
 
 struct Point {
     int x = 0;
@@ -96,7 +89,7 @@ TEST_F(JsonMapperTest, BadInputIsRefusedWithItsKindOfError) {
          "System.NotSupportedException"},
         {"write unknown", [] { JsonMapper::ToJson(Point{}); }, "System.NotSupportedException"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.read), c.error) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(ThrownType(c.read), c.error) << c.what;
 }
 
 TEST_F(JsonMapperTest, RegisteredFormsWinEverywhereTheTypeOccurs) {
@@ -121,7 +114,8 @@ TEST_F(JsonMapperTest, RegisteredFormsWinEverywhereTheTypeOccurs) {
     EXPECT_EQ(JsonMapper::ToJson(std::vector<float>{2.75f}), "[2]");
 
     // Only the registered input kind is taken; a number falls back to the own rules.
-    EXPECT_EQ(ErrorOf([] { JsonMapper::ToObject<Point>("12"); }), "System.NotSupportedException");
+    EXPECT_EQ(ThrownType([] { JsonMapper::ToObject<Point>("12"); }),
+              "System.NotSupportedException");
 }
 
 TEST_F(JsonMapperTest, ALaterRegistrationReplacesTheEarlierOne) {
@@ -151,13 +145,13 @@ TEST_F(JsonMapperTest, AnExporterMustWriteExactlyOneValue) {
     JsonMapper::RegisterExporter<std::shared_ptr<Point>>(
         [](const std::shared_ptr<Point>&, JsonWriter& w) { w.WriteArrayStart(); });
     for (int n : {0, 2}) {
-        EXPECT_EQ(ErrorOf([n] {
+        EXPECT_EQ(ThrownType([n] {
                       JsonMapper::ToJson(std::vector<Point>{{n, 0}});
                   }),
                   "System.InvalidOperationException")
             << n;
     }
-    EXPECT_EQ(ErrorOf([] { JsonMapper::ToJson(std::make_shared<Point>()); }),
+    EXPECT_EQ(ThrownType([] { JsonMapper::ToJson(std::make_shared<Point>()); }),
               "System.InvalidOperationException");
     EXPECT_EQ(JsonMapper::ToJson(std::vector<Point>{{1, 0}}), "[true]");
 }
@@ -206,7 +200,7 @@ TEST(JsonWriter, RefusesMisuse) {
     };
     for (const auto& c : cases) {
         JsonWriter w;
-        EXPECT_EQ(ErrorOf([&] { c.use(w); }), "System.InvalidOperationException") << c.what;
+        EXPECT_EQ(ThrownType([&] { c.use(w); }), "System.InvalidOperationException") << c.what;
     }
     JsonWriter w;
     w.WriteObjectStart();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -12,12 +13,7 @@ using json::JSONObject;
 using json::Kind;
 
 std::string ErrorType(std::string_view text) {
-    try {
-        (void)JSONObject::Parse(text);
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "none";
+    return testsupport::ThrownType([&] { (void)JSONObject::Parse(text); });
 }
 
 TEST(JSONObject, ParsedTextIsWrittenBackCompactInItsOwnOrder) {

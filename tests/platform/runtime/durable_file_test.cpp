@@ -9,7 +9,9 @@
 #include <iterator>
 #include <random>
 
+#include "tests/support/files.h"
 #include "tests/support/recording_file_layer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -17,8 +19,7 @@ namespace fs = std::filesystem;
 using testsupport::RecordingFileLayer;
 
 std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::ReadText(p);
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -29,17 +30,9 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-class DurableFileTest : public ::testing::Test {
+class DurableFileTest : public testsupport::FolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quarn_durable_" + std::to_string(std::random_device{}()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    DurableFileTest() : FolderTest("quarn_durable") {}
 };
 
 TEST_F(DurableFileTest, WritesSyncsRenamesThenSyncsTheFolder) {

@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
 using serial::BinarySerializer;
 
 std::string ThrownType(const std::vector<uint8_t>& bytes) {
-    try {
-        BinarySerializer::Deserialize(bytes);
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
+    return testsupport::ThrownType([&] { BinarySerializer::Deserialize(bytes); });
 }
 
 class BinarySerializerTest : public ::testing::Test {

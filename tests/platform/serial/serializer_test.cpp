@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
 class SerializerTest : public ::testing::Test {
 protected:

@@ -8,21 +8,14 @@
 #include <vector>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
 using task::CompletionSource;
 using task::Task;
 
-template <class F>
-std::string ManagedTypeOf(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "no exception";
-}
+using testsupport::ThrownType;
 
 Task<int> AddOne(Task<int> t, std::vector<std::string>& log) {
     log.push_back("before await");
@@ -57,9 +50,9 @@ TEST(TaskTest, AwaitingACompletedTaskGoesOnWithoutSuspending) {
 TEST(TaskTest, CompletingTwiceIsAnInvalidOperation) {
     CompletionSource<int> source;
     source.SetResult(1);
-    EXPECT_EQ(ManagedTypeOf([&] { source.SetResult(2); }), "System.InvalidOperationException");
+    EXPECT_EQ(ThrownType([&] { source.SetResult(2); }), "System.InvalidOperationException");
     EXPECT_FALSE(source.TrySetResult(3));
-    EXPECT_EQ(ManagedTypeOf([&] {
+    EXPECT_EQ(ThrownType([&] {
                   source.SetException(std::make_exception_ptr(std::runtime_error("late")));
               }),
               "System.InvalidOperationException");
@@ -67,20 +60,20 @@ TEST(TaskTest, CompletingTwiceIsAnInvalidOperation) {
 
     CompletionSource<void> done;
     done.SetResult();
-    EXPECT_EQ(ManagedTypeOf([&] { done.SetResult(); }), "System.InvalidOperationException");
+    EXPECT_EQ(ThrownType([&] { done.SetResult(); }), "System.InvalidOperationException");
 }
 
 TEST(TaskTest, ASecondContinuationIsRefused) {
     CompletionSource<void> source;
     auto t = source.GetTask();
     t.OnCompleted([] {});
-    EXPECT_EQ(ManagedTypeOf([&] { t.OnCompleted([] {}); }), "System.InvalidOperationException");
+    EXPECT_EQ(ThrownType([&] { t.OnCompleted([] {}); }), "System.InvalidOperationException");
     source.SetResult();
 }
 
 TEST(TaskTest, ReadingAPendingResultIsAnInvalidOperation) {
     CompletionSource<int> source;
-    EXPECT_EQ(ManagedTypeOf([&] { (void)source.GetTask().GetResult(); }),
+    EXPECT_EQ(ThrownType([&] { (void)source.GetTask().GetResult(); }),
               "System.InvalidOperationException");
 }
 
@@ -127,9 +120,9 @@ TEST(TaskTest, APooledSourceReturnsToThePoolWhenItsResultIsRead) {
     // The stale task may not see the next user's result.
     auto reused = CompletionSource<std::string>::Pooled();
     EXPECT_EQ(CompletionSource<std::string>::PoolCount(), 0u);
-    EXPECT_EQ(ManagedTypeOf([&] { (void)t.GetResult(); }), "System.InvalidOperationException");
+    EXPECT_EQ(ThrownType([&] { (void)t.GetResult(); }), "System.InvalidOperationException");
     EXPECT_FALSE(reused.IsCompleted());
-    EXPECT_EQ(ManagedTypeOf([&] { source.SetResult("late"); }), "System.InvalidOperationException");
+    EXPECT_EQ(ThrownType([&] { source.SetResult("late"); }), "System.InvalidOperationException");
     reused.SetResult("next");
     EXPECT_EQ(reused.GetTask().GetResult(), "next");
 }

@@ -16,7 +16,10 @@ extern char** environ;
 
 namespace testpeer {
 
-int ClosedPort() {
+namespace {
+
+// A socket bound to an ephemeral loopback port; *port is the port.
+int BoundLoopbackSocket(int* port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -24,8 +27,24 @@ int ClosedPort() {
     bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+int ClosedPort() {
+    int port = 0;
+    close(BoundLoopbackSocket(&port));
+    return port;
+}
+
+SilentListener::SilentListener(int backlog) : fd_(BoundLoopbackSocket(&port_)) {
+    listen(fd_, backlog);
+}
+
+SilentListener::~SilentListener() {
+    close(fd_);
 }
 
 std::string NodePeer::PeerDir() {

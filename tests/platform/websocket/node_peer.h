@@ -23,6 +23,23 @@ using namespace std::chrono_literals;
 // A loopback port where nothing listens.
 int ClosedPort();
 
+// A loopback socket that listens and never answers on its own: a server that hangs in the
+// opening; a test may accept its connections through fd().
+class SilentListener {
+public:
+    explicit SilentListener(int backlog);
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int fd() const { return fd_; }
+    int port() const { return port_; }
+
+private:
+    int port_ = 0;
+    int fd_;
+};
+
 class NodePeer {
 public:
     // Runs "node <peer folder>/<script> args..." and waits for its {"ev":"listening"} line;

@@ -1,22 +1,14 @@
 #include "platform/websocket/web_socket.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <set>
 
 #include "platform/runtime/exception.h"
 #include "tests/platform/websocket/node_peer.h"
+#include "tests/support/certificate.h"
 
 namespace {
 
@@ -178,21 +170,13 @@ TEST(WebSocket, SendWithoutAConnectionFails) {
 
 TEST(WebSocket, ConnectingToASilentServerTimesOut) {
     // A listening socket that never accepts the upgrade: the upgrade phase has its deadline.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    testpeer::SilentListener silent(4);
     websocket::Options o;
     o.connectTimeout = 200ms;
-    WebSocket ws("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", o);
+    WebSocket ws("ws://127.0.0.1:" + std::to_string(silent.port()) + "/", o);
     Recorder rec(ws);
     EXPECT_FALSE(ws.Connect());
     ASSERT_TRUE(rec.WaitFor("error:upgrade: "));
-    close(fd);
 }
 
 TEST(WebSocket, DestroyingAnOpenClientEndsItsConnection) {
@@ -292,54 +276,12 @@ TEST(WebSocket, RejectsBadUrlsAndHeaders) {
     EXPECT_THROW(ws.SetHeader("X-A", "v\r\nInjected: 1"), runtime::ManagedError);
 }
 
-// A self-signed certificate for the given subject alternative name, written as PEM files.
-struct Certificate {
-    std::filesystem::path dir, cert, key;
-    explicit Certificate(const std::string& san) {
-        dir = std::filesystem::temp_directory_path() /
-              ("quarn-ws-tls-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir);
-        cert = dir / "cert.pem";
-        key = dir / "key.pem";
-        EVP_PKEY* pkey = EVP_EC_gen("P-256");
-        X509* x = X509_new();
-        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-        X509_gmtime_adj(X509_getm_notBefore(x), -60);
-        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-        X509_set_pubkey(x, pkey);
-        X509_NAME* name = X509_get_subject_name(x);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("quarn test"), -1, -1, 0);
-        X509_set_issuer_name(x, name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-        for (auto [nid, value] : {std::pair{NID_subject_alt_name, san},
-                                  std::pair{NID_basic_constraints, std::string("CA:TRUE")}}) {
-            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
-            X509_add_ext(x, ext, -1);
-            X509_EXTENSION_free(ext);
-        }
-        X509_sign(x, pkey, EVP_sha256());
-        FILE* f = fopen(cert.c_str(), "w");
-        PEM_write_X509(f, x);
-        fclose(f);
-        f = fopen(key.c_str(), "w");
-        PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
-        fclose(f);
-        X509_free(x);
-        EVP_PKEY_free(pkey);
-    }
-    ~Certificate() { std::filesystem::remove_all(dir); }
-    static inline int counter = 0;
-};
-
 TEST(WebSocket, SecureConnectionsVerifyTheChainAndTheHostName) {
-    Certificate forLoopback("IP:127.0.0.1");
-    Certificate forOtherName("DNS:example.invalid");
+    testsupport::Certificate forLoopback("IP:127.0.0.1");
+    testsupport::Certificate forOtherName("DNS:example.invalid");
     struct Case {
         const char* name;
-        Certificate* served;
+        testsupport::Certificate* served;
         bool trusted;
         bool opens;
     } cases[] = {{"trusted, matching address", &forLoopback, true, true},

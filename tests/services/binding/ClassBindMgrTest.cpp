@@ -12,6 +12,7 @@
 #include "platform/engine/scene_manager.h"
 #include "services/core/LifeCycleMgr.h"
 #include "services/core/Tools.h"
+#include "tests/support/playing_domain.h"
 
 namespace {
 
@@ -21,13 +22,10 @@ using Quarn::Core::ClassData;
 using Quarn::Core::ClassField;
 using Calls = std::vector<std::string>;
 
-class ClassBindMgrTest : public ::testing::Test {
+class ClassBindMgrTest : public testsupport::PlayingDomainTest<> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         auto item = interp::TypeBuilder("Game", "Item").Field("other", "Game.Item");
         // What an instance sees when it wakes: whether its value is assigned already.
         item.Method(
@@ -37,8 +35,6 @@ protected:
                 return runtime::Object();
             }));
         domain->DefineTypes("Game", {item});
-        InitQuarn::Appdomain = domain;
-        Quarn::Core::LifeCycleMgr::Initialize();
         ClassBind::RegisterSceneType();
     }
     void TearDown() override {
@@ -48,8 +44,7 @@ protected:
             if (a && a->HotInstance()) a->HotInstance()->SetField("other", nullptr);
         }
         entries.clear();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
     // An object with a ClassBind of one Game.Item entry whose "other" names an object's Item.
@@ -66,7 +61,6 @@ protected:
     }
     Calls Take() { return std::exchange(calls, {}); }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::vector<std::shared_ptr<ClassData>> entries;
     Calls calls;
 };

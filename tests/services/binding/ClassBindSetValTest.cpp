@@ -13,7 +13,7 @@
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/number_text.h"
 #include "services/binding/ClassBind.h"
-#include "services/core/LifeCycleMgr.h"
+#include "tests/support/playing_domain.h"
 
 namespace {
 
@@ -28,13 +28,10 @@ std::string Err(const std::string& text) {
     return "<color=#db4259>[Quarn Error]</color> " + text;
 }
 
-class SetValTest : public ::testing::Test {
+class SetValTest : public testsupport::PlayingDomainTest<> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         auto stats = interp::TypeBuilder("Game", "Stats");
         for (auto [name, type] : std::vector<std::pair<std::string, std::string>>{
                  {"b", "System.Byte"},
@@ -59,8 +56,6 @@ protected:
         auto subPeer = interp::TypeBuilder("Game", "SubPeer").Base("Game.Peer");
         auto other = interp::TypeBuilder("Game", "Other");
         domain->DefineTypes("Game", {stats, mode, peer, subPeer, other});
-        InitQuarn::Appdomain = domain;
-        Quarn::Core::LifeCycleMgr::Initialize();
     }
     void TearDown() override {
         // A member holding its own scene object closes a cycle through the adaptor.
@@ -71,8 +66,7 @@ protected:
         }
         entries.clear();
         ClassBind::ResourceLoader() = nullptr;
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
     // A bound Game.Stats entry on a new object named "Holder".
@@ -103,7 +97,6 @@ protected:
         return engine::FromManaged(Hot(d)->GetField(field));
     }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::shared_ptr<ClassBind> bind;
     std::vector<std::shared_ptr<ClassData>> entries;
 };

@@ -14,6 +14,7 @@
 #include "platform/engine/managed_object.h"
 #include "platform/engine/serialization.h"
 #include "services/core/LifeCycleMgr.h"
+#include "tests/support/playing_domain.h"
 
 namespace {
 
@@ -24,13 +25,10 @@ using Quarn::Core::LifeCycleMgr;
 using NonBehaviour = Quarn::Core::DO_NOT_USE::ClassBindNonBehaviourAdapter::Adaptor;
 using Calls = std::vector<std::string>;
 
-class ClassBindTest : public ::testing::Test {
+class ClassBindTest : public testsupport::PlayingDomainTest<> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         auto hero = interp::TypeBuilder("Game", "Hero").Base(behaviour);
         hero.Constructor({}, interp::MakeBody([this](interp::Invocation& call) {
@@ -58,8 +56,6 @@ protected:
             "Game.HostBehaviour", {.baseType = ClassBind::BehaviourType()}));
         auto custom = interp::TypeBuilder("Game", "Custom").Base("Game.HostBehaviour");
         domain->DefineTypes("Game", {hero, base, panel, plain, custom});
-        InitQuarn::Appdomain = domain;
-        LifeCycleMgr::Initialize();
     }
     void TearDown() override {
         // The behaviour adaptor and its instance hold each other.
@@ -68,8 +64,7 @@ protected:
                 a->HotInstance(nullptr);
         }
         entries.clear();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
     std::shared_ptr<interp::IMethodBody> Record(std::string what) {
@@ -88,7 +83,6 @@ protected:
     Calls Take() { return std::exchange(calls, {}); }
     static void Tick() { engine::Engine::Tick(0.02f); }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::vector<std::shared_ptr<ClassData>> entries;
     Calls calls;
 };

@@ -5,13 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/core/InitQuarn.h"
 #include "host/samples/ExampleAPIAdapter.h"
 #include "host/samples/SampleAdaptors.h"
-#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "services/binding/ClassBind.h"
-#include "services/core/LifeCycleMgr.h"
+#include "tests/support/playing_domain.h"
 
 namespace {
 
@@ -19,18 +17,22 @@ using Quarn::Core::ClassBind;
 using Quarn::Core::ClassData;
 using Adapter = ProjectAdapter::ExampleAPIAdapter::Adapter;
 
+// A domain that knows the sample adaptors' host types.
+class GeneratedAdaptorBind : public testsupport::PlayingDomainTest<Adapter> {
+protected:
+    std::shared_ptr<interp::AppDomain> NewDomain() override {
+        ProjectAdapter::DeclareSampleAdaptorTypes();
+        return interp::AppDomain::Create();
+    }
+};
+
 // An interpreted class deriving from the host behaviour ExampleAPI, whose adapter was generated.
-TEST(GeneratedAdaptorBind, AHostBehaviourBaseGetsItsGeneratedAdapterBoundAndWoken) {
+TEST_F(GeneratedAdaptorBind, AHostBehaviourBaseGetsItsGeneratedAdapterBoundAndWoken) {
 #if defined(__SANITIZE_ADDRESS__)
     // Leaves a cycle or a suspended step behind at teardown that LeakSanitizer reports; the
     // memory errors it looks for are covered by the other tests of this file.
     GTEST_SKIP() << "leaves work behind at teardown that the leak checker reports";
 #endif
-    engine::Engine::Reset();
-    InitQuarn::ResetForTests();
-    engine::Application::isPlaying(true);
-    ProjectAdapter::DeclareSampleAdaptorTypes();
-    auto domain = interp::AppDomain::Create();
     domain->RegisterCrossBindingAdaptor(std::make_shared<ProjectAdapter::ExampleAPIAdapter>());
     std::vector<std::string> calls;
     auto record = [&calls](std::string what) {
@@ -46,8 +48,6 @@ TEST(GeneratedAdaptorBind, AHostBehaviourBaseGetsItsGeneratedAdapterBoundAndWoke
                                      .Base(ExampleAPI::kTypeName)
                                      .Constructor({}, record("ctor"))
                                      .Method("Awake", {}, "System.Void", false, record("Awake"))});
-    InitQuarn::Appdomain = domain;
-    Quarn::Core::LifeCycleMgr::Initialize();
 
     auto go = engine::SceneObject::Create("RobotObject");
     auto bind = go->AddComponent<ClassBind>();
@@ -74,10 +74,6 @@ TEST(GeneratedAdaptorBind, AHostBehaviourBaseGetsItsGeneratedAdapterBoundAndWoke
         engine::Engine::Tick(0.02f);
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"ctor linked", "Awake linked"}));
-
-    adapter->HotInstance(nullptr);  // the adapter and its instance hold each other
-    InitQuarn::ResetForTests();
-    engine::Engine::Reset();
 }
 
 }  // namespace

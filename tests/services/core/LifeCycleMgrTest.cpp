@@ -13,29 +13,17 @@
 #include "platform/engine/time.h"
 #include "platform/runtime/exception.h"
 #include "services/core/Tools.h"
+#include "tests/support/hot_adaptor.h"
+#include "tests/support/playing_domain.h"
 
 namespace {
 
 using Quarn::Core::LifeCycleMgr;
 
-// Stands for a hot instance on a scene object, like the behaviour adaptor.
-class HeroAdaptor : public engine::ScriptBehaviour,
-                    public runtime::IObject,
-                    public interp::IAdaptor {
-public:
-    interp::InstancePtr HotInstance() const override { return instance; }
-    std::string TypeName() const override { return "HeroAdaptor"; }
-    std::string ToString() const override { return "HeroAdaptor"; }
-    interp::InstancePtr instance;
-};
-
-class LifeCycleMgrTest : public ::testing::Test {
+class LifeCycleMgrTest : public testsupport::PlayingDomainTest<> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         auto record = [this](const std::string& what) {
             return interp::MakeBody([this, what](interp::Invocation& call) {
                 calls.push_back(NameOf(call.ThisInstance()) + "." + what + "@" +
@@ -53,16 +41,13 @@ protected:
                         return runtime::Object();
                     }));
         domain->DefineTypes("Game", {hero});
-        InitQuarn::Appdomain = domain;
-        LifeCycleMgr::Initialize();
         mgr = LifeCycleMgr::Instance();
         Tick();  // the dispatcher's own first frame
     }
     void TearDown() override {
-        for (auto& a : adaptors) a->instance.reset();  // instance and adaptor hold each other
+        adaptors.Release();
         mgr.reset();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
     static void Tick() { engine::Engine::Tick(engine::Time::fixedDeltaTime()); }
@@ -79,11 +64,10 @@ protected:
     // A hot behaviour on its own scene object.
     interp::InstancePtr NewHero(std::shared_ptr<engine::SceneObject>* goOut = nullptr) {
         auto go = engine::SceneObject::Create("Hero" + std::to_string(adaptors.size()));
-        auto a = go->AddComponent<HeroAdaptor>();
         auto type = std::dynamic_pointer_cast<interp::ILType>(domain->GetType("Game.Hero"));
-        a->instance = type->Instantiate();
-        a->instance->SetCLRInstance(engine::ToManaged(a));
-        adaptors.push_back(a);
+        auto a = adaptors.Add(go, type->Instantiate());
+        // Named by their instances after their objects are gone, too.
+        a->dropsInstanceOnDestroy = false;
         if (goOut) *goOut = go;
         return a->instance;
     }
@@ -98,9 +82,8 @@ protected:
     }
     std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::shared_ptr<LifeCycleMgr> mgr;
-    std::vector<std::shared_ptr<HeroAdaptor>> adaptors;
+    testsupport::HotAdaptors adaptors;
     std::vector<std::string> calls;
 };
 

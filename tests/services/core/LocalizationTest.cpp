@@ -25,6 +25,7 @@
 #include "platform/runtime/culture.h"
 #include "platform/runtime/exception.h"
 #include "services/core/LocalizedText.h"
+#include "tests/support/bundle_folders.h"
 
 namespace {
 
@@ -38,25 +39,16 @@ constexpr const char* kTwoLanguages =
     "quoted,\"a, b\",\"say \"\"hi\"\"\"\n"
     "empty,,\"\"\n";
 
-class LocalizationTest : public ::testing::Test {
+class LocalizationTest : public testsupport::BundleFoldersTest {
 protected:
+    LocalizationTest() : BundleFoldersTest("quarn_localization") {}
+
     void SetUp() override {
-        engine::Engine::Reset();
-        Tarqo::AssetComponent::ResetForTests();
+        BundleFoldersTest::SetUp();
         Quarn::Core::AssetMgr::ForgetForTests();
         Localization::ResetForTests();
-        static int counter = 0;
-        tmp_ = fs::temp_directory_path() / ("quarn_localization_" + std::to_string(::getpid()) +
-                                            "_" + std::to_string(++counter));
-        fs::remove_all(tmp_);
-        fs::create_directories(tmp_ / "hotfix");
-        fs::create_directories(tmp_ / "local");
-        fs::create_directories(tmp_ / "src");
-        Tarqo::AssetComponentConfig::AssetLoadMode = Tarqo::AssetLoadMode::Build;
-        Tarqo::AssetComponentConfig::HotfixPath() = (tmp_ / "hotfix").string();
-        Tarqo::AssetComponentConfig::LocalBundlePath() = (tmp_ / "local").string();
-        Tarqo::AssetComponentConfig::DefaultBundlePackageName = "Main";
-        engine::SettingsStore::SetFilePath(tmp_ / "prefs.json");
+        fs::create_directories(root_ / "src");
+        engine::SettingsStore::SetFilePath(root_ / "prefs.json");
         engine::SettingsStore::Reload();
         culture_ = runtime::CultureInfo::CurrentCulture().name;
         runtime::CultureInfo::SetCurrentCulture("en-US");
@@ -65,22 +57,18 @@ protected:
         runtime::CultureInfo::SetCurrentCulture(culture_);
         Localization::ResetForTests();
         Quarn::Core::AssetMgr::ForgetForTests();
-        Tarqo::AssetComponent::UnInitializeAll();
-        Tarqo::AssetComponent::ResetForTests();
-        engine::AssetBundle::UnloadAllAssetBundles(true);
-        engine::Engine::Reset();
+        BundleFoldersTest::TearDown();
         engine::SettingsStore::SetFilePath({});
-        fs::remove_all(tmp_);
     }
 
     // Builds the default package with the table as its only asset and registers it.
     void Table(const std::string& csv) {
-        std::ofstream(tmp_ / "src" / "Localization.csv", std::ios::binary) << csv;
-        std::ofstream(tmp_ / "main.pack")
+        std::ofstream(root_ / "src" / "Localization.csv", std::ios::binary) << csv;
+        std::ofstream(root_ / "main.pack")
             << "package|Main\nbundle|text.ab\n"
             << "asset|" << Localization::CsvLoc << "|Localization.csv|text\n"
             << "file|" << Localization::CsvLoc << "|text.ab\n";
-        ASSERT_EQ(pack::BuildPackage(tmp_ / "main.pack", tmp_ / "src", tmp_ / "hotfix"), "");
+        ASSERT_EQ(pack::BuildPackage(root_ / "main.pack", root_ / "src", root_ / "hotfix"), "");
         auto init = Tarqo::AssetComponent::Initialize("Main", std::nullopt);
         Until([&] { return init.IsCompleted(); });
         ASSERT_TRUE(init.IsCompleted());
@@ -102,7 +90,6 @@ protected:
         return std::string(Quarn::Core::Log::kErrorPrefix) + message;
     }
 
-    fs::path tmp_;
     std::string culture_;
 };
 

@@ -14,49 +14,30 @@
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/culture.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/hot_adaptor.h"
+#include "tests/support/playing_domain.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
 using Quarn::Core::Tools;
 namespace fs = std::filesystem;
 
-template <class F>
-std::string ThrownType(F&& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
+using testsupport::ThrownType;
 
-// An adaptor component: an engine behaviour that stands for a hot instance.
-class TestAdaptor : public engine::ScriptBehaviour,
-                    public runtime::IObject,
-                    public interp::IAdaptor {
-public:
-    interp::InstancePtr HotInstance() const override { return instance; }
-    std::string TypeName() const override { return "TestAdaptor"; }
-    std::string ToString() const override { return "TestAdaptor"; }
-    interp::InstancePtr instance;
+using testsupport::HotAdaptor;
 
-protected:
-    // The instance holds its adaptor: drop it to break the cycle, as real adaptors do.
-    void OnDestroy() override { instance.reset(); }
-};
 class PlainBehaviour : public engine::ScriptBehaviour {
 public:
     std::string TypeName() const override { return "PlainBehaviour"; }
 };
 
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public testsupport::PlayingDomainTest<> {
 protected:
+    ToolsTest() : PlayingDomainTest({.lifeCycle = false}) {}
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
+        PlayingDomainTest::SetUp();
         Tools::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
         const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         domain->DefineTypes(
             "Game",
@@ -73,14 +54,12 @@ protected:
                          interp::MakeBody([](interp::Invocation&) { return runtime::Box("data"); }))
                  .Method("Over", {})
                  .Method("Over", {"System.Int32"})});
-        InitQuarn::Appdomain = domain;
     }
     void TearDown() override {
-        // Adaptors and their instances hold each other; the engine reset destroys no adaptor.
-        for (auto& a : made) a->instance.reset();
-        InitQuarn::ResetForTests();
+        // The engine reset destroys no adaptor.
+        made.Release();
         Tools::ResetForTests();
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
     interp::InstancePtr New(const std::string& type) {
@@ -88,19 +67,12 @@ protected:
         return t->Instantiate();
     }
     // An adaptor on go standing for a new instance of type (none for an empty type).
-    std::shared_ptr<TestAdaptor> Adapt(const std::shared_ptr<engine::SceneObject>& go,
-                                       const std::string& type) {
-        auto a = go->AddComponent<TestAdaptor>();
-        made.push_back(a);
-        if (!type.empty()) {
-            a->instance = New(type);
-            a->instance->SetCLRInstance(engine::ToManaged(a));
-        }
-        return a;
+    std::shared_ptr<HotAdaptor> Adapt(const std::shared_ptr<engine::SceneObject>& go,
+                                      const std::string& type) {
+        return made.Add(go, type.empty() ? nullptr : New(type));
     }
 
-    std::shared_ptr<interp::AppDomain> domain;
-    std::vector<std::shared_ptr<TestAdaptor>> made;
+    testsupport::HotAdaptors made;
 };
 
 TEST_F(ToolsTest, SceneObjectBehindEachKindOfObject) {

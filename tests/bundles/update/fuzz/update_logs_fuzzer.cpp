@@ -2,20 +2,14 @@
 // crashes; every accepted file name is a safe bundle name, listed once; an accepted version file
 // written back out reads the same again.
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "bundles/VersionLogs.h"
+#include "tests/support/fuzz_check.h"
 
-namespace {
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
+using testsupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
