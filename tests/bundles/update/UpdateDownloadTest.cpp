@@ -488,15 +488,15 @@ TEST_F(UpdateDownload, AnUnwrittenCrcLogLineIsReportedAndItsFileFetchedAgain) {
         EXPECT_EQ(Download(Check(false)).finished, 1);
     }
     ASSERT_TRUE(refused);
-    const auto logged = ParseCrcLog(ReadFileText(LocalFile("CRCLog.txt")));
+    const auto logged = ParseCrcLog(ReadText(LocalFile("CRCLog.txt")));
     ASSERT_EQ(logged.size(), 2u);
     std::string unlogged;
     for (const auto& [file, text] : kV2) {
         if (!logged.count(file)) unlogged = file;
     }
     EXPECT_TRUE(log->Contains("写入CRC日志失败: " + unlogged));
-    EXPECT_TRUE(ReadFileText(LocalFile(LocalBundleName(unlogged))) ==
-                ReadFileText(ServerFile(LocalBundleName(unlogged))));
+    EXPECT_TRUE(ReadText(LocalFile(LocalBundleName(unlogged))) ==
+                ReadText(ServerFile(LocalBundleName(unlogged))));
 
     auto next = Check(false);
     EXPECT_EQ(Scheduled(*next), (std::vector<std::string>{unlogged}));
