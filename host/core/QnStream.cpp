@@ -92,15 +92,15 @@ int64_t QnStream::Capacity() const {
 }
 
 void QnStream::DecryptBlocks(size_t first, size_t count, uint8_t* out) {
-    if (!_aes) _aes = std::make_unique<crypto::AesEcbBlocks>(crypto::AsBytes(_key), false);
+    if (!aes_) aes_ = std::make_unique<crypto::AesEcbBlocks>(crypto::AsBytes(_key), false);
     const size_t whole = static_cast<size_t>(_length) / 16;
     const size_t inside = first < whole ? std::min(count, whole - first) : 0;
-    if (inside) _aes->Transform(_buffer->data() + first * 16, out, inside);
+    if (inside) aes_->Transform(_buffer->data() + first * 16, out, inside);
     if (inside < count) {  // the held bytes end inside this block
         uint8_t block[16] = {};
         const size_t at = (first + inside) * 16;
         std::memcpy(block, _buffer->data() + at, static_cast<size_t>(_length) - at);
-        _aes->Transform(block, out + inside * 16, 1);
+        aes_->Transform(block, out + inside * 16, 1);
     }
 }
 
@@ -108,13 +108,13 @@ void QnStream::FillWindow(size_t first, size_t at, size_t size, bool following) 
     const size_t last = (at + size - 1) / 16;
     const size_t end = (static_cast<size_t>(_length) + 15) / 16;
     // Reads that follow each other double the read-ahead, an unrelated read ends it.
-    _ahead = following ? std::clamp<size_t>(_ahead * 2, 1, kWindow / 16) : 0;
-    const size_t count = std::min({last - first + 1 + _ahead, kWindow / 16, end - first});
-    if (_window.empty()) _window.resize(kWindow);
-    _windowSize = 0;  // stays empty when the decryption fails
-    DecryptBlocks(first, count, _window.data());
-    _windowStart = first * 16;
-    _windowSize = count * 16;
+    ahead_ = following ? std::clamp<size_t>(ahead_ * 2, 1, kWindow / 16) : 0;
+    const size_t count = std::min({last - first + 1 + ahead_, kWindow / 16, end - first});
+    if (window_.empty()) window_.resize(kWindow);
+    windowSize_ = 0;  // stays empty when the decryption fails
+    DecryptBlocks(first, count, window_.data());
+    windowStart_ = first * 16;
+    windowSize_ = count * 16;
 }
 
 int32_t QnStream::Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
@@ -137,12 +137,12 @@ int32_t QnStream::Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t cou
     // another, those ahead), whatever the buffer's size.
     size_t at = static_cast<size_t>(_position);
     size_t left = static_cast<size_t>(n);
-    const bool following = _position == _next;
+    const bool following = _position == next_;
     try {
         while (left > 0) {
-            if (at >= _windowStart && at < _windowStart + _windowSize) {
-                size_t take = std::min(left, _windowStart + _windowSize - at);
-                std::memcpy(out, _window.data() + (at - _windowStart), take);
+            if (at >= windowStart_ && at < windowStart_ + windowSize_) {
+                size_t take = std::min(left, windowStart_ + windowSize_ - at);
+                std::memcpy(out, window_.data() + (at - windowStart_), take);
                 out += take;
                 at += take;
                 left -= take;
@@ -162,7 +162,7 @@ int32_t QnStream::Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t cou
         throw;
     }
     _position += static_cast<int32_t>(n);
-    _next = _position;
+    next_ = _position;
     return static_cast<int32_t>(n);
 }
 
@@ -220,9 +220,9 @@ bool QnStream::TryGetBuffer(std::span<const uint8_t>& buffer) const {
 void QnStream::Dispose(bool disposing) {
     if (disposing) {
         _buffer.reset();
-        _window.clear();
-        _window.shrink_to_fit();
-        _windowSize = 0;
+        window_.clear();
+        window_.shrink_to_fit();
+        windowSize_ = 0;
         _isOpen = false;
     }
     Stream::Dispose(disposing);

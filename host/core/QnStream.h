@@ -101,12 +101,12 @@ private:
     bool _exposable = false;
     bool _isOpen = true;
     // Reused across reads so that the many small reads of a load do not allocate.
-    std::unique_ptr<crypto::AesEcbBlocks> _aes;
-    std::vector<uint8_t> _window;
-    size_t _windowStart = 0;  // byte position of _window[0], block aligned
-    size_t _windowSize = 0;
-    size_t _ahead = 0;   // blocks to decrypt ahead
-    int64_t _next = -1;  // where a following read starts
+    std::unique_ptr<crypto::AesEcbBlocks> aes_;
+    std::vector<uint8_t> window_;
+    size_t windowStart_ = 0;  // byte position of window_[0], block aligned
+    size_t windowSize_ = 0;
+    size_t ahead_ = 0;   // blocks to decrypt ahead
+    int64_t next_ = -1;  // where a following read starts
 };
 
 }  // namespace Quarn::Core

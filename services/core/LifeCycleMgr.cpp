@@ -103,10 +103,10 @@ void LifeCycleMgr::Append(Items& list, const runtime::Object& instance,
     LifeCycleItem item(instance, std::move(action), std::move(condition));
     item.sceneObject_ = sceneObject;
     item.identity_ = IdentityOf(instance);
-    item.epoch_ = ++_epoch;
+    item.epoch_ = ++epoch_;
     if (auto guid = runtime::UnboxGuid(instance)) {
         item.guidKey_ = true;
-        if (&list == &_updateItems) ++_taskGuids[*guid];
+        if (&list == &_updateItems) ++taskGuids_[*guid];
     }
     list.items.push_back(std::move(item));
 }
@@ -162,14 +162,14 @@ runtime::Guid LifeCycleMgr::AddUpdateTask(std::function<void()> action,
     runtime::Guid id;
     do {
         id = runtime::Guid::NewGuid();
-    } while (_taskGuids.count(id) != 0);
+    } while (taskGuids_.count(id) != 0);
     Append(_updateItems, runtime::Box(id), std::move(action), std::move(condition));
     return id;
 }
 
 uint64_t LifeCycleMgr::RemoveByKey(Items& list, const runtime::Object& key) {
     list.byKey = true;
-    return list.removedKeys[key.get()] = ++_epoch;
+    return list.removedKeys[key.get()] = ++epoch_;
 }
 
 void LifeCycleMgr::RemoveUpdateItem(const runtime::Object& instance) {
@@ -216,8 +216,8 @@ void LifeCycleMgr::Sweep(Items& list) {
     auto end = std::remove_if(list.items.begin(), list.items.end(), [&](const LifeCycleItem& item) {
         if (!Removed(list, item)) return false;
         if (item.guidKey_ && &list == &_updateItems) {
-            auto it = _taskGuids.find(*runtime::UnboxGuid(item.ItemInstance));
-            if (it != _taskGuids.end() && --it->second == 0) _taskGuids.erase(it);
+            auto it = taskGuids_.find(*runtime::UnboxGuid(item.ItemInstance));
+            if (it != taskGuids_.end() && --it->second == 0) taskGuids_.erase(it);
         }
         return true;
     });
@@ -336,12 +336,12 @@ LifeCycleMgr::Ignore LifeCycleMgr::PerFrameIgnore() const {
 
 void LifeCycleMgr::AppendInstance(const LifeCycleItem& item) {
     _instances.push_back(item.ItemInstance);
-    _instanceSet.insert(item.identity_);
+    instanceSet_.insert(item.identity_);
 }
 
 void LifeCycleMgr::ClearInstances() {
     _instances.clear();
-    _instanceSet.clear();
+    instanceSet_.clear();
 }
 
 void LifeCycleMgr::PruneByInstances(KeySet& set, const std::unordered_set<const void*>& instances) {
@@ -366,7 +366,7 @@ void LifeCycleMgr::LateUpdate() {
     if (!_awakeItems.items.empty()) {
         for (const auto& item : _awakeItems.items) AppendInstance(item);
         ExecuteItems(_awakeItems, true, Ignore::None);
-        PruneByInstances(_awakeObjs, _instanceSet);
+        PruneByInstances(_awakeObjs, instanceSet_);
     }
     if (!_startItems.items.empty()) {
         const bool none = _instances.empty();
@@ -374,7 +374,7 @@ void LifeCycleMgr::LateUpdate() {
         for (const auto& item : _startItems.items) {
             if (none || !InInstances(item.identity_)) AppendInstance(item);
         }
-        PruneByInstances(_startObjs, _instanceSet);
+        PruneByInstances(_startObjs, instanceSet_);
         // A key whose start has run no longer holds back its per-frame items (without an awake
         // mark before it, it would never have reached _instances).
         std::unordered_set<const void*> pending;

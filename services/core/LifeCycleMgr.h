@@ -167,7 +167,7 @@ private:
     bool Runs(Items& list, std::size_t i, Ignore ignore, bool& missing);
     bool Ignored(const void* identity, Ignore ignore) const;
     Ignore PerFrameIgnore() const;
-    bool InInstances(const void* identity) const { return _instanceSet.count(identity) != 0; }
+    bool InInstances(const void* identity) const { return instanceSet_.count(identity) != 0; }
     void AppendInstance(const LifeCycleItem& item);
     void ClearInstances();
     static void PruneByInstances(KeySet& set, const std::unordered_set<const void*>& instances);
@@ -177,7 +177,7 @@ private:
     // Instances woken or awaiting start in the current frame (duplicates allowed); the set
     // holds their identities for lookups.
     std::vector<runtime::Object> _instances;
-    std::unordered_set<const void*> _instanceSet;
+    std::unordered_set<const void*> instanceSet_;
     Items _awakeItems;
     Items _startItems;
     Items _fixedUpdateItems;
@@ -186,8 +186,8 @@ private:
     KeySet _awakeObjs;
     KeySet _startObjs;
     // Guid values of the update list's Guid keys, for the uniqueness of conditional tasks.
-    std::unordered_map<runtime::Guid, std::size_t, GuidHash> _taskGuids;
-    uint64_t _epoch = 0;
+    std::unordered_map<runtime::Guid, std::size_t, GuidHash> taskGuids_;
+    uint64_t epoch_ = 0;
     // Set when this component woke while another dispatcher was alive: it only waits to go.
     bool duplicate_ = false;
 };

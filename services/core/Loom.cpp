@@ -30,7 +30,7 @@ void Loom::Stop() {
 
 void Loom::QueueOnMainThread(std::function<void()> action, float time) {
     DelayedQueueItem item{_curTime.load(std::memory_order_relaxed) + time, std::move(action)};
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     Delayed.push_back(std::move(item));
 }
 
@@ -47,7 +47,7 @@ void Loom::QueueOnMainThread(std::function<void(const runtime::Object&)> action,
 }
 
 std::size_t Loom::PendingCount() {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     return Delayed.size();
 }
 
@@ -55,7 +55,7 @@ void Loom::Drain() {
     const float now = engine::Time::time();
     _curTime.store(now, std::memory_order_relaxed);
     {
-        std::lock_guard guard(_lock);
+        std::lock_guard guard(lock_);
         for (std::size_t n = Delayed.size(); n > 0; --n) {
             DelayedQueueItem item = std::move(Delayed.front());
             Delayed.pop_front();
@@ -79,7 +79,7 @@ void Loom::Drain() {
 
 void Loom::ResetForTests() {
     {
-        std::lock_guard guard(_lock);
+        std::lock_guard guard(lock_);
         Delayed.clear();
     }
     CurActions.clear();

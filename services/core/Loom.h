@@ -54,7 +54,7 @@ private:
 
     static inline runtime::Guid _updateTaskId;
     static inline bool _active = false;
-    static inline std::mutex _lock;  // guards Delayed
+    static inline std::mutex lock_;  // guards Delayed
     static inline std::deque<DelayedQueueItem> Delayed;
     static inline std::vector<std::function<void()>> CurActions;
     // Written by the drain, read by producers on any thread.
