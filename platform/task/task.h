@@ -52,13 +52,16 @@ public:
     }
 
     // Stores the continuation. Answers false without storing when the task is already complete,
-    // so the caller goes on inline.
-    bool OnCompleted(uint32_t token, std::function<void()> continuation) {
+    // so the caller goes on inline. A waiting coroutine also gives its handle, so that it can be
+    // destroyed should the task never complete.
+    bool OnCompleted(uint32_t token, std::function<void()> continuation,
+                     std::coroutine_handle<> waiter = {}) {
         std::lock_guard lock(lock_);
         CheckToken(token);
         if (status_ != TaskStatus::Pending) return false;
         if (continuation_) ThrowInvalidOperation("The task already has a continuation.");
         continuation_ = std::move(continuation);
+        waiter_ = waiter;
         return true;
     }
 
@@ -67,13 +70,23 @@ public:
         return version_;
     }
 
-    // The coroutine behind a pending state was destroyed while suspended (an engine reset drops
-    // waiting routines): nothing will complete it, so its continuation goes. One that holds the
-    // task itself, as task::Forget's does, would otherwise keep the state alive for good.
-    void Abandon() {
-        std::function<void()> dropped;  // declared first: released after the lock
-        std::lock_guard lock(lock_);
-        if (status_ == TaskStatus::Pending) dropped = std::exchange(continuation_, nullptr);
+    // Nothing can complete this pending state any more: the coroutine behind it was destroyed
+    // while suspended (an engine reset drops waiting routines), or the last copy of its
+    // completion source went without completing it (dropped queued work). What waits on it can
+    // never go on, so it goes too: a continuation is released (one that holds the task itself,
+    // as task::Forget's does, would otherwise keep the state alive for good) and a waiting
+    // coroutine is destroyed, which abandons its own task in turn.
+    void Abandon(uint32_t token) {
+        std::function<void()> dropped;
+        std::coroutine_handle<> waiter;
+        {
+            std::lock_guard lock(lock_);
+            if (token != version_ || status_ != TaskStatus::Pending) return;
+            dropped = std::exchange(continuation_, nullptr);
+            waiter = std::exchange(waiter_, nullptr);
+        }
+        dropped = nullptr;
+        if (waiter) waiter.destroy();
     }
 
 protected:
@@ -85,6 +98,7 @@ protected:
     // Under lock_: marks the outcome; the caller runs the returned continuation outside the lock.
     std::function<void()> MarkCompleted(TaskStatus status) {
         status_ = status;
+        waiter_ = nullptr;
         return std::exchange(continuation_, nullptr);
     }
 
@@ -92,6 +106,7 @@ protected:
     TaskStatus status_ = TaskStatus::Pending;
     std::exception_ptr error_;
     std::function<void()> continuation_;
+    std::coroutine_handle<> waiter_;
     uint32_t version_ = 0;
 };
 
@@ -223,6 +238,7 @@ void State<T>::Recycle() {
         value_.reset();
         error_ = nullptr;
         continuation_ = nullptr;
+        waiter_ = nullptr;
         status_ = TaskStatus::Pending;
         ++version_;
     }
@@ -285,7 +301,7 @@ public:
         Task task;
         bool await_ready() const { return task.IsCompleted(); }
         bool await_suspend(std::coroutine_handle<> h) const {
-            return task.state_ && task.state_->OnCompleted(task.token_, [h] { h.resume(); });
+            return task.state_ && task.state_->OnCompleted(task.token_, [h] { h.resume(); }, h);
         }
         T await_resume() const { return task.GetResult(); }
     };
@@ -304,7 +320,7 @@ public:
     PromiseBase() = default;
     PromiseBase(const PromiseBase&) = delete;
     PromiseBase& operator=(const PromiseBase&) = delete;
-    ~PromiseBase() { state_->Abandon(); }
+    ~PromiseBase() { state_->Abandon(0); }
 
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
@@ -338,7 +354,7 @@ class CompletionSource {
 public:
     using State = detail::State<T>;
 
-    CompletionSource() : state_(std::make_shared<State>()), token_(0) {}
+    CompletionSource() : CompletionSource(std::make_shared<State>(), 0) {}
 
     // A source from the process-wide pool of this result type; it goes back to the pool when its
     // task's result has been read (by co_await or GetResult).
@@ -381,11 +397,22 @@ public:
 
 private:
     static constexpr const char* kTwice = "The task was already completed.";
+    // Shared by the copies of one source: when the last goes, a task it never completed is
+    // abandoned (see StateBase::Abandon).
+    struct Completer {
+        Completer(std::shared_ptr<State> s, uint32_t t) : state(std::move(s)), token(t) {}
+        Completer(const Completer&) = delete;
+        Completer& operator=(const Completer&) = delete;
+        ~Completer() { state->Abandon(token); }
+        std::shared_ptr<State> state;
+        uint32_t token;
+    };
     CompletionSource(std::shared_ptr<State> s, uint32_t token)
-        : state_(std::move(s)), token_(token) {}
+        : state_(s), token_(token), completer_(std::make_shared<Completer>(std::move(s), token)) {}
 
     std::shared_ptr<State> state_;
     uint32_t token_;
+    std::shared_ptr<Completer> completer_;
 };
 
 // Runs a task without awaiting it. When it fails, its exception goes to the unobserved-exception

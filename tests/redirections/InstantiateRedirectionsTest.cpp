@@ -163,9 +163,11 @@ TEST_F(InstantiateRedirectionTest, EveryAdaptorOfTheCopyGetsAClonedInstanceWoken
 
 TEST_F(InstantiateRedirectionTest, AnInterpretedInstanceAsSourceGivesTheCopysCloneOfIt) {
 #if defined(__SANITIZE_ADDRESS__)
-    // Leaves a cycle or a suspended step behind at teardown that LeakSanitizer reports; the
-    // memory errors it looks for are covered by the other tests of this file.
-    GTEST_SKIP() << "leaves work behind at teardown that the leak checker reports";
+    // The generic call below constructs Instantiate<Game.Enemy> on the engine's Object type, and
+    // Game.Enemy derives from Object: the two type descriptors then hold each other, so the
+    // fixture's domain leaves them behind when it goes. The other tests here cover the memory
+    // errors AddressSanitizer looks for.
+    GTEST_SKIP() << "a generic method over a type deriving from its declaring type is a cycle";
 #endif
     auto source = engine::SceneObject::Create("Hero");
     auto instance = Bind(source, 3);

@@ -121,11 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PlayerTest, AnUnreadableBundleIsNotALoadedScene) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Leaves a cycle or a suspended step behind at teardown that LeakSanitizer reports; the
-    // memory errors it looks for are covered by the other tests of this file.
-    GTEST_SKIP() << "leaves work behind at teardown that the leak checker reports";
-#endif
     ASSERT_EQ(Run().first, player::kLoaded);
     // Emptied behind the CRC log's back: the fast check trusts the log.
     std::ofstream(root_ / "data" / "Main" / "texts.ab", std::ios::trunc).close();

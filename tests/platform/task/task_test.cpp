@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -203,6 +204,41 @@ TEST(TaskTest, ARoutineDestroyedWhileWaitingReleasesItsContinuation) {
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(resumed, 0);
     EXPECT_EQ(task::PendingFrameYields(), 0u);
+}
+
+Task<void> AwaitsHolding(Task<void> gate, std::shared_ptr<int> held, bool& resumed) {
+    co_await gate;
+    resumed = true;
+    (void)held;
+}
+
+// A source dropped without completing its task (queued work thrown away) lets go of the routine
+// waiting on it, and of that routine's own waiter in turn; a source still held keeps them.
+TEST(TaskTest, ASourceDroppedUncompletedReleasesTheRoutinesWaitingOnIt) {
+    bool innerResumed = false, outerResumed = false;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    std::optional<CompletionSource<void>> source(std::in_place);
+    auto keep = *source;  // a second copy: the source lives while either does
+    auto outer = [](Task<void> inner, bool& resumed) -> Task<void> {
+        co_await inner;
+        resumed = true;
+    }(AwaitsHolding(source->GetTask(), std::move(held), innerResumed), outerResumed);
+    source.reset();
+    EXPECT_FALSE(watch.expired());
+    keep = CompletionSource<void>();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(innerResumed);
+    EXPECT_FALSE(outerResumed);
+    EXPECT_FALSE(outer.IsCompleted());
+
+    // Completed sources and pooled ones that were read and reused are left alone.
+    auto pooled = CompletionSource<void>::Pooled();
+    bool pooledResumed = false;
+    auto waits = AwaitsHolding(pooled.GetTask(), nullptr, pooledResumed);
+    pooled.SetResult();
+    EXPECT_TRUE(pooledResumed);
+    EXPECT_TRUE(waits.IsCompleted());
 }
 
 TEST(TaskTest, WhenAllWaitsForEveryTaskAndReportsTheFirstFailure) {

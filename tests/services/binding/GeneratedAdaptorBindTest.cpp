@@ -28,11 +28,6 @@ protected:
 
 // An interpreted class deriving from the host behaviour ExampleAPI, whose adapter was generated.
 TEST_F(GeneratedAdaptorBind, AHostBehaviourBaseGetsItsGeneratedAdapterBoundAndWoken) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Leaves a cycle or a suspended step behind at teardown that LeakSanitizer reports; the
-    // memory errors it looks for are covered by the other tests of this file.
-    GTEST_SKIP() << "leaves work behind at teardown that the leak checker reports";
-#endif
     domain->RegisterCrossBindingAdaptor(std::make_shared<ProjectAdapter::ExampleAPIAdapter>());
     std::vector<std::string> calls;
     auto record = [&calls](std::string what) {
