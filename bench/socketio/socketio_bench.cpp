@@ -11,7 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "socketio/SocketIOComponent.h"
-#include "tests/platform/websocket/node_peer.h"
+#include "tests/support/node_peer.h"
 
 namespace {
 

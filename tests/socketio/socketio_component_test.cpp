@@ -1,7 +1,6 @@
 #include "socketio/SocketIOComponent.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,7 +16,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
-#include "tests/platform/websocket/node_peer.h"
+#include "tests/support/node_peer.h"
 
 namespace {
 
@@ -647,24 +646,17 @@ TEST_F(SocketIOComponentTest, ReconnectingOrDestroyingLeavesNoThreadsOrSockets) 
 
 TEST_F(SocketIOComponentTest, ConnectingAgainOrDestroyingDuringAHangingOpeningReturnsAtOnce) {
     // A server that accepts connections and never answers the upgrade.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 8);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    testpeer::SilentListener silent(8);
     std::vector<int> accepted;
     auto opening = [&] {  // the connection loop is inside an opening once it is accepted
-        pollfd p{fd, POLLIN, 0};
+        pollfd p{silent.fd(), POLLIN, 0};
         if (poll(&p, 1, 10'000) != 1) return false;
-        accepted.push_back(accept(fd, nullptr, nullptr));
+        accepted.push_back(accept(silent.fd(), nullptr, nullptr));
         return accepted.back() >= 0;
     };
     const size_t before = ThreadCount();
     {
-        Client c("ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+        Client c("ws://127.0.0.1:" + std::to_string(silent.port()) + "/");
         c.Start();
         for (int round = 0; round < 3; ++round) {
             ASSERT_TRUE(opening()) << round;
@@ -677,7 +669,6 @@ TEST_F(SocketIOComponentTest, ConnectingAgainOrDestroyingDuringAHangingOpeningRe
     }
     EXPECT_EQ(ThreadCountWhenClosed(), before);  // joined, not left running
     for (int s : accepted) close(s);
-    close(fd);
 }
 
 TEST_F(SocketIOComponentTest, ASynchronousEmitThatThePeerCannotTakeFailsWithinItsBound) {

@@ -1,8 +1,12 @@
 // The interpreter fixture: a domain with an assembly of the fixtures (or a test's own) loaded.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/interp/interp.h"
 #include "platform/runtime/stream.h"
@@ -10,8 +14,15 @@
 
 namespace testsupport {
 
+// The bytes of an assembly file; the test fails when there is no such file, so that a fixture
+// the build did not make is named rather than read as an empty image.
+inline std::vector<uint8_t> AssemblyBytes(const std::filesystem::path& assembly) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(assembly)) << assembly;
+    return ReadFile(assembly);
+}
+
 inline void LoadAssemblyFile(interp::AppDomain& domain, const std::filesystem::path& assembly) {
-    runtime::MemoryStream s(ReadFile(assembly), false);
+    runtime::MemoryStream s(AssemblyBytes(assembly), false);
     domain.LoadAssembly(s);
 }
 

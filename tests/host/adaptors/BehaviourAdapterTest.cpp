@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/core/InitQuarn.h"
 #include "platform/engine/application.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/debug.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/ui.h"
 #include "platform/runtime/exception.h"
 #include "services/core/LifeCycleMgr.h"
+#include "tests/support/playing_domain.h"
 
 namespace {
 
@@ -25,13 +25,10 @@ using Adaptor = BehaviourAdapter::Adaptor;
 using Quarn::Core::LifeCycleMgr;
 using Calls = std::vector<std::string>;
 
-class BehaviourAdapterTest : public ::testing::Test {
+class BehaviourAdapterTest : public testsupport::PlayingDomainTest<> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         const std::string behaviour = engine::ManagedTypeName("ScriptBehaviour");
         auto hero = interp::TypeBuilder("Game", "Hero").Base(behaviour);
         for (const char* m :
@@ -60,17 +57,14 @@ protected:
         other.Method("OnTriggerEnter", {"engine.Collider"}, "System.Void", false,
                      Record("Other.OnTriggerEnter"));
         domain->DefineTypes("Game", {hero, faulty, badExit, bare, other});
-        InitQuarn::Appdomain = domain;
-        LifeCycleMgr::Initialize();
         mgr = LifeCycleMgr::Instance();
     }
     void TearDown() override {
-        for (auto& a : made) a->HotInstance(nullptr);  // the instance holds its adaptor
+        // Every adaptor bound, destroyed ones too: the instance holds its adaptor.
+        for (auto& a : made) a->HotInstance(nullptr);
         made.clear();
         mgr.reset();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
-        engine::Application::isPlaying(true);
+        PlayingDomainTest::TearDown();
     }
 
     std::shared_ptr<interp::IMethodBody> Record(std::string what) {
@@ -109,7 +103,6 @@ protected:
         return mgr->UpdateItemCount() + mgr->FixedUpdateItemCount() + mgr->LateUpdateItemCount();
     }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::shared_ptr<LifeCycleMgr> mgr;
     std::vector<std::shared_ptr<Adaptor>> made;
     std::mutex lock;

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "host/core/InitQuarn.h"
-#include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
 #include "platform/runtime/exception.h"
 #include "services/core/LifeCycleMgr.h"
+#include "tests/support/playing_domain.h"
 
 namespace {
 
@@ -20,13 +19,10 @@ using Quarn::Core::DO_NOT_USE::ClassBindNonBehaviourAdapter;
 using Adaptor = ClassBindNonBehaviourAdapter::Adaptor;
 using Calls = std::vector<std::string>;
 
-class ClassBindNonBehaviourAdapterTest : public ::testing::Test {
+class ClassBindNonBehaviourAdapterTest : public testsupport::PlayingDomainTest<> {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-        domain = interp::AppDomain::Create();
+        PlayingDomainTest::SetUp();
         auto base = interp::TypeBuilder("Quarn.Core", "QnBehaviour");
         base.Method("Check", {}, "System.Void", false, Record("Check"));
         auto panel = interp::TypeBuilder("Game", "Panel").Base("Quarn.Core.QnBehaviour");
@@ -51,15 +47,11 @@ protected:
         auto unchecked = interp::TypeBuilder("Game", "Unchecked");
         unchecked.Method("Awake", {}, "System.Void", false, Record("Awake"));
         domain->DefineTypes("Game", {base, panel, plain, bare, faulty, unchecked});
-        InitQuarn::Appdomain = domain;
-        LifeCycleMgr::Initialize();
         mgr = LifeCycleMgr::Instance();
     }
     void TearDown() override {
         mgr.reset();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
-        engine::Application::isPlaying(true);
+        PlayingDomainTest::TearDown();
     }
 
     std::shared_ptr<interp::IMethodBody> Record(std::string what) {
@@ -86,7 +78,6 @@ protected:
     Calls Take() { return std::exchange(calls, {}); }
     static void Tick() { engine::Engine::Tick(0.02f); }
 
-    std::shared_ptr<interp::AppDomain> domain;
     std::shared_ptr<LifeCycleMgr> mgr;
     Calls calls;
 };

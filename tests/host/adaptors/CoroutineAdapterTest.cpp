@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -105,12 +106,7 @@ protected:
 };
 
 std::string Caught(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName() + ": " + e.exception()->Message();
-    }
-    return "none";
+    return testsupport::ThrownMessage(fn);
 }
 
 TEST_F(CoroutineAdapterTest, StandsForTheThreeEnumeratorInterfaces) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/thrown.h"
+
 namespace {
 
 using interp::Invocation;
@@ -88,12 +90,7 @@ protected:
 };
 
 std::string CaughtType(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "none";
+    return testsupport::ThrownType(fn);
 }
 
 TEST_F(ExceptionAdapterTest, StandsForTheBaseException) {

@@ -18,6 +18,7 @@
 #include "platform/engine/debug.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -29,16 +30,8 @@ using interp::Slot;
 using interp::SlotKind;
 using Quarn::AntiCheat::QnInt;
 using Quarn::AntiCheat::ValueTypeBinders::QnIntBinder;
+using testsupport::ThrownType;
 namespace qc = Quarn::Core;
-
-std::string ThrownType(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
-}
 
 class Binders : public ::testing::Test {
 protected:

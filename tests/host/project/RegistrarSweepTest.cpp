@@ -51,18 +51,18 @@ TEST_F(RegistrarSweepTest, ProjectSetRunsFirstThenTheFrameworkSet) {
     for (const auto& entry : RegisterHelperCatalogue::InSweepOrder()) {
         names.push_back(entry.fullName);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "Quarn.Helper.DelegateConvertorRegister",
-                         "Quarn.Helper.FunctionDelegateRegister",
-                         "Quarn.Helper.MethodDelegateRegister",
-                         "Quarn.Helper.ValueTypeBinderRegister",
-                         "Quarn.Core.RegisterAdaptors",
-                         "Quarn.Core.RegisterDelegateConvertor",
-                         "Quarn.Core.RegisterFunctionDelegate",
-                         "Quarn.Core.RegisterLibraries",
-                         "Quarn.Core.RegisterMethodDelegate",
-                         "Quarn.Core.RegisterValueTypeBinder",
-                     }));
+    // Each set in its own order, by the names its namespace gives them.
+    std::vector<std::string> expected;
+    for (const char* project : {"DelegateConvertorRegister", "FunctionDelegateRegister",
+                                "MethodDelegateRegister", "ValueTypeBinderRegister"}) {
+        expected.push_back(std::string("Quarn.Helper.") + project);
+    }
+    for (const char* framework :
+         {"RegisterAdaptors", "RegisterDelegateConvertor", "RegisterFunctionDelegate",
+          "RegisterLibraries", "RegisterMethodDelegate", "RegisterValueTypeBinder"}) {
+        expected.push_back(std::string("Quarn.Core.") + framework);
+    }
+    EXPECT_EQ(names, expected);
     // Declaring again changes nothing.
     Quarn::Helper::DeclareProjectRegistrars();
     Quarn::Core::DeclareFrameworkRegistrars();

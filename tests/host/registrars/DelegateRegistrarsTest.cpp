@@ -13,6 +13,7 @@
 #include "host/registrars/RegisteredTypeNames.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using Quarn::Core::ConvertedDelegate;
 using Quarn::Core::InvokeHostDelegate;
 using Quarn::Core::RegisterDelegateConvertor;
 using Quarn::Core::SharedConverter;
+using testsupport::ThrownType;
 
 std::shared_ptr<interp::AppDomain> RulesDomain() {
     auto domain = interp::AppDomain::Create();
@@ -41,15 +43,6 @@ const SharedConverter* ConverterOf(const interp::AppDomain& domain, const std::s
     auto& manager = const_cast<interp::AppDomain&>(domain).GetDelegateManager();
     const interp::DelegateConverter* conv = manager.FindConvertor(type);
     return conv ? conv->target<SharedConverter>() : nullptr;
-}
-
-std::string ErrorTypeOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "";
 }
 
 TEST(TypeNamesTest, GenericNamesJoinTheirArgumentsWithoutSpaces) {
@@ -122,9 +115,9 @@ TEST(DelegateConvertorTest, WrongOrMissingDelegateFailsWhenCalledNotWhenConverte
     runtime::Object empty;
     ASSERT_NO_THROW(empty = (*toPredicate)(nullptr));
 
-    EXPECT_EQ(ErrorTypeOf([&] { InvokeHostDelegate(wrong, {runtime::Box(std::string("x"))}); }),
+    EXPECT_EQ(ThrownType([&] { InvokeHostDelegate(wrong, {runtime::Box(std::string("x"))}); }),
               "System.InvalidCastException");
-    EXPECT_EQ(ErrorTypeOf([&] { InvokeHostDelegate(empty, {runtime::Box(std::string("x"))}); }),
+    EXPECT_EQ(ThrownType([&] { InvokeHostDelegate(empty, {runtime::Box(std::string("x"))}); }),
               "System.NullReferenceException");
 }
 
@@ -141,10 +134,10 @@ TEST(DelegateConvertorTest, ConverterToItsOwnTypeForwardsToTheDelegateItWraps) {
     auto inner =
         (*toPredicate)(domainWithRules->GetDelegateManager().CreateDelegate("", method, nullptr));
     // A predicate is not an action of a JSON node, however it is wrapped.
-    EXPECT_EQ(ErrorTypeOf([&] { InvokeHostDelegate((*same)(inner), {nullptr}); }),
+    EXPECT_EQ(ThrownType([&] { InvokeHostDelegate((*same)(inner), {nullptr}); }),
               "System.InvalidCastException");
     auto twice = (*same)((*same)(nullptr));
-    EXPECT_EQ(ErrorTypeOf([&] { InvokeHostDelegate(twice, {nullptr}); }),
+    EXPECT_EQ(ThrownType([&] { InvokeHostDelegate(twice, {nullptr}); }),
               "System.NullReferenceException");
 }
 

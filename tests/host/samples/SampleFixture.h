@@ -1,6 +1,7 @@
 // What the sample adapter tests share: a fresh engine in play mode, a domain whose interpreted
 // classes record their calls in order, and the instances made, let go of their adapters at the
-// end (each holds the other).
+// end (each holds the other). A test makes the life-cycle dispatcher itself where it needs one,
+// once its classes are defined.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,33 +11,26 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/InitQuarn.h"
-#include "platform/engine/application.h"
-#include "platform/engine/engine.h"
 #include "platform/interp/interp.h"
+#include "tests/support/playing_domain.h"
 
 namespace samples_test {
 
 using Calls = std::vector<std::string>;
 
-class SampleFixture : public ::testing::Test {
+class SampleFixture : public testsupport::PlayingDomainTest<> {
 protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        InitQuarn::ResetForTests();
-        engine::Application::isPlaying(true);
-    }
+    SampleFixture() : PlayingDomainTest({.lifeCycle = false}) {}
+
     void TearDown() override {
         for (auto& inst : made) inst->SetCLRInstance(inst);
         made.clear();
-        InitQuarn::ResetForTests();
-        engine::Engine::Reset();
+        PlayingDomainTest::TearDown();
     }
 
-    // The classes of the test, in namespace "Game"; the domain becomes the framework's.
+    // The classes of the test, in namespace "Game".
     void Define(const std::vector<interp::TypeBuilder>& types) {
         domain->DefineTypes("Game", types);
-        InitQuarn::Appdomain = domain;
     }
     // A method body that records its name.
     std::shared_ptr<interp::IMethodBody> Record(std::string what) {
@@ -54,7 +48,6 @@ protected:
     }
     Calls Take() { return std::exchange(calls, {}); }
 
-    std::shared_ptr<interp::AppDomain> domain = interp::AppDomain::Create();
     std::vector<interp::InstancePtr> made;
     Calls calls;
 };

@@ -9,20 +9,15 @@
 #include "platform/interp/corlib_tasks.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
-#include "platform/runtime/stream.h"
 #include "platform/task/sync_context.h"
-#include "tests/platform/interp/exec_image.h"
+#include "tests/support/interp_fixture.h"
 
 namespace interp {
 namespace {
 
 class AsyncTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static const std::vector<uint8_t> image = exectest::ReadFileBytes(QUARN_ASYNC_SHAPES);
-        runtime::MemoryStream s(image, false);
-        domain->LoadAssembly(s);
-    }
+    void SetUp() override { testsupport::LoadAssemblyFile(*domain, QUARN_ASYNC_SHAPES); }
 
     std::vector<std::string> Log() {
         auto& flow = static_cast<const ILType&>(*domain->GetType("AsyncShapes.Flow"));

@@ -6,13 +6,11 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
 #include "platform/interp/interp.h"
-#include "platform/runtime/stream.h"
+#include "tests/support/interp_fixture.h"
 
 namespace interp {
 namespace {
@@ -58,11 +56,8 @@ struct Cycles {
     std::shared_ptr<AppDomain> domain = AppDomain::Create();
 
     Cycles() {
-        std::ifstream in(std::string(QUARN_FIXTURE_ASSEMBLIES) + "/Cycles.dll", std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-        runtime::MemoryStream s(bytes, false);
-        domain->LoadAssembly(s);
+        testsupport::LoadAssemblyFile(*domain,
+                                      std::string(QUARN_FIXTURE_ASSEMBLIES) + "/Cycles.dll");
         domain->RegisterCrossBindingAdaptor(std::make_shared<HoldingAdaptorFactory>());
     }
     runtime::Object Call(const char* method, std::vector<runtime::Object> args = {}) {

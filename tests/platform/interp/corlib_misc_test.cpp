@@ -12,11 +12,7 @@ runtime::Object Ints(std::vector<int32_t> values) {
     return a;
 }
 std::string Joined(const runtime::Object& arr) {
-    auto* a = dynamic_cast<const ManagedArray*>(arr.get());
-    if (!a) return "<no array>";
-    std::string out;
-    for (size_t i = 0; i < a->Length(); ++i) out += (i ? "," : "") + Text(a->Get(i));
-    return out;
+    return JoinedElements(arr, ",");
 }
 
 TEST_F(MiscTest, NullableIsNullOrTheBoxedValue) {

@@ -17,11 +17,7 @@ runtime::Object Strings(std::vector<runtime::Object> items) {
     return a;
 }
 std::string Joined(const runtime::Object& arr) {
-    auto* a = dynamic_cast<const ManagedArray*>(arr.get());
-    if (!a) return "<no array>";
-    std::string out;
-    for (size_t i = 0; i < a->Length(); ++i) out += (i ? "|" : "") + Text(a->Get(i));
-    return out;
+    return JoinedElements(arr, "|");
 }
 
 using StringTest = CorlibTest;

@@ -12,8 +12,11 @@
 #include "platform/interp/corlib.h"
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace interp::testing {
+
+using testsupport::Thrown;
 
 class CorlibTest : public ::testing::Test {
 protected:
@@ -118,15 +121,6 @@ protected:
                         std::vector<runtime::Object> args) {
         return Call(Method(type, ".ctor", params), nullptr, args, true);
     }
-
-    static runtime::ExceptionPtr Thrown(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const runtime::ManagedError& e) {
-            return e.exception();
-        }
-        return nullptr;
-    }
 };
 
 inline runtime::Object S(const char* s) {
@@ -137,6 +131,14 @@ inline runtime::Object I(int32_t v) {
 }
 inline std::string Text(const runtime::Object& o) {
     return o ? o->ToString() : "<null>";
+}
+// The texts of an array's elements between separators.
+inline std::string JoinedElements(const runtime::Object& arr, const std::string& separator) {
+    auto* a = dynamic_cast<const ManagedArray*>(arr.get());
+    if (!a) return "<no array>";
+    std::string out;
+    for (size_t i = 0; i < a->Length(); ++i) out += (i ? separator : "") + Text(a->Get(i));
+    return out;
 }
 
 }  // namespace interp::testing

@@ -8,27 +8,18 @@
 
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
-#include "platform/runtime/stream.h"
-#include "tests/platform/interp/exec_image.h"
+#include "tests/support/interp_fixture.h"
+#include "tests/support/thrown.h"
 
 namespace interp {
 namespace {
 
 std::shared_ptr<AppDomain> LoadShapes() {
-    static const std::vector<uint8_t> image = exectest::ReadFileBytes(QUARN_EXEC_SHAPES);
-    auto domain = AppDomain::Create();
-    runtime::MemoryStream s(image, false);
-    domain->LoadAssembly(s);
-    return domain;
+    return testsupport::DomainWith(QUARN_EXEC_SHAPES);
 }
 
 runtime::ExceptionPtr Caught(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception();
-    }
-    return nullptr;
+    return testsupport::Thrown(fn);
 }
 
 int32_t Reached(AppDomain& domain) {

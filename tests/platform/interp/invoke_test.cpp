@@ -2,35 +2,22 @@
 // C++: arguments, results, lookup rules, instances, exceptions and the interpreted call stack.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
-#include "platform/runtime/stream.h"
+#include "tests/support/interp_fixture.h"
+#include "tests/support/thrown.h"
 
 namespace interp {
 namespace {
 
 std::shared_ptr<AppDomain> LoadHot() {
-    std::ifstream in(std::string(QUARN_FIXTURE_ASSEMBLIES) + "/HotUpdateScripts.dll",
-                     std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    auto domain = AppDomain::Create();
-    runtime::MemoryStream s(bytes, false);
-    domain->LoadAssembly(s);
-    return domain;
+    return testsupport::DomainWith(std::string(QUARN_FIXTURE_ASSEMBLIES) + "/HotUpdateScripts.dll");
 }
 
 runtime::ExceptionPtr Caught(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception();
-    }
-    return nullptr;
+    return testsupport::Thrown(fn);
 }
 
 TEST(Invoke, BoundBodiesRunWithTheirArguments) {

@@ -2,40 +2,28 @@
 // source declares; images that are not valid fail with BadImageFormatException.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/interp/app_domain.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
+#include "tests/support/interp_fixture.h"
+#include "tests/support/thrown.h"
 
 namespace interp {
 namespace {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+    return testsupport::AssemblyBytes(path);
 }
 
 const std::string kDir = QUARN_FIXTURE_ASSEMBLIES;
 const std::string kHot = kDir + "/HotUpdateScripts.dll";
 
 std::shared_ptr<AppDomain> LoadHot() {
-    auto domain = AppDomain::Create();
-    runtime::MemoryStream s(ReadFile(kHot), false);
-    domain->LoadAssembly(s);
-    return domain;
+    return testsupport::DomainWith(kHot);
 }
 
 std::string ExceptionType(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "none";
+    return testsupport::ThrownType(fn);
 }
 
 TEST(Loader, TypesReadBackAsWrittenInTheSource) {

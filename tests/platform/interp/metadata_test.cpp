@@ -6,23 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "platform/runtime/exception.h"
+#include "tests/support/interp_fixture.h"
 
 namespace interp::metadata {
 namespace {
 
 const ModuleInfo& Shapes() {
-    static const ModuleInfo module = [] {
-        std::ifstream in(std::string(QUARN_FIXTURE_ASSEMBLIES) + "/MetadataShapes.dll",
-                         std::ios::binary);
-        EXPECT_TRUE(in);
-        return ReadModule(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                               std::istreambuf_iterator<char>()));
-    }();
+    static const ModuleInfo module = ReadModule(
+        testsupport::AssemblyBytes(std::string(QUARN_FIXTURE_ASSEMBLIES) + "/MetadataShapes.dll"));
     return module;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/interp/interp.h"
 #include "platform/runtime/exception.h"
+#include "tests/support/thrown.h"
 
 namespace interp {
 namespace {
@@ -20,12 +21,7 @@ std::string CallTag(AppDomain& domain, const IMethod& m) {
 }
 
 std::string ExceptionType(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const runtime::ManagedError& e) {
-        return e.exception()->TypeName();
-    }
-    return "none";
+    return testsupport::ThrownType(fn);
 }
 
 struct Fixture {

@@ -23,6 +23,13 @@ const Thing* AsThing(const runtime::Object& o) {
     return dynamic_cast<const Thing*>(o.get());
 }
 
+// An operand as the handlers take it: read, then its slot released.
+runtime::Object Popped(Interpreter& intp, Slot* at) {
+    runtime::Object o = intp.ToObject(at);
+    intp.Free(at);
+    return o;
+}
+
 struct Vec2 {
     float x = 0, y = 0;
 };
@@ -83,10 +90,8 @@ protected:
                                   .isStatic = true,
                                   .implementation = [](Interpreter& intp, Slot* esp,
                                                        ManagedObjects&, const IMethod&, bool) {
-                                      std::string b = runtime::TextOf(intp.ToObject(esp - 1));
-                                      intp.Free(esp - 1);
-                                      std::string a = runtime::TextOf(intp.ToObject(esp - 2));
-                                      intp.Free(esp - 2);
+                                      std::string b = runtime::TextOf(Popped(intp, esp - 1));
+                                      std::string a = runtime::TextOf(Popped(intp, esp - 2));
                                       return intp.PushObject(esp - 2, runtime::Box(a + b));
                                   }});
         scale = thingType->AddMethod({.name = "Scale",
@@ -95,8 +100,7 @@ protected:
                                       .implementation = [](Interpreter& intp, Slot* esp,
                                                            ManagedObjects&, const IMethod&, bool) {
                                           float f = esp[-1].AsFloat();  // primitive: no release
-                                          runtime::Object self = intp.ToObject(esp - 2);
-                                          intp.Free(esp - 2);
+                                          runtime::Object self = Popped(intp, esp - 2);
                                           esp[-2] = Slot::Float(AsThing(self)->value * f);
                                           return esp - 1;
                                       }});
@@ -104,10 +108,8 @@ protected:
                                        .parameters = {{"name", "System.String"}},
                                        .implementation = [](Interpreter& intp, Slot* esp,
                                                             ManagedObjects&, const IMethod&, bool) {
-                                           std::string n = runtime::TextOf(intp.ToObject(esp - 1));
-                                           intp.Free(esp - 1);
-                                           runtime::Object self = intp.ToObject(esp - 2);
-                                           intp.Free(esp - 2);
+                                           std::string n = runtime::TextOf(Popped(intp, esp - 1));
+                                           runtime::Object self = Popped(intp, esp - 2);
                                            if (!self)
                                                return esp - 2;  // ends early: operands still popped
                                            AsThing(self)->name = n;
@@ -119,10 +121,8 @@ protected:
                                   .returnType = "System.Boolean",
                                   .implementation = [](Interpreter& intp, Slot* esp,
                                                        ManagedObjects&, const IMethod&, bool) {
-                                      std::string n = runtime::TextOf(intp.ToObject(esp - 1));
-                                      intp.Free(esp - 1);
-                                      runtime::Object self = intp.ToObject(esp - 2);
-                                      intp.Free(esp - 2);
+                                      std::string n = runtime::TextOf(Popped(intp, esp - 1));
+                                      runtime::Object self = Popped(intp, esp - 2);
                                       esp[-2] = Slot::Int(self && self->ToString() == n ? 1 : 0);
                                       return esp - 1;
                                   }});

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "platform/runtime/exception.h"
-#include "tests/platform/websocket/node_peer.h"
 #include "tests/support/certificate.h"
+#include "tests/support/node_peer.h"
 
 namespace {
 

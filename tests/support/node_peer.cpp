@@ -1,4 +1,4 @@
-#include "tests/platform/websocket/node_peer.h"
+#include "tests/support/node_peer.h"
 
 #include <netinet/in.h>
 #include <signal.h>
