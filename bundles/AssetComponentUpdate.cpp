@@ -374,8 +374,9 @@ task::Task<void> AssetComponent::DownLoadPackages(std::shared_ptr<UpdateBundleDa
     for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
         if (info->Cancel) co_return;
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
-        auto logs = co_await FetchUpdateLogs(PathJoin(AssetComponentConfig::BundleServerUrl, package),
-                                             IsOriginPackage(*info, package));
+        auto logs =
+            co_await FetchUpdateLogs(PathJoin(AssetComponentConfig::BundleServerUrl, package),
+                                     IsOriginPackage(*info, package));
         if (!logs || !WriteUpdateLogFiles(folder, *logs)) {
             info->CancelUpdate();
             AssetLogHelper::LogError("获取Log表失败, PackageName: " + package);

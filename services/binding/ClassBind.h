@@ -143,8 +143,7 @@ private:
     std::shared_ptr<engine::SceneObject> FindFieldSceneObject(const ClassField& field);
     std::optional<runtime::Object> ReadFieldValue(const ClassData& classData, ClassField& field,
                                                   const std::string& entryName);
-    std::optional<runtime::Object> ReadComponentValue(const ClassData& classData,
-                                                      ClassField& field,
+    std::optional<runtime::Object> ReadComponentValue(const ClassData& classData, ClassField& field,
                                                       const std::string& entryName);
 };
 
