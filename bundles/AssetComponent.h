@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "bundles/AssetComponentConfig.h"
@@ -29,6 +30,8 @@ namespace Tarqo {
 
 using PackageName = std::optional<std::string>;
 using AssetPtr = std::shared_ptr<engine::Object>;
+// Update log files by name, with their text.
+using UpdateLogTexts = std::vector<std::pair<std::string, std::string>>;
 
 class AssetComponent {
 public:
@@ -220,6 +223,9 @@ private:
     // Creates or replaces a text file (durably, through a temporary name) with the text and a
     // line feed.
     static void CreateUpdateLogFile(const std::string& filePath, const std::string* fileData);
+    // Writes the fetched manifests and version file into the package folder; false (logged)
+    // when one cannot be written.
+    static bool WriteUpdateLogFiles(const std::string& folder, const UpdateLogTexts& logs);
     static task::Task<void> DownLoadPackages(std::shared_ptr<UpdateBundleDataInfo> info);
     static task::Task<std::optional<std::string>> GetRemoteBundlePackageVersionLog(
         std::string bundlePackageName);

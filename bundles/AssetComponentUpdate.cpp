@@ -102,6 +102,91 @@ std::string DownloadedPath(const std::string& package, const std::string& file) 
     return PathJoin(PathJoin(AssetComponentConfig::HotfixPath(), package), LocalBundleName(file));
 }
 
+// A download task per listed file, queued by package in the check's order.
+std::shared_ptr<DownLoadShared> QueueDownloads(const std::shared_ptr<UpdateBundleDataInfo>& info) {
+    auto shared = std::make_shared<DownLoadShared>();
+    for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
+        auto& queue = shared->queues[package];
+        const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        runtime::RemoveLeftoverTemporaries(folder);
+        const std::unordered_map<std::string, uint32_t>* serverCrcs = nullptr;
+        if (auto it = info->PackageServerCRCDictionary.find(package);
+            it != info->PackageServerCRCDictionary.end()) {
+            serverCrcs = &it->second;
+        }
+        for (const auto& [file, size] : files) {
+            auto task = std::make_shared<DownLoadTask>();
+            task->UpdateBundleDataInfo = info;
+            task->PackageDownLoadTask = shared;
+            task->PackegName = package;
+            task->DownLoadPackagePath = folder;
+            task->FileName = file;
+            task->FileSize = size;
+            if (serverCrcs) {
+                auto crc = serverCrcs->find(file);
+                if (crc != serverCrcs->end()) task->FileCrc = crc->second;
+            }
+            queue.push_back(std::move(task));
+            shared->total += 1;
+        }
+    }
+    return shared;
+}
+
+// Starts the parallel chains and the progress tick; with nothing queued the download is done at
+// once.
+void StartDownloads(const std::shared_ptr<UpdateBundleDataInfo>& info,
+                    const std::shared_ptr<DownLoadShared>& shared) {
+    info->onCancelled = [shared] { shared->done.TrySetResult(); };
+    if (shared->total == 0) {
+        info->FinishUpdate = true;
+        shared->done.TrySetResult();
+    }
+    const int chains = std::max(1, AssetComponentConfig::MaxDownLoadCount);
+    for (int i = 0; i < chains; ++i) {
+        auto next = shared->Next();
+        if (!next) break;
+        task::Forget(next->DownLoad());
+    }
+    if (!info->Cancel && !info->FinishUpdate && shared->total > 0) {
+        std::weak_ptr<UpdateBundleDataInfo> weak = info;
+        auto token = AssetComponent::DownLoadAction.Add([weak](float deltaTime) {
+            if (auto alive = weak.lock()) alive->UpdateProgress(deltaTime);
+        });
+        info->detachFromTick = [token] { AssetComponent::DownLoadAction.Remove(token); };
+    }
+}
+
+bool IsOriginPackage(const UpdateBundleDataInfo& info, const std::string& package) {
+    auto type = info.PackageToType.find(package);
+    return type != info.PackageToType.end() && type->second == BundlePackageType::Origin;
+}
+
+// The package's manifests (none for an origin package) and version file, by name; nullopt when
+// one cannot be had. Everything is fetched before anything is written, so a failure leaves the
+// package's manifests and version file as they were.
+task::Task<std::optional<UpdateLogTexts>> FetchUpdateLogs(std::string base, bool origin) {
+    UpdateLogTexts fetched;
+    if (!origin) {
+        for (const char* manifest : kManifests) {
+            auto bytes = co_await DownloadBundleHelper::DownloadDataByUrl(PathJoin(base, manifest));
+            if (!bytes) co_return std::nullopt;
+            fetched.emplace_back(manifest, std::string(bytes->begin(), bytes->end()));
+        }
+    }
+    auto version = co_await DownloadBundleHelper::DownloadDataByUrl(
+        PathJoin(base, kVersionFile),
+        [](const DownloadBundleHelper::Bytes& body, uint32_t, std::string& why) {
+            std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+            return ParseVersionLog(text, 3, &why).has_value();
+        });
+    if (!version) co_return std::nullopt;
+    fetched.emplace_back(kVersionFile, std::string(version->begin(), version->end()));
+    co_return fetched;
+}
+
 }  // namespace
 
 void AssetComponent::CreateUpdateLogFile(const std::string& filePath, const std::string* fileData) {
@@ -262,59 +347,24 @@ task::Task<void> AssetComponent::DownLoadUpdate(std::shared_ptr<UpdateBundleData
     if (info && info->Cancel) ++CancelledDownLoads;
 }
 
+bool AssetComponent::WriteUpdateLogFiles(const std::string& folder, const UpdateLogTexts& logs) {
+    try {
+        for (const auto& [name, text] : logs) CreateUpdateLogFile(PathJoin(folder, name), &text);
+    } catch (const std::exception& e) {
+        AssetLogHelper::LogError(e.what());
+        return false;
+    }
+    return true;
+}
+
 task::Task<void> AssetComponent::DownLoadPackages(std::shared_ptr<UpdateBundleDataInfo> info) {
     if (AssetComponentConfig::AssetLoadMode != AssetLoadMode::Build) {
         AssetLogHelper::LogError("AssetLoadMode != AssetLoadMode.Build 不需要更新");
         co_return;
     }
     if (!info || info->Cancel) co_return;
-    auto shared = std::make_shared<DownLoadShared>();
-    for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
-        auto& queue = shared->queues[package];
-        const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        runtime::RemoveLeftoverTemporaries(folder);
-        const std::unordered_map<std::string, uint32_t>* serverCrcs = nullptr;
-        if (auto it = info->PackageServerCRCDictionary.find(package);
-            it != info->PackageServerCRCDictionary.end()) {
-            serverCrcs = &it->second;
-        }
-        for (const auto& [file, size] : files) {
-            auto task = std::make_shared<DownLoadTask>();
-            task->UpdateBundleDataInfo = info;
-            task->PackageDownLoadTask = shared;
-            task->PackegName = package;
-            task->DownLoadPackagePath = folder;
-            task->FileName = file;
-            task->FileSize = size;
-            if (serverCrcs) {
-                auto crc = serverCrcs->find(file);
-                if (crc != serverCrcs->end()) task->FileCrc = crc->second;
-            }
-            queue.push_back(std::move(task));
-            shared->total += 1;
-        }
-    }
-
-    info->onCancelled = [shared] { shared->done.TrySetResult(); };
-    if (shared->total == 0) {
-        info->FinishUpdate = true;
-        shared->done.TrySetResult();
-    }
-    const int chains = std::max(1, AssetComponentConfig::MaxDownLoadCount);
-    for (int i = 0; i < chains; ++i) {
-        auto next = shared->Next();
-        if (!next) break;
-        task::Forget(next->DownLoad());
-    }
-    if (!info->Cancel && !info->FinishUpdate && shared->total > 0) {
-        std::weak_ptr<UpdateBundleDataInfo> weak = info;
-        auto token = DownLoadAction.Add([weak](float deltaTime) {
-            if (auto alive = weak.lock()) alive->UpdateProgress(deltaTime);
-        });
-        info->detachFromTick = [token] { DownLoadAction.Remove(token); };
-    }
+    auto shared = QueueDownloads(info);
+    StartDownloads(info, shared);
     co_await shared->done.GetTask();
     // Files still waiting (after a cancel) hold the queues they sit in: let them go.
     shared->queues.clear();
@@ -324,49 +374,10 @@ task::Task<void> AssetComponent::DownLoadPackages(std::shared_ptr<UpdateBundleDa
     for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
         if (info->Cancel) co_return;
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
-        const std::string base = PathJoin(AssetComponentConfig::BundleServerUrl, package);
-        auto type = info->PackageToType.find(package);
-        const bool origin =
-            type != info->PackageToType.end() && type->second == BundlePackageType::Origin;
-        // Everything is fetched before anything is written, so a failure leaves the
-        // package's manifests and version file as they were.
-        std::vector<std::pair<std::string, std::string>> fetched;  // name, text
-        bool complete = true;
-        if (!origin) {
-            for (const char* manifest : kManifests) {
-                auto bytes =
-                    co_await DownloadBundleHelper::DownloadDataByUrl(PathJoin(base, manifest));
-                if (!bytes) {
-                    complete = false;
-                    break;
-                }
-                fetched.emplace_back(manifest, std::string(bytes->begin(), bytes->end()));
-            }
-        }
-        if (complete) {
-            auto version = co_await DownloadBundleHelper::DownloadDataByUrl(
-                PathJoin(base, kVersionFile),
-                [](const DownloadBundleHelper::Bytes& body, uint32_t, std::string& why) {
-                    std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-                    return ParseVersionLog(text, 3, &why).has_value();
-                });
-            if (version) {
-                fetched.emplace_back(kVersionFile, std::string(version->begin(), version->end()));
-            } else {
-                complete = false;
-            }
-        }
-        if (complete) {
-            try {
-                for (const auto& [name, text] : fetched) {
-                    CreateUpdateLogFile(PathJoin(folder, name), &text);
-                }
-            } catch (const std::exception& e) {
-                AssetLogHelper::LogError(e.what());
-                complete = false;
-            }
-        }
-        if (!complete) {
+        auto logs =
+            co_await FetchUpdateLogs(PathJoin(AssetComponentConfig::BundleServerUrl, package),
+                                     IsOriginPackage(*info, package));
+        if (!logs || !WriteUpdateLogFiles(folder, *logs)) {
             info->CancelUpdate();
             AssetLogHelper::LogError("获取Log表失败, PackageName: " + package);
         }

@@ -1,5 +1,6 @@
 #include "redirections/EngineHostTypes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace Quarn::Core {
 namespace {
 
 using Spec = interp::HostMethodSpec;
+using HostTypePtr = std::shared_ptr<interp::HostType>;
 
 std::vector<interp::Parameter> Params(const std::vector<std::string>& types) {
     std::vector<interp::Parameter> out;
@@ -45,9 +47,8 @@ void AddLogs(interp::HostType& type, const std::vector<const char*>& names) {
     }
 }
 
-}  // namespace
-
-void DescribeEngineHostTypes(interp::AppDomain& domain) {
+// The object base: the finds and the ten public instantiate forms, plain and generic.
+HostTypePtr ObjectHostType() {
     const std::string typeType = "System.Type";
     auto object = interp::HostType::Create(engine::ManagedTypeName("Object"));
     for (const char* name : {"FindObjectsOfType", "FindObjectOfType"}) {
@@ -65,7 +66,6 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
                                .genericParameterCount = 1});
     }
 
-    // The ten public instantiate forms, plain and generic.
     const std::string base = engine::ManagedTypeName("Object");
     const std::string transform = engine::ManagedTypeName("Transform");
     for (const auto& rest : std::vector<std::vector<std::string>>{
@@ -84,22 +84,32 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
                                    .genericParameterCount = generic ? 1 : 0});
         }
     }
+    return object;
+}
 
+HostTypePtr SceneObjectHostType(const HostTypePtr& object) {
     auto sceneObject =
         interp::HostType::Create(engine::ManagedTypeName("SceneObject"), {.baseType = object});
     sceneObject->AddMethod(
         Spec{.name = "AddComponent", .returnType = "T", .genericParameterCount = 1});
     sceneObject->AddMethod(Spec{.name = "AddComponent",
-                                .parameters = Params({typeType}),
+                                .parameters = Params({"System.Type"}),
                                 .returnType = engine::ManagedTypeName("Component")});
     AddGetComponents(*sceneObject);
     AddMessages(*sceneObject);
+    return sceneObject;
+}
 
+HostTypePtr ComponentHostType(const HostTypePtr& object) {
     auto component =
         interp::HostType::Create(engine::ManagedTypeName("Component"), {.baseType = object});
     AddGetComponents(*component);
     AddMessages(*component);
+    return component;
+}
 
+// The behaviour base: routines and delayed calls by name.
+HostTypePtr BehaviourHostType(const HostTypePtr& component) {
     auto behaviour = interp::HostType::Create(engine::ManagedTypeName("ScriptBehaviour"),
                                               {.baseType = component});
     const std::string text = "System.String", single = "System.Single";
@@ -118,7 +128,16 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
     behaviour->AddMethod(Spec{.name = "IsInvoking", .returnType = "System.Boolean"});
     behaviour->AddMethod(
         Spec{.name = "IsInvoking", .parameters = Params({text}), .returnType = "System.Boolean"});
+    return behaviour;
+}
 
+}  // namespace
+
+void DescribeEngineHostTypes(interp::AppDomain& domain) {
+    auto object = ObjectHostType();
+    auto sceneObject = SceneObjectHostType(object);
+    auto component = ComponentHostType(object);
+    auto behaviour = BehaviourHostType(component);
     auto console = interp::HostType::Create(engine::ManagedTypeName("Debug"));
     AddLogs(*console, {"Log", "LogWarning", "LogError"});
     auto log = interp::HostType::Create("Quarn.Core.Log");

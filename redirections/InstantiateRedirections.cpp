@@ -172,6 +172,57 @@ const interp::Field& BindingField(const engine::Component& adaptor, const char* 
     return *field;
 }
 
+// An object that has adaptors already must not be bound a second time.
+void DropBindsOnAdaptedObjects(const engine::SceneObject& copy) {
+    for (const auto& bind : copy.GetComponentsInChildren<ClassBind>(true)) {
+        if (auto go = bind->sceneObject(); go && HasAdaptor(*go)) {
+            engine::Object::DestroyImmediate(bind);
+        }
+    }
+}
+
+// A generated adaptor takes the clone through its binding fields, found on the source's type.
+void LinkGeneratedAdaptor(const engine::Component& source,
+                          const std::shared_ptr<engine::Component>& copy,
+                          const interp::InstancePtr& clone, interp::AppDomain& domain) {
+    const interp::Field& instanceField =
+        BindingField(source, "instance", detail::kHotInstanceTypeName);
+    const interp::Field& domainField =
+        BindingField(source, "appdomain", detail::kAppDomainTypeName);
+    instanceField.set(engine::ToManaged(copy), clone);
+    domainField.set(engine::ToManaged(copy), domain.shared_from_this());
+}
+
+// The behaviour adaptor's copy starts over with the clone; a framework behaviour's clone is
+// told its new scene object first.
+void LinkBehaviourAdaptor(const std::shared_ptr<engine::Component>& copy,
+                          const interp::InstancePtr& clone, interp::AppDomain& domain) {
+    auto copyBehaviour = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(copy);
+    if (!copyBehaviour) {
+        runtime::Throw("System.InvalidCastException",
+                       "Unable to cast object of type '" + copy->TypeName() + "' to type '" +
+                           std::string(BehaviourAdapter::Adaptor::kTypeName) + "'.");
+    }
+    copyBehaviour->Reset();
+    if (auto qn = domain.HasType(Tools::kQnBehaviourType) ? domain.GetType(Tools::kQnBehaviourType)
+                                                          : nullptr;
+        qn && clone->Type()->IsSubclassOf(*qn)) {
+        if (auto reset = clone->Type()->GetMethod("ResetQnBehaviour", 1)) {
+            domain.Invoke(*reset, clone, {engine::ToManaged(copyBehaviour->sceneObject())});
+        }
+    }
+    copyBehaviour->HotInstance(clone);
+    copyBehaviour->AppDomain(domain.shared_from_this());
+}
+
+void WakeAdaptor(const engine::Component& source, const std::shared_ptr<engine::Component>& copy) {
+    if (auto* wakeable = dynamic_cast<detail::IWakeable*>(copy.get())) {
+        wakeable->Activate();
+    } else {
+        engine::Debug::LogError(source.TypeName() + "不包含Awake方法，无法激活，已跳过");
+    }
+}
+
 }  // namespace
 
 interp::Slot* Instantiate_12(interp::Interpreter& intp, interp::Slot* esp, interp::ManagedObjects&,
@@ -225,12 +276,7 @@ runtime::Object DoInstantiate(const std::shared_ptr<engine::SceneObject>& source
         if (!binds.empty()) ClassBindMgr::DoBind(binds);
         return engine::ToManaged(copy);
     }
-    // An object that has adaptors already must not be bound a second time.
-    for (const auto& bind : copy->GetComponentsInChildren<ClassBind>(true)) {
-        if (auto go = bind->sceneObject(); go && HasAdaptor(*go)) {
-            engine::Object::DestroyImmediate(bind);
-        }
-    }
+    DropBindsOnAdaptedObjects(*copy);
 
     const auto copies = AdaptorsIn(*copy);
     const auto sources = AdaptorsIn(*source);
@@ -255,35 +301,11 @@ runtime::Object DoInstantiate(const std::shared_ptr<engine::SceneObject>& source
             clone->Type()->FullName() == hotType->FullName()) {
             result = clone;
         }
-
-        auto sourceBehaviour = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(s);
-        if (!sourceBehaviour) {
-            const interp::Field& instanceField =
-                BindingField(*s, "instance", detail::kHotInstanceTypeName);
-            const interp::Field& domainField =
-                BindingField(*s, "appdomain", detail::kAppDomainTypeName);
-            instanceField.set(engine::ToManaged(c), clone);
-            domainField.set(engine::ToManaged(c), domain.shared_from_this());
+        if (std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(s)) {
+            LinkBehaviourAdaptor(c, clone, domain);
         } else {
-            auto copyBehaviour = std::dynamic_pointer_cast<BehaviourAdapter::Adaptor>(c);
-            if (!copyBehaviour) {
-                runtime::Throw("System.InvalidCastException",
-                               "Unable to cast object of type '" + c->TypeName() + "' to type '" +
-                                   std::string(BehaviourAdapter::Adaptor::kTypeName) + "'.");
-            }
-            copyBehaviour->Reset();
-            if (auto qn = domain.HasType(Tools::kQnBehaviourType)
-                              ? domain.GetType(Tools::kQnBehaviourType)
-                              : nullptr;
-                qn && clone->Type()->IsSubclassOf(*qn)) {
-                if (auto reset = clone->Type()->GetMethod("ResetQnBehaviour", 1)) {
-                    domain.Invoke(*reset, clone, {engine::ToManaged(copyBehaviour->sceneObject())});
-                }
-            }
-            copyBehaviour->HotInstance(clone);
-            copyBehaviour->AppDomain(domain.shared_from_this());
+            LinkGeneratedAdaptor(*s, c, clone, domain);
         }
-
         // The clone stands on the copy's adaptor where the original stood on its own.
         const auto* sourceObject = dynamic_cast<const runtime::IObject*>(s.get());
         if (original->CLRInstance().get() == sourceObject) {
@@ -291,12 +313,7 @@ runtime::Object DoInstantiate(const std::shared_ptr<engine::SceneObject>& source
         } else {
             clone->SetCLRInstance(clone);
         }
-
-        if (auto* wakeable = dynamic_cast<detail::IWakeable*>(c.get())) {
-            wakeable->Activate();
-        } else {
-            engine::Debug::LogError(s->TypeName() + "不包含Awake方法，无法激活，已跳过");
-        }
+        WakeAdaptor(*s, c);
     }
     if (hotType) return result;
     return engine::ToManaged(copy);

@@ -96,85 +96,116 @@ fs::path LocalPath(const fs::path& folder, const std::string& name) {
     return folder / s;
 }
 
+// What reading a description keeps from line to line.
+struct ParseState {
+    ParseState(const fs::path& sourceFolder, Description& description)
+        : source(sourceFolder), d(description) {}
+    const fs::path& source;
+    Description& d;
+    Bundle* current = nullptr;  // the bundle that asset lines go to
+    std::set<std::string> bundleNames;
+};
+
+bool IsPlainFolderName(const std::string& name) {
+    return Tarqo::NameValidator::IsSafeRelativeName(name) &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+// A new bundle that the asset lines after it go to; why not, when the name is taken.
+[[nodiscard]] std::string DeclareBundle(ParseState& s, std::string name, std::string twice) {
+    if (!s.bundleNames.insert(name).second) return twice;
+    s.d.bundles.push_back({std::move(name), {}});
+    s.current = &s.d.bundles.back();
+    return {};
+}
+
+// "asset <path> <source file> [kind]": the file's bytes go into the current bundle.
+[[nodiscard]] std::string ReadAsset(ParseState& s, const std::vector<std::string>& f) {
+    if (!s.current) return "asset outside a bundle";
+    if (!Tarqo::NameValidator::IsSafeRelativeName(f[2])) return "unsafe source file " + f[2];
+    engine::BundleAssetEntry e;
+    e.name = f[1];
+    if (e.name.empty()) return "empty asset path";
+    e.kind = KindFromExtension(f[1]);
+    if (f.size() >= 4 && !KindFromName(f[3], e.kind)) return "unknown asset kind " + f[3];
+    if (std::string why = ReadFile(s.source / f[2], e.data); !why.empty()) return why;
+    for (const auto& other : s.current->assets)
+        if (other.name == e.name) return "asset listed twice in one bundle: " + e.name;
+    s.current->assets.push_back(std::move(e));
+    return {};
+}
+
+// The fields of a file, group or depend record: the manifests' brackets would break them, and
+// the bundle they name must be declared.
+[[nodiscard]] std::string CheckRecord(const ParseState& s, const std::vector<std::string>& f) {
+    for (size_t i = 1; i < f.size(); ++i)
+        if (f[i].find_first_of("<>") != std::string::npos)
+            return "record fields may not hold < or >";
+    if (!s.bundleNames.count(f[2])) return "record names an undeclared bundle: " + f[2];
+    return {};
+}
+
+// One statement of the description; why it is refused, empty when it is taken.
+[[nodiscard]] std::string ReadStatement(ParseState& s, const std::vector<std::string>& f,
+                                        const std::string& line) {
+    Description& d = s.d;
+    const std::string& w = f[0];
+    auto need = [&](size_t n) { return f.size() >= n; };
+    if (w == "package" && need(2)) {
+        if (!IsPlainFolderName(f[1])) return "package name must be a plain folder name";
+        d.package = f[1];
+    } else if (w == "key" && need(2)) {
+        d.key = f[1];
+    } else if (w == "version" && need(2)) {
+        try {
+            d.version = std::stoi(f[1]);
+        } catch (...) {
+            return "version is not an integer";
+        }
+    } else if (w == "time" && need(2)) {
+        d.time = f[1];
+    } else if (w == "type" && need(2)) {
+        d.type = f[1];
+    } else if (w == "bundle" && need(2)) {
+        if (!Tarqo::NameValidator::IsSafeRelativeName(f[1])) return "unsafe bundle name " + f[1];
+        return DeclareBundle(s, f[1], "bundle declared twice: " + f[1]);
+    } else if (w == "shader" && f.size() == 1) {
+        if (d.package.empty()) return "shader before package";
+        return DeclareBundle(s, "shader_" + LowerAscii(d.package), "shader bundle declared twice");
+    } else if (w == "asset" && need(3)) {
+        return ReadAsset(s, f);
+    } else if ((w == "file" || w == "group") && need(3)) {
+        std::string rec = "<";
+        for (size_t i = 1; i < f.size(); ++i) rec += (i > 1 ? "|" : "") + f[i];
+        rec += ">";
+        (w == "file" ? d.fileLogs : d.groupLogs).push_back(rec);
+        return CheckRecord(s, f);
+    } else if (w == "depend" && f.size() == 3) {
+        d.dependLogs.push_back("<" + f[1] + "|" + f[2] + ">");
+        return CheckRecord(s, f);
+    } else {
+        return "unknown or incomplete statement: " + line;
+    }
+    return {};
+}
+
 [[nodiscard]] std::string Parse(const fs::path& descPath, const fs::path& source, Description& d) {
     std::error_code ec;
     if (!fs::is_regular_file(descPath, ec))
         return "cannot read the description " + descPath.string() + ": not a file";
     std::ifstream in(descPath);
     if (!in) return "cannot read the description " + descPath.string();
+    ParseState state{source, d};
     std::string line;
     int lineNo = 0;
-    Bundle* current = nullptr;
-    std::set<std::string> bundleNames;
-    auto at = [&](const std::string& why) {
-        return descPath.string() + ":" + std::to_string(lineNo) + ": " + why;
-    };
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         auto fv = Tarqo::ManifestReader::SplitFields(line);
         std::vector<std::string> f(fv.begin(), fv.end());
-        const std::string& w = f[0];
-        auto need = [&](size_t n) { return f.size() >= n; };
-        if (w == "package" && need(2)) {
-            if (!Tarqo::NameValidator::IsSafeRelativeName(f[1]) ||
-                f[1].find_first_of("/\\") != std::string::npos)
-                return at("package name must be a plain folder name");
-            d.package = f[1];
-        } else if (w == "key" && need(2)) {
-            d.key = f[1];
-        } else if (w == "version" && need(2)) {
-            try {
-                d.version = std::stoi(f[1]);
-            } catch (...) {
-                return at("version is not an integer");
-            }
-        } else if (w == "time" && need(2)) {
-            d.time = f[1];
-        } else if (w == "type" && need(2)) {
-            d.type = f[1];
-        } else if (w == "bundle" && need(2)) {
-            if (!Tarqo::NameValidator::IsSafeRelativeName(f[1]))
-                return at("unsafe bundle name " + f[1]);
-            if (!bundleNames.insert(f[1]).second) return at("bundle declared twice: " + f[1]);
-            d.bundles.push_back({f[1], {}});
-            current = &d.bundles.back();
-        } else if (w == "shader" && f.size() == 1) {
-            if (d.package.empty()) return at("shader before package");
-            std::string name = "shader_" + LowerAscii(d.package);
-            if (!bundleNames.insert(name).second) return at("shader bundle declared twice");
-            d.bundles.push_back({name, {}});
-            current = &d.bundles.back();
-        } else if (w == "asset" && need(3)) {
-            if (!current) return at("asset outside a bundle");
-            if (!Tarqo::NameValidator::IsSafeRelativeName(f[2]))
-                return at("unsafe source file " + f[2]);
-            engine::BundleAssetEntry e;
-            e.name = f[1];
-            if (e.name.empty()) return at("empty asset path");
-            e.kind = KindFromExtension(f[1]);
-            if (f.size() >= 4 && !KindFromName(f[3], e.kind))
-                return at("unknown asset kind " + f[3]);
-            if (std::string why = ReadFile(source / f[2], e.data); !why.empty()) return at(why);
-            for (const auto& other : current->assets)
-                if (other.name == e.name) return at("asset listed twice in one bundle: " + e.name);
-            current->assets.push_back(std::move(e));
-        } else if ((w == "file" || w == "group") && need(3)) {
-            std::string rec = "<";
-            for (size_t i = 1; i < f.size(); ++i) rec += (i > 1 ? "|" : "") + f[i];
-            rec += ">";
-            (w == "file" ? d.fileLogs : d.groupLogs).push_back(rec);
-        } else if (w == "depend" && f.size() == 3) {
-            d.dependLogs.push_back("<" + f[1] + "|" + f[2] + ">");
-        } else {
-            return at("unknown or incomplete statement: " + line);
-        }
-        if (w == "file" || w == "group" || w == "depend") {
-            for (size_t i = 1; i < f.size(); ++i)
-                if (f[i].find_first_of("<>") != std::string::npos)
-                    return at("record fields may not hold < or >");
-            if (!bundleNames.count(f[2])) return at("record names an undeclared bundle: " + f[2]);
+        if (std::string why = ReadStatement(state, f, line); !why.empty()) {
+            return descPath.string() + ":" + std::to_string(lineNo) + ": " + why;
         }
     }
     if (d.package.empty()) return "the description names no package";

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -254,14 +255,9 @@ std::string Names(const std::set<std::string>& names) {
     return text;
 }
 
-}  // namespace
-
-int RunContentUpdate(const Options& options) {
-    // The interpreted game's host API, there before the hand-over makes the domain.
-    Vessic::Runtime::Generated::CLRBindings::Register();
-    // The template is fixed text; were it refused, Resources logs why and Show answers null.
-    static_cast<void>(MessageBox::RegisterTemplate());
-    RegisterSceneTypes(options);
+// The downloaded and the shipped copy's folders; the failing status when the downloaded one
+// cannot be used.
+[[nodiscard]] std::optional<int> UseContentFolders(const Options& options) {
     const std::string dataFolder = options.dataFolder.empty()
                                        ? engine::Application::persistentDataFolder()
                                        : options.dataFolder;
@@ -272,6 +268,140 @@ int RunContentUpdate(const Options& options) {
     AssetComponentConfig::LocalBundlePath() = options.shippedFolder.empty()
                                                   ? engine::Application::shippedAssetsPath()
                                                   : options.shippedFolder;
+    return std::nullopt;
+}
+
+bool SceneLoaded(const std::string& scene) {
+    return engine::SceneManager::GetSceneByPath(scene).isLoaded();
+}
+
+// Echoes the update screen's version, status and download progress on the terminal; any change
+// counts as a sign of life.
+class ScreenEcho {
+public:
+    ScreenEcho(ProgressBar& bar, Patience& patience, std::string package)
+        : bar_(bar), patience_(patience), package_(std::move(package)) {}
+
+    void Look(const UpdateScreen& screen) {
+        auto slider = screen.progressBar.get();
+        float value = slider ? slider->value() : 0.0f;
+        std::string text = TextOf(screen.progressText);
+        std::string version = TextOf(screen.version);
+        if (text != lastText_ || value != lastValue_ || version != lastVersion_) {
+            patience_.Changed();
+        }
+        if (version != lastVersion_ && !version.empty()) {
+            bar_.Finish();
+            std::printf("%s\n", version.c_str());
+        }
+        if (text.rfind("Downloading...", 0) == 0) {
+            downloading_ = true;
+            lastDownload_ = text;
+            lastDownloadValue_ = value;
+            bar_.Draw(value * 100.0f, text);
+        } else if (text != lastText_) {
+            ShowStatus(text);
+        }
+        lastText_ = text;
+        lastValue_ = value;
+        lastVersion_ = version;
+    }
+
+    // Once the screen says the download step is over.
+    bool stepEnded() const { return stepEnded_; }
+
+private:
+    void ShowStatus(const std::string& text) {
+        // The bar stays where the download left it (the flow's closing "1" is shown for a
+        // failed download too).
+        if (bar_.drawn()) bar_.Draw(lastDownloadValue_ * 100.0f, lastDownload_);
+        bar_.Finish();
+        if (!stepEnded_ && (text == "Download Complete" || text == "Loading Scene")) {
+            stepEnded_ = true;
+            if (!downloading_) std::printf("package %s is up to date\n", package_.c_str());
+        }
+        if (!text.empty()) std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+
+    ProgressBar& bar_;
+    Patience& patience_;
+    const std::string package_;
+    // The screen's own version line before the flow reports the server's version.
+    std::string lastVersion_ = "Resource version: v" + engine::Application::version();
+    std::string lastText_, lastDownload_;
+    float lastValue_ = -1, lastDownloadValue_ = 0;
+    bool downloading_ = false, stepEnded_ = false;
+};
+
+// Shows the update flow's error box and answers it.
+void AnswerErrorBox(ProgressBar& bar) {
+    auto box = ErrorBox();
+    if (!box) return;
+    bar.Finish();
+    std::fprintf(stderr, "[%s] %s\n", ChildText(box, "Title").c_str(),
+                 ChildText(box, "Content/Text").c_str());
+    // Nobody at the terminal answers: "Exit".
+    box->transform()->Find("Buttons/No")->sceneObject()->GetComponent<engine::Button>()->Press();
+}
+
+// Follows the update screen until the game scene is in, the flow stops, or the box asks.
+void FollowUpdateFlow(const Options& options, const ScopedWatch& watch,
+                      const std::shared_ptr<UpdateScreen>& screen, ProgressBar& bar,
+                      const std::string& package, const std::string& scene) {
+    Patience patience(options.patience);
+    ScreenEcho echo(bar, patience, package);
+    const auto& unreadable = Tarqo::AssetComponent::UnreadableBundles;
+    while (!SceneLoaded(scene) && !watch.seen() && !engine::Application::quitRequested() &&
+           unreadable.empty()) {
+        Frame();
+        if (engine::Object::IsAlive(screen)) echo.Look(*screen);
+        AnswerErrorBox(bar);
+        // The download's transfers end by its own stall limit; this only ends a flow that went
+        // quiet.
+        if (patience.Exhausted(echo.stepEnded())) break;
+    }
+}
+
+// The failing status of a flow that did not bring the game scene in.
+[[nodiscard]] std::optional<int> UpdateFailure(const std::string& url, const std::string& package,
+                                               const std::string& scene) {
+    if (engine::Application::quitRequested()) {
+        return Fail(kNoServer, "the content server at " + url +
+                                   " cannot be reached or has no package " + package);
+    }
+    // A failed download is said whatever came after: the flow went on with what is there.
+    if (Tarqo::AssetComponent::CancelledDownLoads > 0) {
+        return Fail(kDownloadFailed,
+                    "the download from " + url + " failed; run again to fetch the rest");
+    }
+    if (const auto& unreadable = Tarqo::AssetComponent::UnreadableBundles; !unreadable.empty()) {
+        return Fail(kNotLoaded, "the package " + package + " holds bundles that cannot be read (" +
+                                    Names(unreadable) + "); run with --deep to repair them");
+    }
+    if (!SceneLoaded(scene)) {
+        return Fail(kNotLoaded,
+                    "the scene " + scene + " could not be loaded from the package " + package);
+    }
+    return std::nullopt;
+}
+
+void PrintLoadedScene(const std::string& scene) {
+    auto s = engine::SceneManager::GetSceneByPath(scene);
+    std::printf("scene %s loaded:", s.name().c_str());
+    for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
+    std::printf("\n");
+}
+
+}  // namespace
+
+int RunContentUpdate(const Options& options) {
+    // The interpreted game's host API, there before the hand-over makes the domain.
+    Vessic::Runtime::Generated::CLRBindings::Register();
+    // The template is fixed text; were it refused, Resources logs why and Show answers null.
+    static_cast<void>(MessageBox::RegisterTemplate());
+    RegisterSceneTypes(options);
+    if (auto failed = UseContentFolders(options)) return *failed;
     ScopedWatch watch;
 
     std::error_code ec;
@@ -294,92 +424,15 @@ int RunContentUpdate(const Options& options) {
                 updater->mainPackageCheckCRC ? " (deep)" : "");
     std::fflush(stdout);
 
-    // Follow the update screen until the game scene is in, the flow stops, or the box asks.
-    auto sceneLoaded = [&] { return engine::SceneManager::GetSceneByPath(scene).isLoaded(); };
+    // Log entries end the bar's line, in the game too.
     ProgressBar bar;
     watch.beforeEntry([&bar] { bar.Finish(); });
-    // The screen's own version line before the flow reports the server's version.
-    std::string lastVersion = "Resource version: v" + engine::Application::version();
-    std::string lastText, lastDownload;
-    float lastValue = -1, lastDownloadValue = 0;
-    bool downloading = false, stepEnded = false;
-    Patience patience(options.patience);
-    auto& unreadable = Tarqo::AssetComponent::UnreadableBundles;
-    while (!sceneLoaded() && !watch.seen() && !engine::Application::quitRequested() &&
-           unreadable.empty()) {
-        Frame();
-        if (engine::Object::IsAlive(screen)) {
-            auto slider = screen->progressBar.get();
-            float value = slider ? slider->value() : 0.0f;
-            std::string text = TextOf(screen->progressText);
-            std::string version = TextOf(screen->version);
-            if (text != lastText || value != lastValue || version != lastVersion) {
-                patience.Changed();
-            }
-            if (version != lastVersion && !version.empty()) {
-                bar.Finish();
-                std::printf("%s\n", version.c_str());
-            }
-            if (text.rfind("Downloading...", 0) == 0) {
-                downloading = true;
-                lastDownload = text;
-                lastDownloadValue = value;
-                bar.Draw(value * 100.0f, text);
-            } else if (text != lastText) {
-                // The bar stays where the download left it (the flow's closing "1" is shown for a
-                // failed download too).
-                if (bar.drawn()) bar.Draw(lastDownloadValue * 100.0f, lastDownload);
-                bar.Finish();
-                if (!stepEnded && (text == "Download Complete" || text == "Loading Scene")) {
-                    stepEnded = true;
-                    if (!downloading) std::printf("package %s is up to date\n", package.c_str());
-                }
-                if (!text.empty()) std::printf("%s\n", text.c_str());
-                std::fflush(stdout);
-            }
-            lastText = text;
-            lastValue = value;
-            lastVersion = version;
-        }
-        if (auto box = ErrorBox()) {
-            bar.Finish();
-            std::fprintf(stderr, "[%s] %s\n", ChildText(box, "Title").c_str(),
-                         ChildText(box, "Content/Text").c_str());
-            // Nobody at the terminal answers: "Exit".
-            box->transform()
-                ->Find("Buttons/No")
-                ->sceneObject()
-                ->GetComponent<engine::Button>()
-                ->Press();
-        }
-        // The download's transfers end by its own stall limit; this only ends a flow that went
-        // quiet.
-        if (patience.Exhausted(stepEnded)) break;
-    }
+    FollowUpdateFlow(options, watch, screen, bar, package, scene);
     bar.Finish();
     // Large bodies handed to the writer are on disk before anything is reported.
     Tarqo::DownLoadTask::FinishWrites();
-    if (engine::Application::quitRequested()) {
-        return Fail(kNoServer, "the content server at " + url +
-                                   " cannot be reached or has no package " + package);
-    }
-    // A failed download is said whatever came after: the flow went on with what is there.
-    if (Tarqo::AssetComponent::CancelledDownLoads > 0) {
-        return Fail(kDownloadFailed,
-                    "the download from " + url + " failed; run again to fetch the rest");
-    }
-    if (!unreadable.empty()) {
-        return Fail(kNotLoaded, "the package " + package + " holds bundles that cannot be read (" +
-                                    Names(unreadable) + "); run with --deep to repair them");
-    }
-    if (!sceneLoaded()) {
-        return Fail(kNotLoaded,
-                    "the scene " + scene + " could not be loaded from the package " + package);
-    }
-    auto s = engine::SceneManager::GetSceneByPath(scene);
-    std::printf("scene %s loaded:", s.name().c_str());
-    for (const auto& root : s.GetRootSceneObjects()) std::printf(" %s", root->name().c_str());
-    std::printf("\n");
+    if (auto failed = UpdateFailure(url, package, scene)) return *failed;
+    PrintLoadedScene(scene);
     if (!InitQuarn::Instance()) return kLoaded;  // a start-up scene without a game to hand over to
     return RunGame(options, watch);
 }

@@ -176,88 +176,112 @@ TypeSpec EventType() {
     return s;
 }
 
-TypeSpec ComponentType() {
-    using S = SocketIOComponent;
-    TypeSpec s{.name = "Quarn.Net.SocketIOComponent",
-               .baseName = engine::ManagedTypeName("ScriptBehaviour")};
-    auto self = [](const Call& c) { return c.SelfEngine<S>(); };
-    s.Get("url", kString, [self](Call& c) { return Ret(self(c)->url); });
-    s.Get("config", kConfig, [self](Call& c) {
-        auto config = self(c)->config;
+std::shared_ptr<SocketIOComponent> Socket(const Call& c) {
+    return c.SelfEngine<SocketIOComponent>();
+}
+
+void AddSocketState(TypeSpec& s) {
+    s.Get("url", kString, [](Call& c) { return Ret(Socket(c)->url); });
+    s.Get("config", kConfig, [](Call& c) {
+        auto config = Socket(c)->config;
         return config ? Ret(std::make_shared<ConfigObject>(config)) : Ret(nullptr);
     });
-    s.Set("config", kConfig, [self](Call& c) { self(c)->config = ConfigArg(c, 0); });
-    s.Get("sid", kString, [self](Call& c) { return Ret::Text(self(c)->sid()); });
-    s.Get("IsConnected", kBool, [self](Call& c) { return Ret(self(c)->IsConnected()); });
-    s.Method("Init", {kString, kConfig}, kVoid, [self](Call& c) {
-        self(c)->Init(c.Str(0), ConfigArg(c, 1));
+    s.Set("config", kConfig, [](Call& c) { Socket(c)->config = ConfigArg(c, 0); });
+    s.Get("sid", kString, [](Call& c) { return Ret::Text(Socket(c)->sid()); });
+    s.Get("IsConnected", kBool, [](Call& c) { return Ret(Socket(c)->IsConnected()); });
+}
+
+void AddConnection(TypeSpec& s) {
+    s.Method("Init", {kString, kConfig}, kVoid, [](Call& c) {
+        Socket(c)->Init(c.Str(0), ConfigArg(c, 1));
         return Ret();
     });
-    s.Method("Connect", {}, kVoid, [self](Call& c) {
-        self(c)->Connect();
+    s.Method("Connect", {}, kVoid, [](Call& c) {
+        Socket(c)->Connect();
         return Ret();
     });
-    s.Method("Close", {}, kVoid, [self](Call& c) {
-        self(c)->Close();
+    s.Method("Close", {}, kVoid, [](Call& c) {
+        Socket(c)->Close();
         return Ret();
     });
-    s.Method("SetHeader", {kString, kString}, kVoid, [self](Call& c) {
-        self(c)->SetHeader(c.Str(0), c.Str(1));
+    s.Method("SetHeader", {kString, kString}, kVoid, [](Call& c) {
+        Socket(c)->SetHeader(c.Str(0), c.Str(1));
         return Ret();
     });
+}
+
+// Off finds the component's callback through the delegate that On was given.
+void AddHandlers(TypeSpec& s) {
     const std::string handler = "System.Action`1<" + kEvent + ">";
-    s.Method("On", {kString, handler}, kVoid, [self](Call& c) {
-        auto owner = self(c);
+    s.Method("On", {kString, handler}, kVoid, [](Call& c) {
+        auto owner = Socket(c);
         owner->On(c.Str(0), Handlers::Get().Add(owner, c.Str(0), c.Arg(1)));
         return Ret();
     });
-    s.Method("Off", {kString, handler}, kVoid, [self](Call& c) {
-        auto owner = self(c);
+    s.Method("Off", {kString, handler}, kVoid, [](Call& c) {
+        auto owner = Socket(c);
         owner->Off(c.Str(0), Handlers::Get().Take(owner, c.Str(0), c.Arg(1)));
         return Ret();
     });
-    const std::string ack = "System.Action`1<" + kJson + ">",
-                      done = "System.Action`1<System.Boolean>";
-    s.Method("Emit", {kString}, kVoid, [self](Call& c) {
-        self(c)->Emit(c.Str(0));
+}
+
+void AddEmits(TypeSpec& s, const std::string& ack) {
+    s.Method("Emit", {kString}, kVoid, [](Call& c) {
+        Socket(c)->Emit(c.Str(0));
         return Ret();
     });
-    s.Method("Emit", {kString, ack}, kVoid, [self](Call& c) {
-        self(c)->Emit(c.Str(0), AckArg(c, 1));
+    s.Method("Emit", {kString, ack}, kVoid, [](Call& c) {
+        Socket(c)->Emit(c.Str(0), AckArg(c, 1));
         return Ret();
     });
-    s.Method("Emit", {kString, kString}, kVoid, [self](Call& c) {
-        self(c)->Emit(c.Str(0), c.Str(1));
+    s.Method("Emit", {kString, kString}, kVoid, [](Call& c) {
+        Socket(c)->Emit(c.Str(0), c.Str(1));
         return Ret();
     });
-    s.Method("Emit", {kString, kJson}, kVoid, [self](Call& c) {
-        self(c)->Emit(c.Str(0), JsonArg(c, 1));
+    s.Method("Emit", {kString, kJson}, kVoid, [](Call& c) {
+        Socket(c)->Emit(c.Str(0), JsonArg(c, 1));
         return Ret();
     });
-    s.Method("Emit", {kString, kJson, ack}, kVoid, [self](Call& c) {
-        self(c)->Emit(c.Str(0), JsonArg(c, 1), AckArg(c, 2));
+    s.Method("Emit", {kString, kJson, ack}, kVoid, [](Call& c) {
+        Socket(c)->Emit(c.Str(0), JsonArg(c, 1), AckArg(c, 2));
         return Ret();
     });
-    s.Method("EmitAsync", {kString, done}, kVoid, [self](Call& c) {
-        self(c)->EmitAsync(c.Str(0), DoneArg(c, 1));
+}
+
+// The same sends, each told whether it went out.
+void AddEmitAsyncs(TypeSpec& s, const std::string& ack) {
+    const std::string done = "System.Action`1<System.Boolean>";
+    s.Method("EmitAsync", {kString, done}, kVoid, [](Call& c) {
+        Socket(c)->EmitAsync(c.Str(0), DoneArg(c, 1));
         return Ret();
     });
-    s.Method("EmitAsync", {kString, ack, done}, kVoid, [self](Call& c) {
-        self(c)->EmitAsync(c.Str(0), AckArg(c, 1), DoneArg(c, 2));
+    s.Method("EmitAsync", {kString, ack, done}, kVoid, [](Call& c) {
+        Socket(c)->EmitAsync(c.Str(0), AckArg(c, 1), DoneArg(c, 2));
         return Ret();
     });
-    s.Method("EmitAsync", {kString, kString, done}, kVoid, [self](Call& c) {
-        self(c)->EmitAsync(c.Str(0), c.Str(1), DoneArg(c, 2));
+    s.Method("EmitAsync", {kString, kString, done}, kVoid, [](Call& c) {
+        Socket(c)->EmitAsync(c.Str(0), c.Str(1), DoneArg(c, 2));
         return Ret();
     });
-    s.Method("EmitAsync", {kString, kJson, done}, kVoid, [self](Call& c) {
-        self(c)->EmitAsync(c.Str(0), JsonArg(c, 1), DoneArg(c, 2));
+    s.Method("EmitAsync", {kString, kJson, done}, kVoid, [](Call& c) {
+        Socket(c)->EmitAsync(c.Str(0), JsonArg(c, 1), DoneArg(c, 2));
         return Ret();
     });
-    s.Method("EmitAsync", {kString, kJson, ack, done}, kVoid, [self](Call& c) {
-        self(c)->EmitAsync(c.Str(0), JsonArg(c, 1), AckArg(c, 2), DoneArg(c, 3));
+    s.Method("EmitAsync", {kString, kJson, ack, done}, kVoid, [](Call& c) {
+        Socket(c)->EmitAsync(c.Str(0), JsonArg(c, 1), AckArg(c, 2), DoneArg(c, 3));
         return Ret();
     });
+}
+
+TypeSpec ComponentType() {
+    TypeSpec s{.name = "Quarn.Net.SocketIOComponent",
+               .baseName = engine::ManagedTypeName("ScriptBehaviour")};
+    AddSocketState(s);
+    AddConnection(s);
+    AddHandlers(s);
+    const std::string ack = "System.Action`1<" + kJson + ">";
+    AddEmits(s, ack);
+    AddEmitAsyncs(s, ack);
     return s;
 }
 

@@ -307,80 +307,68 @@ void World::SendToAll(std::string_view name, const MessageArgs& args) {
     }
 }
 
-void World::Tick(float dtIn) {
+bool World::MayTick() const {
     if (std::this_thread::get_id() != mainThread) {
         Debug::LogError("Engine::Tick must be called on the main thread.");
-        return;
+        return false;
     }
     if (ticking) {
         Debug::LogError("Engine::Tick was called from inside a frame; the call is ignored.");
-        return;
+        return false;
     }
-    struct Ticking {
-        bool& flag;
-        explicit Ticking(bool& f) : flag(f) { flag = true; }
-        ~Ticking() { flag = false; }
-    } ticking_(ticking);
-    double dt = (std::isfinite(dtIn) && dtIn > 0) ? dtIn : 0.0;
-    // 1. time
+    return true;
+}
+
+void World::AdvanceTime(double dt) {
     ++frameCount;
     realDeltaTime = dt;
     deltaTime = dt * timeScale;
     realTime += dt;
     time += deltaTime;
-    // 2. main-thread queue
-    std::atomic_load(&context)->Drain();
-    // 3. next-frame yields
-    task::ResumeFrameYields();
-    // 4. asynchronous operations
-    {
-        auto ops = operations;
-        for (auto& op : ops) {
-            if (op->isDone_) continue;
-            Guard([&] { op->Step(); });
-        }
-        operations.erase(
-            std::remove_if(operations.begin(), operations.end(),
-                           [](const std::shared_ptr<AsyncOperation>& op) { return op->isDone_; }),
-            operations.end());
+}
+
+void World::StepOperations() {
+    auto ops = operations;
+    for (auto& op : ops) {
+        if (op->isDone_) continue;
+        Guard([&] { op->Step(); });
     }
-    // 5. start phase. One snapshot serves every pass of the frame: a behaviour added after it
-    // has not started, so the later passes would skip it anyway.
-    auto frameBehaviours = LiveBehaviours();
+    operations.erase(
+        std::remove_if(operations.begin(), operations.end(),
+                       [](const std::shared_ptr<AsyncOperation>& op) { return op->isDone_; }),
+        operations.end());
+}
+
+void World::StartBehaviours(const std::vector<std::shared_ptr<ScriptBehaviour>>& frameBehaviours) {
     for (auto& b : frameBehaviours) {
         if (b->IsDestroyed() || b->started_ || !b->enableCalled_) continue;
         b->started_ = true;
         Guard([&] { b->Start(); });
     }
-    // 6. fixed steps
+}
+
+void World::CallStarted(const std::vector<std::shared_ptr<ScriptBehaviour>>& frameBehaviours,
+                        void (ScriptBehaviour::*phase)()) {
+    for (auto& b : frameBehaviours) {
+        if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
+        Guard([&] { (b.get()->*phase)(); });
+    }
+}
+
+void World::RunFixedSteps(const std::vector<std::shared_ptr<ScriptBehaviour>>& frameBehaviours) {
     accumulator += deltaTime;
     while (fixedDeltaTime > 0 && accumulator + kStepTolerance >= fixedDeltaTime) {
         accumulator -= fixedDeltaTime;
         if (accumulator < 0) accumulator = 0;
         fixedTime += fixedDeltaTime;
         inFixedStep = true;
-        for (auto& b : frameBehaviours) {
-            if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
-            Guard([&] { b->FixedUpdate(); });
-        }
+        CallStarted(frameBehaviours, &ScriptBehaviour::FixedUpdate);
         ResumeRoutines(CoroutineRun::Wait::Fixed);
         inFixedStep = false;
     }
-    // 7. update
-    for (auto& b : frameBehaviours) {
-        if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
-        Guard([&] { b->Update(); });
-    }
-    RunInvokes();
-    ResumeRoutines(CoroutineRun::Wait::NextFrame);
-    // 8. late update
-    for (auto& b : frameBehaviours) {
-        if (b->IsDestroyed() || !b->started_ || !b->enableCalled_) continue;
-        Guard([&] { b->LateUpdate(); });
-    }
-    // 9. end of frame: routines waiting for it, then the destroys that are due (including ones
-    // their OnDestroy asked for)
-    ResumeRoutines(CoroutineRun::Wait::EndOfFrame);
+}
+
+void World::DestroyDue() {
     for (int round = 0; round < 100 && !destroyQueue.empty(); ++round) {
         std::vector<std::shared_ptr<Object>> due;
         std::vector<PendingDestroy> later;
@@ -397,6 +385,39 @@ void World::Tick(float dtIn) {
         if (due.empty()) break;
         for (auto& o : due) DestroyNow(o.get());
     }
+}
+
+void World::Tick(float dtIn) {
+    if (!MayTick()) return;
+    struct Ticking {
+        bool& flag;
+        explicit Ticking(bool& f) : flag(f) { flag = true; }
+        ~Ticking() { flag = false; }
+    } ticking_(ticking);
+    // 1. time
+    AdvanceTime((std::isfinite(dtIn) && dtIn > 0) ? dtIn : 0.0);
+    // 2. main-thread queue
+    std::atomic_load(&context)->Drain();
+    // 3. next-frame yields
+    task::ResumeFrameYields();
+    // 4. asynchronous operations
+    StepOperations();
+    // 5. start phase. One snapshot serves every pass of the frame: a behaviour added after it
+    // has not started, so the later passes would skip it anyway.
+    auto frameBehaviours = LiveBehaviours();
+    StartBehaviours(frameBehaviours);
+    // 6. fixed steps
+    RunFixedSteps(frameBehaviours);
+    // 7. update
+    CallStarted(frameBehaviours, &ScriptBehaviour::Update);
+    RunInvokes();
+    ResumeRoutines(CoroutineRun::Wait::NextFrame);
+    // 8. late update
+    CallStarted(frameBehaviours, &ScriptBehaviour::LateUpdate);
+    // 9. end of frame: routines waiting for it, then the destroys that are due (including ones
+    // their OnDestroy asked for)
+    ResumeRoutines(CoroutineRun::Wait::EndOfFrame);
+    DestroyDue();
 }
 
 void World::Shutdown() {

@@ -128,6 +128,16 @@ public:
 
     // frame
     void Tick(float dt);
+    // Tick's steps, in frame order.
+    bool MayTick() const;  // on the main thread and not inside a frame (logged otherwise)
+    void AdvanceTime(double dt);
+    void StepOperations();
+    void StartBehaviours(const std::vector<std::shared_ptr<ScriptBehaviour>>& frameBehaviours);
+    void RunFixedSteps(const std::vector<std::shared_ptr<ScriptBehaviour>>& frameBehaviours);
+    // The phase on every started, enabled behaviour of the frame's snapshot.
+    static void CallStarted(const std::vector<std::shared_ptr<ScriptBehaviour>>& frameBehaviours,
+                            void (ScriptBehaviour::*phase)());
+    void DestroyDue();  // the due destroys, including ones their OnDestroy asked for
     void Reset();
     void Shutdown();
     void Init();

@@ -44,6 +44,84 @@ bool IsOrDerivesFrom(const interp::ITypePtr& type, const std::string& fullName) 
     return false;
 }
 
+// A host behaviour class of its own: its adaptor is a component type that was generated for it,
+// found by the adaptor's name. Null (with a message) when there is none.
+interp::InstancePtr AttachGeneratedAdaptor(ClassData& classData,
+                                           const std::shared_ptr<interp::AppDomain>& domain,
+                                           const std::shared_ptr<interp::ILType>& type,
+                                           engine::SceneObject& go) {
+    const auto* registered = domain->AdaptorFor(*type);
+    auto adaptorType = registered ? registered->AdaptorType() : nullptr;
+    auto described = adaptorType ? interp::HostTypes::Find(adaptorType->FullName()) : nullptr;
+    if (!described || !engine::ComponentRegistry::Contains(described->FullName())) {
+        Log::PrintError(runtime::Box(type->FullName() + ", need to generate adapter"));
+        return nullptr;
+    }
+    auto bindingField = [&](const char* fieldName, const char* fieldType) {
+        const interp::Field* f = described->GetField(fieldName);
+        if (!f || f->typeName != fieldType || !f->set) {
+            runtime::Throw("System.InvalidOperationException",
+                           "Sequence contains no matching element");
+        }
+        return f;
+    };
+    const interp::Field* instanceField = bindingField("instance", detail::kHotInstanceTypeName);
+    const interp::Field* domainField = bindingField("appdomain", detail::kAppDomainTypeName);
+    auto instance = type->Instantiate();  // no constructor yet: it runs once the adaptor is linked
+    instance->SetCLRInstance(instance);
+    auto component = engine::ComponentRegistry::Create(described->FullName());
+    engine::detail::AttachComponent(go, component);
+    auto adaptor = std::dynamic_pointer_cast<engine::ScriptBehaviour>(component);
+    if (!adaptor) {
+        runtime::Throw("System.InvalidCastException",
+                       described->FullName() + " is not a behaviour component");
+    }
+    adaptor->enabled(false);
+    auto managed = engine::ToManaged(adaptor);
+    instanceField->set(managed, instance);
+    domainField->set(managed, domain);
+    instance->SetCLRInstance(managed);
+    classData.ClrInstance = adaptor;
+    return instance;
+}
+
+interp::InstancePtr AttachBehaviourAdaptor(ClassData& classData,
+                                           const std::shared_ptr<interp::AppDomain>& domain,
+                                           const std::shared_ptr<interp::ILType>& type,
+                                           engine::SceneObject& go) {
+    auto instance = type->Instantiate();  // no constructor yet: it runs once the adaptor is linked
+    instance->SetCLRInstance(instance);
+    auto adaptor = go.AddComponent<BehaviourAdapter::Adaptor>();
+    adaptor->enabled(false);
+    adaptor->HotInstance(instance);
+    adaptor->AppDomain(domain);
+    classData.ClrInstance = adaptor;
+    instance->SetCLRInstance(engine::ToManaged(adaptor));
+    return instance;
+}
+
+// A class outside the behaviour family, constructed on creation.
+interp::InstancePtr AttachPlainAdaptor(ClassData& classData,
+                                       const std::shared_ptr<interp::AppDomain>& domain,
+                                       const std::shared_ptr<interp::ILType>& type,
+                                       const std::shared_ptr<engine::SceneObject>& go) {
+    const std::string fullName = classData.FullName();
+    auto instance = domain->Instantiate(fullName);
+    instance->SetCLRInstance(instance);
+    auto adaptor = go->AddComponent<ClassBindNonBehaviourAdapter::Adaptor>();
+    adaptor->enabled(false);
+    adaptor->HotInstance(instance);
+    adaptor->isQnBehaviour = Tools::IsQnBehaviourType(fullName);
+    adaptor->AppDomain(domain);
+    classData.ClrInstance = adaptor;
+    if (adaptor->isQnBehaviour) {
+        if (type->GetField(ClassBind::kQnBehaviourSceneObjectField)) {
+            instance->SetField(ClassBind::kQnBehaviourSceneObjectField, engine::ToManaged(go));
+        }
+    }
+    return instance;
+}
+
 }  // namespace
 
 std::string ClassData::FullName() const {
@@ -131,63 +209,12 @@ interp::InstancePtr ClassBind::AddClass(ClassData& classData) {
 
     interp::InstancePtr instance;
     if (isBehaviour && hostBase->FullName() != behaviourName) {
-        // A host behaviour class of its own: its adaptor is a component type that was generated
-        // for it, found by the adaptor's name.
-        const auto* registered = domain->AdaptorFor(*type);
-        auto adaptorType = registered ? registered->AdaptorType() : nullptr;
-        auto described = adaptorType ? interp::HostTypes::Find(adaptorType->FullName()) : nullptr;
-        if (!described || !engine::ComponentRegistry::Contains(described->FullName())) {
-            Log::PrintError(runtime::Box(type->FullName() + ", need to generate adapter"));
-            return nullptr;
-        }
-        auto bindingField = [&](const char* fieldName, const char* fieldType) {
-            const interp::Field* f = described->GetField(fieldName);
-            if (!f || f->typeName != fieldType || !f->set) {
-                runtime::Throw("System.InvalidOperationException",
-                               "Sequence contains no matching element");
-            }
-            return f;
-        };
-        const interp::Field* instanceField = bindingField("instance", detail::kHotInstanceTypeName);
-        const interp::Field* domainField = bindingField("appdomain", detail::kAppDomainTypeName);
-        instance = type->Instantiate();  // no constructor yet: it runs once the adaptor is linked
-        instance->SetCLRInstance(instance);
-        auto component = engine::ComponentRegistry::Create(described->FullName());
-        engine::detail::AttachComponent(*go, component);
-        auto adaptor = std::dynamic_pointer_cast<engine::ScriptBehaviour>(component);
-        if (!adaptor) {
-            runtime::Throw("System.InvalidCastException",
-                           described->FullName() + " is not a behaviour component");
-        }
-        adaptor->enabled(false);
-        auto managed = engine::ToManaged(adaptor);
-        instanceField->set(managed, instance);
-        domainField->set(managed, domain);
-        instance->SetCLRInstance(managed);
-        classData.ClrInstance = adaptor;
+        instance = AttachGeneratedAdaptor(classData, domain, type, *go);
+        if (!instance) return nullptr;
     } else if (isBehaviour) {
-        instance = type->Instantiate();  // no constructor yet: it runs once the adaptor is linked
-        instance->SetCLRInstance(instance);
-        auto adaptor = go->AddComponent<BehaviourAdapter::Adaptor>();
-        adaptor->enabled(false);
-        adaptor->HotInstance(instance);
-        adaptor->AppDomain(domain);
-        classData.ClrInstance = adaptor;
-        instance->SetCLRInstance(engine::ToManaged(adaptor));
+        instance = AttachBehaviourAdaptor(classData, domain, type, *go);
     } else {
-        instance = domain->Instantiate(fullName);
-        instance->SetCLRInstance(instance);
-        auto adaptor = go->AddComponent<ClassBindNonBehaviourAdapter::Adaptor>();
-        adaptor->enabled(false);
-        adaptor->HotInstance(instance);
-        adaptor->isQnBehaviour = Tools::IsQnBehaviourType(fullName);
-        adaptor->AppDomain(domain);
-        classData.ClrInstance = adaptor;
-        if (adaptor->isQnBehaviour) {
-            if (type->GetField(kQnBehaviourSceneObjectField)) {
-                instance->SetField(kQnBehaviourSceneObjectField, engine::ToManaged(go));
-            }
-        }
+        instance = AttachPlainAdaptor(classData, domain, type, go);
     }
     classData.Added = true;
 

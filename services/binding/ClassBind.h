@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,13 @@ private:
     std::string ObjectName() const;
     // The scene object a field names by "parent/child path", inactive children included.
     std::shared_ptr<engine::SceneObject> FindSubSceneObject(const ClassField& field);
+    // SetVal's steps: the value a field produces (none when it has nothing to assign); a
+    // failure to read throws.
+    std::shared_ptr<engine::SceneObject> FindFieldSceneObject(const ClassField& field);
+    std::optional<runtime::Object> ReadFieldValue(const ClassData& classData, ClassField& field,
+                                                  const std::string& entryName);
+    std::optional<runtime::Object> ReadComponentValue(const ClassData& classData, ClassField& field,
+                                                      const std::string& entryName);
 };
 
 }  // namespace Quarn::Core

@@ -106,6 +106,79 @@ bool Alive(const std::shared_ptr<engine::SceneObject>& go) {
     return go && engine::Object::IsAlive(go.get());
 }
 
+std::optional<runtime::Object> ReadNumberValue(const ClassData& classData,
+                                               const ClassField& field) {
+    if (auto m = FindMember(classData.ClassType, field.fieldName)) {
+        return ParseNumber(m->typeName, field.value);
+    }
+    return std::nullopt;
+}
+
+// Compared without case; the field keeps its text lowered.
+runtime::Object ReadBoolValue(ClassField& field) {
+    for (auto& c : field.value) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return runtime::Box(field.value == "true");
+}
+
+// The first interpreted component on the object that the member's type accepts.
+std::optional<runtime::Object> HotComponentOf(const engine::SceneObject& go,
+                                              const interp::IType& memberType) {
+    for (const auto& c : go.GetComponents()) {
+        auto* adaptor = dynamic_cast<interp::IAdaptor*>(c.get());
+        auto hot = adaptor ? adaptor->HotInstance() : nullptr;
+        if (hot && hot->Type()->CanAssignTo(memberType)) return runtime::Object(hot);
+    }
+    return std::nullopt;
+}
+
+// A sprite over the whole texture, as a sprite member expects.
+std::shared_ptr<engine::Object> SpriteOver(const std::shared_ptr<engine::Object>& asset,
+                                           const engine::Texture2D& texture) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->texture = std::static_pointer_cast<engine::Texture2D>(asset);
+    sprite->rect = {0, 0, static_cast<float>(texture.width()),
+                    static_cast<float>(texture.height())};
+    sprite->pivot = {0.5f, 0.5f};
+    sprite->pixelsPerUnit = 100.0f;
+    return sprite;
+}
+
+runtime::Object ReadResourceValue(const ClassData& classData, const ClassField& field) {
+    auto asset = ClassBind::ResourceLoader()(field.value);
+    auto m = FindMember(classData.ClassType, field.fieldName);
+    auto* texture = asset ? dynamic_cast<engine::Texture2D*>(asset.get()) : nullptr;
+    // Exactly a texture: a texture subtype keeps its own form.
+    if (m && m->typeName == engine::ManagedTypeName("Sprite") && texture &&
+        typeid(*texture) == typeid(engine::Texture2D)) {
+        asset = SpriteOver(asset, *texture);
+    }
+    return asset ? engine::ToManaged(asset) : runtime::Object();
+}
+
+void ReportReadFailure(const std::string& entryName, const ClassField& field) {
+    auto error = runtime::FromCurrentException();
+    Log::PrintError(runtime::Box(entryName + "." + field.fieldName + "获取值" + field.value +
+                                 "出错：" + (error ? error->Message() : std::string()) +
+                                 "，已跳过," + (error ? error->StackTrace() : std::string())));
+}
+
+// A failed assignment is logged and skipped; the entry still counts as bound.
+void AssignFieldValue(const ClassData& classData, const ClassField& field,
+                      const interp::InstancePtr& instance, const runtime::Object& value,
+                      const std::string& entryName) {
+    try {
+        auto m = FindMember(classData.ClassType, field.fieldName);
+        if (!m) runtime::Throw("System.NullReferenceException", kNullReference);
+        Assign(*m, instance, value);
+    } catch (...) {
+        auto error = runtime::FromCurrentException();
+        Log::PrintError(runtime::Box(entryName + "." + field.fieldName + "赋值出错：" +
+                                     (error ? error->Message() : std::string()) + "，已跳过"));
+    }
+}
+
 }  // namespace
 
 ClassBind::ResourceLoaderFn& ClassBind::ResourceLoader() {
@@ -137,26 +210,78 @@ std::shared_ptr<engine::SceneObject> ClassBind::FindSubSceneObject(const ClassFi
     return nullptr;
 }
 
+// By name, path, "${this}", or a child path below a named object.
+std::shared_ptr<engine::SceneObject> ClassBind::FindFieldSceneObject(const ClassField& field) {
+    if (Alive(field.sceneObject)) return field.sceneObject;
+    if (field.value == kThis) return sceneObject();
+    std::shared_ptr<engine::SceneObject> go;
+    try {
+        go = engine::SceneObject::Find(field.value);
+    } catch (...) {
+        go = nullptr;
+    }
+    if (!Alive(go)) go = FindSubSceneObject(field);
+    return Alive(go) ? go : nullptr;
+}
+
+std::optional<runtime::Object> ClassBind::ReadComponentValue(const ClassData& classData,
+                                                             ClassField& field,
+                                                             const std::string& entryName) {
+    std::shared_ptr<engine::SceneObject> go;
+    if (Alive(field.sceneObject)) {
+        go = field.sceneObject;
+    } else {
+        if (auto dot = field.value.find('.'); dot != std::string::npos) field.value.resize(dot);
+        go = FindFieldSceneObject(field);
+    }
+    if (!go) return std::nullopt;
+    auto m = FindMember(classData.ClassType, field.fieldName);
+    if (!m) {
+        Log::PrintError(runtime::Box(entryName + "." + field.fieldName + "赋值出错：" +
+                                     field.fieldName + "不存在"));
+        Log::PrintError(runtime::Box(ObjectName()));
+        return std::nullopt;
+    }
+    auto domain = classData.ClassType->Domain();
+    auto memberType = domain ? domain->GetType(m->typeName) : nullptr;
+    if (memberType && memberType->IsInterpreted()) return HotComponentOf(*go, *memberType);
+    if (auto c = go->GetComponent(ComponentTypeName(m->typeName));
+        c && engine::Object::IsAlive(c.get())) {
+        return engine::ToManaged(c);
+    }
+    return std::nullopt;
+}
+
+std::optional<runtime::Object> ClassBind::ReadFieldValue(const ClassData& classData,
+                                                         ClassField& field,
+                                                         const std::string& entryName) {
+    using Kind = ClassField::FieldType;
+    switch (field.fieldType) {
+        case Kind::Number:
+            return ReadNumberValue(classData, field);
+        case Kind::String:
+            return runtime::Box(field.value);
+        case Kind::Bool:
+            return ReadBoolValue(field);
+        case Kind::SceneObject:
+            if (auto go = FindFieldSceneObject(field)) return engine::ToManaged(go);
+            return std::nullopt;
+        case Kind::EngineComponent:
+            return ReadComponentValue(classData, field, entryName);
+        case Kind::HotUpdateResource:
+            return ReadResourceValue(classData, field);
+        case Kind::NotSupported:
+            break;
+    }
+    return std::nullopt;
+}
+
 void ClassBind::SetVal(ClassData& classData) {
     classData.BoundData = false;
     if (!classData.ClrInstance) return;  // AddClass has reported the missing class
 
     const std::string entryName = "自动绑定" + ObjectName() + "出错：" + classData.FullName();
     auto instance = HotInstanceOfEntry(classData);
-
-    // By name, path, "${this}", or a child path below a named object.
-    auto findSceneObject = [this](const ClassField& field) -> std::shared_ptr<engine::SceneObject> {
-        if (Alive(field.sceneObject)) return field.sceneObject;
-        if (field.value == kThis) return sceneObject();
-        std::shared_ptr<engine::SceneObject> go;
-        try {
-            go = engine::SceneObject::Find(field.value);
-        } catch (...) {
-            go = nullptr;
-        }
-        if (!Alive(go)) go = FindSubSceneObject(field);
-        return Alive(go) ? go : nullptr;
-    };
 
     // A copy: the walk must not depend on the list while values are assigned.
     const std::vector<ClassField*> fields = [&] {
@@ -165,110 +290,21 @@ void ClassBind::SetVal(ClassData& classData) {
         return out;
     }();
 
-    using Kind = ClassField::FieldType;
     for (ClassField* fieldPtr : fields) {
         ClassField& field = *fieldPtr;
-        if (field.fieldType == Kind::NotSupported) continue;
+        if (field.fieldType == ClassField::FieldType::NotSupported) continue;
 
         std::optional<runtime::Object> value;
         try {
-            switch (field.fieldType) {
-                case Kind::Number: {
-                    if (auto m = FindMember(classData.ClassType, field.fieldName)) {
-                        value = ParseNumber(m->typeName, field.value);
-                    }
-                    break;
-                }
-                case Kind::String:
-                    value = runtime::Box(field.value);
-                    break;
-                case Kind::Bool: {
-                    for (auto& c : field.value) {
-                        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-                    }
-                    value = runtime::Box(field.value == "true");
-                    break;
-                }
-                case Kind::SceneObject: {
-                    if (auto go = findSceneObject(field)) value = engine::ToManaged(go);
-                    break;
-                }
-                case Kind::EngineComponent: {
-                    std::shared_ptr<engine::SceneObject> go;
-                    if (Alive(field.sceneObject)) {
-                        go = field.sceneObject;
-                    } else {
-                        if (auto dot = field.value.find('.'); dot != std::string::npos) {
-                            field.value.resize(dot);
-                        }
-                        go = findSceneObject(field);
-                    }
-                    if (!go) break;
-                    auto m = FindMember(classData.ClassType, field.fieldName);
-                    if (!m) {
-                        Log::PrintError(runtime::Box(entryName + "." + field.fieldName +
-                                                     "赋值出错：" + field.fieldName + "不存在"));
-                        Log::PrintError(runtime::Box(ObjectName()));
-                        break;
-                    }
-                    auto domain = classData.ClassType->Domain();
-                    auto memberType = domain ? domain->GetType(m->typeName) : nullptr;
-                    if (memberType && memberType->IsInterpreted()) {
-                        for (const auto& c : go->GetComponents()) {
-                            auto* adaptor = dynamic_cast<interp::IAdaptor*>(c.get());
-                            auto hot = adaptor ? adaptor->HotInstance() : nullptr;
-                            if (hot && hot->Type()->CanAssignTo(*memberType)) {
-                                value = runtime::Object(hot);
-                                break;
-                            }
-                        }
-                    } else if (auto c = go->GetComponent(ComponentTypeName(m->typeName));
-                               c && engine::Object::IsAlive(c.get())) {
-                        value = engine::ToManaged(c);
-                    }
-                    break;
-                }
-                case Kind::HotUpdateResource: {
-                    auto asset = ResourceLoader()(field.value);
-                    auto m = FindMember(classData.ClassType, field.fieldName);
-                    auto* texture = asset ? dynamic_cast<engine::Texture2D*>(asset.get()) : nullptr;
-                    // Exactly a texture: a texture subtype keeps its own form.
-                    if (m && m->typeName == engine::ManagedTypeName("Sprite") && texture &&
-                        typeid(*texture) == typeid(engine::Texture2D)) {
-                        auto sprite = std::make_shared<engine::Sprite>();
-                        sprite->texture = std::static_pointer_cast<engine::Texture2D>(asset);
-                        sprite->rect = {0, 0, static_cast<float>(texture->width()),
-                                        static_cast<float>(texture->height())};
-                        sprite->pivot = {0.5f, 0.5f};
-                        sprite->pixelsPerUnit = 100.0f;
-                        asset = sprite;
-                    }
-                    value = asset ? engine::ToManaged(asset) : runtime::Object();
-                    break;
-                }
-                case Kind::NotSupported:
-                    break;
-            }
+            value = ReadFieldValue(classData, field, entryName);
         } catch (...) {
-            auto error = runtime::FromCurrentException();
-            Log::PrintError(runtime::Box(entryName + "." + field.fieldName + "获取值" +
-                                         field.value + "出错：" +
-                                         (error ? error->Message() : std::string()) + "，已跳过," +
-                                         (error ? error->StackTrace() : std::string())));
+            ReportReadFailure(entryName, field);
             continue;
         }
         if (!value) continue;
 
         classData.BoundData = true;
-        try {
-            auto m = FindMember(classData.ClassType, field.fieldName);
-            if (!m) runtime::Throw("System.NullReferenceException", kNullReference);
-            Assign(*m, instance, *value);
-        } catch (...) {
-            auto error = runtime::FromCurrentException();
-            Log::PrintError(runtime::Box(entryName + "." + field.fieldName + "赋值出错：" +
-                                         (error ? error->Message() : std::string()) + "，已跳过"));
-        }
+        AssignFieldValue(classData, field, instance, *value, entryName);
     }
 }
 
