@@ -49,7 +49,8 @@ public:
     // The interpreted "ToString" when the class has one, else the class's full name; the
     // engine's text while unbound.
     std::string ToString() const override;
-    // Back to unbound: message lookups forgotten, instance and domain dropped, flags cleared.
+    // Back to unbound: message and text lookups forgotten, instance and domain dropped, flags
+    // cleared.
     void Reset() { Unbind(); }
     // The instance's interpreted method of that name without parameters; null when none. Needs
     // a bound instance (System.NullReferenceException).

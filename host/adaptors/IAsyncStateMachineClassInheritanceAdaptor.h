@@ -35,9 +35,11 @@ public:
     std::string TypeName() const override {
         return "IAsyncStateMachineClassInheritanceAdaptor/IAsyncStateMachineAdaptor";
     }
-    // Runs the interpreted "MoveNext"; nothing when the class has none.
+    // Runs the interpreted "MoveNext"; nothing when the class has none. Called again while it
+    // runs: System.InvalidOperationException (the interface has no host method to run instead).
     void MoveNext() override;
-    // Hands the interpreted "SetStateMachine" the machine; nothing when the class has none.
+    // Hands the interpreted "SetStateMachine" the machine; nothing when the class has none. Called
+    // again while it runs: System.InvalidOperationException.
     void SetStateMachine(std::shared_ptr<runtime::IAsyncStateMachine> stateMachine) override;
     interp::InstancePtr HotInstance() const override { return instance; }
     // The instance is held here: a pair nothing else holds is reclaimed (interp::IAdaptor).

@@ -96,6 +96,9 @@ void MessageForwarder::Unbind() {
         methodsGot_.fill(false);
         instance_.reset();
     }
+    // The text's method is a lookup like the messages': the next class bound has its own.
+    toString_.reset();
+    toStringGot_ = false;
     appdomain_.reset();
     destroyed_ = false;
     awaked = false;

@@ -48,7 +48,8 @@ protected:
     MessageForwarder(engine::ScriptBehaviour& owner, const MessageForwarder& other);
     ~MessageForwarder() override = default;
 
-    // Back to unbound: lookups forgotten, instance and domain dropped, flags cleared.
+    // Back to unbound: message and text lookups forgotten, instance and domain dropped, flags
+    // cleared.
     void Unbind();
     // The domain bound; System.ObjectDisposedException once it is gone.
     std::shared_ptr<interp::AppDomain> Domain() const;

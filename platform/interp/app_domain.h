@@ -111,8 +111,11 @@ class OverrideInvoker {
 public:
     OverrideInvoker(std::string name, int parameterCount)
         : name_(std::move(name)), parameterCount_(parameterCount) {}
-    bool Invoke(AppDomain& domain, const InstancePtr& instance,
-                const std::vector<runtime::Object>& args, runtime::Object* result = nullptr);
+    [[nodiscard]] bool Invoke(AppDomain& domain, const InstancePtr& instance,
+                              const std::vector<runtime::Object>& args,
+                              runtime::Object* result = nullptr);
+    // Whether the override runs now: a false from Invoke then was a call from inside it.
+    bool Running() const { return invoking_; }
 
 private:
     std::string name_;

@@ -183,6 +183,19 @@ inline Instance* CheckedInst(const runtime::Object& o) {
     return AsInst(o);
 }
 
+// The kind of the number a box holds (an enum's: its underlying kind); Object for anything else.
+// Box classes are final, so type identities answer it: unbox runs it on every box it reads.
+inline ValueKind BoxedKind(const runtime::IObject* o) {
+    if (&typeid(*o) == &typeid(PrimitiveBox)) return static_cast<const PrimitiveBox*>(o)->Kind();
+    if (runtime::Unbox<int32_t>(o)) return ValueKind::Int32;
+    if (runtime::Unbox<bool>(o)) return ValueKind::Boolean;
+    if (runtime::Unbox<int64_t>(o)) return ValueKind::Int64;
+    if (runtime::Unbox<double>(o)) return ValueKind::Double;
+    if (runtime::Unbox<float>(o)) return ValueKind::Single;
+    if (runtime::Unbox<uint64_t>(o)) return ValueKind::UInt64;
+    return ValueKind::Object;
+}
+
 // Whether an object's class is an adaptor (remembered per class: the cross cast is slow).
 bool MaybeAdaptor(const runtime::IObject* o) {
     if (!o || IsInstanceObject(o)) return false;
@@ -1876,13 +1889,16 @@ Value Machine::Loop(Value* startSp) {
                         K k = static_cast<K>(in.k);
                         const runtime::Object& o = sp[-1].o;
                         if (!o) NullRef();
-                        if (!IsInstanceOf(d_, o, *t) && !(t->IsEnum() || t->IsPrimitive())) BadCast(o->TypeName(), t->FullName());
+                        // A number reads only from a box of its own kind, an enum's of its
+                        // underlying kind (either way round, as casts go).
+                        if (IsPrim(k) ? BoxedKind(o.get()) != t->Kind() : !IsInstanceOf(d_, o, *t))
+                            BadCast(o->TypeName(), t->FullName());
                         if (k == K::Struct) {
                             sp[-1].i = kRefSelf;
                         } else {
                             Value& cell = ts_.scratch[ts_.scratchNext++ & 7];
                             Slot s;
-                            // Not a number box: the cell reads as zero (or keeps the object).
+                            // A number box of the kind (checked above), or an object kept as is.
                             static_cast<void>(UnboxToSlot(VK(k), o, s));
                             cell = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
                             sp[-1].o.reset();

@@ -316,6 +316,29 @@ TEST_F(BehaviourAdapterTest, TextOfUnboundBoundAndOverridingComponents) {
     EXPECT_EQ(Bind(go, "Game.Hero")->ToString(), "hero!");
 }
 
+TEST_F(BehaviourAdapterTest, ResetForgetsTheTextLookupToo) {
+    // Bound again after a reset, the component reads its text from the new class: its own
+    // "ToString", or its full name when it has none.
+    struct Case {
+        const char* first;
+        const char* then;
+        const char* text;
+    };
+    for (const Case& c : {Case{"Game.Hero", "Game.Bare", "Game.Bare"},
+                          Case{"Game.Bare", "Game.Hero", "hero!"}}) {
+        auto go = engine::SceneObject::Create("Thing");
+        auto a = Bind(go, c.first, false);
+        EXPECT_NE(a->ToString(), c.text) << c.first;
+        a->Reset();
+        auto t = std::dynamic_pointer_cast<interp::ILType>(domain->GetType(c.then));
+        auto instance = t->Instantiate();
+        a->HotInstance(instance);
+        a->AppDomain(domain);
+        instance->SetCLRInstance(engine::ToManaged(a));
+        EXPECT_EQ(a->ToString(), c.text) << c.first << " then " << c.then;
+    }
+}
+
 TEST_F(BehaviourAdapterTest, EngineCopyKeepsOnlyTheWakeUpFlags) {
     auto go = engine::SceneObject::Create("Hero");
     Bind(go, "Game.Hero");

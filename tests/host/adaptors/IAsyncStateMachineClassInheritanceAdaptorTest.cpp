@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/thrown.h"
+
 namespace {
 
 using interp::Invocation;
@@ -83,6 +85,44 @@ TEST_F(StateMachineAdaptorTest, AClassWithoutTheMembersIsLeftAlone) {
     machine->MoveNext();
     machine->SetStateMachine(machine);
     EXPECT_EQ(machine->ToString(), "Game.Idle");
+}
+
+TEST_F(StateMachineAdaptorTest, AStepAskedForWhileTheMachineStepsIsRefusedNotLost) {
+    // Called again from inside its own interpreted method, the adaptor has no host method to
+    // fall back to: the call fails instead of doing nothing.
+    std::vector<std::string> inner;
+    auto again = [&](Invocation& c, bool next) {
+        auto self = std::dynamic_pointer_cast<Adaptor>(
+            std::const_pointer_cast<runtime::IObject>(c.ThisInstance()->CLRInstance()));
+        if (inner.size() < 2) {
+            inner.push_back(testsupport::ThrownType([&] {
+                if (next) {
+                    self->MoveNext();
+                } else {
+                    self->SetStateMachine(self);
+                }
+            }));
+        }
+        return runtime::Object();
+    };
+    domain->DefineTypes(
+        "Game.Reentrant",
+        {TypeBuilder("Game", "Reentrant")
+             .Interface("System.Runtime.CompilerServices.IAsyncStateMachine")
+             .Method("MoveNext", {}, "System.Void", false,
+                     MakeBody([&](Invocation& c) { return again(c, true); }))
+             .Method("SetStateMachine", {"System.Runtime.CompilerServices.IAsyncStateMachine"},
+                     "System.Void", false,
+                     MakeBody([&](Invocation& c) { return again(c, false); }))});
+    auto machine = Make("Game.Reentrant");
+    machine->MoveNext();
+    machine->SetStateMachine(machine);
+    EXPECT_EQ(inner, (std::vector<std::string>{"System.InvalidOperationException",
+                                               "System.InvalidOperationException"}));
+    // Out of its step, the machine steps again.
+    inner.clear();
+    machine->MoveNext();
+    EXPECT_EQ(inner.size(), 1u);
 }
 
 }  // namespace
