@@ -373,6 +373,7 @@ TEST_F(SocketIOComponentTest, ClosesAndReconnectsWhenPingsGoUnanswered) {
     EXPECT_TRUE(RawFrame(peer, "2"));
     EXPECT_TRUE(c.io->IsConnected());  // requested all along
     ASSERT_TRUE(c.WaitCount("connect", 2));
+    ASSERT_TRUE(peer.WaitCount("connection", 2));
     EXPECT_EQ(peer.Count("connection"), 2u);
     auto events = c.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "close"), 1);

@@ -210,6 +210,17 @@ size_t NodePeer::Count(const std::string& ev) const {
     return n;
 }
 
+bool NodePeer::WaitCount(const std::string& ev, size_t n, std::chrono::milliseconds timeout) {
+    size_t seen = 0;
+    return WaitFor(
+               [&](const json::JSONObject& line) {
+                   auto e = line.Member("ev");
+                   return e && e->str() == ev && ++seen == n;
+               },
+               timeout)
+        .has_value();
+}
+
 void NodePeer::Kill() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);

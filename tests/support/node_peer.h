@@ -67,6 +67,9 @@ public:
                                                  std::chrono::milliseconds timeout = 5s);
     std::vector<json::JSONObject> Lines() const;
     size_t Count(const std::string& ev) const;
+    // Waits up to timeout until n lines with "ev" equal to ev are logged; false when not. The log
+    // comes through a pipe, so a client can see the peer's answer before the line that notes it.
+    bool WaitCount(const std::string& ev, size_t n, std::chrono::milliseconds timeout = 5s);
     // Kills the process (no goodbye to its clients) and waits for it.
     void Kill();
     // Waits for the process to end by itself; its exit status, or -1.
