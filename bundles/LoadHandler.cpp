@@ -23,7 +23,7 @@ void LoadHandlerBase::BaseSetUp(const std::string& path, const std::string& bund
     UniqueId = HandlerIdHelper::GetUniqueId();
     BundlePackageName = bundlePackageName;
     UnloadFinish = false;
-    _run.reset();
+    run_.reset();
 }
 
 void LoadHandlerBase::Resolve(const char* unresolvedMessage) {
@@ -102,7 +102,7 @@ std::shared_ptr<HandlerLoadRun> LoadHandlerBase::StartRun(
     auto run = std::make_shared<HandlerLoadRun>();
     run->outstanding = static_cast<int32_t>(records.size());
     run->join = join;
-    _run = run;
+    run_ = run;
     // A handler without records has nothing to wait for.
     if (records.empty()) run->join.TrySetResult();
     for (const auto& r : records) task::Forget(LoadAsyncLoader(r, run, BundlePackageName));
@@ -110,9 +110,9 @@ std::shared_ptr<HandlerLoadRun> LoadHandlerBase::StartRun(
 }
 
 void LoadHandlerBase::CancelRun(std::vector<std::function<void()>>& after) {
-    if (!_run) return;
-    auto run = std::move(_run);
-    _run.reset();
+    if (!run_) return;
+    auto run = std::move(run_);
+    run_.reset();
     if (run->join.IsCompleted()) return;
     run->cancelled = true;
     after.push_back([run]() mutable { run->join.TrySetResult(); });

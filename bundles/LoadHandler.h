@@ -60,7 +60,7 @@ public:
     std::shared_ptr<engine::AssetBundle> FileAssetBundle;
 
     // Record loads still outstanding in the current asynchronous load.
-    int32_t RefLoadFinishCount() const { return _run ? _run->outstanding : 0; }
+    int32_t RefLoadFinishCount() const { return run_ ? run_->outstanding : 0; }
 
     // Releases the handler: gives back its references; a second call only logs.
     void UnLoad();
@@ -95,7 +95,7 @@ protected:
     std::vector<std::shared_ptr<LoadDepend>> _loadDepends;
     std::vector<std::shared_ptr<LoadFile>> _loadDependFiles;
     std::vector<std::shared_ptr<LoadGroup>> _loadDependGroups;
-    std::shared_ptr<HandlerLoadRun> _run;
+    std::shared_ptr<HandlerLoadRun> run_;
 };
 
 class LoadHandler final : public LoadHandlerBase {
