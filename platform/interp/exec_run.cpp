@@ -279,6 +279,15 @@ inline Slot ToSlot(const Value& v, K k) {
 
 inline bool IsPrim(K k) { return k != K::Obj && k != K::Struct; }
 
+// What unbox and unbox.any of a number or a struct take: a number reads only from a box of its
+// own kind, an enum's of its underlying kind (either way round, as casts go), a struct only
+// from a box of its type. The number check is a compare of kinds, as these run on every read.
+inline void CheckUnboxing(AppDomain& d, const runtime::Object& o, const IType& t, K k) {
+    if (!o) NullRef();
+    if (IsPrim(k) ? BoxedKind(o.get()) != t.Kind() : !IsInstanceOf(d, o, t))
+        BadCast(RuntimeTypeOf(d, o)->FullName(), t.FullName());
+}
+
 // Whether an interpreted method takes a call's operands (after the receiver) as they lie, the
 // first `shift` of them dropped: numbers where it keeps numbers, objects where it keeps objects.
 // Else they must go through the domain, which converts them.
@@ -1861,22 +1870,11 @@ Value Machine::Loop(Value* startSp) {
                             if (!t->IsValueType() && o && !IsInstanceOf(d_, o, *t)) BadCast(o->TypeName(), t->FullName());
                             break;
                         }
-                        if (!o) NullRef();
+                        CheckUnboxing(d_, o, *t, k);
                         if (k == K::Struct) {
-                            if (!IsInstanceOf(d_, o, *t)) BadCast(o->TypeName(), t->FullName());
                             sp[-1].o = CloneStruct(o);
                             break;
                         }
-                        std::string have = RuntimeTypeOf(d_, o)->FullName();
-                        bool ok = have == t->FullName();
-                        if (!ok) {
-                            // An enum unboxes as its underlying type and back.
-                            auto* pb = dynamic_cast<const PrimitiveBox*>(o.get());
-                            ITypePtr ht = d_.GetType(have);
-                            ok = (pb && pb->EnumType() && VK(k) == pb->Kind()) ||
-                                 (t->IsEnum() && ht && ht->Kind() == t->Kind());
-                        }
-                        if (!ok) BadCast(have, t->FullName());
                         Slot s;
                         // The check above lets only a box of the kind (or its enum) through.
                         static_cast<void>(UnboxToSlot(VK(k), o, s));
@@ -1888,11 +1886,7 @@ Value Machine::Loop(Value* startSp) {
                         auto* t = static_cast<const IType*>(in.p);
                         K k = static_cast<K>(in.k);
                         const runtime::Object& o = sp[-1].o;
-                        if (!o) NullRef();
-                        // A number reads only from a box of its own kind, an enum's of its
-                        // underlying kind (either way round, as casts go).
-                        if (IsPrim(k) ? BoxedKind(o.get()) != t->Kind() : !IsInstanceOf(d_, o, *t))
-                            BadCast(o->TypeName(), t->FullName());
+                        CheckUnboxing(d_, o, *t, k);
                         if (k == K::Struct) {
                             sp[-1].i = kRefSelf;
                         } else {

@@ -1,13 +1,14 @@
-// The plain unbox (the address of a box's value, not the value) checks the box as a cast does:
-// only a box of the target's own kind, or an enum of that kind, is read; any other object is
-// System.InvalidCastException and null is System.NullReferenceException. mcs writes unbox.any for
-// casts from object, so the readers' bodies are rewritten to read through unbox; what each reader
-// gives is what the runtime gives for the same rewritten image.
+// Unbox (the address of a box's value, not the value) and unbox.any check the box as a cast
+// does: only a box of the target's own kind, or an enum of that kind, is read; any other object
+// is System.InvalidCastException and null is System.NullReferenceException. mcs writes unbox.any
+// for casts from object, so the readers are run as written and with their bodies rewritten to
+// read through unbox; what each reader gives is what the runtime gives for the same image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/interp/interp.h"
@@ -80,9 +81,10 @@ std::string Outcome(AppDomain& domain, const char* reader, const runtime::Object
     return thrown.empty() ? text : thrown;
 }
 
-TEST(Unbox, ReadsOnlyABoxOfTheTargetsKind) {
+// Every reader given every box of Boxes.Make, from the image loaded.
+void ExpectReadsOfEveryBox(std::vector<uint8_t> image) {
     auto domain = AppDomain::Create();
-    runtime::MemoryStream s(ReadingThroughUnbox(), false);
+    runtime::MemoryStream s(std::move(image), false);
     domain->LoadAssembly(s);
     const std::vector<std::string> boxes = {"int",  "long",  "uint",  "short",  "ushort", "byte",
                                             "bool", "char",  "float", "double", "Color",  "Wide",
@@ -99,6 +101,12 @@ TEST(Unbox, ReadsOnlyABoxOfTheTargetsKind) {
             EXPECT_EQ(Outcome(*domain, r.name, box), expected) << r.name << " of " << b;
         }
     }
+}
+
+TEST(Unbox, ReadsOnlyABoxOfTheTargetsKind) { ExpectReadsOfEveryBox(ReadingThroughUnbox()); }
+
+TEST(Unbox, UnboxAnyReadsOnlyABoxOfTheTargetsKind) {
+    ExpectReadsOfEveryBox(exectest::ReadFileBytes(QUARN_UNBOX_SHAPES));
 }
 
 }  // namespace

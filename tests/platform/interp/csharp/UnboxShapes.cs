@@ -1,5 +1,5 @@
-// Readers whose bodies the unbox tests rewrite to read through a plain unbox, and the boxes
-// they are given.
+// Readers the unbox tests run as written (unbox.any) and rewritten to read through a plain
+// unbox, and the boxes they are given.
 namespace UnboxShapes
 {
     public enum Color { Red, Green, Blue }
