@@ -203,12 +203,23 @@ struct DomainState {
 DomainState& StateOf(AppDomain& domain);
 
 // What the executor reaches inside the domain and the types.
+class Resolver;
+
 struct ExecAccess {
     static InstancePtr NewInstance(AppDomain& d, const ILType& t);
     static std::shared_ptr<void>& ExecState(AppDomain& d);
     static std::shared_ptr<void>& ThreadState(Interpreter& intp);
     static std::vector<const IMethod*>& Frames(Interpreter& intp);
     static ITypePtr Construct(AppDomain& d, const ILType& def, const std::vector<ITypePtr>& args);
+    // Steps of Construct; a null resolver (a definition without metadata) keeps the definition's.
+    static void CopyShape(ILType& t, const ILType& def, std::string name,
+                          const std::vector<ITypePtr>& args);
+    static void ResolveBases(ILType& t, const ILType& def, const metadata::TypeInfo* info,
+                             Resolver* r);
+    static void ResolveFields(ILType& t, const ILType& def, const metadata::TypeInfo* info,
+                              Resolver* r);
+    static std::unique_ptr<ILMethod> ConstructMethod(const ILMethod& src, Resolver* r);
+    static void MapProperties(ILType& t, const ILType& def);
     // Breaks the links a dying domain's executor state holds in cycles (constructed types and
     // their static fields) and frees it.
     static void Release(AppDomain& d);

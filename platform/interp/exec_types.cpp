@@ -130,47 +130,67 @@ ITypePtr ExecAccess::Construct(AppDomain& d, const ILType& def, const std::vecto
     const metadata::TypeInfo* info = MetadataOf(def);
     auto t = std::make_shared<ILType>();
     st.generics[name] = t;  // before members, so self-references resolve
-    t->name_ = def.name_;
-    t->namespace_ = def.namespace_;
-    t->fullName_ = name;
-    t->declaringType_ = def.declaringType_;
-    t->isValueType_ = def.isValueType_;
-    t->isEnum_ = def.isEnum_;
-    t->isInterface_ = def.isInterface_;
-    t->isAbstract_ = def.isAbstract_;
-    t->kind_ = def.kind_;
-    t->domain_ = def.domain_;
-    t->token_ = def.token_;
-    t->assemblyName_ = def.assemblyName_;
-    t->attributes_ = def.attributes_;
-    t->flags_ = def.flags_;
-    t->typeDefIndex_ = def.typeDefIndex_;
-    t->module_ = def.module_;
-    t->genericTypeDefinition_ = &def;
-    t->genericArguments_ = args;
-    t->instanceFieldCount_ = def.instanceFieldCount_;
-    t->staticFieldCount_ = def.staticFieldCount_;
+    CopyShape(*t, def, std::move(name), args);
     GenericContext ctx;
     ctx.typeArgs = args;
     std::unique_ptr<Resolver> r;
     if (def.module_) r = std::make_unique<Resolver>(d, *def.module_, ctx);
+    ResolveBases(*t, def, info, r.get());
+    ResolveFields(*t, def, info, r.get());
+    for (const auto& m : def.methods_) {
+        t->AddMethodOwned(ConstructMethod(*static_cast<const ILMethod*>(m.get()), r.get()));
+    }
+    MapProperties(*t, def);
+    return t;
+}
+
+void ExecAccess::CopyShape(ILType& t, const ILType& def, std::string name,
+                           const std::vector<ITypePtr>& args) {
+    t.name_ = def.name_;
+    t.namespace_ = def.namespace_;
+    t.fullName_ = std::move(name);
+    t.declaringType_ = def.declaringType_;
+    t.isValueType_ = def.isValueType_;
+    t.isEnum_ = def.isEnum_;
+    t.isInterface_ = def.isInterface_;
+    t.isAbstract_ = def.isAbstract_;
+    t.kind_ = def.kind_;
+    t.domain_ = def.domain_;
+    t.token_ = def.token_;
+    t.assemblyName_ = def.assemblyName_;
+    t.attributes_ = def.attributes_;
+    t.flags_ = def.flags_;
+    t.typeDefIndex_ = def.typeDefIndex_;
+    t.module_ = def.module_;
+    t.genericTypeDefinition_ = &def;
+    t.genericArguments_ = args;
+    t.instanceFieldCount_ = def.instanceFieldCount_;
+    t.staticFieldCount_ = def.staticFieldCount_;
+}
+
+void ExecAccess::ResolveBases(ILType& t, const ILType& def, const metadata::TypeInfo* info,
+                              Resolver* r) {
     if (r && info && info->extends) {
-        t->baseType_ = r->Type(*info->extends);
+        t.baseType_ = r->Type(*info->extends);
     } else {
-        t->baseType_ = def.baseType_;
+        t.baseType_ = def.baseType_;
     }
     if (r && info) {
         for (const auto& itf : info->interfaces) {
-            if (ITypePtr it = r->Type(itf)) t->interfaces_.push_back(it);
+            if (ITypePtr it = r->Type(itf)) t.interfaces_.push_back(it);
         }
     } else {
-        t->interfaces_ = def.interfaces_;
+        t.interfaces_ = def.interfaces_;
     }
+}
+
+void ExecAccess::ResolveFields(ILType& t, const ILType& def, const metadata::TypeInfo* info,
+                               Resolver* r) {
     // Base fields of a constructed base come first, as in the definition.
-    t->fields_ = def.fields_;
-    for (size_t i = 0; i < t->fields_.size(); ++i) {
-        Field& f = t->fields_[i];
-        f.declaringType = t.get();
+    t.fields_ = def.fields_;
+    for (size_t i = 0; i < t.fields_.size(); ++i) {
+        Field& f = t.fields_[i];
+        f.declaringType = &t;
         if (r && info && i < info->fields.size()) {
             if (ITypePtr ft = r->Type(info->fields[i].type)) {
                 f.type = ft;
@@ -180,51 +200,52 @@ ITypePtr ExecAccess::Construct(AppDomain& d, const ILType& def, const std::vecto
             }
         }
     }
-    for (const auto& m : def.methods_) {
-        auto* src = static_cast<const ILMethod*>(m.get());
-        auto cm = std::make_unique<ILMethod>();
-        cm->name_ = src->name_;
-        cm->parameters_ = src->parameters_;
-        cm->returnTypeName_ = src->returnTypeName_;
-        cm->isStatic_ = src->isStatic_;
-        cm->isVirtual_ = src->isVirtual_;
-        cm->isAbstract_ = src->isAbstract_;
-        cm->isPublic_ = src->isPublic_;
-        cm->isConstructor_ = src->isConstructor_;
-        cm->genericParameterCount_ = src->genericParameterCount_;
-        cm->token_ = src->token_;
-        cm->rva_ = src->rva_;
-        cm->flags_ = src->flags_;
-        cm->implFlags_ = src->implFlags_;
-        cm->attributes_ = src->attributes_;
-        cm->genericNames_ = src->genericNames_;
-        cm->module_ = src->module_;
-        cm->openMethod_ = src;
-        cm->body_ = src->Body();
-        if (r) {
-            if (const metadata::MethodInfo* mi = MetadataOf(*src)) {
-                for (size_t p = 0; p < mi->signature.parameters.size() && p < cm->parameters_.size();
-                     ++p) {
-                    const SigType& ps = mi->signature.parameters[p].type;
-                    if (ps.element == ElementType::MVar) continue;
-                    if (ITypePtr pt = r->Type(ps)) cm->parameters_[p].typeName = pt->FullName();
-                }
-                const SigType& rs = mi->signature.returnType;
-                if (rs.element != ElementType::MVar && rs.element != ElementType::Void) {
-                    if (ITypePtr rt = r->Type(rs)) cm->returnTypeName_ = rt->FullName();
-                }
-            }
-        }
-        t->AddMethodOwned(std::move(cm));
+}
+
+std::unique_ptr<ILMethod> ExecAccess::ConstructMethod(const ILMethod& src, Resolver* r) {
+    auto cm = std::make_unique<ILMethod>();
+    cm->name_ = src.name_;
+    cm->parameters_ = src.parameters_;
+    cm->returnTypeName_ = src.returnTypeName_;
+    cm->isStatic_ = src.isStatic_;
+    cm->isVirtual_ = src.isVirtual_;
+    cm->isAbstract_ = src.isAbstract_;
+    cm->isPublic_ = src.isPublic_;
+    cm->isConstructor_ = src.isConstructor_;
+    cm->genericParameterCount_ = src.genericParameterCount_;
+    cm->token_ = src.token_;
+    cm->rva_ = src.rva_;
+    cm->flags_ = src.flags_;
+    cm->implFlags_ = src.implFlags_;
+    cm->attributes_ = src.attributes_;
+    cm->genericNames_ = src.genericNames_;
+    cm->module_ = src.module_;
+    cm->openMethod_ = &src;
+    cm->body_ = src.Body();
+    const metadata::MethodInfo* mi = r ? MetadataOf(src) : nullptr;
+    if (!mi) return cm;
+    // The signature's types under the type arguments; method type parameters stay open.
+    for (size_t p = 0; p < mi->signature.parameters.size() && p < cm->parameters_.size(); ++p) {
+        const SigType& ps = mi->signature.parameters[p].type;
+        if (ps.element == ElementType::MVar) continue;
+        if (ITypePtr pt = r->Type(ps)) cm->parameters_[p].typeName = pt->FullName();
     }
-    t->properties_ = def.properties_;
-    for (auto& p : t->properties_) {
+    const SigType& rs = mi->signature.returnType;
+    if (rs.element != ElementType::MVar && rs.element != ElementType::Void) {
+        if (ITypePtr rt = r->Type(rs)) cm->returnTypeName_ = rt->FullName();
+    }
+    return cm;
+}
+
+void ExecAccess::MapProperties(ILType& t, const ILType& def) {
+    // Accessors point at the constructed type's own methods, found by position.
+    t.properties_ = def.properties_;
+    for (auto& p : t.properties_) {
         for (size_t i = 0; i < def.methods_.size(); ++i) {
-            if (p.getter == def.methods_[i].get()) p.getter = t->methods_[i].get();
-            if (p.setter == def.methods_[i].get()) p.setter = t->methods_[i].get();
+            if (p.getter == def.methods_[i].get()) p.getter = t.methods_[i].get();
+            if (p.setter == def.methods_[i].get()) p.setter = t.methods_[i].get();
         }
     }
-    return t;
 }
 
 void ExecAccess::Release(AppDomain& d) {
