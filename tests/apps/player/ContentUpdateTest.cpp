@@ -11,8 +11,11 @@
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/DownloadBundleHelper.h"
+#include "host/core/InitQuarn.h"
 #include "host/update/Updater.h"
 #include "platform/engine/engine.h"
+#include "services/core/Loom.h"
+#include "services/core/Tools.h"
 #include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
 #include "tests/support/temp_folder.h"
@@ -46,6 +49,10 @@ protected:
     void Restart() {
         Tarqo::AssetComponent::ResetForTests();
         Updater::ResetForTests();
+        // The previous game's queued work and domain, which a new process would not have.
+        Quarn::Core::Loom::ResetForTests();
+        Quarn::Core::Tools::ResetForTests();
+        InitQuarn::ResetForTests();
         engine::Engine::Reset();
     }
     // One run of the player: its status and what it wrote to the error stream.
