@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/adaptors/AdaptorSupport.h"
@@ -72,16 +72,18 @@ protected:
                                                   const std::shared_ptr<engine::SceneObject>& go) {
         return kind.bind(*go, domain, Instantiate("Game." + std::string(kind.name) + "Hero"));
     }
-    // Lets every waiting step have its turn: a delay begun now completes after the steps' own
-    // waits (the timer fires in due order, the main queue runs in order), and the first frame
-    // resumes the frame waits.
+    // Lets every waiting step have its turn. The timer thread fires in due order and posts each
+    // delay's completion to the main queue as it fires, so once a shot armed after the steps'
+    // own 1 ms waits has fired, their completions are queued; a frame then runs them and resumes
+    // the frame waits. The bound only ends a failing wait.
     static void Settle() {
         auto probe = task::Delay(1);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            engine::Engine::Tick(0.02f);
-            if (!probe.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (!probe.IsCompleted() && std::chrono::steady_clock::now() < giveUp);
+        std::promise<void> fired;
+        auto done = fired.get_future();
+        task::OneShotTimer shot([&fired] { fired.set_value(); });
+        shot.Change(1);
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        engine::Engine::Tick(0.02f);
         ASSERT_TRUE(probe.IsCompleted());
         probe.GetResult();
     }
