@@ -579,7 +579,7 @@ void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
     ITypePtr owner;
     const Field* f = r_.FieldToken(static_cast<uint32_t>(raw_[i].operand), &owner);
     if (!f) Bad("bad field token at " + At(i));
-    ITypePtr ft = f->type.lock();
+    ITypePtr ft = owner ? FieldTypeOf(d_, *owner, *f) : f->type.lock();
     if (!ft && !f->typeName.empty()) ft = d_.GetType(f->typeName);
     K k = KindOf(ft.get());
     if (f->kind != ValueKind::Object && k == K::Obj) k = KindOf(d_.GetType(f->typeName).get());

@@ -220,6 +220,8 @@ struct ExecAccess {
                               Resolver* r);
     static std::unique_ptr<ILMethod> ConstructMethod(const ILMethod& src, Resolver* r);
     static void MapProperties(ILType& t, const ILType& def);
+    // Makes the base and interfaces a type names (generic instances) on its first use.
+    static void CompleteLinks(const ILType& t);
     // Breaks the links a dying domain's executor state holds in cycles (constructed types and
     // their static fields) and frees it.
     static void Release(AppDomain& d);
@@ -279,6 +281,9 @@ public:
     Resolver(AppDomain& d, const metadata::ModuleInfo& m, GenericContext ctx)
         : domain_(d), module_(m), ctx_(std::move(ctx)) {}
     ITypePtr Type(const metadata::SigType& sig);
+    // The full name Type(sig) has, without making the generic instances it names; empty when
+    // unknown. *interpreted says whether it names an interpreted type.
+    std::string Name(const metadata::SigType& sig, bool* interpreted = nullptr);
     ITypePtr TypeToken(uint32_t token);
     IMethodPtr MethodToken(uint32_t token);
     const Field* FieldToken(uint32_t token, ITypePtr* owner);
@@ -294,6 +299,10 @@ private:
     const metadata::ModuleInfo& module_;
     GenericContext ctx_;
 };
+
+// The type of a field of the owner (a constructed type makes its reference fields' types when
+// code first uses them).
+ITypePtr FieldTypeOf(AppDomain& d, const IType& owner, const Field& f);
 
 // The generic context a method's body runs in.
 GenericContext ContextOf(const IMethod& m);
