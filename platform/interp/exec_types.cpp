@@ -785,10 +785,28 @@ IMethodPtr ExplicitImpl(AppDomain& d, const ILType& t, const IMethod& declared) 
     return nullptr;
 }
 
-IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
+bool IsFinal(const IMethod& m) {
+    return m.IsInterpreted() && (static_cast<const ILMethod&>(m).Flags() & 0x0020) != 0;
+}
+
+// A virtual method of cur with the declared method's name and parameters (or, failing that,
+// its name and parameter count); with newSlotOnly only one that opens a slot of its own.
+IMethodPtr MatchingVirtual(const IType& cur, const IMethod& declared, bool newSlotOnly) {
+    IMethodPtr loose;
+    for (const auto& m : cur.Methods()) {
+        if (!m->IsVirtual() || m->IsStatic() || m->Name() != declared.Name() ||
+            m->ParameterCount() != declared.ParameterCount())
+            continue;
+        if (newSlotOnly && !static_cast<const ILMethod&>(*m).IsNewSlot()) continue;
+        if (SameParameters(*m, declared)) return m;
+        if (!loose) loose = m;
+    }
+    return loose;
+}
+
+// The method a class virtual call of declared runs on a receiver of the type.
+IMethodPtr ClassTarget(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
     const IType* declaring = declared->DeclaringType();
-    const bool viaInterface = declaring && declaring->IsInterface();
-    const std::string& name = declared->Name();
     // Walking up from the receiver's type, the first matching method implements the slot
     // unless a new slot between it and the declaring type hides the declared one.
     IMethodPtr found;
@@ -797,29 +815,52 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
         const auto& it = static_cast<const ILType&>(*cur);
         if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
         if (cur == declaring) return found ? found : declared;
-        IMethodPtr exact, loose;
-        for (const auto& m : cur->Methods()) {
-            if (!m->IsVirtual() || m->IsStatic()) continue;
-            bool nameMatch = m->Name() == name;
-            // Explicit implementations are named after their interface.
-            if (!nameMatch && viaInterface && m->Name().size() > name.size() &&
-                m->Name().compare(m->Name().size() - name.size() - 1, name.size() + 1,
-                                  "." + name) == 0)
-                nameMatch = true;
-            if (!nameMatch || m->ParameterCount() != declared->ParameterCount()) continue;
-            if (SameParameters(*m, *declared)) {
-                exact = m;
-                break;
-            }
-            if (!loose) loose = m;
-        }
-        IMethodPtr m = exact ? exact : loose;
+        IMethodPtr m = MatchingVirtual(*cur, *declared, false);
         if (!m) continue;
-        if (viaInterface) return m;
         if (!found) found = m;
         if (static_cast<const ILMethod&>(*m).IsNewSlot()) found = nullptr;
     }
     return found ? found : declared;
+}
+
+// Whether a class lists the interface among its own (or one that inherits it).
+bool ListsInterface(const IType& cls, const IType& itf) {
+    for (const auto& i : cls.Interfaces()) {
+        if (i.get() == &itf || i->CanAssignTo(itf)) return true;
+    }
+    return false;
+}
+
+// The method an interface call of declared runs on a receiver of the type. The most derived
+// class that lists the interface and has a slot of its own for the method (an explicit
+// implementation or a new virtual slot) implements it; an override there keeps the mapping of
+// the base. Without one, the first virtual of that name up the chain does. A virtual slot runs
+// the receiver's override of it.
+IMethodPtr InterfaceTarget(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
+    const IType* itf = declared->DeclaringType();
+    auto overridden = [&](const IMethodPtr& m) {
+        return m->IsVirtual() && !IsFinal(*m) && m->DeclaringType() != &type
+                   ? ClassTarget(d, type, m)
+                   : m;
+    };
+    for (const IType* cur = &type; cur && cur->IsInterpreted(); cur = cur->BaseType().get()) {
+        if (!ListsInterface(*cur, *itf)) continue;
+        const auto& it = static_cast<const ILType&>(*cur);
+        if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
+        if (IMethodPtr m = MatchingVirtual(*cur, *declared, true)) return overridden(m);
+    }
+    for (const IType* cur = &type; cur && cur->IsInterpreted(); cur = cur->BaseType().get()) {
+        const auto& it = static_cast<const ILType&>(*cur);
+        if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
+        if (IMethodPtr m = MatchingVirtual(*cur, *declared, false)) return overridden(m);
+    }
+    return declared;
+}
+
+IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
+    const IType* declaring = declared->DeclaringType();
+    if (declaring && declaring->IsInterface()) return InterfaceTarget(d, type, declared);
+    return ClassTarget(d, type, declared);
 }
 
 }  // namespace
