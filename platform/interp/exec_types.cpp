@@ -256,7 +256,11 @@ void ExecAccess::CompleteLinks(const ILType& type) {
     t.linksResolving_ = true;
     try {
         Resolver r(*d, *def.module_, GenericContext{t.genericArguments_, {}});
-        ITypePtr base = info->extends ? r.Type(*info->extends) : nullptr;
+        // A base named by a generic parameter is no class C# can write (and could close a cycle
+        // that loading never saw): the definition's base stays.
+        const bool parameterBase = info->extends && (info->extends->element == ElementType::Var ||
+                                                     info->extends->element == ElementType::MVar);
+        ITypePtr base = info->extends && !parameterBase ? r.Type(*info->extends) : nullptr;
         std::vector<ITypePtr> interfaces;
         for (const auto& itf : info->interfaces) {
             if (ITypePtr it = r.Type(itf)) interfaces.push_back(it);
