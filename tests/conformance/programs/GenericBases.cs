@@ -191,6 +191,9 @@ public static class Program {
         Console.WriteLine((th is IThing<string>) + " " + (th is IThing<int>) + " " + ((IThing<string>)th).Value);
         Console.WriteLine(ShowThing(new Thing()));
         Console.WriteLine(new Box<int>(1) + " " + new Box<string>("s").GetType() + " " + typeof(Box<Box<int>>));
+        foreach (Type t in new[] { typeof(Box<int>), typeof(Box<int>[]), typeof(Mid<string, double>), typeof(Leaf) })
+            Console.WriteLine(t.Name + " " + t + " " + t.IsGenericType + " " + (t.BaseType == typeof(G<int>)));
+        Console.WriteLine((new Box<string>("s").GetType() == typeof(Box<string>)) + " " + (leaf.GetType().BaseType == typeof(G<int>)));
         Console.WriteLine(new Box<int>(1).GetType().ToString() + " " + typeof(Dictionary<int,string>) + " " + new List<int>().GetType());
         try { throw new MyEx<int>(4); } catch (MyEx<string> e) { Console.WriteLine("wrong " + e.Data); } catch (MyEx<int> e) { Console.WriteLine("caught " + e.Data + " " + e.Message); }
         try { throw new MyEx<string>("s"); } catch (Exception e) { Console.WriteLine("caught " + (e is MyEx<string>) + " " + e.GetType()); }
