@@ -129,14 +129,16 @@ struct CallSite {
         DelegateRemove,
         InitializeArray,
         GetTypeFromHandle,
-        Missing,  // a host member nobody described
-        Interlocked,      // System.Threading.Interlocked members over a reference
-        HostValueCtor,    // a host value type's constructor called on an address
-        CreateInstance,   // Activator.CreateInstance<T>()
+        Missing,         // a host member nobody described
+        Interlocked,     // System.Threading.Interlocked members over a reference
+        HostValueCtor,   // a host value type's constructor called on an address
+        HostBaseObject,  // a host collection base's constructor: makes the instance's host base
+        CreateInstance,  // Activator.CreateInstance<T>()
     } special = Special::None;
     const std::string* message = nullptr;  // Missing: the member's text
     std::string missingName;               // Missing: the member's name
-    std::shared_ptr<CallSite> asNewobj;    // HostValueCtor: the same constructor as newobj
+    // HostValueCtor, HostBaseObject: the same constructor as newobj.
+    std::shared_ptr<CallSite> asNewobj;
 };
 
 struct LeaveInfo {

@@ -1,7 +1,8 @@
 // Classes deriving generic bases the way game code does: pools, singletons, state machines and
 // event buses over a generic base; overrides called through the base and from inside it; casts
 // to generic bases and interfaces; generic exceptions; statics per instance; delegates made in
-// a generic base's methods; generic bases with other arguments, nested, over host types.
+// a generic base's methods; generic bases with other arguments, nested, over host types; and
+// classes deriving host collections.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -165,6 +166,17 @@ public interface IMove { string Move(); }
 public interface IMove<T> : IMove { T Speed { get; } }
 public struct Walk : IMove<int> { public int Speed { get { return 3; } } public string Move() { return "walk " + Speed; } }
 public class Fly : IMove<float> { public float Speed { get { return 9.5f; } } string IMove.Move() { return "fly " + Speed; } }
+public class Item { public int W; public override string ToString() { return "item" + W; } }
+public class Inventory : List<Item> {
+    public string Owner;
+    public Inventory(string owner) : base(4) { Owner = owner; }
+    public int Total() { int s = 0; foreach (var i in this) s += i.W; return s; }
+    public override string ToString() { return Owner + "'s bag of " + Count; }
+}
+public class Tags : HashSet<string> {}
+public class Queue2<T> : Queue<T> { public T PeekOr(T d) { return Count > 0 ? Peek() : d; } }
+public class Scores : Dictionary<string, int> { public void Bump(string k) { int v; TryGetValue(k, out v); this[k] = v + 1; } }
+
 public static class Program {
     static string ShowThing<T>(IThing<T> t) { return t.Show(t.Value); }
     static void Bases() {
@@ -252,9 +264,37 @@ public static class Program {
         foreach (var m in moves) Console.WriteLine(m.Move() + " " + (m as IMove<float> != null));
     }
 
+    static void HostBases() {
+        var inv = new Inventory("ann");
+        inv.Add(new Item { W = 2 });
+        inv.Add(new Item { W = 5 });
+        inv.Insert(0, new Item { W = 1 });
+        Console.WriteLine(inv + " " + inv.Total() + " " + inv[0] + " " + inv.Contains(inv[1]) + " " + inv.IndexOf(inv[2]));
+        inv.RemoveAt(0);
+        inv.Sort((a, b) => b.W - a.W);
+        Console.WriteLine(inv[0] + " " + inv.Count + " " + inv.GetType().Name + " " + (inv is List<Item>) + " " +
+                          (inv.GetType().BaseType == typeof(List<Item>)));
+        List<Item> asList = inv;
+        asList.Add(new Item { W = 9 });
+        IEnumerable<Item> en = inv;
+        int n = 0;
+        foreach (var x in en) n += x.W;
+        Console.WriteLine(inv.Count + " " + asList.Count + " " + n + " " + new List<Item>(inv).Count + " " + string.Join(",", inv));
+        var t = new Tags();
+        t.Add("a"); t.Add("a"); t.Add("b");
+        var q = new Queue2<int>();
+        Console.WriteLine(t.Count + " " + t.Contains("b") + " " + q.PeekOr(-1));
+        q.Enqueue(3);
+        Console.WriteLine(q.PeekOr(-1) + " " + q.Dequeue() + " " + q.Count);
+        var sc = new Scores();
+        sc.Bump("a"); sc.Bump("a"); sc.Bump("b");
+        Console.WriteLine(sc.Count + " " + sc["a"] + " " + sc.ContainsKey("c"));
+    }
+
     public static void Main() {
         Bases();
         Game();
         Nested();
+        HostBases();
     }
 }
