@@ -191,8 +191,14 @@ public:
     const std::string& FullName() const { return fullName_; }
     virtual bool IsInterpreted() const = 0;
 
-    const ITypePtr& BaseType() const { return baseType_; }
-    const std::vector<ITypePtr>& Interfaces() const { return interfaces_; }
+    const ITypePtr& BaseType() const {
+        if (linksPending_.load(std::memory_order_acquire)) CompleteLinks();
+        return baseType_;
+    }
+    const std::vector<ITypePtr>& Interfaces() const {
+        if (linksPending_.load(std::memory_order_acquire)) CompleteLinks();
+        return interfaces_;
+    }
     // The enclosing type of a nested type, else null.
     ITypePtr DeclaringType() const { return declaringType_.lock(); }
     bool IsValueType() const { return isValueType_; }
@@ -262,6 +268,13 @@ protected:
     int instanceFieldCount_ = 0;  // including interpreted base classes
     int staticFieldCount_ = 0;
     std::weak_ptr<AppDomain> domain_;
+    // Set while the base and interfaces still stand for generic instances not yet constructed:
+    // they are made on first use, as a base may name ever deeper instances of the type itself.
+    mutable std::atomic<bool> linksPending_{false};
+    mutable bool linksResolving_ = false;
+
+private:
+    void CompleteLinks() const;
 };
 
 // --- interpreted types ---------------------------------------------------------------------------

@@ -88,6 +88,18 @@ bool DerivesFromHostException(const IType* t) {
     return false;
 }
 
+// Whether a host method has code to run (its own or a registered redirection).
+bool HasHostBody(AppDomain& d, const IMethod& m) {
+    auto* h = dynamic_cast<const HostMethod*>(&m);
+    return h && (h->Implementation() || d.FindRedirection(m));
+}
+
+// A host collection class (an interpreted class deriving one keeps one as its host base).
+bool IsHostCollection(const IType& t) {
+    return !t.IsInterpreted() && !t.IsValueType() && !t.IsInterface() &&
+           (t.Namespace() == "System.Collections.Generic" || t.Namespace() == "System.Collections");
+}
+
 class Decoder {
 public:
     Decoder(AppDomain& d, const ILMethod& m)
@@ -579,7 +591,7 @@ void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
     ITypePtr owner;
     const Field* f = r_.FieldToken(static_cast<uint32_t>(raw_[i].operand), &owner);
     if (!f) Bad("bad field token at " + At(i));
-    ITypePtr ft = f->type.lock();
+    ITypePtr ft = owner ? FieldTypeOf(d_, *owner, *f) : f->type.lock();
     if (!ft && !f->typeName.empty()) ft = d_.GetType(f->typeName);
     K k = KindOf(ft.get());
     if (f->kind != ValueKind::Object && k == K::Obj) k = KindOf(d_.GetType(f->typeName).get());
@@ -765,9 +777,14 @@ void Decoder::ClassifyCall(CallSite& cs, const IMethod& m, const IType* declarin
         cs.special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
                                                          : CallSite::Special::ObjectCtor;
         if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs.special = CallSite::Special::None;
-        if (declaring->IsValueType()) {
-            // Initialising a host value in place: made as by newobj, then stored.
-            cs.special = CallSite::Special::HostValueCtor;
+        const bool collectionBase = cs.special == CallSite::Special::ObjectCtor &&
+                                    IsHostCollection(*declaring) && !d_.FindAdaptor(*declaring) &&
+                                    HasHostBody(d_, m);
+        if (declaring->IsValueType() || collectionBase) {
+            // Initialising a host value in place, or the host collection an interpreted class
+            // derives from: made as by newobj, then stored.
+            cs.special = declaring->IsValueType() ? CallSite::Special::HostValueCtor
+                                                  : CallSite::Special::HostBaseObject;
             auto n = std::make_shared<CallSite>();
             n->method = cs.method;
             n->newobj = true;
