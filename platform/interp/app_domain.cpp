@@ -38,7 +38,7 @@ private:
 };
 
 void AttachStackTrace(const runtime::ExceptionPtr& e, const Interpreter& intp) {
-    if (e && !e->Data().count("StackTrace"))
+    if (e && e->StackTrace().empty() && !e->Data().count("StackTrace"))
         e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
 }
 

@@ -374,6 +374,8 @@ private:
 
     void Verify() {
         out_->code.assign(raw_.size(), Insn{OP_INVALID, 0, 0, 0, 0, nullptr});
+        out_->ilOffsets.clear();
+        for (const auto& r : raw_) out_->ilOffsets.push_back(r.offset);
         state_.assign(raw_.size(), std::nullopt);
         if (raw_.empty()) Bad("the body is empty");
         Join(0, Stack{}, 0);

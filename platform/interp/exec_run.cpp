@@ -1,5 +1,6 @@
 // The run loop: frames on the thread's value stack, calls (interpreted, host, delegates),
 // exceptions with their clause tables, and the executor as the domain's default body.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -690,10 +691,72 @@ runtime::Object ManagedOf(ThreadState& ts, const runtime::ExceptionPtr& e) {
     return obj;
 }
 
-void SetTrace(ThreadState& ts, Interpreter& intp, const runtime::Object& exc, bool overwrite) {
+// One trace line as C# runtimes print it: "  at Ns.Outer+Inner.M (System.Int32 x) [0x0000b] in
+// <mvid>:0".
+std::string TraceLine(const Frame& fr, int32_t at) {
+    static const char* kHex = "0123456789abcdef";
+    const IMethod& m = *fr.method;
+    std::string s = "  at ";
+    if (const IType* t = m.DeclaringType()) {
+        std::string name = t->FullName();
+        std::replace(name.begin(), name.end(), '/', '+');
+        const auto& generic = t->GenericParameters();
+        if (!generic.empty() && name.find('[') == std::string::npos &&
+            name.find('<') == std::string::npos) {
+            name += "[";
+            for (size_t k = 0; k < generic.size(); ++k) name += (k ? "," : "") + generic[k];
+            name += "]";
+        }
+        s += name + ".";
+    }
+    s += m.Name() + " (";
+    for (size_t k = 0; k < m.Parameters().size(); ++k) {
+        const Parameter& p = m.Parameters()[k];
+        if (k) s += ", ";
+        s += p.typeName + (p.byRef && (p.typeName.empty() || p.typeName.back() != '&') ? "&" : "");
+        if (!p.name.empty()) s += " " + p.name;
+    }
+    uint32_t offset = 0;
+    if (fr.code && at >= 0 && static_cast<size_t>(at) < fr.code->ilOffsets.size())
+        offset = fr.code->ilOffsets[static_cast<size_t>(at)];
+    char off[8];
+    for (int k = 4; k >= 0; --k, offset >>= 4) off[k] = kHex[offset & 15];
+    off[5] = 0;
+    s += ") [0x" + std::string(off) + "] in <";
+    if (m.IsInterpreted()) {
+        if (const auto& mod = static_cast<const ILMethod&>(m).Module()) {
+            // The GUID's text form: its first three fields are little-endian.
+            static constexpr int kOrder[16] = {3, 2, 1,  0,  5,  4,  7,  6,
+                                               8, 9, 10, 11, 12, 13, 14, 15};
+            for (int k : kOrder) {
+                s += kHex[mod->mvid[static_cast<size_t>(k)] >> 4];
+                s += kHex[mod->mvid[static_cast<size_t>(k)] & 15];
+            }
+        }
+    }
+    return s + ">:0 ";
+}
+
+// The trace of an exception raised at from in the top frame and caught at depth lo (0: not
+// caught in this run): the frames it leaves, innermost first. A rethrow keeps the trace it
+// had and adds the frames it leaves now, below the rethrowing one.
+void RecordTrace(ThreadState& ts, const runtime::Object& exc, size_t lo, int32_t from,
+                 bool rethrow) {
     runtime::ExceptionPtr e = ExceptionOf(ts, exc);
-    if (overwrite || !e->Data().count("StackTrace"))
-        e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
+    std::string text;
+    size_t hi = ts.depth;
+    if (rethrow) {
+        text = e->StackTrace();
+        --hi;
+    }
+    for (size_t fi = hi; fi-- > lo;) {
+        const Frame& fr = ts.frames[fi];
+        if (!fr.method) continue;
+        if (!text.empty()) text += "\n";
+        text += TraceLine(fr, fi + 1 == ts.depth ? from : fr.pc - 1);
+    }
+    e->Data().erase("StackTrace");
+    e->SetStackTrace(std::move(text));
 }
 
 bool Catches(AppDomain& d, const runtime::Object& exc, const IType& type) {
@@ -1147,6 +1210,7 @@ Value Machine::Loop(Value* startSp) {
     int32_t startClause = 0;
     Target handler;
     bool raised = false;
+    enum class Trace : uint8_t { Kept, Fresh, Rethrow } trace = Trace::Kept;
 
     // Nested runs (type initialisers, host calls that call back) start above the frame.
     auto reload = [&]() {
@@ -2033,7 +2097,7 @@ Value Machine::Loop(Value* startSp) {
                         --sp;
                         exc = std::move(sp->o);
                         if (!exc) exc = runtime::MakeException("System.NullReferenceException", "Object reference not set to an instance of an object.");
-                        SetTrace(ts_, intp_, exc, true);
+                        trace = Trace::Fresh;
                         throw Thrown{exc};
                     }
                     case OP_RETHROW: {
@@ -2047,6 +2111,7 @@ Value Machine::Loop(Value* startSp) {
                             }
                         }
                         if (!again) InvalidProgram(*f->method, "rethrow outside a catch handler");
+                        trace = Trace::Rethrow;
                         throw Thrown{again};
                     }
                     case OP_LEAVE: {
@@ -2126,17 +2191,13 @@ Value Machine::Loop(Value* startSp) {
             throw;
         } catch (Thrown& t) {
             exc = std::move(t.exc);
-            if (auto* e = dynamic_cast<const runtime::Exception*>(exc.get()); e && !e->Data().count("StackTrace"))
-                SetTrace(ts_, intp_, exc, false);
             raised = true;
         } catch (const runtime::ManagedError& e) {
             exc = ManagedOf(ts_, e.exception());
-            SetTrace(ts_, intp_, exc, false);
             raised = true;
         } catch (const std::exception&) {
             runtime::ExceptionPtr e = runtime::FromCurrentException();
             exc = e;
-            SetTrace(ts_, intp_, exc, false);
             raised = true;
         }
         if (raised) {
@@ -2147,25 +2208,46 @@ Value Machine::Loop(Value* startSp) {
             from = pc - 1;
             startClause = 0;
             handler = Search(exc, from, runBase);
+            // One from a host call that ran interpreted code has its trace already.
+            const bool has = !ExceptionOf(ts_, exc)->StackTrace().empty();
+            if (trace != Trace::Kept || !has)
+                RecordTrace(ts_, exc, handler.depth == SIZE_MAX ? 0 : handler.depth, from,
+                            trace == Trace::Rethrow && has);
+            trace = Trace::Kept;
         }
     unwind:
         for (;;) {
-            // Handlers that the exception abandons.
-            while (!f->conts.empty()) {
-                const Cont& top = f->conts.back();
-                const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
-                if (from < cl.handlerStart || from >= cl.handlerEnd) break;
-                f->conts.pop_back();
-            }
             const auto& clauses = f->code->clauses;
             const bool here = handler.depth == ts_.depth - 1;
-            bool handled = false;
+            // The clause of this frame the exception reaches next: its catch, or a finally on
+            // the way out.
+            size_t next = clauses.size();
             for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
                 const Clause& cl = clauses[c];
                 if (from < cl.tryStart || from >= cl.tryEnd) continue;
                 const bool isTarget = here && handler.clause == static_cast<int32_t>(c);
                 if (cl.kind == metadata::ExceptionClause::Catch || cl.kind == metadata::ExceptionClause::Filter) {
                     if (!isTarget) continue;
+                } else if (!MayHandle()) {
+                    continue;
+                }
+                next = c;
+                break;
+            }
+            // Running handlers the exception leaves: all but those around that clause (a
+            // try/catch inside a finally keeps the finally running).
+            while (!f->conts.empty()) {
+                const Clause& run = clauses[static_cast<size_t>(f->conts.back().running)];
+                if (next < clauses.size() && clauses[next].tryStart >= run.handlerStart &&
+                    clauses[next].tryEnd <= run.handlerEnd)
+                    break;
+                f->conts.pop_back();
+            }
+            bool handled = false;
+            for (size_t c = next; c < clauses.size(); ++c) {
+                const Clause& cl = clauses[c];
+                if (cl.kind == metadata::ExceptionClause::Catch ||
+                    cl.kind == metadata::ExceptionClause::Filter) {
                     for (Value* v = f->eval; v < f->top; ++v) {
                         if (v->o) v->o.reset();
                     }
@@ -2176,7 +2258,6 @@ Value Machine::Loop(Value* startSp) {
                     f->caught[c] = exc;
                     pc = cl.handlerStart;
                 } else {
-                    if (!MayHandle()) continue;
                     for (Value* v = f->eval; v < f->top; ++v) {
                         if (v->o) v->o.reset();
                     }
