@@ -141,9 +141,11 @@ private:
             const int64_t t = static_cast<int64_t>(pc) + rel;
             return t < 0 || t > INT32_MAX ? int32_t{-1} : static_cast<int32_t>(t);
         };
+        uint32_t start = 0;  // a prefixed instruction starts at its first prefix
         while (pc < code.size()) {
             RawInsn ins;
-            ins.offset = static_cast<uint32_t>(pc);
+            if (!prefixed) start = static_cast<uint32_t>(pc);
+            ins.offset = start;
             uint16_t op = u8();
             if (op == 0xFE) op = static_cast<uint16_t>(0xFE00 | u8());
             ins.opcode = op;
