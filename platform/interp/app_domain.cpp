@@ -305,4 +305,17 @@ runtime::Object AppDomain::InvokeHost(Interpreter& intp, const IMethod& method,
     return nullptr;
 }
 
+runtime::Object AppDomain::Intern(const std::string& text) {
+    std::lock_guard lock(internMutex_);
+    auto [it, added] = interned_.try_emplace(text);
+    if (added) it->second = runtime::Box(text);
+    return it->second;
+}
+
+runtime::Object AppDomain::IsInterned(const std::string& text) const {
+    std::lock_guard lock(internMutex_);
+    auto it = interned_.find(text);
+    return it == interned_.end() ? nullptr : it->second;
+}
+
 }  // namespace interp

@@ -523,6 +523,18 @@ private:
         return t;
     }
 
+    // The T of a Nullable<T> type token, else null.
+    ITypePtr NullableArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 ||
+            (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.definitionName != "System.Nullable`1" ||
+            sig.genericArguments.size() != 1)
+            return nullptr;
+        return r_.Type(sig.genericArguments[0]);
+    }
+
     // The interpreted enum T of a Nullable<T> type token (host generic names lose it).
     ITypePtr NullableEnumArgument(uint32_t token) {
         if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 || (token & 0xffffff) > module_.typeSpecs.size())
@@ -1212,7 +1224,7 @@ void Decoder::Step(size_t i, Stack& s) {
             } catch (const runtime::ManagedError&) {
                 Bad("bad string token at " + At(i));
             }
-            out_->constants.push_back(runtime::Box(std::move(text)));
+            out_->constants.push_back(d_.Intern(text));
             in.op = OP_LDSTR;
             in.p = &out_->constants.back();
             Push(s, SType{ST::O, nullptr}, i);
@@ -1224,6 +1236,11 @@ void Decoder::Step(size_t i, Stack& s) {
             if (v.st != ST::O) Bad("cast of a non-object at " + At(i));
             in.op = op == 0x74 ? OP_CASTCLASS : OP_ISINST;
             in.p = t.get();
+            // A nullable's value is null or the box of its argument's type.
+            if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(a);
+                in.p = a.get();
+            }
             Push(s, SType{ST::O, t}, i);
             break;
         }
@@ -1256,6 +1273,14 @@ void Decoder::Step(size_t i, Stack& s) {
             in.op = OP_UNBOX_ANY;
             in.p = t.get();
             in.k = static_cast<uint8_t>(KindOf(t.get()));
+            if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand));
+                a && in.k == static_cast<uint8_t>(K::Obj)) {
+                // Null, or a box of exactly the argument's type, which stays the value.
+                out_->types.push_back(a);
+                in.p = a.get();
+                in.k = static_cast<uint8_t>(KindOf(a.get()));
+                in.k2 = 1;
+            }
             Push(s, TypeS(t, false), i);
             break;
         }

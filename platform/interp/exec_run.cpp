@@ -568,22 +568,35 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
             }
             if (!ok) Overflow();
         }
+        // Out-of-range and NaN values give what x64 code gives: the truncating conversion's
+        // "indefinite" minimum, narrowed to the target.
+        auto i32 = [](double x) -> int64_t {
+            return x > -2147483649.0 && x < 2147483648.0 ? static_cast<int64_t>(x) : INT32_MIN;
+        };
+        auto i64 = [](double x) -> int64_t {
+            return x >= -9223372036854775808.0 && x < 9223372036854775808.0
+                       ? static_cast<int64_t>(x)
+                       : INT64_MIN;
+        };
         int64_t v;
-        if (std::isnan(d)) {
-            v = k == K::I8 || k == K::U8 ? INT64_MIN : (k == K::U4 ? 0 : INT32_MIN);
-        } else if (k == K::U8 || k == K::U4) {
-            if (d <= -1.0) {
-                v = k == K::U4 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<int64_t>(d))) : static_cast<int64_t>(d);
-            } else if (d >= 18446744073709551616.0) {
-                v = 0;
-            } else {
-                v = static_cast<int64_t>(static_cast<uint64_t>(d));
-            }
-        } else if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
-            v = INT64_MIN;
-        } else {
-            v = static_cast<int64_t>(d);
-            if ((k == K::I4 || k == K::I2 || k == K::I1) && (v > INT32_MAX || v < INT32_MIN)) v = INT32_MIN;
+        switch (k) {
+            case K::I8:
+                v = i64(d);
+                break;
+            case K::U4:
+                v = i64(d);
+                break;
+            case K::U8:
+                if (std::isnan(d))
+                    v = 0;
+                else if (d >= 9223372036854775808.0)
+                    v = i64(d - 9223372036854775808.0) ^ INT64_MIN;
+                else
+                    v = i64(d);
+                break;
+            default:
+                v = i32(d);
+                break;
         }
         out.i = Normalize(k, v);
         return out;
@@ -888,6 +901,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Slot* esp = intp_.Esp();
     // Places for the values that by-reference operands refer to.
     std::vector<std::pair<int, int32_t>> temps;  // operand, temp slot index
+    std::vector<Slot> pushed;                    // what each temp held before the call
     for (int k = 0; k < cs.argc; ++k) {
         if (!cs.argByRef[static_cast<size_t>(k)]) continue;
         const Value& r = args[k];
@@ -902,6 +916,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 esp = intp_.PushObject(esp, p->o, pk != K::Struct && !(cs.argTypes[static_cast<size_t>(k)] && cs.argTypes[static_cast<size_t>(k)]->IsValueType()));
             }
             temps.emplace_back(k, idx);
+            pushed.push_back(esp[-1]);
         }
     }
     Slot* base = esp;
@@ -960,7 +975,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Slot* ret = intp_.Call(*target, esp, cs.newobj);
     ts_.free = saved;
     // Write back what by-reference operands now hold.
-    for (const auto& [k, idx] : temps) {
+    for (size_t n = 0; n < temps.size(); ++n) {
+        const auto& [k, idx] = temps[n];
         auto* p = reinterpret_cast<Value*>(args[k].i);
         K pk = KindOf(cs.argTypes[static_cast<size_t>(k)].get());
         Slot* s = intp_.SlotAt(idx);
@@ -968,7 +984,17 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             Slot* f = intp_.Follow(s);
             *p = FromSlot(*f, pk);
         } else {
-            runtime::Object o = intp_.ToObject(s);
+            // A host value kept as a box (a nullable's value) went in as bare bits: unchanged
+            // bits keep the box, changed ones take its kind.
+            const Slot& before = pushed[n];
+            Slot* f = intp_.Follow(s);
+            const bool bits = f->kind == SlotKind::Integer || f->kind == SlotKind::Long ||
+                              f->kind == SlotKind::Float || f->kind == SlotKind::Double;
+            if (bits && p->o && f->kind == before.kind && f->value == before.value &&
+                f->value2 == before.value2)
+                continue;
+            runtime::Object o =
+                bits && p->o ? intp_.ToObject(s, ValueKindOf(p->o->TypeName())) : intp_.ToObject(s);
             p->i = 0;
             p->o = pk == K::Struct ? o : o;
         }
@@ -1930,6 +1956,12 @@ Value Machine::Loop(Value* startSp) {
                         K k = static_cast<K>(in.k);
                         auto* t = static_cast<const IType*>(in.p);
                         const runtime::Object& o = sp[-1].o;
+                        if (in.k2) {  // to a nullable of t: null, or a box of exactly t
+                            if (!o) break;
+                            CheckUnboxing(d_, o, *t, k);
+                            if (k == K::Struct) sp[-1].o = CloneStruct(o);
+                            break;
+                        }
                         if (!IsPrim(k) && k != K::Struct) {
                             if (!t->IsValueType() && o && !IsInstanceOf(d_, o, *t)) BadCast(o->TypeName(), t->FullName());
                             break;
