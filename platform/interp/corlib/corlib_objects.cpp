@@ -438,8 +438,16 @@ void RegisterObjects() {
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); });
     Publish(valueType);
     auto enumType = NewType("System.Enum", "System.ValueType", {.isAbstract = true});
-    TypeDecl(enumType).Method("ToString", {}, "System.String",
-                              [](Call& c) -> Ret { return ObjectText(c.Self()); });
+    TypeDecl(enumType)
+        .Method("ToString", {}, "System.String",
+                [](Call& c) -> Ret { return ObjectText(c.Self()); })
+        .Method("ToString", {"System.String"}, "System.String", [](Call& c) -> Ret {
+            runtime::Object self = c.Self();
+            auto* box = dynamic_cast<const PrimitiveBox*>(self.get());
+            const std::string* format = c.StrOrNull(0);
+            if (!box) return ObjectText(self);
+            return box->EnumFormat(format ? *format : std::string());
+        });
     Publish(enumType);
     Publish(NewType("System.RuntimeTypeHandle", "System.ValueType", {.isValueType = true}));
     Publish(NewType("System.RuntimeFieldHandle", "System.ValueType", {.isValueType = true}));

@@ -462,6 +462,11 @@ public:
     // class is known; answers whether it ran.
     bool InitializeGeneratedBindings();
 
+    // The domain's one string object of a text: literals are these, and String.Intern gives
+    // them. IsInterned answers null for a text not yet interned.
+    runtime::Object Intern(const std::string& text);
+    runtime::Object IsInterned(const std::string& text) const;
+
 private:
     friend class Interpreter;
     friend class FrameScope;
@@ -511,6 +516,8 @@ private:
     mutable std::recursive_mutex typesMutex_;
     mutable std::mutex interpretersMutex_;
     std::unordered_map<std::thread::id, std::unique_ptr<Interpreter>> interpreters_;
+    mutable std::mutex internMutex_;
+    std::unordered_map<std::string, runtime::Object> interned_;
 };
 
 }  // namespace interp

@@ -1,5 +1,6 @@
 #include "platform/interp/domain/types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -900,17 +901,82 @@ bool PrimitiveBox::Equals(const runtime::IObject& other) const {
            o->bits_.value2 == bits_.value2;
 }
 
+std::string PrimitiveBox::EnumFormat(std::string_view format) const {
+    const int64_t v = SignedValue(kind_, bits_);
+    if (!enumType_ || format.empty() || format == "G" || format == "g") return ToString();
+    if (format == "F" || format == "f") return EnumText(*enumType_, v, true);
+    int bytes = 4;
+    switch (kind_) {
+        case ValueKind::Boolean:
+        case ValueKind::SByte:
+        case ValueKind::Byte:
+            bytes = 1;
+            break;
+        case ValueKind::Int16:
+        case ValueKind::UInt16:
+        case ValueKind::Char:
+            bytes = 2;
+            break;
+        case ValueKind::Int64:
+        case ValueKind::UInt64:
+            bytes = 8;
+            break;
+        default:
+            break;
+    }
+    const uint64_t bits = bytes == 8
+                              ? static_cast<uint64_t>(v)
+                              : static_cast<uint64_t>(v) & ((uint64_t{1} << (8 * bytes)) - 1);
+    if (format == "D" || format == "d")
+        return kind_ == ValueKind::UInt64 ? std::to_string(bits) : std::to_string(v);
+    if (format == "X" || format == "x") {
+        const char* digits = "0123456789ABCDEF";  // "x" too, as Mono prints it
+        std::string out(static_cast<size_t>(2 * bytes), '0');
+        uint64_t rest = bits;
+        for (size_t i = out.size(); i-- > 0; rest >>= 4) out[i] = digits[rest & 15];
+        return out;
+    }
+    runtime::Throw(
+        "System.FormatException",
+        "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
+}
+
 runtime::Object BoxPrimitive(ValueKind kind, const Slot& slot, const ITypePtr& enumType) {
     if (enumType) return std::make_shared<PrimitiveBox>(kind, slot, enumType);
     return BoxSlot(kind, slot);
 }
 
-std::string EnumText(const IType& enumType, int64_t value) {
-    for (const auto& f : enumType.Fields()) {
-        if (!f.isStatic || f.name == "value__") continue;
-        if (f.constant && *f.constant == value) return f.name;
+bool IsFlagsEnum(const IType& enumType) {
+    if (!enumType.IsInterpreted()) return false;
+    for (const auto& a : static_cast<const ILType&>(enumType).Attributes()) {
+        if (a.typeName == "System.FlagsAttribute") return true;
     }
-    return std::to_string(value);
+    return false;
+}
+
+std::string EnumText(const IType& enumType, int64_t value, bool asFlags) {
+    std::vector<std::pair<uint64_t, const std::string*>> named;
+    for (const auto& f : enumType.Fields()) {
+        if (!f.isStatic || f.name == "value__" || !f.constant) continue;
+        if (*f.constant == value) return f.name;
+        named.emplace_back(static_cast<uint64_t>(*f.constant), &f.name);
+    }
+    if (!(asFlags || IsFlagsEnum(enumType)) || value == 0) return std::to_string(value);
+    // The largest named values first take their bits; any bit left over means a plain number.
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    uint64_t rest = static_cast<uint64_t>(value);
+    std::vector<const std::string*> parts;
+    for (const auto& [bits, name] : named) {
+        if (bits != 0 && (rest & bits) == bits) {
+            rest &= ~bits;
+            parts.push_back(name);
+        }
+    }
+    if (rest != 0) return std::to_string(value);
+    std::string s;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : ", ") + **it;
+    return s;
 }
 
 // --- arrays --------------------------------------------------------------------------------------

@@ -578,6 +578,8 @@ public:
     const ITypePtr& EnumType() const { return enumType_; }
     // Number text (a char as its UTF-8 text; an enum as its member name, or the number).
     std::string ToString() const override;
+    // An enum's text in a standard enum format ("G", "D", "X", "F"); FormatException else.
+    std::string EnumFormat(std::string_view format) const;
     std::string TypeName() const override;
     bool Equals(const runtime::IObject& other) const override;
 
@@ -592,7 +594,8 @@ private:
 runtime::Object BoxPrimitive(ValueKind kind, const Slot& slot, const ITypePtr& enumType = nullptr);
 
 // The name of an enum member with this value, or the number text.
-std::string EnumText(const IType& enumType, int64_t value);
+// A value's name, names joined by ", " for a [Flags] enum (or asFlags), else the number.
+std::string EnumText(const IType& enumType, int64_t value, bool asFlags = false);
 
 // An array as interpreted code holds it: element type and elements. Primitive elements are
 // stored unboxed, packed by their size; others as objects (struct elements as their values).

@@ -164,6 +164,7 @@ struct Insn {
 struct Compiled {
     const IMethod* method = nullptr;
     std::vector<Insn> code;
+    std::vector<uint32_t> ilOffsets;  // per instruction, for stack traces
     std::vector<Clause> clauses;
     int argCount = 0;  // with this
     int localCount = 0;
