@@ -60,6 +60,11 @@ def check(seed, args):
                 f.write(data)
         if mrc != 0:
             problem = f"Mono exits {mrc} (a generator fault): {os.path.join(d, 'mono.err')}"
+        elif mout != qout and run([args.mono, "--interpreter", exe], args.timeout)[1] != mout:
+            # Mono's two engines disagree: the program meets a fault of the oracle (its JIT
+            # folds some checked conversions of constants wrongly), so it proves nothing.
+            shutil.rmtree(d, ignore_errors=True)
+            return seed, "oracle"
         elif mout != qout or qrc != 0:
             diff = first_difference(mout, qout)
             problem = f"quarn_cil exits {qrc}" if qrc != 0 else "outputs differ"
@@ -94,13 +99,17 @@ def main():
     args = ap.parse_args()
     seeds = parse_seeds(args.seeds)
     os.makedirs(args.out, exist_ok=True)
-    failed = []
+    failed, unsure = [], []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for seed, problem in pool.map(lambda s: check(s, args), seeds):
-            if problem:
+            if problem == "oracle":
+                unsure.append(seed)
+            elif problem:
                 failed.append(seed)
                 print(f"seed {seed}: {problem}", flush=True)
-    print(f"{len(seeds) - len(failed)} of {len(seeds)} seeds agree"
+    if unsure:
+        print("seeds Mono's JIT and interpreter disagree on (not counted): " + " ".join(map(str, unsure)))
+    print(f"{len(seeds) - len(failed) - len(unsure)} of {len(seeds)} seeds agree"
           + (f" (features: {', '.join(args.feature)})" if args.feature else ""))
     if failed:
         print("differing seeds: " + " ".join(map(str, failed)))

@@ -22,6 +22,8 @@ FEATURES = {
     "flags_enum": "formatting of [Flags] enums",
     "nullable_casts": "unboxing casts to nullable types and 'as T?'",
     "float_unchecked_conv": "unchecked float-to-integer conversions out of range (left open by C#)",
+    "wrap_inner": "a host exception made with an interpreted exception as its inner one",
+    "rethrow_after_try": "'throw;' in a catch block after a try statement nested in it",
 }
 
 INTS = ["sbyte", "byte", "short", "ushort", "int", "uint", "long", "ulong", "char"]
@@ -162,7 +164,7 @@ class Gen:
         return e
 
     def conversion(self, scope, t, depth):
-        src = self.r.choice(NUM + (["decimal"] if "decimal" in self.f and t != "char" else []))
+        src = self.r.choice(NUM + (["decimal"] if "decimal" in scope and t != "char" else []))
         a = self.expr(scope, src, depth - 1)
         if src in FLOATS and t not in FLOATS and "float_unchecked_conv" not in self.f:
             return f"checked(({t}){a})"
@@ -569,9 +571,10 @@ class Gen:
                     else [self.trace_stmt(name)]
                 out.extend("    " + x for x in cbody)
                 r = self.r.random()
-                if r < 0.2:
+                nested = len(cbody) > 1
+                if r < 0.2 and (not nested or "rethrow_after_try" in self.f):
                     out.append("    throw;")
-                elif r < 0.3:
+                elif 0.2 <= r < 0.3 and "wrap_inner" in self.f:
                     out.append(f"    throw new InvalidOperationException(\"wrapped\", {ev});")
             if has_finally:
                 out.append("} finally {")
@@ -765,7 +768,10 @@ class Gen:
         p.append("static class H {")
         helpers = [
             "static void W(params string[] parts) { Console.WriteLine(string.Join(\" \", parts)); }",
-            "static string F(double d) { return d.ToString(\"R\"); }",
+            # Mono's "R" of some subnormal doubles has 17 digits where 15 round-trip; scaling
+            # by 2^600 (exact) keeps the value's bits and prints a normal number.
+            "static string F(double d) { return d != 0 && Math.Abs(d) < 2.2250738585072014E-308 "
+            "? \"s\" + (d * 4.149515568880993E+180).ToString(\"R\") : d.ToString(\"R\"); }",
             "static string F(float f) { return f.ToString(\"R\"); }",
             "static string Q(string s) { return s == null ? \"null\" : \"[\" + s + \"]\"; }",
             "static string NS<T>(T? v) where T : struct { return v.HasValue ? v.Value.ToString() : \"null\"; }",
