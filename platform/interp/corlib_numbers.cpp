@@ -94,6 +94,8 @@ struct Digits {
     int point = 0;
 };
 
+void RoundSignificant(Digits& d, int count);
+
 Digits DigitsOf(ValueKind k, const Slot& s) {
     Digits d;
     if (IsIntegerKind(k)) {
@@ -106,17 +108,19 @@ Digits DigitsOf(ValueKind k, const Slot& s) {
     double x = DoubleOf(k, s);
     d.negative = std::signbit(x) && x != 0;
     if (x == 0) return d;
-    // The runtime formats from 15 (double) or 7 (float) significant digits.
+    // The runtime formats from 15 (double) or 7 (float) significant digits, rounded half away
+    // from zero on the exact value (printf would round a tie to even).
     int precision = k == ValueKind::Single ? 7 : 15;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(x));
+    std::snprintf(buf, sizeof buf, "%.40e", std::fabs(x));
     std::string_view t(buf);
     size_t e = t.find('e');
     for (size_t i = 0; i < e; ++i) {
         if (t[i] != '.') d.digits += t[i];
     }
     d.point = std::atoi(buf + e + 1) + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    d.digits.resize(static_cast<size_t>(precision) + 1);
+    RoundSignificant(d, precision);
     return d;
 }
 
