@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_program  # noqa: E402
 
 # Warnings generated code draws by design (unreachable code, unused values, ...).
-NOWARN = "-nowarn:162,168,219,429,649,652,675,1717,1718"
+NOWARN = "-nowarn:162,168,219,251,429,649,652,675,1717,1718"
 ENV = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 
 

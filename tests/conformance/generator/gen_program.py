@@ -36,7 +36,8 @@ RANGE = {
     "ulong": (0, 2**64 - 1), "char": (0, 65535),
 }
 WORDS = ["alpha", "Beta", "gamma", "DELTA", "eps", "zeta-9", "Eta Theta", "", "x", "lorem ipsum",
-         "a,b;c", "MiXeD", "tab\\tin", "quote\\\"d", "12345", "  pad  "]
+         "a,b;c", "MiXeD", "tab\\tin", "quote\\\"d", "12345", "  pad  ", "caf\u00e9", "\u00c5ngstr\u00f6m",
+         "\u65e5\u672c\u8a9e", "\u0394elta \u03bb", "\uff21\uff42", "\u00df\u00ff", "-0.5e3", "\ue000x\ufffd"]
 
 
 class Gen:
@@ -82,7 +83,11 @@ class Gen:
                                                 "MaxValue", "MinValue", "Epsilon"])
             if pick < 0.5:
                 v = self.r.choice([0.0, -0.0, 0.5, 1.0, -1.0, 2.5, -3.75, 0.1, 1e10, -1e-5,
-                                   123.456, 65535.5, 2147483647.0, 4294967296.0, 1e19, -9.5e18])
+                                   123.456, 65535.5, 2147483647.0, 4294967296.0, 1e19, -9.5e18,
+                                   -0.99, 255.9, 256.0, -128.5, -129.0, 32767.7, 2147483647.5,
+                                   -2147483648.9, 4294967295.5, 9.2233720368547758e18,
+                                   1.8446744073709552e19, 1.8446744073709550e19, -9.223372036854775e18,
+                                   0.30000000000000004, 1e-7, 123456789.125, 1e15, 1e16, 5e-324])
             else:
                 v = self.r.uniform(-1e6, 1e6) if self.chance(0.7) else self.r.uniform(-3e9, 3e9)
             return repr(v) + suffix
@@ -148,6 +153,14 @@ class Gen:
         if t in SMALL:
             e = f"({t}){e}" if self.chance(0.7) else self.ctx(f"({t}){e}")
         return e
+
+    def promoted(self, a, b):
+        for t in ("double", "float", "ulong", "long"):
+            if t in (a, b):
+                return t
+        if "uint" in (a, b):
+            return "long" if ({a, b} & {"sbyte", "short", "int"}) else "uint"
+        return "int"
 
     def unary(self, scope, t, depth):
         a = self.expr(scope, t, depth - 1)
@@ -230,6 +243,32 @@ class Gen:
             e = self.expr(scope, t, self.r.randint(1, 4))
             label = f"{name}.{i} {t}"
             self.guarded(lines, label, [f"W(\"{label}\", {self.fmt(t, e)});"])
+        # Operands of two types: C#'s promotion picks the operation's type.
+        for i in range(self.r.randint(3, 8)):
+            a, b = self.r.choice(NUM), self.r.choice(NUM)
+            if "ulong" in (a, b) and ({a, b} & {"sbyte", "short", "int", "long"}):
+                continue  # no implicit common type
+            rt = self.promoted(a, b)
+            op = self.r.choice(["+", "-", "*", "/", "%"] + (["&", "|", "^"] if rt not in FLOATS else []))
+            e = f"({self.expr(scope, a, 1)} {op} {self.expr(scope, b, 1)})"
+            if self.chance(0.5):
+                e = self.ctx(e)
+            if rt == "float":
+                e = f"(float){e}"
+            label = f"{name}.m{i} {a}{op}{b}"
+            self.guarded(lines, label, [f"W(\"{label}\", {self.fmt(rt, e)});"])
+        # Array elements and fields as operands of ++, -- and compound assignment.
+        t = self.r.choice(NUM)
+        arr = self.uid("cells")
+        lines.append(f"{t}[] {arr} = new {t}[] {{ {self.var(scope, t)}, {self.var(scope, t)} }};")
+        for i in range(self.r.randint(1, 4)):
+            op = self.r.choice(["++", "--", "+= " + self.var(scope, t), "-= " + self.var(scope, t),
+                                "*= " + self.var(scope, t)])
+            stmt = f"{arr}[{self.r.randint(0, 1)}]{op};" if op in ("++", "--") else f"{arr}[{self.r.randint(0, 1)}] {op};"
+            if self.chance(0.5):
+                stmt = f"checked {{ {stmt} }}"
+            label = f"{name}.c{i} {t}"
+            self.guarded(lines, label, [stmt, f"W(\"{label}\", {self.fmt(t, arr + '[0]')}, {self.fmt(t, arr + '[1]')});"])
         # Assignments and compound assignments change the locals, so later lines see them.
         for i in range(self.r.randint(4, 10)):
             t = self.r.choice(NUM)
@@ -261,8 +300,14 @@ class Gen:
                 lines.append(f"W(\"{name} fmt {t}\", {v}.ToString(\"{f}\"), {v}.ToString());")
         for t in FLOATS:
             v = self.var(scope, t)
-            f = self.r.choice(["F2", "F0", "E3", "R", "N2"])
-            lines.append(f"W(\"{name} fmt {t}\", {v}.ToString(\"{f}\"));")
+            f = self.r.choice(["F2", "F0", "E3", "R", "N2", "G", "G3", "e", "F5", "0.00", "#,##0.###", "P1", "00000.0"])
+            lines.append(f"W(\"{name} fmt {t}\", {v}.ToString(\"{f}\"), {v}.ToString(), \"\" + {v}, "
+                         f"{t}.Parse({v}.ToString(\"R\")).Equals({v}).ToString());")
+        for t in self.r.sample(["int", "long", "uint", "ulong", "short", "byte", "sbyte", "ushort"], 2):
+            v = self.var(scope, t)
+            f = self.r.choice(["X", "x4", "D8", "N0", "#,##0", "0000", "E2", "F1", "G2", "P0"])
+            lines.append(f"W(\"{name} fmtint {t}\", {v}.ToString(\"{f}\"), {t}.Parse({v}.ToString()).ToString(), "
+                         f"(\"\" + {v} + {self.var(scope, 'char')} + {self.var(scope, 'bool')}));")
         self.section(name, lines)
 
     def s_strings(self):
@@ -295,6 +340,22 @@ class Gen:
                 (f"Q({a}.Replace('{self.r.choice('ae ')}', '_'))", None),
                 (f"Q({a}.Trim())", None),
                 (f"Q(string.Concat({a}, {b}, {a}))", None),
+                (f"{a}.LastIndexOf('{self.r.choice('aeiox ')}').ToString()", None),
+                (f"{a}.EndsWith({b}).ToString()", None),
+                (f"Q({a}.PadLeft({k}, '*') + {b}.PadRight({m}))", None),
+                (f"Q({a}.Insert({k}, {b}))", None),
+                (f"Q({a}.Remove({k}))", None),
+                (f"Q(string.Join(\"/\", {a}.Split(' ', ',')))", None),
+                (f"Q(new string({a}.ToCharArray(), 0, {a}.Length))", None),
+                (f"Q(new string('{self.r.choice('xyz#')}', {self.r.randint(0, 5)}))", None),
+                (f"string.IsNullOrEmpty({a}).ToString()", None),
+                (f"Q(string.Format(\"<{{0}}|{{1,4}}|{{2:X}}>\", {a}, {self.var(scope, 'int')}, {self.var(scope, 'byte')}))", None),
+                (f"Q($\"{{{a}}}:{{{self.var(scope, 'long')}}}:{{{self.var(scope, 'double')}:F3}}\")", None),
+                (f"Math.Sign({a}.CompareTo({b})).ToString()", None),
+                (f"{a}.GetHashCode() == ({a} + \"\").GetHashCode() ? \"same hash\" : \"other hash\"", None),
+                (f"Q({a}.Trim('a', ' ') + {a}.TrimStart() + {a}.TrimEnd())", None),
+                (f"Q(char.ToUpper({a}.Length > 0 ? {a}[0] : '?') + \"\" + char.IsDigit({b}.Length > 0 ? {b}[0] : '1') + char.IsLetter({a}.Length > 1 ? {a}[1] : ' '))", None),
+                (f"Q(string.Concat({self.fmt('double', self.var(scope, 'double'))}, {self.var(scope, 'ulong')}, {self.var(scope, 'sbyte')}, {self.var(scope, 'bool')}))", None),
             ]
             e, _ = self.r.choice(ops)
             label = f"{name}.{i}"
@@ -338,7 +399,8 @@ class Gen:
         for f, t in fields:
             lines.append(f"a.{f} = {self.expr(scope, t, 1) if t != 'string' else self.lit(t)};")
         lines.append(f"W(\"{name} a\", a.ToString());")
-        steps = ["copy", "method", "ref", "array", "class", "bump", "box", "list", "local"]
+        steps = ["copy", "method", "ref", "array", "class", "bump", "box", "list", "local", "readonly",
+                 "out", "equals", "nested", "foreach"]
         for i in range(self.r.randint(4, 8)):
             st = self.r.choice(steps)
             f = self.r.choice(fields)
@@ -365,9 +427,24 @@ class Gen:
                 lines.append(f"{{ var list = new System.Collections.Generic.List<{sname}>(); list.Add(a); "
                              f"{self.mutate('a', f)} var got = list[0]; "
                              f"W(\"{L}\", got.ToString(), a.ToString()); }}")
+            elif st == "readonly":
+                lines.append(f"{{ var ro = new RO{sname}(a); ro.held.Bump(); W(\"{L}\", ro.held.ToString(), a.ToString()); }}")
+            elif st == "out":
+                lines.append(f"{{ {sname} o; Make{sname}(a, out o); W(\"{L}\", o.ToString(), a.ToString()); }}")
+            elif st == "equals":
+                lines.append(f"{{ {sname} b = a; bool same = a.Equals(b); {self.mutate('b', f)} W(\"{L}\", same.ToString(), a.Equals(b).ToString(), a.Equals((object)b).ToString()); }}")
+            elif st == "nested":
+                lines.append(f"{{ var w = new Wrap{sname}(); w.one = a; w.two = w.one; {self.mutate('w.two', f)} Wrap{sname} w2 = w; {self.mutate('w2.one', f)} "
+                             f"W(\"{L}\", w.one.ToString(), w.two.ToString(), w2.one.ToString()); }}")
+            elif st == "foreach":
+                lines.append(f"{{ var arr = new {sname}[] {{ a, a }}; foreach (var it in arr) {{ var c = it; c.Bump(); }} for (int q = 0; q < arr.Length; q++) arr[q].Bump(); "
+                             f"W(\"{L}\", arr[0].ToString(), arr[1].ToString()); }}")
             else:
                 lines.append(f"{{ {sname} x; x = a; x.Bump(); a = x; W(\"{L}\", a.ToString()); }}")
         self.out.append(f"static {sname} Change{sname}({sname} s) {{ {self.mutate('s', fields[-1])} return s; }}")
+        self.out.append(f"static void Make{sname}({sname} from, out {sname} to) {{ to = from; to.Bump(); }}")
+        self.types.append(f"class RO{sname} {{ public readonly {sname} held; public RO{sname}({sname} s) {{ held = s; }} }}")
+        self.types.append(f"struct Wrap{sname} {{ public {sname} one; public {sname} two; }}")
         self.out.append(f"static void ChangeRef{sname}(ref {sname} s) {{ {self.mutate('s', fields[0])} }}")
         self.guarded_section(name, lines)
 
@@ -612,6 +689,23 @@ class Gen:
         lines.append(f"Func<int, int, int> st = Math.Max; Func<string, string> up = s => s.ToUpper();")
         lines.append(f"W(\"{name} group\", st(3, {self.var(scope, 'int')}).ToString(), up(\"{self.r.choice(WORDS)}\"));")
         lines.append(f"Action<string> say = s => W(\"{name} say\", s); say += s => W(\"{name} say2\", s + s); say(\"z\");")
+        # A struct local captured: the lambda sees the variable, not a copy.
+        lines.append(f"var pt = new System.Collections.Generic.KeyValuePair<int, string>({self.r.randint(0, 9)}, \"k\");")
+        lines.append(f"Func<string> showPt = () => pt.Key + pt.Value; pt = new System.Collections.Generic.KeyValuePair<int, string>(pt.Key + 1, \"m\");")
+        lines.append(f"W(\"{name} kv\", showPt());")
+        # Lambdas nested in a loop body that share an outer and an inner variable.
+        lines.append(f"int outer = {self.r.randint(0, 9)}; var acts = new Action[3];")
+        lines.append(f"for (int i = 0; i < 3; i++) {{ int inner = i * 10; acts[i] = () => {{ outer += inner; inner++; }}; }}")
+        lines.append(f"acts[0](); acts[2](); acts[2](); acts[1](); W(\"{name} shared\", outer.ToString());")
+        # Bound instance delegates, generic lambdas and parameters captured.
+        cn = self.uid("Counter")
+        self.types.append(f"class {cn} {{ public int n; public int Add(int x) {{ n += x; return n; }} "
+                          f"public Func<int> Getter() {{ return () => n * 2; }} }}")
+        lines.append(f"var cnt = new {cn}(); Func<int, int> bound = cnt.Add; bound({self.r.randint(1, 9)}); bound(2); var g2 = cnt.Getter(); cnt.n++;")
+        lines.append(f"W(\"{name} bound\", cnt.n.ToString(), g2().ToString());")
+        lines.append(f"W(\"{name} generic\", Twice{name}<string>(x => x + \"#\", \"q\"), Twice{name}<long>(x => x * x, {self.r.randint(2, 40)}L).ToString(), MakeAdder{name}({self.r.randint(0, 9)})({self.r.randint(0, 9)}).ToString());")
+        self.out.append(f"static T Twice{name}<T>(Func<T, T> f, T x) {{ return f(f(x)); }}")
+        self.out.append(f"static Func<int, int> MakeAdder{name}(int k) {{ k *= 3; return x => x + k++; }}")
         self.section(name, lines)
 
     def s_iterators(self):
@@ -642,6 +736,17 @@ class Gen:
                  f"e.Dispose();",
                  f"var p = {fn2}(new int[] {{ {', '.join(str(self.r.randint(-9, 9)) for _ in range(self.r.randint(0, 5)))} }});",
                  f"while (p.MoveNext()) W(\"{name} pair\", p.Current.ToString());"]
+        rep, where, sel, boom = self.uid("Rep"), self.uid("Where"), self.uid("Select"), self.uid("Boom")
+        self.out.append(f"static System.Collections.Generic.IEnumerable<T> {rep}<T>(T x, int n) {{ for (int i = 0; i < n; i++) yield return x; }}")
+        self.out.append(f"static System.Collections.Generic.IEnumerable<T> {where}<T>(System.Collections.Generic.IEnumerable<T> src, Func<T, bool> f) {{ foreach (var x in src) if (f(x)) yield return x; }}")
+        self.out.append(f"static System.Collections.Generic.IEnumerable<R> {sel}<T, R>(System.Collections.Generic.IEnumerable<T> src, Func<T, R> f) {{ int i = 0; foreach (var x in src) {{ yield return f(x); i++; }} W(\"{name} selected\", i.ToString()); }}")
+        self.out.append(f"static System.Collections.Generic.IEnumerable<int> {boom}(int at) {{ try {{ for (int i = 0; ; i++) {{ if (i == at) throw new InvalidOperationException(\"boom\" + i); yield return i; }} }} finally {{ W(\"{name} boom finally\"); }} }}")
+        k = self.r.randint(1, 5)
+        lines.append(f"foreach (var x in {sel}({where}({fn}({limit + 2}), x => {self.fmt(t, 'x')}.Length % 2 == {self.r.randint(0, 1)}), x => {self.fmt(t, 'x')} + \"!\")) W(\"{name} pipe\", x);")
+        lines.append(f"foreach (var x in {rep}<char>('{self.r.choice('abc')}', {self.r.randint(0, 3)})) W(\"{name} rep\", x.ToString());")
+        lines.append(f"try {{ foreach (var x in {boom}({self.r.randint(0, 4)})) W(\"{name} boom\", x.ToString()); }} catch (InvalidOperationException ex) {{ W(\"{name} caught\", ex.Message); }}")
+        lines.append(f"int pairs = 0; foreach (var a in {rep}(1, {k})) foreach (var b in {fn}({self.r.randint(0, 4)})) pairs++; W(\"{name} nested\", pairs.ToString());")
+        lines.append(f"var again = {fn}({limit}); int n1 = 0, n2 = 0; foreach (var x in again) n1++; foreach (var x in again) n2++; W(\"{name} twice\", n1.ToString(), n2.ToString());")
         self.section(name, lines)
 
     def s_nullable(self):
@@ -662,6 +767,11 @@ class Gen:
                              f" catch (OverflowException) {{ W(\"{L} ovf\"); }}")
                 lines.append(f"  try {{ W(\"{L} div\", NS(a / b)); }} catch (DivideByZeroException) {{ W(\"{L} div0\"); }}")
                 lines.append(f"  {t}? c = a; c++; W(\"{L} inc\", NS(c), NS(a));")
+                if t not in ("double",):
+                    lines.append(f"  W(\"{L} bits\", NS(a & b), NS(a | b), NS(a ^ b), NS(a << 3), NS(~a), NS(a % b ?? 0));".replace("NS(a % b ?? 0)", "\"-\"" ))
+                lines.append(f"  {t}? d = b; d += a; W(\"{L} compound\", NS(d), NS(-a), (a ?? b ?? default({t})).ToString());")
+                lines.append(f"  try {{ W(\"{L} value\", a.Value.ToString()); }} catch (InvalidOperationException) {{ W(\"{L} novalue\"); }}")
+                lines.append(f"  W(\"{L} eq\", a.Equals(b).ToString(), a.Equals((object)b).ToString(), (a == {self.lit(t)}).ToString(), (a > {self.lit(t)}).ToString());")
                 lines.append(f"  object o = a; W(\"{L} box\", (o == null).ToString(), o is {t} ? \"boxed\" : \"no\");")
             if "nullable_casts" in self.f:
                 lines.append(f"  object ob = a; {t}? back = ob as {t}?; W(\"{L} as\", NS(back));")
@@ -737,6 +847,15 @@ class Gen:
         self.out.append(f"static int {cfn}(char c) {{ switch (c) {{ " + " ".join(
             f"case '{c}': return {i};" for i, c in enumerate(chars)) + " default: return -1; } }")
         lines.append(f"foreach (char p in \"{''.join(self.r.sample('abcxyz019q', 6))}\") W(\"{name} ch\", {cfn}(p).ToString());")
+        for st in self.r.sample(["byte", "sbyte", "ushort", "short", "uint", "ulong"], 2):
+            sw = self.uid("Sw")
+            lo, hi = RANGE[st]
+            cv = sorted(set(max(lo, min(hi, self.r.choice([lo, hi, 0, 1, 2, 3, 5, 100, -1, -100, 250])))
+                            for _ in range(5)))
+            self.out.append(f"static int {sw}({st} v) {{ switch (v) {{ " + " ".join(
+                f"case {c}: return {i};" for i, c in enumerate(cv)) + " default: return -1; } }")
+            probes = ", ".join(f"({st}){c}" for c in cv + [max(lo, min(hi, 4))])
+            lines.append(f"foreach ({st} p in new {st}[] {{ {probes} }}) W(\"{name} {st}\", {sw}(p).ToString());")
         lng = self.uid("Lg")
         lv = self.r.sample([0, 1, 5, 100, 2**40, -(2**35)], 3)
         self.out.append(f"static int {lng}(long v) {{ switch (v) {{ " + " ".join(
