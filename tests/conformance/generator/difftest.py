@@ -23,9 +23,10 @@ NOWARN = "-nowarn:162,168,219,251,429,649,652,675,1717,1718"
 ENV = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
 
 
-def run(cmd, timeout):
+def run(cmd, timeout, cwd=None):
     try:
-        p = subprocess.run(cmd, capture_output=True, timeout=timeout, env=ENV)
+        # Mono leaves crash reports in its working folder: the seed's, removed when it passes.
+        p = subprocess.run(cmd, capture_output=True, timeout=timeout, env=ENV, cwd=cwd)
         return p.returncode, p.stdout, p.stderr
     except subprocess.TimeoutExpired as e:
         return "timeout", e.stdout or b"", e.stderr or b""
@@ -47,20 +48,20 @@ def check(seed, args):
     src, exe = os.path.join(d, "program.cs"), os.path.join(d, "program.exe")
     with open(src, "w") as f:
         f.write(gen_program.generate(seed, args.feature))
-    rc, out, err = run([args.mcs, NOWARN, "-out:" + exe, src], 120)
+    rc, out, err = run([args.mcs, NOWARN, "-out:" + exe, src], 120, d)
     problem = None
     if rc != 0:
         problem = "mcs rejects the program (a generator fault):\n" + (out + err).decode(errors="replace")
     else:
-        mrc, mout, merr = run([args.mono, exe], args.timeout)
-        qrc, qout, qerr = run([args.runner, exe], args.timeout)
+        mrc, mout, merr = run([args.mono, exe], args.timeout, d)
+        qrc, qout, qerr = run([args.runner, exe], args.timeout, d)
         for name, data in (("mono.out", mout), ("mono.err", merr), ("quarn.out", qout),
                            ("quarn.err", qerr)):
             with open(os.path.join(d, name), "wb") as f:
                 f.write(data)
         if mrc != 0:
             problem = f"Mono exits {mrc} (a generator fault): {os.path.join(d, 'mono.err')}"
-        elif mout != qout and run([args.mono, "--interpreter", exe], args.timeout)[1] != mout:
+        elif mout != qout and run([args.mono, "--interpreter", exe], args.timeout, d)[1] != mout:
             # Mono's two engines disagree: the program meets a fault of the oracle (its JIT
             # folds some checked conversions of constants wrongly), so it proves nothing.
             shutil.rmtree(d, ignore_errors=True)
@@ -97,6 +98,7 @@ def main():
     ap.add_argument("--feature", action="append", default=[], choices=sorted(gen_program.FEATURES),
                     help="turn on a construct that is off by default")
     args = ap.parse_args()
+    args.runner, args.out = os.path.abspath(args.runner), os.path.abspath(args.out)
     seeds = parse_seeds(args.seeds)
     os.makedirs(args.out, exist_ok=True)
     failed, unsure = [], []

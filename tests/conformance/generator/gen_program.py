@@ -24,6 +24,8 @@ FEATURES = {
     "float_unchecked_conv": "unchecked float-to-integer conversions out of range (left open by C#)",
     "wrap_inner": "a host exception made with an interpreted exception as its inner one",
     "rethrow_after_try": "'throw;' in a catch block after a try statement nested in it",
+    "culture_unicode": "culture-sensitive comparison of text beyond ASCII",
+    "surrogate_text": "lone surrogate chars written out as text",
 }
 
 INTS = ["sbyte", "byte", "short", "ushort", "int", "uint", "long", "ulong", "char"]
@@ -208,6 +210,9 @@ class Gen:
             return f"Q({e})"
         return f"({e}).ToString()"
 
+    def text_char(self, c):
+        return c if "surrogate_text" in self.f else f"NoSurrogate({c})"
+
     def guarded(self, lines, label, body_lines):
         lines.append("try {")
         lines.extend("    " + b for b in body_lines)
@@ -307,7 +312,7 @@ class Gen:
             v = self.var(scope, t)
             f = self.r.choice(["X", "x4", "D8", "N0", "#,##0", "0000", "E2", "F1", "G2", "P0"])
             lines.append(f"W(\"{name} fmtint {t}\", {v}.ToString(\"{f}\"), {t}.Parse({v}.ToString()).ToString(), "
-                         f"(\"\" + {v} + {self.var(scope, 'char')} + {self.var(scope, 'bool')}));")
+                         f"(\"\" + {v} + {self.text_char(self.var(scope, 'char'))} + {self.var(scope, 'bool')}));")
         self.section(name, lines)
 
     def s_strings(self):
@@ -351,7 +356,8 @@ class Gen:
                 (f"string.IsNullOrEmpty({a}).ToString()", None),
                 (f"Q(string.Format(\"<{{0}}|{{1,4}}|{{2:X}}>\", {a}, {self.var(scope, 'int')}, {self.var(scope, 'byte')}))", None),
                 (f"Q($\"{{{a}}}:{{{self.var(scope, 'long')}}}:{{{self.var(scope, 'double')}:F3}}\")", None),
-                (f"Math.Sign({a}.CompareTo({b})).ToString()", None),
+                (f"Math.Sign({a}.CompareTo({b})).ToString()" if "culture_unicode" in self.f
+                 else f"Math.Sign(Ascii({a}).CompareTo(Ascii({b}))).ToString()", None),
                 (f"{a}.GetHashCode() == ({a} + \"\").GetHashCode() ? \"same hash\" : \"other hash\"", None),
                 (f"Q({a}.Trim('a', ' ') + {a}.TrimStart() + {a}.TrimEnd())", None),
                 (f"Q(char.ToUpper({a}.Length > 0 ? {a}[0] : '?') + \"\" + char.IsDigit({b}.Length > 0 ? {b}[0] : '1') + char.IsLetter({a}.Length > 1 ? {a}[1] : ' '))", None),
@@ -897,6 +903,9 @@ class Gen:
             "static string NS(string s) { return s; }",
             "static string NS(bool b) { return b.ToString(); }",
             "static T Id<T>(T v) { return v; }",
+            "static string Ascii(string s) { var b = new System.Text.StringBuilder(); "
+            "foreach (char c in s) if (c < 128) b.Append(c); return b.ToString(); }",
+            "static object NoSurrogate(char c) { return char.IsSurrogate(c) ? (object)(int)c : c; }",
             "static string Msg(Exception e) { return e is DivideByZeroException ? \"div0\" : "
             "e is OverflowException ? \"ovf\" : e.Message + (e.InnerException != null ? \" <- \" + Msg(e.InnerException) : \"\"); }",
         ]

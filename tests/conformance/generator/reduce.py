@@ -20,10 +20,10 @@ def differs(lines, args, work):
     src, exe = os.path.join(work, "p.cs"), os.path.join(work, "p.exe")
     with open(src, "w") as f:
         f.write("\n".join(lines) + "\n")
-    if run([args.mcs, NOWARN, "-out:" + exe, src], 120)[0] != 0:
+    if run([args.mcs, NOWARN, "-out:" + exe, src], 120, work)[0] != 0:
         return False
-    mrc, mout, _ = run([args.mono, exe], args.timeout)
-    qrc, qout, qerr = run([args.runner, exe], args.timeout)
+    mrc, mout, _ = run([args.mono, exe], args.timeout, work)
+    qrc, qout, qerr = run([args.runner, exe], args.timeout, work)
     if mrc != 0 or (mout == qout and qrc == 0):
         return False
     return args.needle is None or args.needle.encode() in qout + qerr
@@ -47,6 +47,7 @@ def main():
     ap.add_argument("--needle", help="text quarn_cil's output must keep")
     ap.add_argument("--timeout", type=float, default=30)
     args = ap.parse_args()
+    args.runner = os.path.abspath(args.runner)
     lines = open(args.program).read().split("\n")
     with tempfile.TemporaryDirectory() as work:
         if not differs(lines, args, work):
