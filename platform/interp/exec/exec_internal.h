@@ -267,6 +267,9 @@ struct GenericContext {
 K KindOf(const IType* t);
 ST StackTypeOf(K k);
 bool IsStructType(const IType* t);
+bool IsNullableType(const IType& t);
+// t's own instance method of m's name and parameter count, or null.
+IMethodPtr OwnMethod(const IType& t, const IMethod& m);
 
 // What a parameter holds as far as the run loop's reading of value words goes: a number, an
 // object, or a reference to either. A call passes its values as they are only between equal

@@ -1839,7 +1839,13 @@ Value Machine::Loop(Value* startSp) {
                                     Value v = LoadRef(self, ck, ct);
                                     runtime::Object boxed = IsPrim(ck) ? BoxPrimitive(ct->Kind() == ValueKind::Object ? VK(ck) : ct->Kind(), ToSlot(v, ck), ct->IsEnum() ? std::const_pointer_cast<IType>(ct->shared_from_this()) : nullptr) : v.o;
                                     self = Value{0, boxed};
-                                    target = Dispatch(d_, self.o, target);
+                                    if (!boxed && IsNullableType(*ct)) {
+                                        // A null Nullable<T> answers Equals, GetHashCode and
+                                        // ToString itself; there is no box to dispatch on.
+                                        if (IMethodPtr own = OwnMethod(*ct, *target)) target = own;
+                                    } else {
+                                        target = Dispatch(d_, self.o, target);
+                                    }
                                 }
                             } else if (self.i == 0 && !self.o) {
                                 NullRef();

@@ -38,6 +38,19 @@ bool IsStructType(const IType* t) {
     return t && t->IsInterpreted() && t->IsValueType() && !t->IsEnum();
 }
 
+bool IsNullableType(const IType& t) {
+    return !t.IsInterpreted() && t.FullName().starts_with("System.Nullable`1");
+}
+
+IMethodPtr OwnMethod(const IType& t, const IMethod& m) {
+    for (const auto& own : t.Methods()) {
+        if (!own->IsStatic() && own->Name() == m.Name() &&
+            own->ParameterCount() == m.ParameterCount())
+            return own;
+    }
+    return nullptr;
+}
+
 K KindOf(const IType* t) {
     if (!t) return K::Obj;
     if (IsStructType(t)) return K::Struct;
