@@ -92,6 +92,22 @@ namespace ApiGame
             updates++;
             transform.localPosition = transform.localPosition + new Vector3(0f, 1f, 0f);
         }
+
+        public object queued;
+
+        // What the host answers about this behaviour when handed the behaviour itself.
+        public string Checks()
+        {
+            Loom.QueueOnMainThread(p => queued = p, this);
+            return Tools.CanAssignTo(this, typeof(Mover)) + " " + Tools.CanAssignTo(this, typeof(ScriptBehaviour))
+                + " " + Tools.CanAssignTo(this, typeof(Values)) + " " + (Tools.GetSceneObject(this) == sceneObject)
+                + " " + Equals(this);
+        }
+
+        public void StopUpdates()
+        {
+            LifeCycleMgr.Instance.RemoveUpdateItem(this);
+        }
     }
 
     public static class Values
@@ -182,6 +198,87 @@ namespace ApiGame
             await TimeMgr.Delay(ms);
             step = 2;
             return doubled;
+        }
+    }
+
+    // Nullables of every primitive and of enums: value-or-default, lifted operators, and the
+    // places a nullable lives (local, field, static field, array element).
+    public static class Nullables
+    {
+        public enum Shade : byte { Dark = 1, Light = 200 }
+        public enum Mode { Off, On = 7 }
+
+        class Holder
+        {
+            public uint? count;
+            public Mode? mode;
+        }
+
+        static ulong? total;
+        static short? unset;
+
+        public static string Values()
+        {
+            bool? b = true;
+            char? c = 'q';
+            sbyte? sb = -5;
+            byte? by = 250;
+            short? s = -300;
+            ushort? us = 65000;
+            int? i = -7;
+            uint? u = 4000000000;
+            long? l = -1L << 40;
+            ulong? ul = ulong.MaxValue;
+            float? f = 1.5f;
+            double? d = -2.25;
+            Shade? sh = Shade.Light;
+            Mode? m = Mode.On;
+            return b.GetValueOrDefault() + " " + c.GetValueOrDefault() + " " + sb.GetValueOrDefault()
+                + " " + by.GetValueOrDefault() + " " + s.GetValueOrDefault() + " " + us.GetValueOrDefault()
+                + " " + i.GetValueOrDefault() + " " + u.GetValueOrDefault() + " " + l.GetValueOrDefault()
+                + " " + ul.GetValueOrDefault() + " " + f.GetValueOrDefault() + " " + d.GetValueOrDefault()
+                + " " + sh.GetValueOrDefault() + " " + m.GetValueOrDefault()
+                // the value kept its type after the read
+                + " " + ((object)u).GetType().Name + " " + ((object)by).GetType().Name + " " + u.Value
+                + " " + (sh.Value == Shade.Light);
+        }
+
+        public static string Lifted()
+        {
+            uint? u = 9;
+            byte? by = 250;
+            ulong? ul = 10;
+            float? f = 1.5f;
+            char? c = 'a';
+            Shade? sh = Shade.Dark;
+            uint? none = null;
+            uint? sum = u + 1u;
+            int? wide = by + 10;
+            ulong? less = ul - 3;
+            float? twice = f * 2;
+            int? next = c + 1;
+            uint? still = none + 1u;
+            return sum + " " + wide + " " + less + " " + twice + " " + next + " " + still.HasValue
+                + " " + (u > 8u) + " " + (none < 1u) + " " + (sh == Shade.Dark) + " " + (sum == 10u);
+        }
+
+        public static string Defaults()
+        {
+            uint? none = null;
+            bool? nob = null;
+            double? nod = null;
+            var h = new Holder();
+            var arr = new uint?[3];
+            arr[1] = 3;
+            total = 5;
+            string r = none.GetValueOrDefault() + " " + nob.GetValueOrDefault() + " " + nod.GetValueOrDefault()
+                + " " + none.HasValue + " " + h.count.GetValueOrDefault() + " " + h.count.HasValue
+                + " " + h.mode.GetValueOrDefault() + " " + unset.GetValueOrDefault() + " " + unset.HasValue;
+            h.count = 12;
+            h.mode = Mode.On;
+            return r + " " + h.count.GetValueOrDefault() + " " + h.mode.GetValueOrDefault()
+                + " " + arr[0].GetValueOrDefault() + " " + arr[1].GetValueOrDefault() + " " + arr[0].HasValue
+                + " " + total.GetValueOrDefault() + " " + total.HasValue;
         }
     }
 }
