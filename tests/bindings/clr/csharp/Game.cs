@@ -4,6 +4,8 @@ using System.Threading.Tasks;
 using engine;
 using Quarn.AntiCheat;
 using Quarn.Core;
+using Quarn.Net;
+using json;
 
 namespace ApiGame
 {
@@ -279,6 +281,46 @@ namespace ApiGame
             return r + " " + h.count.GetValueOrDefault() + " " + h.mode.GetValueOrDefault()
                 + " " + arr[0].GetValueOrDefault() + " " + arr[1].GetValueOrDefault() + " " + arr[0].HasValue
                 + " " + total.GetValueOrDefault() + " " + total.HasValue;
+        }
+    }
+
+    // A game's Socket.IO session: opens with its own settings, emits in both forms, hears its
+    // events and acknowledgements, and closes.
+    public static class Chat
+    {
+        public static SocketIOComponent io;
+        public static string heard = "";
+        public static string acked = "";
+        public static string sent = "";
+
+        public static void Open(SceneObject holder, string url)
+        {
+            io = holder.AddComponent<SocketIOComponent>();
+            var config = new QnSocketConfig();
+            config.eventConnectName = "joined";
+            io.Init(url, config);
+            io.On("joined", e => { heard += "joined;"; Talk(); });
+            io.On("echo", e => heard += e.data + ";");
+            io.Connect();
+        }
+
+        static async Task Talk()
+        {
+            io.Emit("echo", "plain");
+            io.Emit("tally", JSONObject.Parse("{\"n\":1}"), a => acked += "first " + a + ";");
+            io.EmitAsync("echo", "told", (bool ok) => sent += "told " + ok + ";");
+            bool ok2 = await io.EmitAsync("tally", JSONObject.Parse("{\"n\":2}"), (JSONObject a) => acked += "second " + a + ";");
+            sent += "awaited " + ok2 + ";";
+        }
+
+        public static bool Connected()
+        {
+            return io.IsConnected;
+        }
+
+        public static void Close()
+        {
+            io.Close();
         }
     }
 }
