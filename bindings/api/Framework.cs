@@ -27,6 +27,26 @@ namespace Quarn.Core
         public void RemoveFixedUpdateItem(object instance) { throw null; }
     }
 
+    // Fixed physics steps counted per second.
+    public sealed class GameStats : ScriptBehaviour
+    {
+        internal GameStats() { }
+
+        public static float FPS { get { throw null; } }
+        public static long TotalFrames { get { throw null; } }
+    }
+
+    // AES-128-ECB keyed by the UTF-8 bytes of a 16-character text; null when it fails.
+    public static class CryptoMgr
+    {
+        public static string EncryptStr(string value, string key) { throw null; }
+        public static string DecryptStr(string value, string key) { throw null; }
+        public static byte[] AesEncrypt(byte[] toEncryptArray, string key) { throw null; }
+        public static byte[] AesDecrypt(byte[] toDecryptArray, string key) { throw null; }
+        public static byte[] AesEncryptWithNoPadding(byte[] toEncryptArray, string key) { throw null; }
+        public static byte[] AesDecryptWithNoPadding(byte[] toDecryptArray, string key) { throw null; }
+    }
+
     public static class Loom
     {
         public static void QueueOnMainThread(Action action, float time = 0f) { throw null; }
@@ -51,6 +71,13 @@ namespace Quarn.Core
         public static object InvokeHotMethod(string type, string method) { throw null; }
         public static object InvokeHotMethod(string type, string method, object instance, params object[] param) { throw null; }
         public static bool CanAssignTo(object instance, Type type) { throw null; }
+        public static SceneObject FindSceneObjectForHotClass(object instance) { throw null; }
+        public static object[] GetHotComponent(SceneObject sceneObject, Type type) { throw null; }
+        public static Type GetHotType(string typeName) { throw null; }
+        public static bool IsQnBehaviourType(Type type) { throw null; }
+        public static bool IsQnBehaviourType(string typeName) { throw null; }
+        public static object GetInstanceFromSceneObject(Type fieldType, object obj) { throw null; }
+        public static object ConvertSimpleType(object value, Type destinationType) { throw null; }
         public static string GetDisplaySize(float downloadSpeed) { throw null; }
         public static long TimeStamp { get { throw null; } }
     }
@@ -93,10 +120,21 @@ namespace Quarn.Core
         public static T Load<T>(string path, string package) where T : engine.Object { throw null; }
         public static Task<engine.Object> LoadAsync(string path) { throw null; }
         public static Task<engine.Object> LoadAsync(string path, string package) { throw null; }
+        public static Task<engine.Object> LoadAsync(string path, Type type) { throw null; }
+        public static Task<engine.Object> LoadAsync(string path, string package, Type type) { throw null; }
+        public static T Load<T>(string path, Type type) where T : engine.Object { throw null; }
+        public static T Load<T>(string path, string package, Type type) where T : engine.Object { throw null; }
+        public static Task<T> LoadAsync<T>(string path) where T : engine.Object { throw null; }
+        public static Task<T> LoadAsync<T>(string path, string package) where T : engine.Object { throw null; }
+        public static Task<T> LoadAsync<T>(string path, Type type) where T : engine.Object { throw null; }
+        public static Task<T> LoadAsync<T>(string path, string package, Type type) where T : engine.Object { throw null; }
         public static void Unload(string path, string package = null) { throw null; }
         public static void LoadScene(string path, bool additive = false, string package = null) { throw null; }
         public static void LoadSceneAsync(string path, bool additive = false, string package = null,
                                           Action<float> loadingCallback = null) { throw null; }
+        // finishedCallback gets the operation once the scene is active.
+        public static void LoadSceneAsync(string path, bool additive, string package,
+                                          Action<float> loadingCallback, Action<AsyncOperation> finishedCallback) { throw null; }
         public static void RemoveUnusedAssets() { throw null; }
     }
 }
@@ -130,6 +168,27 @@ public sealed class MessageBox : IEnumerator
     public bool MoveNext() { throw null; }
     public object Current { get { throw null; } }
     public void Reset() { throw null; }
+}
+
+// The start-up component and its scene settings.
+public sealed class InitQuarn : ScriptBehaviour
+{
+    public enum InterpreterJitFlag
+    {
+        None = 0,
+        JITOnDemand = 1,
+        JITImmediately = 2,
+        NoJIT = 4,
+        ForceInline = 8,
+    }
+
+    internal InitQuarn() { }
+
+    public static InitQuarn Instance { get { throw null; } }
+    public static bool Success { get { throw null; } }
+    public string key;
+    public InterpreterJitFlag useJIT;
+    public bool usePdb;
 }
 
 public sealed class Updater : ScriptBehaviour
