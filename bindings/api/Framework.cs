@@ -82,6 +82,58 @@ namespace Quarn.Core
         public static long TimeStamp { get { throw null; } }
     }
 
+    // One configured value of a class-binding entry.
+    public sealed class ClassField
+    {
+        public enum FieldType
+        {
+            Number = 0,
+            String = 1,
+            Bool = 2,
+            SceneObject = 3,
+            EngineComponent = 4,
+            HotUpdateResource = 5,
+            NotSupported = 6,
+        }
+
+        public ClassField() { throw null; }
+        public FieldType fieldType;
+        public string fieldName;
+        public string value;
+        public SceneObject sceneObject;
+    }
+
+    public sealed class FieldList
+    {
+        private FieldList() { }
+        public int Count { get { throw null; } }
+        public ClassField this[int index] { get { throw null; } }
+        public void Add(ClassField field) { throw null; }
+    }
+
+    // An interpreted class to bind, by namespace and name, with its values.
+    public sealed class ClassData
+    {
+        public ClassData() { throw null; }
+        public string classNamespace;
+        public string className;
+        public bool activeAfter;
+        public FieldList fields;
+        public bool BoundData { get { throw null; } }
+        public bool Added { get { throw null; } }
+        public bool Activated { get { throw null; } }
+    }
+
+    public sealed class ClassBind : ScriptBehaviour
+    {
+        internal ClassBind() { }
+
+        // The entry's instance with its adaptor component (created disabled), or null.
+        public object AddClass(ClassData classData) { throw null; }
+        // Wakes the entry's instance once its values are set.
+        public void Active(ClassData classData) { throw null; }
+    }
+
     public class BindableProperty<T>
     {
         public Action<T> OnChange;

@@ -383,7 +383,7 @@ task::Task<runtime::Object> TypedAsset(task::Task<Quarn::Core::AssetMgr::AssetPt
                                        std::shared_ptr<interp::AppDomain> domain,
                                        interp::ITypePtr type) {
     auto asset = engine::ToManaged(co_await load);
-    co_return asset && interp::IsInstanceOf(*domain, asset, *type) ? asset : nullptr;
+    co_return asset&& interp::IsInstanceOf(*domain, asset, *type) ? asset : nullptr;
 }
 
 Ret TypedLoadAsync(const Call& c, const Tarqo::PackageName& package) {
@@ -411,8 +411,7 @@ TypeSpec OperationType() {
     s.Get("progress", kFloat, [op](Call& c) { return Ret(op(c)->progress()); });
     s.Get("allowSceneActivation", kBool,
           [op](Call& c) { return Ret(op(c)->allowSceneActivation()); });
-    s.Set("allowSceneActivation", kBool,
-          [op](Call& c) { op(c)->allowSceneActivation(c.Bool(0)); });
+    s.Set("allowSceneActivation", kBool, [op](Call& c) { op(c)->allowSceneActivation(c.Bool(0)); });
     return s;
 }
 
@@ -454,12 +453,10 @@ TypeSpec AssetMgrType() {
             std::vector<std::string> params{kString};
             if (packaged) params.push_back(kString);
             if (typed) params.push_back(kType);
-            s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">",
-                     [packaged](Call& c) {
-                         auto load = AssetMgr::LoadAsync(c.Str(0),
-                                                         packaged ? Package(c, 1) : std::nullopt);
-                         return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
-                     });
+            s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">", [packaged](Call& c) {
+                auto load = AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt);
+                return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
+            });
             s.Generic("LoadAsync", 1, params, kTask + "`1<T>", true, [packaged](Call& c) {
                 return TypedLoadAsync(c, packaged ? Package(c, 1) : std::nullopt);
             });
@@ -478,8 +475,8 @@ TypeSpec AssetMgrType() {
                  std::function<void(engine::AsyncOperation&)> done;
                  if (finished) {
                      done = [finished](engine::AsyncOperation& op) {
-                         CallDelegate(finished, {std::make_shared<OperationObject>(
-                                                    op.shared_from_this())});
+                         CallDelegate(finished,
+                                      {std::make_shared<OperationObject>(op.shared_from_this())});
                      };
                  }
                  AssetMgr::LoadSceneAsync(
