@@ -353,3 +353,11 @@ namespace engine
         public EngineEvent onClick { get { throw null; } }
     }
 }
+
+// A sample host behaviour that interpreted classes may derive from; its adaptor forwards the
+// override.
+public class ExampleAPI : engine.ScriptBehaviour
+{
+    protected ExampleAPI() { }
+    public virtual void ExampleMethod() { throw null; }
+}

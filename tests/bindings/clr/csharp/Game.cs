@@ -1,5 +1,6 @@
 // A small hot-update program written against the host API only; the tests run it through the
 // interpreter and look at what it did to the engine.
+using System.Collections;
 using System.Threading.Tasks;
 using engine;
 using Quarn.AntiCheat;
@@ -321,6 +322,175 @@ namespace ApiGame
         public static void Close()
         {
             io.Close();
+        }
+    }
+
+    // A behaviour that uses the engine's routines, delayed calls and messages.
+    public class Worker : ScriptBehaviour
+    {
+        public int steps;
+        public int named;
+        public int ticks;
+        public int once;
+        public string heard = "";
+        public bool stepsDone;
+
+        public void Begin()
+        {
+            StartCoroutine(Steps(3));
+            StartCoroutine("Named");
+            Invoke("Once", 0f);
+            InvokeRepeating("Tick", 0f, 0.001f);
+        }
+
+        IEnumerator Steps(int n)
+        {
+            for (int i = 0; i < n; i++)
+            {
+                steps++;
+                yield return null;
+            }
+            stepsDone = true;
+        }
+
+        IEnumerator Named()
+        {
+            while (true)
+            {
+                named++;
+                yield return null;
+            }
+        }
+
+        void Once()
+        {
+            once++;
+        }
+
+        void Tick()
+        {
+            ticks++;
+        }
+
+        public int beats;
+
+        public void Pulse()
+        {
+            InvokeRepeating("Beat", 0f, 0.001f);
+        }
+
+        void Beat()
+        {
+            beats++;
+        }
+
+        public void Halt()
+        {
+            StopCoroutine("Named");
+            CancelInvoke("Tick");
+        }
+
+        void Hear(string what)
+        {
+            heard += what + ";";
+        }
+    }
+
+    public class GameError : System.Exception
+    {
+        public GameError(string message) : base(message) { }
+        public override string Message { get { return "game: " + base.Message; } }
+    }
+
+    // A class deriving from a host behaviour that has an adaptor of its own.
+    public class Api : ExampleAPI
+    {
+        public int called;
+        public override void ExampleMethod()
+        {
+            called++;
+        }
+    }
+
+    public static class Family
+    {
+        public static Worker[] Make(SceneObject root, SceneObject child)
+        {
+            child.transform.SetParent(root.transform);
+            var top = root.AddComponent<Worker>();
+            var low = child.AddComponent<Worker>();
+            return new Worker[] { top, low };
+        }
+
+        public static string Components(SceneObject root, SceneObject child)
+        {
+            var found = root.GetComponent<Worker>();
+            var all = child.GetComponents<Worker>();
+            var below = root.GetComponentInChildren<Mover>();
+            return (found != null) + " " + all.Length + " " + (below == null)
+                + " " + Tools.GetHotComponent(root, "ApiGame.Worker").Length
+                + " " + Tools.GetHotComponent(child, typeof(Worker)).Length
+                + " " + Tools.GetHotComponentInChildren(root, "ApiGame.Worker").Length
+                + " " + (Tools.FindSceneObjectForHotClass(found) == root);
+        }
+
+        public static void Tell(SceneObject root, SceneObject child)
+        {
+            child.SendMessageUpwards("Hear", "up");
+            root.BroadcastMessage("Hear", "down");
+        }
+
+        public static Mover Clone(SceneObject original)
+        {
+            var copy = (SceneObject)Object.Instantiate(original);
+            return copy.GetComponent<Mover>();
+        }
+
+        public static string Errors()
+        {
+            try
+            {
+                throw new GameError("bad");
+            }
+            catch (GameError e)
+            {
+                return e.Message;
+            }
+        }
+
+        public static void Fail()
+        {
+            throw new GameError("worse");
+        }
+
+        public static string Bind(SceneObject holder)
+        {
+            var bind = holder.AddComponent<ClassBind>();
+            var data = new ClassData();
+            data.classNamespace = "ApiGame";
+            data.className = "Api";
+            var made = bind.AddClass(data);
+            bind.Active(data);
+            var host = holder.GetComponent<ExampleAPI>();
+            if (host == null) return "no component " + (made == null) + " " + data.Added + " " + data.Activated;
+            host.ExampleMethod();
+            host.ExampleMethod();
+            return (made is Api) + " " + ((Api)made).called + " " + data.Added + " " + data.Activated;
+        }
+
+        public static string Helpers()
+        {
+            string key = "0123456789abcdef";
+            return Tools.HasHotType("ApiGame.Worker") + " " + Tools.HasHotType("ApiGame.Nothing")
+                + " " + (Tools.GetHotInstance("ApiGame.Values") != null)
+                + " " + (Tools.GetHotType("ApiGame.Worker") == typeof(Worker))
+                + " " + Tools.IsQnBehaviourType("ApiGame.Worker")
+                + " " + Tools.ConvertSimpleType("42", typeof(int))
+                + " " + Tools.GetDisplaySize(2048f)
+                + " " + Tools.InvokeHotMethod("ApiGame.Family", "Errors")
+                + " " + CryptoMgr.DecryptStr(CryptoMgr.EncryptStr("secret", key), key)
+                + " " + CryptoMgr.AesDecrypt(CryptoMgr.AesEncrypt(new byte[] { 1, 2, 3 }, key), key).Length
+                + " " + (GameStats.FPS >= 0f);
         }
     }
 }
