@@ -8,7 +8,7 @@
 #include "bindings/clr/CLRBindings.h"
 #include "bindings/clr/Values.h"
 #include "platform/engine/engine.h"
-#include "platform/interp/corlib_tasks.h"
+#include "platform/interp/corlib/corlib_tasks.h"
 #include "platform/json/json_object.h"
 #include "socketio/QnSocketConfig.h"
 #include "socketio/SocketIOComponent.h"

@@ -14,7 +14,7 @@
 #include "host/project/ProjectRegistrars.h"
 #include "host/registrars/FrameworkRegistrars.h"
 #include "host/startup/SystemRegistrars.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "redirections/RegisterJsonMapper.h"
 #include "redirections/RegisterMethodRedirection.h"
 #include "services/core/Loom.h"
