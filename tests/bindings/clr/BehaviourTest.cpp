@@ -10,9 +10,11 @@
 #include "BindingsFixture.h"
 #include "host/adaptors/ExceptionAdapter.h"
 #include "host/startup/SceneTypes.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/runtime/exception.h"
+#include "services/binding/ClassBind.h"
 
 namespace bindings_test {
 namespace {
@@ -134,6 +136,41 @@ TEST_F(BehaviourTest, AnInterpretedExceptionKeepsItsOwnMessage) {
 TEST_F(BehaviourTest, AClassOfAHostBehaviourWithItsOwnAdaptorIsBoundThroughThatAdaptor) {
     auto holder = engine::SceneObject::Create("Holder");
     EXPECT_EQ(Text("Bind", {engine::ToManaged(holder)}), "True 2 True True");
+}
+
+TEST_F(BehaviourTest, BoundValuesReachPropertiesThroughTheirSetters) {
+    using Quarn::Core::ClassField;
+    using Kind = ClassField::FieldType;
+    auto go = engine::SceneObject::Create("Scored");
+    auto bind = go->AddComponent<Quarn::Core::ClassBind>();
+    Quarn::Core::ClassData data;
+    data.classNamespace = "ApiGame";
+    data.className = "Scored";
+    auto field = [](Kind kind, const char* name, const char* value) {
+        ClassField f;
+        f.fieldType = kind;
+        f.fieldName = name;
+        f.value = value;
+        return f;
+    };
+    data.fields = {field(Kind::Number, "Score", "7"), field(Kind::Number, "Ratio", "0.5"),
+                   field(Kind::Bool, "Flag", "True"), field(Kind::String, "Title", "x")};
+    auto instance = bind->AddClass(data);
+    ASSERT_TRUE(instance);
+    engine::ScopedLogCapture log;
+    bind->SetVal(data);
+    EXPECT_TRUE(data.BoundData);
+    auto get = [&](const char* property) {
+        return domain->Invoke(*instance->Type()->GetMethod(std::string("get_") + property, 0),
+                              instance, {});
+    };
+    // The setter ran (its own side effect), a private setter counts, a missing one is reported
+    // and skipped.
+    EXPECT_EQ(runtime::TextOf(instance->GetField("log")), "score 7;");
+    EXPECT_EQ(IntOf(get("Score")), 7);
+    EXPECT_EQ(runtime::Unbox<float>(get("Ratio")), 0.5f);
+    EXPECT_EQ(runtime::Unbox<bool>(get("Flag")), true);
+    EXPECT_TRUE(log->Contains("Scored.Title赋值出错：Property set method not found.，已跳过"));
 }
 
 TEST_F(BehaviourTest, TheHelpersAnswerInterpretedCode) {

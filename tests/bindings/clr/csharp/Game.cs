@@ -493,4 +493,21 @@ namespace ApiGame
                 + " " + (GameStats.FPS >= 0f);
         }
     }
+
+    // Properties that a class binding assigns through their setters.
+    public class Scored : ScriptBehaviour
+    {
+        public string log = "";
+        int score;
+
+        public int Score
+        {
+            get { return score; }
+            set { score = value; log += "score " + value + ";"; }
+        }
+
+        public float Ratio { get; set; }
+        public bool Flag { get; private set; }
+        public string Title { get { return "fixed"; } }
+    }
 }
