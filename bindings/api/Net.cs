@@ -1,5 +1,6 @@
 // The Socket.IO client component and the JSON values its events carry.
 using System;
+using System.Threading.Tasks;
 
 namespace json
 {
@@ -28,6 +29,7 @@ namespace Quarn.Net
         public string eventCloseName;
 
         public QnSocketConfig() { throw null; }
+        public static QnSocketConfig Default() { throw null; }
     }
 
     public sealed class SocketIOEvent
@@ -65,5 +67,12 @@ namespace Quarn.Net
         public void EmitAsync(string ev, string str, Action<bool> onComplete) { throw null; }
         public void EmitAsync(string ev, json.JSONObject data, Action<bool> onComplete) { throw null; }
         public void EmitAsync(string ev, json.JSONObject data, Action<json.JSONObject> action, Action<bool> onComplete) { throw null; }
+
+        // Awaited: true once the frame is written, false when the socket went down first.
+        public Task<bool> EmitAsync(string ev) { throw null; }
+        public Task<bool> EmitAsync(string ev, Action<json.JSONObject> action) { throw null; }
+        public Task<bool> EmitAsync(string ev, string str) { throw null; }
+        public Task<bool> EmitAsync(string ev, json.JSONObject data) { throw null; }
+        public Task<bool> EmitAsync(string ev, json.JSONObject data, Action<json.JSONObject> action) { throw null; }
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/engine/ui.h"
 #include "platform/interp/corlib/corlib_tasks.h"
 #include "platform/interp/domain/executor.h"
+#include "platform/interp/domain/type_object.h"
 #include "platform/runtime/guid.h"
 #include "services/core/BindableProperty.h"
 #include "services/core/LifeCycleMgr.h"
@@ -33,6 +34,7 @@ const std::string kEngineObject = engine::ManagedTypeName("Object");
 const std::string kGo = engine::ManagedTypeName("SceneObject");
 const std::string kScript = engine::ManagedTypeName("ScriptBehaviour");
 const std::string kTask = "System.Threading.Tasks.Task";
+const std::string kOperation = engine::ManagedTypeName("AsyncOperation");
 
 TypeSpec LogType() {
     using Quarn::Core::Log;
@@ -157,6 +159,34 @@ TypeSpec ToolsType() {
         auto domain = Tools::Domain();
         auto type = domain ? domain->GetType(c.Arg(1)->ToString()) : nullptr;
         return Ret(Tools::CanAssignTo(c.Arg(0), type.get()));
+    });
+    s.Static("FindSceneObjectForHotClass", {kObject}, kGo, [](Call& c) {
+        auto instance = interp::AsInstance(c.Arg(0));
+        return instance ? Ret::Engine(Tools::FindSceneObjectForHotClass(instance)) : Ret(nullptr);
+    });
+    s.Static("GetHotComponent", {kGo, kType}, "System.Object[]", [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(1));
+        if (!type) Call::ThrowDead();
+        return Ret(Instances(Tools::GetHotComponent(*SceneObjectArg(c, 0), *type)));
+    });
+    s.Static("GetHotType", {kString}, kType,
+             [](Call& c) { return Ret(interp::TypeObject(Tools::GetHotType(c.Str(0)))); });
+    s.Static("IsQnBehaviourType", {kType}, kBool, [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(0));
+        if (!type) Call::ThrowDead();
+        return Ret(Tools::IsQnBehaviourType(*type));
+    });
+    s.Static("IsQnBehaviourType", {kString}, kBool,
+             [](Call& c) { return Ret(Tools::IsQnBehaviourType(c.Str(0))); });
+    s.Static("GetInstanceFromSceneObject", {kType, kObject}, kObject, [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(0));
+        if (!type) Call::ThrowDead();
+        return Ret(Tools::GetInstanceFromSceneObject(*type, c.Arg(1)));
+    });
+    s.Static("ConvertSimpleType", {kObject, kType}, kObject, [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(1));
+        if (!type) Call::ThrowDead();
+        return Ret(Tools::ConvertSimpleType(c.Arg(0), type->FullName()));
     });
     s.Static("GetDisplaySize", {kFloat}, kString,
              [](Call& c) { return Ret(Tools::GetDisplaySize(c.Float(0))); });
@@ -348,6 +378,43 @@ task::Task<runtime::Object> ManagedAsset(task::Task<Quarn::Core::AssetMgr::Asset
     co_return engine::ToManaged(co_await load);
 }
 
+// The loaded asset when it is of the type asked for, else null.
+task::Task<runtime::Object> TypedAsset(task::Task<Quarn::Core::AssetMgr::AssetPtr> load,
+                                       std::shared_ptr<interp::AppDomain> domain,
+                                       interp::ITypePtr type) {
+    auto asset = engine::ToManaged(co_await load);
+    co_return asset&& interp::IsInstanceOf(*domain, asset, *type) ? asset : nullptr;
+}
+
+Ret TypedLoadAsync(const Call& c, const Tarqo::PackageName& package) {
+    auto type = c.GenericArgument();
+    if (!type) Call::ThrowCast();
+    auto load = Quarn::Core::AssetMgr::LoadAsync(c.Str(0), package);
+    auto domain = c.Domain().shared_from_this();
+    return Ret(interp::TaskOf(TypedAsset(std::move(load), domain, type), type->FullName()));
+}
+
+// A scene load's operation as interpreted code holds it.
+class OperationObject final : public runtime::IObject {
+public:
+    explicit OperationObject(std::shared_ptr<engine::AsyncOperation> operation)
+        : op(std::move(operation)) {}
+    std::string TypeName() const override { return engine::ManagedTypeName("AsyncOperation"); }
+    std::string ToString() const override { return TypeName(); }
+    std::shared_ptr<engine::AsyncOperation> op;
+};
+
+TypeSpec OperationType() {
+    TypeSpec s{.name = engine::ManagedTypeName("AsyncOperation")};
+    auto op = [](const Call& c) { return c.SelfAs<OperationObject>()->op; };
+    s.Get("isDone", kBool, [op](Call& c) { return Ret(op(c)->isDone()); });
+    s.Get("progress", kFloat, [op](Call& c) { return Ret(op(c)->progress()); });
+    s.Get("allowSceneActivation", kBool,
+          [op](Call& c) { return Ret(op(c)->allowSceneActivation()); });
+    s.Set("allowSceneActivation", kBool, [op](Call& c) { op(c)->allowSceneActivation(c.Bool(0)); });
+    return s;
+}
+
 TypeSpec AssetMgrType() {
     using Quarn::Core::AssetMgr;
     TypeSpec s{.name = "Quarn.Core.AssetMgr"};
@@ -380,14 +447,44 @@ TypeSpec AssetMgrType() {
                      Action1<float>(c.Arg(3), [](float f) { return runtime::Box(f); }));
                  return Ret();
              });
+    // The forms with a type take it as the plain Load does: not used.
     for (bool packaged : {false, true}) {
-        std::vector<std::string> params{kString};
-        if (packaged) params.push_back(kString);
-        s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">", [packaged](Call& c) {
-            auto load = AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt);
-            return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
-        });
+        for (bool typed : {false, true}) {
+            std::vector<std::string> params{kString};
+            if (packaged) params.push_back(kString);
+            if (typed) params.push_back(kType);
+            s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">", [packaged](Call& c) {
+                auto load = AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt);
+                return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
+            });
+            s.Generic("LoadAsync", 1, params, kTask + "`1<T>", true, [packaged](Call& c) {
+                return TypedLoadAsync(c, packaged ? Package(c, 1) : std::nullopt);
+            });
+            if (typed) {
+                s.Generic("Load", 1, params, "T", true, [packaged](Call& c) {
+                    return TypedLoad(c, packaged ? Package(c, 1) : std::nullopt);
+                });
+            }
+        }
     }
+    s.Static("LoadSceneAsync",
+             {kString, kBool, kString, "System.Action`1<System.Single>",
+              "System.Action`1<" + kOperation + ">"},
+             kVoid, [](Call& c) {
+                 runtime::Object finished = c.Arg(4);
+                 std::function<void(engine::AsyncOperation&)> done;
+                 if (finished) {
+                     done = [finished](engine::AsyncOperation& op) {
+                         CallDelegate(finished,
+                                      {std::make_shared<OperationObject>(op.shared_from_this())});
+                     };
+                 }
+                 AssetMgr::LoadSceneAsync(
+                     c.Str(0), c.Bool(1), Package(c, 2),
+                     Action1<float>(c.Arg(3), [](float f) { return runtime::Box(f); }),
+                     std::move(done));
+                 return Ret();
+             });
     s.Static("RemoveUnusedAssets", {}, kVoid, [](Call&) {
         AssetMgr::RemoveUnusedAssets();
         return Ret();
@@ -517,6 +614,7 @@ void DescribeFramework(std::vector<TypeSpec>& out) {
     out.push_back(LocalizationType());
     out.push_back(LocalizedTextType());
     out.push_back(EngineAlias("LocalizedText", "Quarn.Core.LocalizedText"));
+    out.push_back(OperationType());
     out.push_back(AssetMgrType());
     out.push_back(TypeSpec{.name = "Tarqo.UpdateBundleDataInfo"});
     for (auto& t : MessageBoxTypes()) out.push_back(std::move(t));
