@@ -2,8 +2,10 @@
 // again: an explicit implementation beside a public virtual that a subclass overrides, new
 // virtual slots (hide-by-sig) against overrides in every order, sealed and abstract overrides,
 // generic virtual methods, interfaces that hide their bases' members, generic interfaces
-// implemented twice, and constrained calls on structs.
+// implemented twice, constrained calls on structs, and explicit implementations that the
+// runtime library calls.
 using System;
+using System.Collections;
 using System.Collections.Generic;
 
 public interface I { string M(); }
@@ -93,6 +95,24 @@ public class Cat : Animal { public override string Speak() { return "meow"; } pu
 public class Lion : Cat { public new virtual string Speak() { return "roar"; } public new string Eat() { return "lion eats"; } }
 public class Cub : Lion { public override string Speak() { return "mew-roar"; } }
 
+public class Score : IComparable<Score> {
+    public int V;
+    int IComparable<Score>.CompareTo(Score o) { return V - o.V; }
+    public override string ToString() { return "s" + V; }
+}
+public class Key : IEquatable<Key> {
+    public int K;
+    bool IEquatable<Key>.Equals(Key o) { return o.K == K; }
+    public override int GetHashCode() { return K; }
+    public override bool Equals(object o) { var k = o as Key; return k != null && k.K == K; }
+}
+public class Nums : IEnumerable<int> {
+    IEnumerator<int> IEnumerable<int>.GetEnumerator() { yield return 1; yield return 2; }
+    IEnumerator IEnumerable.GetEnumerator() { return ((IEnumerable<int>)this).GetEnumerator(); }
+}
+public class Res : IDisposable { void IDisposable.Dispose() { Console.WriteLine("disposed"); } }
+public class ByLen : IComparer<string> { int IComparer<string>.Compare(string a, string b) { return a.Length - b.Length; } }
+
 public static class Program {
     static string Call(I i) { return i.M(); }
     static void Slots() {
@@ -136,8 +156,26 @@ public static class Program {
         foreach (var a in zoo) Console.WriteLine(a.GetType().Name + " " + a.Speak() + " " + a.Eat() + (a is Lion ? " " + ((Lion)a).Speak() + " " + ((Lion)a).Eat() : ""));
     }
 
+    // Explicit implementations that the runtime library calls.
+    static void FromHost() {
+        var l = new List<Score> { new Score { V = 3 }, new Score { V = 1 } };
+        l.Sort();
+        Console.WriteLine(l[0] + " " + l[1]);
+        var d = new Dictionary<Key, string>();
+        d[new Key { K = 1 }] = "a";
+        Console.WriteLine(d[new Key { K = 1 }] + " " + new List<Key> { new Key { K = 2 } }.Contains(new Key { K = 2 }));
+        int s = 0;
+        foreach (var x in new Nums()) s += x;
+        Console.WriteLine(s + " " + new List<int>(new Nums()).Count);
+        using (new Res()) { Console.WriteLine("in"); }
+        var w = new List<string> { "ccc", "a", "bb" };
+        w.Sort(new ByLen());
+        Console.WriteLine(string.Join(",", w.ToArray()));
+    }
+
     public static void Main() {
         Slots();
         Game();
+        FromHost();
     }
 }
