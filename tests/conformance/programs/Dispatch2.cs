@@ -113,6 +113,24 @@ public class Nums : IEnumerable<int> {
 public class Res : IDisposable { void IDisposable.Dispose() { Console.WriteLine("disposed"); } }
 public class ByLen : IComparer<string> { int IComparer<string>.Compare(string a, string b) { return a.Length - b.Length; } }
 
+public interface IRun<T> { string Run(T x); }
+public class Base<T> { public string Run(T x) { return "base run " + x; } }
+public class RunD : Base<int>, IRun<int> {}
+public class VBase<T> { public virtual string Run(T x) { return "vbase " + x; } }
+public class VD : VBase<string>, IRun<string> {}
+public class VD2 : VD { public override string Run(string x) { return "vd2 " + x; } }
+public abstract class ABase<T> : IRun<T> { public abstract string Run(T x); }
+public class AImpl : ABase<double> { public override string Run(double x) { return "aimpl " + x; } }
+public class Two : IRun<int>, IRun<string> { string IRun<int>.Run(int x) { return "T " + x; } string IRun<string>.Run(string x) { return "S " + x; } }
+public interface IState { string Name { get; } string Next(); }
+public abstract class StateBase<TSelf> : IState where TSelf : StateBase<TSelf>, new() {
+    public static readonly TSelf Instance = new TSelf();
+    public virtual string Name { get { return typeof(TSelf).Name; } }
+    public abstract string Next();
+}
+public class Walking : StateBase<Walking> { public override string Next() { return Running.Instance.Name; } }
+public class Running : StateBase<Running> { public override string Name { get { return "RUN"; } } public override string Next() { return Walking.Instance.Name; } }
+
 public static class Program {
     static string Call(I i) { return i.M(); }
     static void Slots() {
@@ -173,9 +191,20 @@ public static class Program {
         Console.WriteLine(string.Join(",", w.ToArray()));
     }
 
+    // Generic interfaces mapped through generic bases.
+    static string Go<T>(IRun<T> r, T x) { return r.Run(x); }
+    static void GenericMaps() {
+        Console.WriteLine(Go(new RunD(), 1) + " | " + Go(new VD(), "a") + " | " + Go(new VD2(), "b") + " | " + Go(new AImpl(), 1.5));
+        var two = new Two();
+        Console.WriteLine(Go<int>(two, 3) + " | " + Go<string>(two, "s"));
+        IState s = Walking.Instance;
+        for (int i = 0; i < 3; i++) { Console.WriteLine(s.Name + " -> " + s.Next()); s = s.Next() == "RUN" ? (IState)Running.Instance : Walking.Instance; }
+    }
+
     public static void Main() {
         Slots();
         Game();
         FromHost();
+        GenericMaps();
     }
 }
