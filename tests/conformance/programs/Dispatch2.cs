@@ -131,6 +131,14 @@ public abstract class StateBase<TSelf> : IState where TSelf : StateBase<TSelf>, 
 public class Walking : StateBase<Walking> { public override string Next() { return Running.Instance.Name; } }
 public class Running : StateBase<Running> { public override string Name { get { return "RUN"; } } public override string Next() { return Walking.Instance.Name; } }
 
+public interface IGen { string Do<U>(U x); }
+public class GenC<T> : IGen { public T Tag; string IGen.Do<U>(U x) { return "C<" + typeof(T).Name + ">.Do<" + typeof(U).Name + "> " + Tag + " " + x; } }
+public class GenB<T> { public virtual string M<U>(T t, U u) { return "B.M " + typeof(T).Name + " " + typeof(U).Name; } public virtual string M(T t) { return "B.M1"; } }
+public class GenD<T> : GenB<List<T>> { public override string M<V>(List<T> t, V u) { return "D.M " + t.Count + " " + typeof(V).Name + " / " + base.M(t, u); } }
+public class GenE : GenD<int> { public override string M(List<int> t) { return "E.M1 " + t.Count; } }
+public abstract class MsgHandler<TMsg> { public abstract string On<TCtx>(TMsg m, TCtx c); }
+public class Chat : MsgHandler<string> { public override string On<TCtx>(string m, TCtx c) { return "chat " + m + " in " + c; } }
+
 public static class Program {
     static string Call(I i) { return i.M(); }
     static void Slots() {
@@ -201,10 +209,19 @@ public static class Program {
         for (int i = 0; i < 3; i++) { Console.WriteLine(s.Name + " -> " + s.Next()); s = s.Next() == "RUN" ? (IState)Running.Instance : Walking.Instance; }
     }
 
+    // Generic virtual methods overridden over generic bases and implemented explicitly.
+    static void GenericMethods() {
+        IGen g = new GenC<int> { Tag = 4 }; Console.WriteLine(g.Do("s") + " | " + g.Do(2.5));
+        GenB<List<int>> b = new GenE(); var l = new List<int> { 1, 2 };
+        Console.WriteLine(b.M(l, 'c') + " | " + b.M(l) + " | " + new GenD<string>().M(new List<string>(), 1L));
+        MsgHandler<string> h = new Chat(); Console.WriteLine(h.On("hi", 3) + " " + h.On("yo", "lobby"));
+    }
+
     public static void Main() {
         Slots();
         Game();
         FromHost();
         GenericMaps();
+        GenericMethods();
     }
 }
