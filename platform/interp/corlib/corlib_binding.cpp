@@ -484,7 +484,7 @@ int CompareObjects(AppDomain& domain, const runtime::Object& a, const runtime::O
     }
     IMethodPtr compareTo;
     if (auto inst = AsInstance(a)) {
-        compareTo = inst->Type()->GetMethod("CompareTo", 1);
+        compareTo = inst->Type()->GetInterfaceMethod("CompareTo", 1);
     } else if (ITypePtr t = domain.GetType(a->TypeName())) {
         compareTo = t->GetMethod("CompareTo", 1);
     }

@@ -299,6 +299,26 @@ IMethodPtr IType::GetMethod(std::string_view name, int parameterCount, bool decl
     return nullptr;
 }
 
+IMethodPtr IType::GetInterfaceMethod(std::string_view name, int parameterCount) const {
+    if (IMethodPtr m = GetMethod(name, parameterCount)) return m;
+    const IType* t = this;
+    for (int depth = 0; t && depth < kMaxHierarchyDepth; ++depth) {
+        for (const auto& m : t->methods_) {
+            const std::string& n = m->Name();
+            if (m->IsStatic() || m->ParameterCount() != parameterCount ||
+                n.size() <= name.size() + 1 ||
+                n.compare(n.size() - name.size(), name.size(), name) ||
+                n[n.size() - name.size() - 1] != '.')
+                continue;
+            return t->Handle(m.get());
+        }
+        const IType* base = t->BaseType().get();
+        if (t->IsInterpreted() && base && !base->IsInterpreted()) break;
+        t = base;
+    }
+    return nullptr;
+}
+
 IMethodPtr IType::GetDeclaredMethod(std::string_view name,
                                     const std::vector<std::string>& paramTypes,
                                     int genericParameterCount) const {

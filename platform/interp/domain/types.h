@@ -218,6 +218,10 @@ public:
     // then its base types; interpreted types stop at their first host base. Null when none.
     IMethodPtr GetMethod(std::string_view name, int parameterCount = -1,
                          bool declaredOnly = false) const;
+    // The method implementing an interface member of that name and parameter count, as host
+    // code that holds no interface method looks it up: GetMethod's, else an explicit
+    // implementation ("NS.IFace<T>.Name") in this type or its base types.
+    IMethodPtr GetInterfaceMethod(std::string_view name, int parameterCount) const;
     // The declared method with exactly these parameter type names (and, when >= 0, that many
     // generic parameters).
     IMethodPtr GetDeclaredMethod(std::string_view name, const std::vector<std::string>& paramTypes,

@@ -2,8 +2,10 @@
 // again: an explicit implementation beside a public virtual that a subclass overrides, new
 // virtual slots (hide-by-sig) against overrides in every order, sealed and abstract overrides,
 // generic virtual methods, interfaces that hide their bases' members, generic interfaces
-// implemented twice, and constrained calls on structs.
+// implemented twice, constrained calls on structs, and explicit implementations that the
+// runtime library calls.
 using System;
+using System.Collections;
 using System.Collections.Generic;
 
 public interface I { string M(); }
@@ -93,6 +95,50 @@ public class Cat : Animal { public override string Speak() { return "meow"; } pu
 public class Lion : Cat { public new virtual string Speak() { return "roar"; } public new string Eat() { return "lion eats"; } }
 public class Cub : Lion { public override string Speak() { return "mew-roar"; } }
 
+public class Score : IComparable<Score> {
+    public int V;
+    int IComparable<Score>.CompareTo(Score o) { return V - o.V; }
+    public override string ToString() { return "s" + V; }
+}
+public class Key : IEquatable<Key> {
+    public int K;
+    bool IEquatable<Key>.Equals(Key o) { return o.K == K; }
+    public override int GetHashCode() { return K; }
+    public override bool Equals(object o) { var k = o as Key; return k != null && k.K == K; }
+}
+public class Nums : IEnumerable<int> {
+    IEnumerator<int> IEnumerable<int>.GetEnumerator() { yield return 1; yield return 2; }
+    IEnumerator IEnumerable.GetEnumerator() { return ((IEnumerable<int>)this).GetEnumerator(); }
+}
+public class Res : IDisposable { void IDisposable.Dispose() { Console.WriteLine("disposed"); } }
+public class ByLen : IComparer<string> { int IComparer<string>.Compare(string a, string b) { return a.Length - b.Length; } }
+
+public interface IRun<T> { string Run(T x); }
+public class Base<T> { public string Run(T x) { return "base run " + x; } }
+public class RunD : Base<int>, IRun<int> {}
+public class VBase<T> { public virtual string Run(T x) { return "vbase " + x; } }
+public class VD : VBase<string>, IRun<string> {}
+public class VD2 : VD { public override string Run(string x) { return "vd2 " + x; } }
+public abstract class ABase<T> : IRun<T> { public abstract string Run(T x); }
+public class AImpl : ABase<double> { public override string Run(double x) { return "aimpl " + x; } }
+public class Two : IRun<int>, IRun<string> { string IRun<int>.Run(int x) { return "T " + x; } string IRun<string>.Run(string x) { return "S " + x; } }
+public interface IState { string Name { get; } string Next(); }
+public abstract class StateBase<TSelf> : IState where TSelf : StateBase<TSelf>, new() {
+    public static readonly TSelf Instance = new TSelf();
+    public virtual string Name { get { return typeof(TSelf).Name; } }
+    public abstract string Next();
+}
+public class Walking : StateBase<Walking> { public override string Next() { return Running.Instance.Name; } }
+public class Running : StateBase<Running> { public override string Name { get { return "RUN"; } } public override string Next() { return Walking.Instance.Name; } }
+
+public interface IGen { string Do<U>(U x); }
+public class GenC<T> : IGen { public T Tag; string IGen.Do<U>(U x) { return "C<" + typeof(T).Name + ">.Do<" + typeof(U).Name + "> " + Tag + " " + x; } }
+public class GenB<T> { public virtual string M<U>(T t, U u) { return "B.M " + typeof(T).Name + " " + typeof(U).Name; } public virtual string M(T t) { return "B.M1"; } }
+public class GenD<T> : GenB<List<T>> { public override string M<V>(List<T> t, V u) { return "D.M " + t.Count + " " + typeof(V).Name + " / " + base.M(t, u); } }
+public class GenE : GenD<int> { public override string M(List<int> t) { return "E.M1 " + t.Count; } }
+public abstract class MsgHandler<TMsg> { public abstract string On<TCtx>(TMsg m, TCtx c); }
+public class Chat : MsgHandler<string> { public override string On<TCtx>(string m, TCtx c) { return "chat " + m + " in " + c; } }
+
 public static class Program {
     static string Call(I i) { return i.M(); }
     static void Slots() {
@@ -136,8 +182,46 @@ public static class Program {
         foreach (var a in zoo) Console.WriteLine(a.GetType().Name + " " + a.Speak() + " " + a.Eat() + (a is Lion ? " " + ((Lion)a).Speak() + " " + ((Lion)a).Eat() : ""));
     }
 
+    // Explicit implementations that the runtime library calls.
+    static void FromHost() {
+        var l = new List<Score> { new Score { V = 3 }, new Score { V = 1 } };
+        l.Sort();
+        Console.WriteLine(l[0] + " " + l[1]);
+        var d = new Dictionary<Key, string>();
+        d[new Key { K = 1 }] = "a";
+        Console.WriteLine(d[new Key { K = 1 }] + " " + new List<Key> { new Key { K = 2 } }.Contains(new Key { K = 2 }));
+        int s = 0;
+        foreach (var x in new Nums()) s += x;
+        Console.WriteLine(s + " " + new List<int>(new Nums()).Count);
+        using (new Res()) { Console.WriteLine("in"); }
+        var w = new List<string> { "ccc", "a", "bb" };
+        w.Sort(new ByLen());
+        Console.WriteLine(string.Join(",", w.ToArray()));
+    }
+
+    // Generic interfaces mapped through generic bases.
+    static string Go<T>(IRun<T> r, T x) { return r.Run(x); }
+    static void GenericMaps() {
+        Console.WriteLine(Go(new RunD(), 1) + " | " + Go(new VD(), "a") + " | " + Go(new VD2(), "b") + " | " + Go(new AImpl(), 1.5));
+        var two = new Two();
+        Console.WriteLine(Go<int>(two, 3) + " | " + Go<string>(two, "s"));
+        IState s = Walking.Instance;
+        for (int i = 0; i < 3; i++) { Console.WriteLine(s.Name + " -> " + s.Next()); s = s.Next() == "RUN" ? (IState)Running.Instance : Walking.Instance; }
+    }
+
+    // Generic virtual methods overridden over generic bases and implemented explicitly.
+    static void GenericMethods() {
+        IGen g = new GenC<int> { Tag = 4 }; Console.WriteLine(g.Do("s") + " | " + g.Do(2.5));
+        GenB<List<int>> b = new GenE(); var l = new List<int> { 1, 2 };
+        Console.WriteLine(b.M(l, 'c') + " | " + b.M(l) + " | " + new GenD<string>().M(new List<string>(), 1L));
+        MsgHandler<string> h = new Chat(); Console.WriteLine(h.On("hi", 3) + " " + h.On("yo", "lobby"));
+    }
+
     public static void Main() {
         Slots();
         Game();
+        FromHost();
+        GenericMaps();
+        GenericMethods();
     }
 }

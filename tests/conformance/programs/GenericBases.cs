@@ -177,6 +177,11 @@ public class Tags : HashSet<string> {}
 public class Queue2<T> : Queue<T> { public T PeekOr(T d) { return Count > 0 ? Peek() : d; } }
 public class Scores : Dictionary<string, int> { public void Bump(string k) { int v; TryGetValue(k, out v); this[k] = v + 1; } }
 
+public struct Vec<T> { public T X, Y; public Vec(T x, T y) { X = x; Y = y; } public override string ToString() { return "(" + X + "," + Y + ")"; } }
+public struct Range<T> { public Vec<T> Min, Max; public static Range<T> Zero; public static int Made; }
+public class Body<T> { public Vec<T> Pos; public Range<T> Bounds; public Vec<T>[] Trail = new Vec<T>[2]; public static Vec<T> Origin; public List<Vec<T>> Path = new List<Vec<T>>(); }
+public class FloatBody : Body<float> { public void Move(float dx) { Pos.X += dx; Bounds.Max.Y = 9; Trail[1].X = dx; Origin.Y = -1; Path.Add(Pos); } }
+
 public static class Program {
     static string ShowThing<T>(IThing<T> t) { return t.Show(t.Value); }
     static void Bases() {
@@ -291,10 +296,23 @@ public static class Program {
         Console.WriteLine(sc.Count + " " + sc["a"] + " " + sc.ContainsKey("c"));
     }
 
+    static void Bump<T>(ref Vec<T> v, T x) { v.X = x; }
+    // Struct fields over a generic base's argument: instance, static, array and list elements.
+    static void StructFields() {
+        var b = new FloatBody(); b.Move(1.5f); b.Move(2f);
+        Console.WriteLine(b.Pos + " " + b.Bounds.Max + " " + b.Trail[1] + " " + Body<float>.Origin + " " + b.Path.Count + " " + b.Path[0]);
+        Bump(ref b.Pos, 7f); Bump(ref b.Trail[0], 3f); Bump(ref Body<float>.Origin, 5f);
+        Console.WriteLine(b.Pos + " " + b.Trail[0] + " " + Body<float>.Origin + " " + Body<int>.Origin + " " + Range<int>.Zero.Min);
+        var bi = new Body<string>(); bi.Pos = new Vec<string>("a", "b"); Range<string>.Made++;
+        Console.WriteLine(bi.Pos + " " + (bi.Bounds.Min.X == null) + " " + Range<string>.Made + " " + Range<int>.Made + " " + bi.Trail.Length);
+        var d = new Dictionary<int, Vec<double>>(); d[1] = new Vec<double>(1, 2); Console.WriteLine(d[1] + " " + d[1].Y);
+    }
+
     public static void Main() {
         Bases();
         Game();
         Nested();
         HostBases();
+        StructFields();
     }
 }
