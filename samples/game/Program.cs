@@ -19,8 +19,10 @@ namespace HotUpdateScripts
         public static void RunGame()
         {
             Log.Print("RunGame: " + Localization.GetString("welcome"));
-            ShowNotice();
+            noticeShown = ShowNotice();
         }
+
+        static Task noticeShown;
 
         // The package's notice, loaded without blocking the frame and shown a moment later.
         static async Task ShowNotice()
