@@ -215,6 +215,10 @@ TEST_F(ProgramTest, AnAwaitedDelayResumesTheMethodInALaterFrame) {
     EXPECT_EQ(IntOf(domain->Invoke(*type->GetMethod("get_Result", 0), task, {})), 2);
 }
 
+TEST_F(ProgramTest, InterpretedClassesAreReadFromJsonAndRoundTripThroughTheBinaryForm) {
+    EXPECT_EQ(runtime::TextOf(Run("Storage", "Round")), "4 north 0.25 | 4 north 0.25 True");
+}
+
 TEST_F(ProgramTest, NullablesOfEveryPrimitiveAndEnumReadTheirValueOrDefault) {
     // What the same program prints on the reference runtime.
     const std::pair<const char*, const char*> cases[] = {

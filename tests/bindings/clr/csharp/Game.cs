@@ -510,4 +510,24 @@ namespace ApiGame
         public bool Flag { get; private set; }
         public string Title { get { return "fixed"; } }
     }
+
+    // Values read by the host's JSON mapper and written and read by its binary serialiser.
+    public class Saved
+    {
+        public int level;
+        public string name;
+        public double ratio;
+    }
+
+    public static class Storage
+    {
+        public static string Round()
+        {
+            var read = json.JsonMapper.ToObject<Saved>("{\"level\":4,\"name\":\"north\",\"ratio\":0.25}");
+            byte[] bytes = serial.BinarySerializer.Serialize(read);
+            var back = serial.BinarySerializer.Deserialize<Saved>(bytes);
+            return read.level + " " + read.name + " " + read.ratio + " | " + back.level + " " + back.name
+                + " " + back.ratio + " " + (back != read);
+        }
+    }
 }
