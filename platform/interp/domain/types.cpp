@@ -411,7 +411,13 @@ uint64_t BodyGeneration() { return bodyGeneration.load(std::memory_order_acquire
 void ILMethod::SetBody(std::shared_ptr<IMethodBody> body) {
     std::lock_guard lock(bodyMutex_);
     body_ = std::move(body);
+    hasBody_.store(body_ != nullptr, std::memory_order_release);
     bodyGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool ILMethod::MayHaveBody() const {
+    if (hasBody_.load(std::memory_order_acquire)) return true;
+    return genericDefinition_ && static_cast<const ILMethod*>(genericDefinition_)->MayHaveBody();
 }
 
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {

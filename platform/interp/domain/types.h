@@ -286,6 +286,8 @@ public:
     // The body that runs when the method is invoked; null until one is bound.
     std::shared_ptr<IMethodBody> Body() const;
     void SetBody(std::shared_ptr<IMethodBody> body);
+    // False when no body is bound to the method nor to its generic definition; without the lock.
+    bool MayHaveBody() const;
 
 private:
     friend class AppDomain;
@@ -301,6 +303,7 @@ private:
     std::vector<std::string> genericNames_;
     std::shared_ptr<const metadata::ModuleInfo> module_;
     std::shared_ptr<IMethodBody> body_;
+    std::atomic<bool> hasBody_{false};  // body_ is set
     mutable std::mutex bodyMutex_;
 };
 

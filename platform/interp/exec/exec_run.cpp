@@ -2275,12 +2275,58 @@ bool Machine::RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc)
 
 namespace {
 
+// The calling thread's last entries, by method and domain state: a call from host code finds its
+// method's entry without a lock once it ran on this thread.
+struct CachedEntry {
+    const IMethod* method = nullptr;
+    uint64_t serial = 0;
+    exec::HostEntry* entry = nullptr;
+};
+thread_local CachedEntry t_entries[64];
+
+std::unique_ptr<exec::HostEntry> ResolveEntry(AppDomain& d, const IMethod& m) {
+    auto e = std::make_unique<exec::HostEntry>();
+    e->code = exec::CompiledOf(d, m);
+    if (m.HasThis() && m.DeclaringType()->IsValueType()) {
+        e->structSelf = exec::IsStructType(m.DeclaringType());
+        e->valueSelf = !e->structSelf;
+        e->selfKind = exec::KindOf(m.DeclaringType());
+    }
+    for (const Parameter& p : m.Parameters()) {
+        ITypePtr pt = d.GetType(p.typeName);
+        e->params.push_back(p.byRef ? exec::K::Obj : exec::KindOf(pt.get()));
+    }
+    e->hasReturn = m.HasReturn();
+    if (e->hasReturn) {
+        e->retType = d.GetType(m.ReturnTypeName());
+        e->ret = exec::KindOf(e->retType.get());
+    }
+    return e;
+}
+
+exec::HostEntry& EntryOf(AppDomain& d, const IMethod& m) {
+    exec::DomainState& st = exec::StateOf(d);
+    auto key = reinterpret_cast<uintptr_t>(&m);
+    CachedEntry& cached = t_entries[((key >> 4) ^ (key >> 10)) & 63];
+    if (cached.method == &m && cached.serial == st.serial) return *cached.entry;
+    exec::HostEntry* e;
+    {
+        std::lock_guard lock(st.mutex);
+        auto& slot = st.entries[&m];
+        if (!slot) slot = ResolveEntry(d, m);
+        e = slot.get();
+    }
+    cached = CachedEntry{&m, st.serial, e};
+    return *e;
+}
+
 class ExecutorBody final : public IMethodBody {
 public:
     runtime::Object Invoke(Invocation& call) const override {
         AppDomain& d = call.Domain();
         const IMethod& m = call.Method();
-        exec::Compiled* c = exec::CompiledOf(d, m);
+        const exec::HostEntry& e = EntryOf(d, m);
+        exec::Compiled* c = e.code;
         if (!c) {
             // A constructor with neither CIL nor a bound body only has field defaults to set.
             if (m.IsConstructor()) return nullptr;
@@ -2288,7 +2334,10 @@ public:
         }
         Interpreter& intp = call.Intp();
         exec::ThreadState& ts = exec::ThreadOf(intp);
-        exec::Value* args = ts.free;
+        // A primitive receiver is passed by reference to a cell below the arguments, which lives
+        // as long as the call.
+        exec::Value* cell = ts.free;
+        exec::Value* args = e.valueSelf ? cell + 1 : cell;
         if (args + c->argCount + c->localCount + c->maxStack + 2 > ts.stack.data() + ts.stack.size())
             runtime::Throw("System.StackOverflowException", "The interpreted call stack overflowed.");
         // The frames the domain pushed for this call are the executor's now.
@@ -2305,29 +2354,22 @@ public:
         } repush{frames, &m, popped};
         int k = 0;
         if (m.HasThis()) {
-            runtime::Object self = call.This();
+            const runtime::Object& self = call.This();
             args[k].o = self;
             args[k].i = 0;
-            if (m.DeclaringType()->IsValueType() && self) {
+            if (self && e.structSelf) {
                 // The receiver of a struct method is a reference to its value.
-                args[k].o = exec::IsStructType(m.DeclaringType()) ? self : self;
                 args[k].i = exec::kRefSelf;
-                if (!exec::IsStructType(m.DeclaringType())) {
-                    exec::Value& cell = ts.scratch[ts.scratchNext++ & 7];
-                    exec::K pk = exec::KindOf(m.DeclaringType());
-                    cell = exec::FromObject(self, pk);
-                    args[k].o.reset();
-                    args[k].i = reinterpret_cast<int64_t>(&cell);
-                }
+            } else if (self && e.valueSelf) {
+                *cell = exec::FromObject(self, e.selfKind);
+                args[k].o.reset();
+                args[k].i = reinterpret_cast<int64_t>(cell);
             }
             ++k;
         }
-        for (size_t i = 0; i < call.Args().size(); ++i, ++k) {
-            const Parameter& p = m.Parameters()[i];
-            ITypePtr pt = d.GetType(p.typeName);
-            exec::K kind = p.byRef ? exec::K::Obj : exec::KindOf(pt.get());
-            args[k] = exec::FromObject(call.Args()[i], kind);
-        }
+        const std::vector<runtime::Object>& given = call.Args();
+        for (size_t i = 0; i < given.size(); ++i, ++k)
+            args[k] = exec::FromObject(given[i], e.params[i]);
         exec::Value* savedFree = ts.free;
         ts.free = args + c->argCount;
         struct RestoreFree {
@@ -2337,6 +2379,7 @@ public:
             ~RestoreFree() {
                 ts.free = v;
                 args[0].o.reset();
+                if (v != args) v->o.reset();
             }
         } restore{ts, savedFree, args};
         exec::Machine machine(d, intp);
@@ -2346,10 +2389,8 @@ public:
         } catch (exec::Leaving& l) {
             throw runtime::ManagedError(l.e);
         }
-        if (!m.HasReturn()) return nullptr;
-        ITypePtr rt = d.GetType(m.ReturnTypeName());
-        exec::K rk = exec::KindOf(rt.get());
-        return exec::ToObject(r, rk, rt.get());
+        if (!e.hasReturn) return nullptr;
+        return exec::ToObject(r, e.ret, e.retType.get());
     }
 };
 

@@ -25,6 +25,13 @@ std::vector<const IMethod*>& ExecAccess::Frames(Interpreter& intp) { return intp
 std::shared_ptr<void> MakeExecutorState() { return std::make_shared<exec::DomainState>(); }
 
 namespace exec {
+uint64_t NextStateSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace exec
+
+namespace exec {
 
 DomainState& StateOf(AppDomain& domain) {
     auto& s = ExecAccess::ExecState(domain);
@@ -222,6 +229,7 @@ std::unique_ptr<ILMethod> ExecAccess::ConstructMethod(const ILMethod& src, Resol
     cm->module_ = src.module_;
     cm->openMethod_ = &src;
     cm->body_ = src.Body();
+    cm->hasBody_ = cm->body_ != nullptr;
     const metadata::MethodInfo* mi = r ? MetadataOf(src) : nullptr;
     if (!mi) return cm;
     // The signature's types under the type arguments; method type parameters stay open.
@@ -258,6 +266,7 @@ void ExecAccess::Release(AppDomain& d) {
         std::lock_guard lock(st.mutex);
         generics.swap(st.generics);
         st.vtables.clear();
+        st.entries.clear();
         st.compiled.clear();
         st.typeInfo.clear();
     }
