@@ -20,6 +20,14 @@ constexpr size_t kValueStackSize = 1 << 18;
 constexpr size_t kMaxFrames = 12000;
 constexpr int kMaxNesting = 160;
 
+// The value an unbox of a primitive hands out a reference to. The reference holds it in its
+// object part, so it lives as long as any copy of the reference.
+struct UnboxedValue final : runtime::IObject {
+    Value value;
+    std::string ToString() const override { return "interp.UnboxedValue"; }
+    std::string TypeName() const override { return "interp.UnboxedValue"; }
+};
+
 // Where an exception will be handled: a frame and a clause (none: not in this run).
 struct Target {
     size_t depth = SIZE_MAX;
@@ -58,8 +66,6 @@ struct ThreadState {
     size_t depth = 0;
     Value* free = nullptr;  // the first value no frame uses
     int nesting = 0;
-    Value scratch[8];
-    int scratchNext = 0;
     // The interpreted exception a host exception carrier stands for.
     std::unordered_map<const runtime::Exception*, std::weak_ptr<const runtime::IObject>> carriers;
 };
@@ -596,7 +602,6 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
         out.SetD(d);
         return out;
     }
-    if (from == ST::I4 && !unsignedSrc && (k == K::U8) && !checked) v = static_cast<int64_t>(static_cast<uint32_t>(static_cast<int32_t>(v))) == v ? v : v;
     out.i = ConvInt(v, k, checked, unsignedSrc);
     return out;
 }
@@ -907,7 +912,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         } else {
             runtime::Object o = intp_.ToObject(s);
             p->i = 0;
-            p->o = pk == K::Struct ? o : o;
+            p->o = o;
         }
     }
     if (!cs.hasResult) return;
@@ -1890,13 +1895,13 @@ Value Machine::Loop(Value* startSp) {
                         if (k == K::Struct) {
                             sp[-1].i = kRefSelf;
                         } else {
-                            Value& cell = ts_.scratch[ts_.scratchNext++ & 7];
+                            auto cell = std::make_shared<UnboxedValue>();
                             Slot s;
                             // A number box of the kind (checked above), or an object kept as is.
                             static_cast<void>(UnboxToSlot(VK(k), o, s));
-                            cell = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
-                            sp[-1].o.reset();
-                            sp[-1].i = reinterpret_cast<int64_t>(&cell);
+                            cell->value = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
+                            sp[-1].i = reinterpret_cast<int64_t>(&cell->value);
+                            sp[-1].o = std::move(cell);
                         }
                         break;
                     }
