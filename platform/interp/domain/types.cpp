@@ -420,26 +420,34 @@ bool ILMethod::MayHaveBody() const {
     return genericDefinition_ && static_cast<const ILMethod*>(genericDefinition_)->MayHaveBody();
 }
 
+void IMethod::CopyRecord(const IMethod& from) {
+    name_ = from.name_;
+    declaringType_ = from.declaringType_;
+    parameters_ = from.parameters_;
+    returnTypeName_ = from.returnTypeName_;
+    isStatic_ = from.isStatic_;
+    isVirtual_ = from.isVirtual_;
+    isAbstract_ = from.isAbstract_;
+    isPublic_ = from.isPublic_;
+    isConstructor_ = from.isConstructor_;
+    genericParameterCount_ = from.genericParameterCount_;
+}
+
+void ILMethod::CopyILRecord(const ILMethod& from) {
+    CopyRecord(from);
+    token_ = from.token_;
+    rva_ = from.rva_;
+    flags_ = from.flags_;
+    implFlags_ = from.implFlags_;
+    openMethod_ = from.openMethod_;
+    attributes_ = from.attributes_;
+    genericNames_ = from.genericNames_;
+    module_ = from.module_;
+}
+
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
     auto m = std::make_unique<ILMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
-    m->token_ = token_;
-    m->rva_ = rva_;
-    m->flags_ = flags_;
-    m->implFlags_ = implFlags_;
-    m->openMethod_ = openMethod_;
-    m->attributes_ = attributes_;
-    m->genericNames_ = genericNames_;
-    m->module_ = module_;
+    m->CopyILRecord(*this);
     return m;
 }
 
@@ -528,16 +536,7 @@ const InstancePtr& ILType::StaticInstance() const {
 
 std::unique_ptr<IMethod> HostMethod::CloneForArguments() const {
     auto m = std::make_unique<HostMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
+    m->CopyRecord(*this);
     m->implementation_ = implementation_;
     return m;
 }

@@ -158,6 +158,9 @@ public:
 protected:
     IMethod() = default;
     virtual std::unique_ptr<IMethod> CloneForArguments() const = 0;
+    // Copies the record every method has (name, owner, signature, flags, generic parameter
+    // count); the one place that lists it, so that copies do not drift apart.
+    void CopyRecord(const IMethod& from);
 
     std::string name_;
     IType* declaringType_ = nullptr;
@@ -293,6 +296,9 @@ private:
     friend class AppDomain;
     friend struct exec::ExecAccess;
     std::unique_ptr<IMethod> CloneForArguments() const override;
+    // The method record and the interpreted one (token, flags, attributes, module, open method);
+    // not the body.
+    void CopyILRecord(const ILMethod& from);
 
     uint32_t token_ = 0;
     uint32_t rva_ = 0;

@@ -211,22 +211,7 @@ void ExecAccess::ResolveFields(ILType& t, const ILType& def, const metadata::Typ
 
 std::unique_ptr<ILMethod> ExecAccess::ConstructMethod(const ILMethod& src, Resolver* r) {
     auto cm = std::make_unique<ILMethod>();
-    cm->name_ = src.name_;
-    cm->parameters_ = src.parameters_;
-    cm->returnTypeName_ = src.returnTypeName_;
-    cm->isStatic_ = src.isStatic_;
-    cm->isVirtual_ = src.isVirtual_;
-    cm->isAbstract_ = src.isAbstract_;
-    cm->isPublic_ = src.isPublic_;
-    cm->isConstructor_ = src.isConstructor_;
-    cm->genericParameterCount_ = src.genericParameterCount_;
-    cm->token_ = src.token_;
-    cm->rva_ = src.rva_;
-    cm->flags_ = src.flags_;
-    cm->implFlags_ = src.implFlags_;
-    cm->attributes_ = src.attributes_;
-    cm->genericNames_ = src.genericNames_;
-    cm->module_ = src.module_;
+    cm->CopyILRecord(src);  // the constructed type becomes its owner when it adds it
     cm->openMethod_ = &src;
     cm->body_ = src.Body();
     cm->hasBody_ = cm->body_ != nullptr;
