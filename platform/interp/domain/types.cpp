@@ -420,6 +420,41 @@ bool ILMethod::MayHaveBody() const {
     return genericDefinition_ && static_cast<const ILMethod*>(genericDefinition_)->MayHaveBody();
 }
 
+IMethod::~IMethod() {
+    delete kinds_.load(std::memory_order_acquire);
+}
+
+namespace {
+// "!!N" of a constructed generic method as its argument's name.
+std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
+    if (name.size() < 3 || name[0] != '!' || name[1] != '!' || !m.IsGenericInstance()) return name;
+    size_t i = 2;
+    size_t n = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') n = n * 10 + (name[i++] - '0');
+    const auto& args = m.GenericArguments();
+    if (i == 2 || n >= args.size()) return name;
+    return (args[n]->IsInterpreted() ? std::string(kInstanceTypeName) : args[n]->FullName()) +
+           name.substr(i);
+}
+}  // namespace
+
+const IMethod::HostKinds& IMethod::Kinds() const {
+    if (const HostKinds* k = kinds_.load(std::memory_order_acquire)) return *k;
+    auto made = std::make_unique<HostKinds>();
+    for (const Parameter& p : parameters_)
+        made->parameters.push_back(ValueKindOf(EffectiveTypeName(*this, p.typeName)));
+    made->hasResult = HasReturn();
+    if (made->hasResult) {
+        std::string effective = EffectiveTypeName(*this, returnTypeName_);
+        made->result = ValueKindOf(effective);
+        made->resultIsInstance = effective == kInstanceTypeName;
+    }
+    const HostKinds* expected = nullptr;
+    if (kinds_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected;  // another thread's, the same
+}
+
 void IMethod::CopyRecord(const IMethod& from) {
     name_ = from.name_;
     declaringType_ = from.declaringType_;

@@ -121,7 +121,7 @@ struct Field {
 
 class IMethod {
 public:
-    virtual ~IMethod() = default;
+    virtual ~IMethod();
     IMethod(const IMethod&) = delete;
     IMethod& operator=(const IMethod&) = delete;
 
@@ -155,6 +155,17 @@ public:
     // "NS.Type.Name(System.Int32, System.String)"
     std::string ToString() const;
 
+    // The kinds host calls convert the operands and the result by, worked out from the names at
+    // the first call: a constructed generic method's "!!N" stands for its argument (an interpreted
+    // one as the instance type).
+    struct HostKinds {
+        std::vector<ValueKind> parameters;
+        bool hasResult = false;
+        ValueKind result = ValueKind::Object;
+        bool resultIsInstance = false;  // an interpreted struct comes back unboxed
+    };
+    const HostKinds& Kinds() const;
+
 protected:
     IMethod() = default;
     virtual std::unique_ptr<IMethod> CloneForArguments() const = 0;
@@ -180,6 +191,7 @@ private:
     friend struct exec::ExecAccess;
     mutable std::mutex instancesMutex_;
     mutable std::map<std::string, std::unique_ptr<IMethod>> instances_;
+    mutable std::atomic<const HostKinds*> kinds_{nullptr};  // owned, made once
 };
 
 class IType : public std::enable_shared_from_this<IType> {

@@ -890,7 +890,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
             // goes through that type's registered converter.
-            if (type && o && type->FullName() != o->TypeName() && dynamic_cast<const Delegate*>(o.get())) {
+            if (type && o && typeid(*o) == typeid(Delegate) && type->FullName() != o->TypeName()) {
                 if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
                     o = (*conv)(o);
             }
