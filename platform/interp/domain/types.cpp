@@ -441,29 +441,78 @@ uint64_t BodyGeneration() { return bodyGeneration.load(std::memory_order_acquire
 void ILMethod::SetBody(std::shared_ptr<IMethodBody> body) {
     std::lock_guard lock(bodyMutex_);
     body_ = std::move(body);
+    hasBody_.store(body_ != nullptr, std::memory_order_release);
     bodyGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool ILMethod::MayHaveBody() const {
+    if (hasBody_.load(std::memory_order_acquire)) return true;
+    return genericDefinition_ && static_cast<const ILMethod*>(genericDefinition_)->MayHaveBody();
+}
+
+IMethod::~IMethod() {
+    delete kinds_.load(std::memory_order_acquire);
+}
+
+namespace {
+// "!!N" of a constructed generic method as its argument's name.
+std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
+    if (name.size() < 3 || name[0] != '!' || name[1] != '!' || !m.IsGenericInstance()) return name;
+    size_t i = 2;
+    size_t n = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') n = n * 10 + (name[i++] - '0');
+    const auto& args = m.GenericArguments();
+    if (i == 2 || n >= args.size()) return name;
+    return (args[n]->IsInterpreted() ? std::string(kInstanceTypeName) : args[n]->FullName()) +
+           name.substr(i);
+}
+}  // namespace
+
+const IMethod::HostKinds& IMethod::Kinds() const {
+    if (const HostKinds* k = kinds_.load(std::memory_order_acquire)) return *k;
+    auto made = std::make_unique<HostKinds>();
+    for (const Parameter& p : parameters_)
+        made->parameters.push_back(ValueKindOf(EffectiveTypeName(*this, p.typeName)));
+    made->hasResult = HasReturn();
+    if (made->hasResult) {
+        std::string effective = EffectiveTypeName(*this, returnTypeName_);
+        made->result = ValueKindOf(effective);
+        made->resultIsInstance = effective == kInstanceTypeName;
+    }
+    const HostKinds* expected = nullptr;
+    if (kinds_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected;  // another thread's, the same
+}
+
+void IMethod::CopyRecord(const IMethod& from) {
+    name_ = from.name_;
+    declaringType_ = from.declaringType_;
+    parameters_ = from.parameters_;
+    returnTypeName_ = from.returnTypeName_;
+    isStatic_ = from.isStatic_;
+    isVirtual_ = from.isVirtual_;
+    isAbstract_ = from.isAbstract_;
+    isPublic_ = from.isPublic_;
+    isConstructor_ = from.isConstructor_;
+    genericParameterCount_ = from.genericParameterCount_;
+}
+
+void ILMethod::CopyILRecord(const ILMethod& from) {
+    CopyRecord(from);
+    token_ = from.token_;
+    rva_ = from.rva_;
+    flags_ = from.flags_;
+    implFlags_ = from.implFlags_;
+    openMethod_ = from.openMethod_;
+    attributes_ = from.attributes_;
+    genericNames_ = from.genericNames_;
+    module_ = from.module_;
 }
 
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
     auto m = std::make_unique<ILMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
-    m->token_ = token_;
-    m->rva_ = rva_;
-    m->flags_ = flags_;
-    m->implFlags_ = implFlags_;
-    m->openMethod_ = openMethod_;
-    m->attributes_ = attributes_;
-    m->genericNames_ = genericNames_;
-    m->module_ = module_;
+    m->CopyILRecord(*this);
     return m;
 }
 
@@ -552,16 +601,7 @@ const InstancePtr& ILType::StaticInstance() const {
 
 std::unique_ptr<IMethod> HostMethod::CloneForArguments() const {
     auto m = std::make_unique<HostMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
+    m->CopyRecord(*this);
     m->implementation_ = implementation_;
     return m;
 }

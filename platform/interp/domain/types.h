@@ -121,7 +121,7 @@ struct Field {
 
 class IMethod {
 public:
-    virtual ~IMethod() = default;
+    virtual ~IMethod();
     IMethod(const IMethod&) = delete;
     IMethod& operator=(const IMethod&) = delete;
 
@@ -155,9 +155,23 @@ public:
     // "NS.Type.Name(System.Int32, System.String)"
     std::string ToString() const;
 
+    // The kinds host calls convert the operands and the result by, worked out from the names at
+    // the first call: a constructed generic method's "!!N" stands for its argument (an interpreted
+    // one as the instance type).
+    struct HostKinds {
+        std::vector<ValueKind> parameters;
+        bool hasResult = false;
+        ValueKind result = ValueKind::Object;
+        bool resultIsInstance = false;  // an interpreted struct comes back unboxed
+    };
+    const HostKinds& Kinds() const;
+
 protected:
     IMethod() = default;
     virtual std::unique_ptr<IMethod> CloneForArguments() const = 0;
+    // Copies the record every method has (name, owner, signature, flags, generic parameter
+    // count); the one place that lists it, so that copies do not drift apart.
+    void CopyRecord(const IMethod& from);
 
     std::string name_;
     IType* declaringType_ = nullptr;
@@ -177,6 +191,7 @@ private:
     friend struct exec::ExecAccess;
     mutable std::mutex instancesMutex_;
     mutable std::map<std::string, std::unique_ptr<IMethod>> instances_;
+    mutable std::atomic<const HostKinds*> kinds_{nullptr};  // owned, made once
 };
 
 class IType : public std::enable_shared_from_this<IType> {
@@ -303,11 +318,16 @@ public:
     // The body that runs when the method is invoked; null until one is bound.
     std::shared_ptr<IMethodBody> Body() const;
     void SetBody(std::shared_ptr<IMethodBody> body);
+    // False when no body is bound to the method nor to its generic definition; without the lock.
+    bool MayHaveBody() const;
 
 private:
     friend class AppDomain;
     friend struct exec::ExecAccess;
     std::unique_ptr<IMethod> CloneForArguments() const override;
+    // The method record and the interpreted one (token, flags, attributes, module, open method);
+    // not the body.
+    void CopyILRecord(const ILMethod& from);
 
     uint32_t token_ = 0;
     uint32_t rva_ = 0;
@@ -318,6 +338,7 @@ private:
     std::vector<std::string> genericNames_;
     std::shared_ptr<const metadata::ModuleInfo> module_;
     std::shared_ptr<IMethodBody> body_;
+    std::atomic<bool> hasBody_{false};  // body_ is set
     mutable std::mutex bodyMutex_;
 };
 

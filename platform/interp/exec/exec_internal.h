@@ -192,9 +192,26 @@ struct TypeInfoX {
     std::atomic<std::thread::id> runner;
 };
 
+// What a call of a method from host code needs, resolved at its first such call.
+struct HostEntry {
+    Compiled* code = nullptr;  // null: the method has no CIL
+    bool structSelf = false;   // the receiver is an interpreted struct, passed by reference
+    bool valueSelf = false;    // the receiver is a primitive value, passed by reference
+    K selfKind = K::Obj;
+    std::vector<K> params;  // by-reference parameters as Obj
+    bool hasReturn = false;
+    K ret = K::Obj;
+    ITypePtr retType;
+};
+
+// A number no other domain state has had, so that caches of a state gone never match another.
+uint64_t NextStateSerial();
+
 struct DomainState {
     std::recursive_mutex mutex;
+    const uint64_t serial = NextStateSerial();
     std::unordered_map<const IMethod*, std::unique_ptr<Compiled>> compiled;
+    std::unordered_map<const IMethod*, std::unique_ptr<HostEntry>> entries;
     std::unordered_map<const IType*, std::unique_ptr<TypeInfoX>> typeInfo;
     std::unordered_map<std::string, ITypePtr> generics;  // constructed interpreted types
     std::unordered_map<std::string, ITypePtr> arrays;    // array types by name

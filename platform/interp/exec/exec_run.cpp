@@ -21,6 +21,14 @@ constexpr size_t kValueStackSize = 1 << 18;
 constexpr size_t kMaxFrames = 12000;
 constexpr int kMaxNesting = 160;
 
+// The value an unbox of a primitive hands out a reference to. The reference holds it in its
+// object part, so it lives as long as any copy of the reference.
+struct UnboxedValue final : runtime::IObject {
+    Value value;
+    std::string ToString() const override { return "interp.UnboxedValue"; }
+    std::string TypeName() const override { return "interp.UnboxedValue"; }
+};
+
 // Where an exception will be handled: a frame and a clause (none: not in this run).
 struct Target {
     size_t depth = SIZE_MAX;
@@ -59,8 +67,6 @@ struct ThreadState {
     size_t depth = 0;
     Value* free = nullptr;  // the first value no frame uses
     int nesting = 0;
-    Value scratch[8];
-    int scratchNext = 0;
     // The interpreted exception a host exception carrier stands for.
     std::unordered_map<const runtime::Exception*, std::weak_ptr<const runtime::IObject>> carriers;
 };
@@ -610,7 +616,6 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
         out.SetD(d);
         return out;
     }
-    if (from == ST::I4 && !unsignedSrc && (k == K::U8) && !checked) v = static_cast<int64_t>(static_cast<uint32_t>(static_cast<int32_t>(v))) == v ? v : v;
     out.i = ConvInt(v, k, checked, unsignedSrc);
     return out;
 }
@@ -988,7 +993,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
             // goes through that type's registered converter.
-            if (type && o && type->FullName() != o->TypeName() && dynamic_cast<const Delegate*>(o.get())) {
+            if (type && o && typeid(*o) == typeid(Delegate) && type->FullName() != o->TypeName()) {
                 if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
                     o = (*conv)(o);
             }
@@ -1021,7 +1026,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             runtime::Object o =
                 bits && p->o ? intp_.ToObject(s, ValueKindOf(p->o->TypeName())) : intp_.ToObject(s);
             p->i = 0;
-            p->o = pk == K::Struct ? o : o;
+            p->o = o;
         }
     }
     if (!cs.hasResult) return;
@@ -2026,13 +2031,13 @@ Value Machine::Loop(Value* startSp) {
                         if (k == K::Struct) {
                             sp[-1].i = kRefSelf;
                         } else {
-                            Value& cell = ts_.scratch[ts_.scratchNext++ & 7];
+                            auto cell = std::make_shared<UnboxedValue>();
                             Slot s;
                             // A number box of the kind (checked above), or an object kept as is.
                             static_cast<void>(UnboxToSlot(VK(k), o, s));
-                            cell = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
-                            sp[-1].o.reset();
-                            sp[-1].i = reinterpret_cast<int64_t>(&cell);
+                            cell->value = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
+                            sp[-1].i = reinterpret_cast<int64_t>(&cell->value);
+                            sp[-1].o = std::move(cell);
                         }
                         break;
                     }
@@ -2428,12 +2433,58 @@ bool Machine::RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc)
 
 namespace {
 
+// The calling thread's last entries, by method and domain state: a call from host code finds its
+// method's entry without a lock once it ran on this thread.
+struct CachedEntry {
+    const IMethod* method = nullptr;
+    uint64_t serial = 0;
+    exec::HostEntry* entry = nullptr;
+};
+thread_local CachedEntry t_entries[64];
+
+std::unique_ptr<exec::HostEntry> ResolveEntry(AppDomain& d, const IMethod& m) {
+    auto e = std::make_unique<exec::HostEntry>();
+    e->code = exec::CompiledOf(d, m);
+    if (m.HasThis() && m.DeclaringType()->IsValueType()) {
+        e->structSelf = exec::IsStructType(m.DeclaringType());
+        e->valueSelf = !e->structSelf;
+        e->selfKind = exec::KindOf(m.DeclaringType());
+    }
+    for (const Parameter& p : m.Parameters()) {
+        ITypePtr pt = d.GetType(p.typeName);
+        e->params.push_back(p.byRef ? exec::K::Obj : exec::KindOf(pt.get()));
+    }
+    e->hasReturn = m.HasReturn();
+    if (e->hasReturn) {
+        e->retType = d.GetType(m.ReturnTypeName());
+        e->ret = exec::KindOf(e->retType.get());
+    }
+    return e;
+}
+
+exec::HostEntry& EntryOf(AppDomain& d, const IMethod& m) {
+    exec::DomainState& st = exec::StateOf(d);
+    auto key = reinterpret_cast<uintptr_t>(&m);
+    CachedEntry& cached = t_entries[((key >> 4) ^ (key >> 10)) & 63];
+    if (cached.method == &m && cached.serial == st.serial) return *cached.entry;
+    exec::HostEntry* e;
+    {
+        std::lock_guard lock(st.mutex);
+        auto& slot = st.entries[&m];
+        if (!slot) slot = ResolveEntry(d, m);
+        e = slot.get();
+    }
+    cached = CachedEntry{&m, st.serial, e};
+    return *e;
+}
+
 class ExecutorBody final : public IMethodBody {
 public:
     runtime::Object Invoke(Invocation& call) const override {
         AppDomain& d = call.Domain();
         const IMethod& m = call.Method();
-        exec::Compiled* c = exec::CompiledOf(d, m);
+        const exec::HostEntry& e = EntryOf(d, m);
+        exec::Compiled* c = e.code;
         if (!c) {
             // A constructor with neither CIL nor a bound body only has field defaults to set.
             if (m.IsConstructor()) return nullptr;
@@ -2441,7 +2492,10 @@ public:
         }
         Interpreter& intp = call.Intp();
         exec::ThreadState& ts = exec::ThreadOf(intp);
-        exec::Value* args = ts.free;
+        // A primitive receiver is passed by reference to a cell below the arguments, which lives
+        // as long as the call.
+        exec::Value* cell = ts.free;
+        exec::Value* args = e.valueSelf ? cell + 1 : cell;
         if (args + c->argCount + c->localCount + c->maxStack + 2 > ts.stack.data() + ts.stack.size())
             runtime::Throw("System.StackOverflowException", "The interpreted call stack overflowed.");
         // The frames the domain pushed for this call are the executor's now.
@@ -2458,29 +2512,22 @@ public:
         } repush{frames, &m, popped};
         int k = 0;
         if (m.HasThis()) {
-            runtime::Object self = call.This();
+            const runtime::Object& self = call.This();
             args[k].o = self;
             args[k].i = 0;
-            if (m.DeclaringType()->IsValueType() && self) {
+            if (self && e.structSelf) {
                 // The receiver of a struct method is a reference to its value.
-                args[k].o = exec::IsStructType(m.DeclaringType()) ? self : self;
                 args[k].i = exec::kRefSelf;
-                if (!exec::IsStructType(m.DeclaringType())) {
-                    exec::Value& cell = ts.scratch[ts.scratchNext++ & 7];
-                    exec::K pk = exec::KindOf(m.DeclaringType());
-                    cell = exec::FromObject(self, pk);
-                    args[k].o.reset();
-                    args[k].i = reinterpret_cast<int64_t>(&cell);
-                }
+            } else if (self && e.valueSelf) {
+                *cell = exec::FromObject(self, e.selfKind);
+                args[k].o.reset();
+                args[k].i = reinterpret_cast<int64_t>(cell);
             }
             ++k;
         }
-        for (size_t i = 0; i < call.Args().size(); ++i, ++k) {
-            const Parameter& p = m.Parameters()[i];
-            ITypePtr pt = d.GetType(p.typeName);
-            exec::K kind = p.byRef ? exec::K::Obj : exec::KindOf(pt.get());
-            args[k] = exec::FromObject(call.Args()[i], kind);
-        }
+        const std::vector<runtime::Object>& given = call.Args();
+        for (size_t i = 0; i < given.size(); ++i, ++k)
+            args[k] = exec::FromObject(given[i], e.params[i]);
         exec::Value* savedFree = ts.free;
         ts.free = args + c->argCount;
         struct RestoreFree {
@@ -2490,6 +2537,7 @@ public:
             ~RestoreFree() {
                 ts.free = v;
                 args[0].o.reset();
+                if (v != args) v->o.reset();
             }
         } restore{ts, savedFree, args};
         exec::Machine machine(d, intp);
@@ -2499,10 +2547,8 @@ public:
         } catch (exec::Leaving& l) {
             throw runtime::ManagedError(l.e);
         }
-        if (!m.HasReturn()) return nullptr;
-        ITypePtr rt = d.GetType(m.ReturnTypeName());
-        exec::K rk = exec::KindOf(rt.get());
-        return exec::ToObject(r, rk, rt.get());
+        if (!e.hasReturn) return nullptr;
+        return exec::ToObject(r, e.ret, e.retType.get());
     }
 };
 

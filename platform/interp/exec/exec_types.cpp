@@ -25,6 +25,13 @@ std::vector<const IMethod*>& ExecAccess::Frames(Interpreter& intp) { return intp
 std::shared_ptr<void> MakeExecutorState() { return std::make_shared<exec::DomainState>(); }
 
 namespace exec {
+uint64_t NextStateSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace exec
+
+namespace exec {
 
 DomainState& StateOf(AppDomain& domain) {
     auto& s = ExecAccess::ExecState(domain);
@@ -368,24 +375,10 @@ void ExecAccess::ResolveFields(ILType& t, const ILType& def, const metadata::Typ
 
 std::unique_ptr<ILMethod> ExecAccess::ConstructMethod(const ILMethod& src, Resolver* r) {
     auto cm = std::make_unique<ILMethod>();
-    cm->name_ = src.name_;
-    cm->parameters_ = src.parameters_;
-    cm->returnTypeName_ = src.returnTypeName_;
-    cm->isStatic_ = src.isStatic_;
-    cm->isVirtual_ = src.isVirtual_;
-    cm->isAbstract_ = src.isAbstract_;
-    cm->isPublic_ = src.isPublic_;
-    cm->isConstructor_ = src.isConstructor_;
-    cm->genericParameterCount_ = src.genericParameterCount_;
-    cm->token_ = src.token_;
-    cm->rva_ = src.rva_;
-    cm->flags_ = src.flags_;
-    cm->implFlags_ = src.implFlags_;
-    cm->attributes_ = src.attributes_;
-    cm->genericNames_ = src.genericNames_;
-    cm->module_ = src.module_;
+    cm->CopyILRecord(src);  // the constructed type becomes its owner when it adds it
     cm->openMethod_ = &src;
     cm->body_ = src.Body();
+    cm->hasBody_ = cm->body_ != nullptr;
     const metadata::MethodInfo* mi = r ? MetadataOf(src) : nullptr;
     if (!mi) return cm;
     // The signature's type names under the type arguments; method type parameters stay open.
@@ -422,6 +415,7 @@ void ExecAccess::Release(AppDomain& d) {
         std::lock_guard lock(st.mutex);
         generics.swap(st.generics);
         st.vtables.clear();
+        st.entries.clear();
         st.compiled.clear();
         st.typeInfo.clear();
     }
