@@ -1254,6 +1254,12 @@ Value Machine::Loop(Value* startSp) {
                     case OP_NOP: break;
                     case OP_INVALID:
                         InvalidProgram(*f->method, *static_cast<std::string*>(in.p));
+                    case OP_MISSING:
+                        if (in.k)
+                            Raise("System.MissingFieldException",
+                                  "Field not found: " + *static_cast<std::string*>(in.p));
+                        Raise("System.MissingMethodException",
+                              "Method not found: " + *static_cast<std::string*>(in.p));
                     case OP_LD: {
                         const Value& s = L[in.a];
                         sp->i = s.i;
