@@ -297,8 +297,9 @@ private:
                               ? nullptr
                               : r_.Type(mi->signature.returnType);
             hasReturn_ = mi->signature.returnType.element != ElementType::Void;
-            returnKind_ = KindOf(rt.get());
-            returnType_ = TypeS(rt, false);
+            returnsRef_ = mi->signature.returnByRef;
+            returnKind_ = returnsRef_ ? K::Obj : KindOf(rt.get());
+            returnType_ = TypeS(rt, returnsRef_);
         }
         out_->argCount = static_cast<int>(argTypes_.size());
         for (size_t l = 0; l < body.locals.size(); ++l) {
@@ -587,6 +588,7 @@ private:
     std::vector<SType> argTypes_, localTypes_;
     std::vector<K> argKinds_, localKinds_;
     bool hasReturn_ = false;
+    bool returnsRef_ = false;
     K returnKind_ = K::Obj;
     SType returnType_;
     std::vector<std::optional<Stack>> state_;
@@ -761,9 +763,12 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             ITypePtr rt = callee.Type(sig->returnType);
             cs->resultType = rt;
             cs->resultKind = KindOf(rt.get());
-            bool byRefReturn = false;
-            (void)byRefReturn;
-            Push(s, TypeS(rt, false), i);
+            if (sig->returnByRef) {
+                // The reference comes back as it is (its owner and place).
+                if (!m->IsInterpreted()) Bad("a host method returning a reference at " + At(i));
+                cs->resultKind = K::Obj;
+            }
+            Push(s, TypeS(rt, sig->returnByRef), i);
         }
         ClassifyCall(*cs, *m, declaring, declaringPtr);
     }
@@ -951,8 +956,8 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         ITypePtr rt = callee.Type(sig.returnType);
         cs->hasResult = true;
         cs->resultType = rt;
-        cs->resultKind = KindOf(rt.get());
-        Push(s, TypeS(rt, false), i);
+        cs->resultKind = sig.returnByRef ? K::Obj : KindOf(rt.get());
+        Push(s, TypeS(rt, sig.returnByRef), i);
     }
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
@@ -1063,6 +1068,7 @@ void Decoder::Step(size_t i, Stack& s) {
                 Store(i, Pop(s, i), returnType_, "a result");
                 in.a = 1;
                 in.k = static_cast<uint8_t>(returnKind_);
+                in.k2 = returnsRef_ ? 1 : 0;  // checked when it runs: not into the frame itself
             }
             if (!s.empty()) Bad("the stack is not empty at ret at " + At(i));
             fallsThrough = false;

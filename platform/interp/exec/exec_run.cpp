@@ -1901,6 +1901,19 @@ Value Machine::Loop(Value* startSp) {
                         if (in.a) result = std::move(sp[-1]);
                         Frame& done = ts_.frames[ts_.depth - 1];
                         bool entry = done.entry;
+                        if (in.k2) {
+                            // A returned reference must outlive the frame: a slot only of a
+                            // caller (the frame's own are reused), and nothing the host could read.
+                            const auto* at = reinterpret_cast<const Value*>(result.i);
+                            if ((result.i & 3) == kRefSlot && result.i != 0 &&
+                                (at < ts_.stack.data() || at >= done.base))
+                                InvalidProgram(
+                                    *f->method,
+                                    "a returned reference to the method's own argument or local");
+                            if (entry)
+                                Raise("System.NotSupportedException",
+                                      "a reference returned to the host");
+                        }
                         Frame::Ret mark = done.ret;
                         Value* base = done.base;
                         for (Value* v = base + 1; v < done.top; ++v) {
