@@ -706,9 +706,22 @@ runtime::Object ManagedOf(ThreadState& ts, const runtime::ExceptionPtr& e) {
 
 // One trace line as C# runtimes print it: "  at Ns.Outer+Inner.M (System.Int32 x) [0x0000b] in
 // <mvid>:0".
+// A method of a constructed generic type or a generic method instance prints as its definition.
+const IMethod& DefinitionOf(const IMethod& m) {
+    const IMethod* d = m.GenericDefinition() ? m.GenericDefinition() : &m;
+    auto* im = dynamic_cast<const ILMethod*>(d);
+    auto* owner = dynamic_cast<const ILType*>(d->DeclaringType());
+    if (!im || !owner || !owner->GenericTypeDefinition()) return *d;
+    for (const IMethodPtr& c : owner->GenericTypeDefinition()->Methods()) {
+        auto* cm = dynamic_cast<const ILMethod*>(c.get());
+        if (cm && cm->Token() == im->Token() && cm->Module() == im->Module()) return *cm;
+    }
+    return *d;
+}
+
 std::string TraceLine(const Frame& fr, int32_t at) {
     static const char* kHex = "0123456789abcdef";
-    const IMethod& m = *fr.method;
+    const IMethod& m = DefinitionOf(*fr.method);
     std::string s = "  at ";
     if (const IType* t = m.DeclaringType()) {
         std::string name = t->FullName();
@@ -722,7 +735,14 @@ std::string TraceLine(const Frame& fr, int32_t at) {
         }
         s += name + ".";
     }
-    s += m.Name() + " (";
+    s += m.Name();
+    if (auto* im = dynamic_cast<const ILMethod*>(&m); im && !im->GenericParameterNames().empty()) {
+        const auto& names = im->GenericParameterNames();
+        s += "[";
+        for (size_t k = 0; k < names.size(); ++k) s += (k ? "," : "") + names[k];
+        s += "]";
+    }
+    s += " (";
     for (size_t k = 0; k < m.Parameters().size(); ++k) {
         const Parameter& p = m.Parameters()[k];
         if (k) s += ", ";

@@ -11,6 +11,16 @@ class Log : IDisposable {
     public void Dispose() { Console.WriteLine("dispose " + name); }
 }
 
+class Gen<T> {
+    [MethodImpl(MethodImplOptions.NoInlining)]
+    public void Fail(T x, ref int n) { throw new FormatException("generic " + x + n); }
+
+    public class In {
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        public static void Call<V>(V v, T t) { int n = 1; new Gen<T>().Fail(t, ref n); }
+    }
+}
+
 static class Traces {
     [MethodImpl(MethodImplOptions.NoInlining)]
     public static void Fail(string m) { throw new InvalidOperationException(m); }
@@ -143,6 +153,7 @@ class Program {
         try { Traces.Reset(); } catch (Exception e) { Traces.Print(e); }
         try { Traces.Wrap(); } catch (Exception e) { Traces.Print(e); Console.WriteLine(e.InnerException.Message); }
         try { int[] a = new int[1]; a[2] = 1; } catch (IndexOutOfRangeException e) { Traces.Print(e); }
+        try { Gen<string>.In.Call<int>(1, "s"); } catch (Exception e) { Traces.Print(e); }
         Traces.Print(new Exception("never thrown"));
         Console.WriteLine(new Exception("no trace").StackTrace == null);
     }
