@@ -1035,6 +1035,13 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         if (MaybeAdaptor(o.get())) {
             if (InstancePtr hot = HotInstanceOf(o)) o = hot;
         }
+        // The host object of an interpreted exception (an inner exception) stands for it.
+        if (!ts_.carriers.empty()) {
+            if (auto* e = dynamic_cast<const runtime::Exception*>(o.get());
+                e && ts_.carriers.count(e))
+                o = ManagedOf(ts_, std::const_pointer_cast<runtime::Exception>(
+                                       std::static_pointer_cast<const runtime::Exception>(o)));
+        }
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
