@@ -142,7 +142,8 @@ AppDomain::AppDomain(int jitFlags, const DomainParts& parts)
     : jitFlags_(jitFlags),
       defaultBody_(parts.makeBody()),
       execState_(parts.makeState()),
-      releaseState_(parts.releaseState) {}
+      releaseState_(parts.releaseState),
+      completeLinks_(parts.completeLinks) {}
 
 AppDomain::~AppDomain() {
     releaseState_(*this);

@@ -335,11 +335,13 @@ inline constexpr const char* kGeneratedBindingsClass = "Vessic.Runtime.Generated
 
 // What a domain is made with from the libraries above it: the executor as its default body, the
 // executor's state in the domain and the release that breaks its cycles, and the registration of
-// the runtime library (may be null).
+// the runtime library (may be null), and the construction of the generic instances that a type's
+// base and interfaces name (may be null: they then stay their definitions).
 struct DomainParts {
     std::shared_ptr<IMethodBody> (*makeBody)() = nullptr;
     std::shared_ptr<void> (*makeState)() = nullptr;
     void (*releaseState)(AppDomain& domain) = nullptr;
+    void (*completeLinks)(AppDomain& domain, const ILType& type) = nullptr;
     void (*registerLibrary)() = nullptr;
 };
 
@@ -468,6 +470,7 @@ public:
 private:
     friend class Interpreter;
     friend class FrameScope;
+    friend class IType;
     friend struct exec::ExecAccess;
 
     struct Redirection {
@@ -506,6 +509,7 @@ private:
     std::shared_ptr<IMethodBody> defaultBody_;
     std::shared_ptr<void> execState_;
     void (*releaseState_)(AppDomain& domain);
+    void (*completeLinks_)(AppDomain& domain, const ILType& type);
     std::thread::id mainThread_ = std::this_thread::get_id();
     // The type tables above (loaded_, loadedOrder_, byIndex_, indexOf_, hostTypes_): threads
     // that invoke look types up and number them while others do.

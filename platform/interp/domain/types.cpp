@@ -292,8 +292,28 @@ IMethodPtr IType::GetMethod(std::string_view name, int parameterCount, bool decl
             }
         }
         if (declaredOnly) break;
-        const IType* base = t->baseType_.get();
+        const IType* base = t->BaseType().get();
         if (t->IsInterpreted() && base && !base->IsInterpreted()) break;  // stop at the host base
+        t = base;
+    }
+    return nullptr;
+}
+
+IMethodPtr IType::GetInterfaceMethod(std::string_view name, int parameterCount) const {
+    if (IMethodPtr m = GetMethod(name, parameterCount)) return m;
+    const IType* t = this;
+    for (int depth = 0; t && depth < kMaxHierarchyDepth; ++depth) {
+        for (const auto& m : t->methods_) {
+            const std::string& n = m->Name();
+            if (m->IsStatic() || m->ParameterCount() != parameterCount ||
+                n.size() <= name.size() + 1 ||
+                n.compare(n.size() - name.size(), name.size(), name) ||
+                n[n.size() - name.size() - 1] != '.')
+                continue;
+            return t->Handle(m.get());
+        }
+        const IType* base = t->BaseType().get();
+        if (t->IsInterpreted() && base && !base->IsInterpreted()) break;
         t = base;
     }
     return nullptr;
@@ -323,7 +343,7 @@ std::vector<IMethodPtr> IType::GetMethods(std::string_view name) const {
         for (const auto& m : t->methods_) {
             if (m->Name() == name) out.push_back(t->Handle(m.get()));
         }
-        const IType* base = t->baseType_.get();
+        const IType* base = t->BaseType().get();
         if (t->IsInterpreted() && base && !base->IsInterpreted()) break;
         t = base;
     }
@@ -345,7 +365,7 @@ const Field* IType::GetField(std::string_view name) const {
         for (const auto& f : t->fields_) {
             if (f.name == name) return &f;
         }
-        t = t->baseType_.get();
+        t = t->BaseType().get();
     }
     return nullptr;
 }
@@ -356,7 +376,7 @@ const Field* IType::InstanceField(int index) const {
         for (const auto& f : t->fields_) {
             if (!f.isStatic && f.index == index) return &f;
         }
-        t = t->baseType_.get();
+        t = t->BaseType().get();
     }
     return nullptr;
 }
@@ -369,12 +389,21 @@ const Field* IType::StaticField(int index) const {
 }
 
 bool IType::IsSubclassOf(const IType& other) const {
-    const IType* t = baseType_.get();
+    const IType* t = BaseType().get();
     for (int depth = 0; t && depth < kMaxHierarchyDepth; ++depth) {
         if (t == &other) return true;
-        t = t->baseType_.get();
+        t = t->BaseType().get();
     }
     return false;
+}
+
+void IType::CompleteLinks() const {
+    std::shared_ptr<AppDomain> d = domain_.lock();
+    if (d && d->completeLinks_ && IsInterpreted()) {
+        d->completeLinks_(*d, static_cast<const ILType&>(*this));
+    } else {
+        linksPending_.store(false, std::memory_order_release);
+    }
 }
 
 bool IType::CanAssignTo(const IType& other) const {
@@ -383,8 +412,8 @@ bool IType::CanAssignTo(const IType& other) const {
         const IType* t = pending.back();
         pending.pop_back();
         if (t == &other) return true;
-        if (t->baseType_) pending.push_back(t->baseType_.get());
-        for (const auto& i : t->interfaces_) pending.push_back(i.get());
+        if (t->BaseType()) pending.push_back(t->BaseType().get());
+        for (const auto& i : t->Interfaces()) pending.push_back(i.get());
     }
     return false;
 }
@@ -442,8 +471,8 @@ const Property* ILType::GetProperty(std::string_view name) const {
     for (const auto& p : properties_) {
         if (p.name == name) return &p;
     }
-    if (baseType_ && baseType_->IsInterpreted()) {
-        return static_cast<const ILType*>(baseType_.get())->GetProperty(name);
+    if (BaseType() && BaseType()->IsInterpreted()) {
+        return static_cast<const ILType*>(BaseType().get())->GetProperty(name);
     }
     return nullptr;
 }
@@ -804,7 +833,10 @@ std::string Instance::ToString() const {
     if (IMethodPtr m = BoundOverride(*type_, "ToString", 0)) {
         return runtime::TextOf(type_->Domain()->Invoke(*m, CLRInstanceSelf(), {}));
     }
-    return type_->FullName();
+    // As C# names the type: "Box`1[System.Int32]", "Outer+Inner".
+    std::string name = type_->FullName();
+    for (char& c : name) c = c == '<' ? '[' : c == '>' ? ']' : c == '/' ? '+' : c;
+    return name;
 }
 
 runtime::Object Instance::CLRInstanceSelf() const {

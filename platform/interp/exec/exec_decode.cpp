@@ -88,6 +88,18 @@ bool DerivesFromHostException(const IType* t) {
     return false;
 }
 
+// Whether a host method has code to run (its own or a registered redirection).
+bool HasHostBody(AppDomain& d, const IMethod& m) {
+    auto* h = dynamic_cast<const HostMethod*>(&m);
+    return h && (h->Implementation() || d.FindRedirection(m));
+}
+
+// A host collection class (an interpreted class deriving one keeps one as its host base).
+bool IsHostCollection(const IType& t) {
+    return !t.IsInterpreted() && !t.IsValueType() && !t.IsInterface() &&
+           (t.Namespace() == "System.Collections.Generic" || t.Namespace() == "System.Collections");
+}
+
 class Decoder {
 public:
     Decoder(AppDomain& d, const ILMethod& m)
@@ -633,22 +645,21 @@ void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
         // A host field nobody bound: the access fails when it runs; what follows it is
         // checked with the field's declared type.
         const bool isStatic = op == 0x7E || op == 0x7F || op == 0x80;
+        if (op == 0x7D || op == 0x80) Pop(s, i);  // the value stored
         if (!isStatic) {
             SType o = Pop(s, i);
             if (o.st != ST::O && o.st != ST::Ref && o.st != ST::S)
                 Bad("field access of a non-object at " + At(i));
         }
         ITypePtr ft = r_.Type(mr->fieldType);
-        if (op == 0x7D || op == 0x80)
-            Pop(s, i);
-        else if (op == 0x7C || op == 0x7F)
+        if (op == 0x7C || op == 0x7F)
             Push(s, SType{ST::Ref, ft}, i);
-        else
+        else if (op != 0x7D && op != 0x80)
             Push(s, TypeS(ft, false), i);
         EmitMissingMember(i, *mr);
         return;
     }
-    ITypePtr ft = f->type.lock();
+    ITypePtr ft = owner ? FieldTypeOf(d_, *owner, *f) : f->type.lock();
     if (!ft && !f->typeName.empty()) ft = d_.GetType(f->typeName);
     K k = KindOf(ft.get());
     if (f->kind != ValueKind::Object && k == K::Obj) k = KindOf(d_.GetType(f->typeName).get());
@@ -837,9 +848,14 @@ void Decoder::ClassifyCall(CallSite& cs, const IMethod& m, const IType* declarin
         cs.special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
                                                          : CallSite::Special::ObjectCtor;
         if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs.special = CallSite::Special::None;
-        if (declaring->IsValueType()) {
-            // Initialising a host value in place: made as by newobj, then stored.
-            cs.special = CallSite::Special::HostValueCtor;
+        const bool collectionBase = cs.special == CallSite::Special::ObjectCtor &&
+                                    IsHostCollection(*declaring) && !d_.FindAdaptor(*declaring) &&
+                                    HasHostBody(d_, m);
+        if (declaring->IsValueType() || collectionBase) {
+            // Initialising a host value in place, or the host collection an interpreted class
+            // derives from: made as by newobj, then stored.
+            cs.special = declaring->IsValueType() ? CallSite::Special::HostValueCtor
+                                                  : CallSite::Special::HostBaseObject;
             auto n = std::make_shared<CallSite>();
             n->method = cs.method;
             n->newobj = true;

@@ -911,6 +911,28 @@ void Machine::DomainCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     if (cs.hasResult) args[0] = FromObject(result, cs.resultKind);
 }
 
+namespace {
+
+// Whether a host method called on an interpreted instance runs on the instance's host base: its
+// base class's members do; System.Object's do only for an exception (a collection's instance
+// keeps its own type name and identity).
+bool RunsOnHostBase(const Instance& inst, const IMethod& target) {
+    if (!inst.HostBase() || target.Name() == "GetType") return false;
+    const IType* declaring = target.DeclaringType();
+    return !declaring || declaring->FullName() != "System.Object" ||
+           dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
+}
+
+// Whether an interpreted instance passed to a host parameter of that type goes as its host
+// collection base (the host reads the collection; an object parameter keeps the instance).
+bool PassesHostBase(const Instance& inst, const IType* param) {
+    return inst.HostBase() && param && !param->IsInterpreted() && !param->IsValueType() &&
+           param->FullName() != "System.Object" && param->FullName() != kInstanceTypeName &&
+           !dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
+}
+
+}  // namespace
+
 void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Interpreter::Mark mark = intp_.Save();
     struct Restore {
@@ -949,7 +971,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             if (v.i == 0) {
                 // An object receiver (a boxed value or a reference type).
                 runtime::Object o = v.o;
-                if (k == 0 && IsInst(o) && AsInst(o)->HostBase() && target->Name() != "GetType") o = AsInst(o)->HostBase();
+                if (k == 0 && IsInst(o) && RunsOnHostBase(*AsInst(o), *target))
+                    o = AsInst(o)->HostBase();
                 esp = intp_.PushObject(esp, o, !(type && type->IsValueType() && !type->IsInterpreted()));
             } else if ((v.i & 3) == kRefSlot) {
                 esp = intp_.PushNull(esp);
@@ -977,8 +1000,10 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         } else {
             // A receiver declared as a value type but kept as an object comes by reference.
             runtime::Object o = v.i != 0 ? ObjectOf(v) : v.o;
-            if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) && AsInst(o)->HostBase() &&
-                target->Name() != "GetType")
+            if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) &&
+                RunsOnHostBase(*AsInst(o), *target))
+                o = AsInst(o)->HostBase();
+            else if (IsInst(o) && PassesHostBase(*AsInst(o), type))
                 o = AsInst(o)->HostBase();
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
@@ -1139,6 +1164,15 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
             CallSite& n = *cs.asNewobj;
             HostCall(n, n.method, args + 1);
             StoreRef(args[0], std::move(args[1]), n.resultKind);
+            for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
+            sp = args;
+            return;
+        }
+        case CallSite::Special::HostBaseObject: {
+            CallSite& n = *cs.asNewobj;
+            Instance* inst = CheckedInst(args[0].o);
+            HostCall(n, n.method, args + 1);
+            inst->SetHostBase(std::move(args[1].o));
             for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
             sp = args;
             return;
@@ -1838,7 +1872,13 @@ Value Machine::Loop(Value* startSp) {
                                     Value v = LoadRef(self, ck, ct);
                                     runtime::Object boxed = IsPrim(ck) ? BoxPrimitive(ct->Kind() == ValueKind::Object ? VK(ck) : ct->Kind(), ToSlot(v, ck), ct->IsEnum() ? std::const_pointer_cast<IType>(ct->shared_from_this()) : nullptr) : v.o;
                                     self = Value{0, boxed};
-                                    target = Dispatch(d_, self.o, target);
+                                    if (!boxed && IsNullableType(*ct)) {
+                                        // A null Nullable<T> answers Equals, GetHashCode and
+                                        // ToString itself; there is no box to dispatch on.
+                                        if (IMethodPtr own = OwnMethod(*ct, *target)) target = own;
+                                    } else {
+                                        target = Dispatch(d_, self.o, target);
+                                    }
                                 }
                             } else if (self.i == 0 && !self.o) {
                                 NullRef();
