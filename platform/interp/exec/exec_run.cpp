@@ -711,9 +711,22 @@ runtime::Object ManagedOf(ThreadState& ts, const runtime::ExceptionPtr& e) {
 
 // One trace line as C# runtimes print it: "  at Ns.Outer+Inner.M (System.Int32 x) [0x0000b] in
 // <mvid>:0".
+// A method of a constructed generic type or a generic method instance prints as its definition.
+const IMethod& DefinitionOf(const IMethod& m) {
+    const IMethod* d = m.GenericDefinition() ? m.GenericDefinition() : &m;
+    auto* im = dynamic_cast<const ILMethod*>(d);
+    auto* owner = dynamic_cast<const ILType*>(d->DeclaringType());
+    if (!im || !owner || !owner->GenericTypeDefinition()) return *d;
+    for (const IMethodPtr& c : owner->GenericTypeDefinition()->Methods()) {
+        auto* cm = dynamic_cast<const ILMethod*>(c.get());
+        if (cm && cm->Token() == im->Token() && cm->Module() == im->Module()) return *cm;
+    }
+    return *d;
+}
+
 std::string TraceLine(const Frame& fr, int32_t at) {
     static const char* kHex = "0123456789abcdef";
-    const IMethod& m = *fr.method;
+    const IMethod& m = DefinitionOf(*fr.method);
     std::string s = "  at ";
     if (const IType* t = m.DeclaringType()) {
         std::string name = t->FullName();
@@ -727,7 +740,14 @@ std::string TraceLine(const Frame& fr, int32_t at) {
         }
         s += name + ".";
     }
-    s += m.Name() + " (";
+    s += m.Name();
+    if (auto* im = dynamic_cast<const ILMethod*>(&m); im && !im->GenericParameterNames().empty()) {
+        const auto& names = im->GenericParameterNames();
+        s += "[";
+        for (size_t k = 0; k < names.size(); ++k) s += (k ? "," : "") + names[k];
+        s += "]";
+    }
+    s += " (";
     for (size_t k = 0; k < m.Parameters().size(); ++k) {
         const Parameter& p = m.Parameters()[k];
         if (k) s += ", ";
@@ -1045,6 +1065,13 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         if (MaybeAdaptor(o.get())) {
             if (InstancePtr hot = HotInstanceOf(o)) o = hot;
         }
+        // The host object of an interpreted exception (an inner exception) stands for it.
+        if (!ts_.carriers.empty()) {
+            if (auto* e = dynamic_cast<const runtime::Exception*>(o.get());
+                e && ts_.carriers.count(e))
+                o = ManagedOf(ts_, std::const_pointer_cast<runtime::Exception>(
+                                       std::static_pointer_cast<const runtime::Exception>(o)));
+        }
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
@@ -1293,6 +1320,12 @@ Value Machine::Loop(Value* startSp) {
                     case OP_NOP: break;
                     case OP_INVALID:
                         InvalidProgram(*f->method, *static_cast<std::string*>(in.p));
+                    case OP_MISSING:
+                        if (in.k)
+                            Raise("System.MissingFieldException",
+                                  "Field not found: " + *static_cast<std::string*>(in.p));
+                        Raise("System.MissingMethodException",
+                              "Method not found: " + *static_cast<std::string*>(in.p));
                     case OP_LD: {
                         const Value& s = L[in.a];
                         sp->i = s.i;
@@ -1940,6 +1973,19 @@ Value Machine::Loop(Value* startSp) {
                         if (in.a) result = std::move(sp[-1]);
                         Frame& done = ts_.frames[ts_.depth - 1];
                         bool entry = done.entry;
+                        if (in.k2) {
+                            // A returned reference must outlive the frame: a slot only of a
+                            // caller (the frame's own are reused), and nothing the host could read.
+                            const auto* at = reinterpret_cast<const Value*>(result.i);
+                            if ((result.i & 3) == kRefSlot && result.i != 0 &&
+                                (at < ts_.stack.data() || at >= done.base))
+                                InvalidProgram(
+                                    *f->method,
+                                    "a returned reference to the method's own argument or local");
+                            if (entry)
+                                Raise("System.NotSupportedException",
+                                      "a reference returned to the host");
+                        }
                         Frame::Ret mark = done.ret;
                         Value* base = done.base;
                         for (Value* v = base + 1; v < done.top; ++v) {

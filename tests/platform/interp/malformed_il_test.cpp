@@ -107,6 +107,39 @@ TEST(MalformedIL, ABranchMayTargetAPrefixedInstruction) {
     EXPECT_EQ(runtime::Unbox<int32_t>(CallPatch(*domain)), 82);
 }
 
+TEST(MalformedIL, AReferenceReturnedOutlivesTheFrame) {
+    auto call = [](AppDomain& d, const char* method) {
+        auto arr = std::make_shared<ManagedArray>("System.Int32", 2);
+        arr->Set(1, runtime::Box(int32_t{7}));
+        std::vector<runtime::Object> args{arr};
+        if (std::string(method) == "Slot") args.push_back(runtime::Box(int32_t{1}));
+        return d.Invoke(kType, method, nullptr, args);
+    };
+    auto intact = Load(Shapes().Bytes());
+    EXPECT_EQ(runtime::Unbox<int32_t>(call(*intact, "BumpSlot")), 12);
+    // The host cannot take a reference.
+    try {
+        call(*intact, "Slot");
+        ADD_FAILURE() << "ran";
+    } catch (const runtime::ManagedError& e) {
+        EXPECT_EQ(e.exception()->TypeName(), "System.NotSupportedException");
+    }
+    // ldloca.s j; ret: the local's slot is the next call's.
+    Body b;
+    b.code = {0x12, 0x00, 0x2A};
+    b.maxStack = 2;
+    b.localsToken = Shapes().LocalsToken(Shapes().Method(kType, "Slot"));
+    auto patched = Load(Shapes().WithBody(Shapes().Method(kType, "Slot"), b));
+    try {
+        call(*patched, "BumpSlot");
+        ADD_FAILURE() << "ran";
+    } catch (const runtime::ManagedError& e) {
+        EXPECT_EQ(e.exception()->TypeName(), "System.InvalidProgramException");
+        EXPECT_NE(e.exception()->Message().find("Slot"), std::string::npos)
+            << e.exception()->Message();
+    }
+}
+
 TEST(MalformedIL, IsRefusedNamingTheMethod) {
     struct Case {
         const char* name;

@@ -93,6 +93,16 @@ namespace ExecShapes
         }
 
         public static int Twice(int x) { return x * 2; }
+        // A reference returned, and used by the caller.
+        public static ref int Slot(int[] a, int k) {
+            int j = k;
+            if (j >= a.Length) j = 0;
+            return ref a[j];
+        }
+        public static int BumpSlot(int[] a) {
+            Slot(a, 1) += 5;
+            return Slot(a, 1);
+        }
         public static int Store(ref int v, int x) { v = x; return v; }
         public static int ValueOf(Node n) { return n.Value; }
         public static long Widen(int x) { return x; }
