@@ -167,6 +167,15 @@ std::string CompositeFormat(const std::string* format, const std::vector<runtime
 // MoveNext and get_Current. Null is System.ArgumentNullException.
 std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object& enumerable);
 
+// A parameterless member by name or by its explicit implementation's name (GetEnumerator,
+// MoveNext, get_Current as compilers name them).
+IMethodPtr EnumerableMember(const IType& type, const std::string& name);
+// New List`1 / Dictionary`2 objects holding the items; a repeated or null key throws as Add does.
+runtime::Object MakeList(const ITypePtr& element, const std::vector<runtime::Object>& items);
+runtime::Object MakeDictionary(
+    const ITypePtr& key, const ITypePtr& value,
+    const std::vector<std::pair<runtime::Object, runtime::Object>>& items);
+
 // Sorting as the runtime sorts (its introspective sort, so equal elements end where they end in
 // C#), with the default order, a Comparison delegate or an IComparer object; a failing comparison
 // comes out as InvalidOperationException with the failure inside.
@@ -228,6 +237,7 @@ void RegisterMath();
 void RegisterCollections();
 void RegisterMisc();
 void RegisterTasks();
+void RegisterLinq();
 
 // UTF-16 helpers over UTF-8 strings (ASCII fast paths).
 bool IsAscii(std::string_view s);

@@ -1226,6 +1226,41 @@ std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object&
     return out;
 }
 
+IMethodPtr EnumerableMember(const IType& type, const std::string& name) {
+    return Member(type, name);
+}
+
+runtime::Object MakeList(const ITypePtr& element, const std::vector<runtime::Object>& items) {
+    auto t = HostTypes::Construct("System.Collections.Generic.List`1", {element});
+    if (!t) runtime::Throw("System.TypeLoadException", "List`1 is not available");
+    ValueKind kind = ValueKindOf(ArgNames({element})[0]);
+    auto l = std::make_shared<List>(t->FullName(), kind);
+    l->items.reserve(items.size());
+    for (const auto& o : items) l->items.push_back(ValueFromObject(o, kind));
+    return l;
+}
+
+runtime::Object MakeDictionary(
+    const ITypePtr& key, const ITypePtr& value,
+    const std::vector<std::pair<runtime::Object, runtime::Object>>& items) {
+    std::vector<ITypePtr> args{key, value};
+    auto t = HostTypes::Construct("System.Collections.Generic.Dictionary`2", args);
+    if (!t) runtime::Throw("System.TypeLoadException", "Dictionary`2 is not available");
+    std::vector<std::string> names = ArgNames(args);
+    ValueKind k = ValueKindOf(names[0]), v = ValueKindOf(names[1]);
+    auto d = std::make_shared<Dictionary>(
+        t->FullName(), k, v,
+        HostTypes::ConstructedName("System.Collections.Generic.KeyValuePair`2", args));
+    for (const auto& [ko, vo] : items) {
+        if (!ko) ThrowArgNull("key");
+        if (!d->Put(ValueFromObject(ko, k), ValueFromObject(vo, v), false))
+            runtime::Throw(
+                "System.ArgumentException",
+                "An item with the same key has already been added. Key: " + ObjectText(ko));
+    }
+    return d;
+}
+
 void RegisterCollections() {
     const std::string ns = "System.Collections.Generic.";
     HostTypes::RegisterGeneric(ns + "List`1", 1, ListType);

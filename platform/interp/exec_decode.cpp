@@ -287,6 +287,7 @@ private:
             if (mi && static_cast<size_t>(p) < mi->signature.parameters.size())
                 t = r_.Type(mi->signature.parameters[static_cast<size_t>(p)].type);
             argTypes_.push_back(TypeS(t, byRef));
+            out_->parameterTypes.push_back(t);
             argKinds_.push_back(byRef ? K::Obj : KindOf(t.get()));
             out_->argClasses.push_back(static_cast<uint8_t>(ArgClassOf(byRef, t.get())));
         }
@@ -295,6 +296,7 @@ private:
                               ? nullptr
                               : r_.Type(mi->signature.returnType);
             hasReturn_ = mi->signature.returnType.element != ElementType::Void;
+            out_->returnType = rt;
             returnKind_ = KindOf(rt.get());
             returnType_ = TypeS(rt, false);
         }

@@ -2324,7 +2324,9 @@ public:
         }
         for (size_t i = 0; i < call.Args().size(); ++i, ++k) {
             const Parameter& p = m.Parameters()[i];
-            ITypePtr pt = d.GetType(p.typeName);
+            ITypePtr pt = i < c->parameterTypes.size() && c->parameterTypes[i]
+                              ? c->parameterTypes[i]
+                              : d.GetType(p.typeName);
             exec::K kind = p.byRef ? exec::K::Obj : exec::KindOf(pt.get());
             args[k] = exec::FromObject(call.Args()[i], kind);
         }
@@ -2347,7 +2349,7 @@ public:
             throw runtime::ManagedError(l.e);
         }
         if (!m.HasReturn()) return nullptr;
-        ITypePtr rt = d.GetType(m.ReturnTypeName());
+        ITypePtr rt = c->returnType ? c->returnType : d.GetType(m.ReturnTypeName());
         exec::K rk = exec::KindOf(rt.get());
         return exec::ToObject(r, rk, rt.get());
     }
