@@ -650,6 +650,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterCollections();
         corlib::RegisterMisc();
         corlib::RegisterTasks();
+        corlib::RegisterIo();
         corlib::RegisterLinq();
     });
 }

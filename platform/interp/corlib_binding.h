@@ -237,7 +237,11 @@ void RegisterMath();
 void RegisterCollections();
 void RegisterMisc();
 void RegisterTasks();
+void RegisterIo();
 void RegisterLinq();
+
+// Console output through Console.Out (standard output unless SetOut replaced it).
+void ConsoleWrite(const std::string& text);
 
 // UTF-16 helpers over UTF-8 strings (ASCII fast paths).
 bool IsAscii(std::string_view s);
