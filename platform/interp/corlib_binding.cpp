@@ -651,6 +651,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterMisc();
         corlib::RegisterTasks();
         corlib::RegisterIo();
+        corlib::RegisterConvertAndBits();
         corlib::RegisterLinq();
     });
 }

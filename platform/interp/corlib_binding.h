@@ -238,6 +238,7 @@ void RegisterCollections();
 void RegisterMisc();
 void RegisterTasks();
 void RegisterIo();
+void RegisterConvertAndBits();
 void RegisterLinq();
 
 // Console output through Console.Out (standard output unless SetOut replaced it).
