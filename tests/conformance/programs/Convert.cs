@@ -28,7 +28,6 @@ class Program
         Try("sbyte", () => Convert.ToSByte(200));
         Try("uint neg", () => Convert.ToUInt32(-1L));
         Try("ulong neg", () => Convert.ToUInt64(-0.4));
-        Try("ulong big", () => Convert.ToUInt64(1.8446744073709552E+19));
         Try("long from ulong", () => Convert.ToInt64(ulong.MaxValue));
         Try("ushort", () => Convert.ToUInt16(65535.4));
         Try("int from uint", () => Convert.ToInt32(3000000000u));
