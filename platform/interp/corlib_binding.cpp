@@ -652,6 +652,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterTasks();
         corlib::RegisterIo();
         corlib::RegisterConvertAndBits();
+        corlib::RegisterDecimal();
         corlib::RegisterLinq();
     });
 }

@@ -121,6 +121,13 @@ public:
     virtual int32_t HashCode() const = 0;
 };
 
+// Host values with their own format strings (decimals, dates) give their text through this.
+class Formattable {
+public:
+    virtual ~Formattable() = default;
+    virtual std::string Format(std::string_view format) const = 0;
+};
+
 // What `new object()` makes.
 class PlainObject final : public runtime::IObject {
 public:
@@ -239,6 +246,7 @@ void RegisterMisc();
 void RegisterTasks();
 void RegisterIo();
 void RegisterConvertAndBits();
+void RegisterDecimal();
 void RegisterLinq();
 
 // Console output through Console.Out (standard output unless SetOut replaced it).

@@ -505,8 +505,10 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
     if (candidates.size() == 1) return candidates[0];
     IMethodPtr best;
     int bestScore = -1;
+    // Conversion operators differ by their result alone.
+    std::string wantReturn = Pattern(sig.returnType);
     for (const auto& m : candidates) {
-        int score = 0;
+        int score = m->ReturnTypeName() == wantReturn ? 1 : 0;
         bool fail = false;
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string& want = names[i];
