@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/interp/corlib_binding.h"
+#include "platform/interp/corlib/corlib_binding.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/number_text.h"
 

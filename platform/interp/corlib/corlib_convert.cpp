@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/interp/corlib_binding.h"
+#include "platform/interp/corlib/corlib_binding.h"
 #include "platform/runtime/number_text.h"
 
 namespace interp::corlib {

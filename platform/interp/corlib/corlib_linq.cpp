@@ -7,8 +7,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include "platform/interp/corlib_binding.h"
-#include "platform/interp/executor.h"
+#include "platform/interp/corlib/corlib_binding.h"
+#include "platform/interp/domain/executor.h"
 
 namespace interp::corlib {
 

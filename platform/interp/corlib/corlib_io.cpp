@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/interp/corlib_binding.h"
+#include "platform/interp/corlib/corlib_binding.h"
 #include "platform/runtime/stream.h"
 
 namespace interp::corlib {
