@@ -653,6 +653,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterIo();
         corlib::RegisterConvertAndBits();
         corlib::RegisterDecimal();
+        corlib::RegisterValues();
         corlib::RegisterLinq();
     });
 }

@@ -245,6 +245,11 @@ void RegisterTasks();
 void RegisterIo();
 void RegisterConvertAndBits();
 void RegisterDecimal();
+void RegisterValues();
+
+// TimeSpan values (a default one, null, is zero ticks).
+runtime::Object MakeTimeSpan(int64_t ticks);
+int64_t TimeSpanTicks(const runtime::Object& span);
 void RegisterLinq();
 
 // Console output through Console.Out (standard output unless SetOut replaced it).

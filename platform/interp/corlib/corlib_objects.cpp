@@ -4,6 +4,7 @@
 
 #include "platform/interp/corlib/corlib_binding.h"
 #include "platform/interp/domain/executor.h"
+#include "platform/runtime/guid.h"
 
 namespace interp {
 
@@ -56,6 +57,16 @@ int32_t ObjectHashCode(const runtime::Object& o) {
     }
     if (ITypePtr t = TypeOf(o)) return IdentityHash(t.get());
     if (auto* h = dynamic_cast<const corlib::Hashable*>(o.get())) return h->HashCode();
+    if (auto* g = dynamic_cast<const runtime::GuidBox*>(o.get())) {
+        // Equal Guids hash alike (the runtime's box has no hash of its own).
+        int32_t hash = 0;
+        for (size_t i = 0; i < 16; i += 4) {
+            int32_t word;
+            std::memcpy(&word, g->Value().bytes().data() + i, 4);
+            hash ^= word;
+        }
+        return hash;
+    }
     return IdentityHash(o.get());
 }
 
