@@ -654,6 +654,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterConvertAndBits();
         corlib::RegisterDecimal();
         corlib::RegisterValues();
+        corlib::RegisterSupport();
         corlib::RegisterLinq();
     });
 }

@@ -246,6 +246,7 @@ void RegisterIo();
 void RegisterConvertAndBits();
 void RegisterDecimal();
 void RegisterValues();
+void RegisterSupport();
 
 // TimeSpan values (a default one, null, is zero ticks).
 runtime::Object MakeTimeSpan(int64_t ticks);
