@@ -23,7 +23,20 @@ std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
 
 ValueKind ParamKind(const IMethod& m, int i) {
     const std::string& t = m.Parameters()[static_cast<size_t>(i)].typeName;
-    if (!t.empty() && t[0] == '!') return ValueKindOf(EffectiveTypeName(m, t));
+    if (!t.empty() && t[0] == '!') {
+        // An interpreted enum argument lives as its underlying number.
+        if (t.size() >= 3 && t[1] == '!' && m.IsGenericInstance()) {
+            size_t n = 0, j = 2;
+            while (j < t.size() && t[j] >= '0' && t[j] <= '9')
+                n = n * 10 + static_cast<size_t>(t[j++] - '0');
+            const auto& args = m.GenericArguments();
+            if (j == t.size() || (j + 1 == t.size() && t[j] == '&')) {
+                if (n < args.size() && args[n]->IsInterpreted() && args[n]->IsEnum())
+                    return args[n]->Kind();
+            }
+        }
+        return ValueKindOf(EffectiveTypeName(m, t));
+    }
     return ValueKindOf(t);
 }
 
@@ -655,6 +668,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterDecimal();
         corlib::RegisterValues();
         corlib::RegisterSupport();
+        corlib::RegisterEnum();
         corlib::RegisterLinq();
     });
 }

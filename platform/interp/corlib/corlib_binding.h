@@ -247,6 +247,7 @@ void RegisterConvertAndBits();
 void RegisterDecimal();
 void RegisterValues();
 void RegisterSupport();
+void RegisterEnum();
 
 // TimeSpan values (a default one, null, is zero ticks).
 runtime::Object MakeTimeSpan(int64_t ticks);
