@@ -669,6 +669,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterValues();
         corlib::RegisterSupport();
         corlib::RegisterEnum();
+        corlib::RegisterMoreCollections();
         corlib::RegisterLinq();
     });
 }

@@ -177,6 +177,10 @@ std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object&
 IMethodPtr EnumerableMember(const IType& type, const std::string& name);
 // New List`1 / Dictionary`2 objects holding the items; a repeated or null key throws as Add does.
 runtime::Object MakeList(const ITypePtr& element, const std::vector<runtime::Object>& items);
+// A ReadOnlyCollection`1 over a list object.
+runtime::Object MakeReadOnly(const ITypePtr& element, const runtime::Object& list);
+runtime::Object MakePair(const ITypePtr& key, const ITypePtr& value, const runtime::Object& k,
+                         const runtime::Object& v);
 runtime::Object MakeDictionary(
     const ITypePtr& key, const ITypePtr& value,
     const std::vector<std::pair<runtime::Object, runtime::Object>>& items);
@@ -248,6 +252,7 @@ void RegisterDecimal();
 void RegisterValues();
 void RegisterSupport();
 void RegisterEnum();
+void RegisterMoreCollections();
 
 // TimeSpan values (a default one, null, is zero ticks).
 runtime::Object MakeTimeSpan(int64_t ticks);

@@ -588,6 +588,12 @@ void DeclareListQueries(TypeDecl& d, const std::string& name, const std::string&
     auto list = [](Call& c) { return Self<List>(c); };
     d.Method("ToArray", {}, "!0[]",
              [list, element, kind](Call& c) -> Ret { return Array(element, kind, list(c)->items); })
+        .Method("AsReadOnly", {}, "System.Collections.ObjectModel.ReadOnlyCollection`1<!0>",
+                [element](Call& c) -> Ret {
+                    ITypePtr e = c.Domain().GetType(element);
+                    if (!e) e = c.Domain().GetOrPlaceholderHostType(element);
+                    return MakeReadOnly(e, c.Self());
+                })
         .Method("GetRange", {"System.Int32", "System.Int32"},
                 "System.Collections.Generic.List`1<!0>",
                 [list, make](Call& c) -> Ret {
@@ -1238,6 +1244,17 @@ runtime::Object MakeList(const ITypePtr& element, const std::vector<runtime::Obj
     l->items.reserve(items.size());
     for (const auto& o : items) l->items.push_back(ValueFromObject(o, kind));
     return l;
+}
+
+runtime::Object MakePair(const ITypePtr& key, const ITypePtr& value, const runtime::Object& k,
+                         const runtime::Object& v) {
+    std::vector<ITypePtr> args{key, value};
+    HostTypes::Construct("System.Collections.Generic.KeyValuePair`2", args);
+    std::vector<std::string> names = ArgNames(args);
+    ValueKind kk = ValueKindOf(names[0]), vk = ValueKindOf(names[1]);
+    return std::make_shared<Pair>(
+        HostTypes::ConstructedName("System.Collections.Generic.KeyValuePair`2", args),
+        ValueFromObject(k, kk), ValueFromObject(v, vk), kk, vk);
 }
 
 runtime::Object MakeDictionary(

@@ -347,6 +347,19 @@ void RegisterArrayExtras() {
                            }
                            return {};
                        })
+        .StaticGeneric("ConvertAll", 2, {"!!0[]", "System.Converter`2<!!0,!!1>"}, "!!1[]",
+                       [](Call& c) -> Ret {
+                           auto arr = ArrayOf(c, 0, "array");
+                           Object f = c.Arg(1);
+                           if (!f) ThrowArgNull("converter");
+                           ITypePtr to = c.Method().IsGenericInstance()
+                                             ? c.Method().GenericArguments()[1]
+                                             : HostTypes::Find("System.Object");
+                           auto out = std::make_shared<ManagedArray>(to, arr->Length());
+                           for (size_t i = 0; i < arr->Length(); ++i)
+                               out->Set(i, InvokeDelegate(f, {arr->Get(i)}));
+                           return out;
+                       })
         .StaticGeneric("Fill", 1, {"!!0[]", "!!0"}, "System.Void",
                        [](Call& c) -> Ret {
                            auto arr = ArrayOf(c, 0, "array");
@@ -423,6 +436,14 @@ void RegisterTypeExtras() {
 }  // namespace
 
 void RegisterSupport() {
+    HostTypes::RegisterGeneric(
+        "System.Converter`2", 2, [](const auto& args, const std::string& name) {
+            auto t = NewType(name, "System.MulticastDelegate");
+            TypeDecl(t, ArgNames(args)).Method("Invoke", {"!0"}, "!1", [](Call& c) -> Ret {
+                return InvokeDelegate(c.Self(), {c.Arg(0)});
+            });
+            return t;
+        });
     HostTypes::RegisterGeneric(
         "System.Collections.Generic.EqualityComparer`1", 1,
         [](const auto& args, const std::string& name) { return ComparerType(args, name, true); });
