@@ -128,6 +128,13 @@ public:
     virtual std::string Format(std::string_view format) const = 0;
 };
 
+// Host objects standing for members (a delegate's Method) answer MemberInfo.Name through this.
+class MemberName {
+public:
+    virtual ~MemberName() = default;
+    virtual std::string Name() const = 0;
+};
+
 // What `new object()` makes.
 class PlainObject final : public runtime::IObject {
 public:

@@ -285,6 +285,7 @@ void RegisterType() {
     auto member = NewType("System.Reflection.MemberInfo", "System.Object", {.isAbstract = true});
     // Type.Name compiles to a call of MemberInfo.get_Name.
     TypeDecl(member).Method("get_Name", {}, "System.String", [](Call& c) -> Ret {
+        if (auto* m = dynamic_cast<const MemberName*>(c.Self().get())) return m->Name();
         ITypePtr t = TypeOf(c.Self());
         if (!t) runtime::Throw("System.NotSupportedException", "not a type object");
         return PlainName(*t);

@@ -433,9 +433,109 @@ void RegisterTypeExtras() {
         });
 }
 
+// --- delegates -----------------------------------------------------------------------------------
+
+// A delegate's Method: its name, declaring type and return type.
+class MethodBox final : public runtime::IObject, public MemberName {
+public:
+    explicit MethodBox(IMethodPtr m) : method(std::move(m)) {}
+    std::string ToString() const override { return method->ToString(); }
+    std::string TypeName() const override { return "System.Reflection.MethodInfo"; }
+    std::string Name() const override { return method->Name(); }
+    bool Equals(const runtime::IObject& other) const override {
+        auto* o = dynamic_cast<const MethodBox*>(&other);
+        return o && o->method == method;
+    }
+    IMethodPtr method;
+};
+
+std::shared_ptr<const Delegate> DelegateOf(Call& c) {
+    auto d = std::dynamic_pointer_cast<const Delegate>(c.Self());
+    if (!d) ThrowNullRef();
+    return d;
+}
+
+void RegisterDelegateExtras() {
+    auto del = HostTypes::Find("System.Delegate");
+    if (!del) return;
+    auto same = [](const Object& a, const Object& b) {
+        return (!a && !b) || (a && b && a->Equals(*b));
+    };
+    const std::string d = "System.Delegate";
+    TypeDecl(del)
+        .Static("op_Equality", {d, d}, "System.Boolean",
+                [same](Call& c) -> Ret { return same(c.Arg(0), c.Arg(1)); })
+        .Static("op_Inequality", {d, d}, "System.Boolean",
+                [same](Call& c) -> Ret { return !same(c.Arg(0), c.Arg(1)); })
+        .Method("Equals", {"System.Object"}, "System.Boolean",
+                [same](Call& c) -> Ret { return same(c.Self(), c.Arg(0)); })
+        .Method("GetHashCode", {}, "System.Int32",
+                [](Call& c) -> Ret {
+                    auto dl = DelegateOf(c);
+                    // Equal delegates (one method, one target) hash alike.
+                    auto h = std::hash<const void*>()(dl->Method().get()) ^
+                             (std::hash<const void*>()(dl->Target().get()) << 1);
+                    return static_cast<int32_t>(h ^ (h >> 32));
+                })
+        .Method("get_Method", {}, "System.Reflection.MethodInfo",
+                [](Call& c) -> Ret {
+                    auto dl = DelegateOf(c);
+                    return dl->Method() ? Object(std::make_shared<MethodBox>(dl->Method()))
+                                        : nullptr;
+                })
+        .Method("GetInvocationList", {}, "System.Delegate[]", [](Call& c) -> Ret {
+            auto dl = DelegateOf(c);
+            const auto& list = dl->Multicast();
+            auto out =
+                std::make_shared<ManagedArray>("System.Delegate", list.empty() ? 1 : list.size());
+            if (list.empty()) {
+                out->Set(0, dl);
+            } else {
+                for (size_t i = 0; i < list.size(); ++i) out->Set(i, list[i]);
+            }
+            return out;
+        });
+    auto mdel = HostTypes::Find("System.MulticastDelegate");
+    if (mdel) {
+        const std::string md = "System.MulticastDelegate";
+        TypeDecl(mdel)
+            .Static("op_Equality", {md, md}, "System.Boolean",
+                    [same](Call& c) -> Ret { return same(c.Arg(0), c.Arg(1)); })
+            .Static("op_Inequality", {md, md}, "System.Boolean",
+                    [same](Call& c) -> Ret { return !same(c.Arg(0), c.Arg(1)); });
+    }
+    if (!HostTypes::Find("System.Reflection.MethodInfo")) {
+        auto mi = NewType("System.Reflection.MethodInfo", "System.Reflection.MemberInfo",
+                          {.isAbstract = true});
+        TypeDecl(mi)
+            .Method("get_ReturnType", {}, "System.Type",
+                    [](Call& c) -> Ret {
+                        auto m = std::dynamic_pointer_cast<const MethodBox>(c.Self());
+                        if (!m) ThrowNullRef();
+                        ITypePtr t = c.Domain().GetType(m->method->ReturnTypeName());
+                        return TypeObject(t);
+                    })
+            .Method("get_DeclaringType", {}, "System.Type",
+                    [](Call& c) -> Ret {
+                        auto m = std::dynamic_pointer_cast<const MethodBox>(c.Self());
+                        if (!m) ThrowNullRef();
+                        const IType* t = m->method->DeclaringType();
+                        return t ? TypeObject(std::const_pointer_cast<IType>(t->shared_from_this()))
+                                 : nullptr;
+                    })
+            .Method("get_IsStatic", {}, "System.Boolean", [](Call& c) -> Ret {
+                auto m = std::dynamic_pointer_cast<const MethodBox>(c.Self());
+                if (!m) ThrowNullRef();
+                return m->method->IsStatic();
+            });
+        Publish(mi);
+    }
+}
+
 }  // namespace
 
 void RegisterSupport() {
+    RegisterDelegateExtras();
     HostTypes::RegisterGeneric(
         "System.Converter`2", 2, [](const auto& args, const std::string& name) {
             auto t = NewType(name, "System.MulticastDelegate");

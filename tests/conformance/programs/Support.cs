@@ -118,7 +118,26 @@ class Program
         Console.WriteLine("own generic " + own.Length + " " + own[0].Name);
         Console.WriteLine("assignable " + typeof(object).IsAssignableFrom(typeof(Point)) + " " + typeof(IEquatable<Point>).IsAssignableFrom(typeof(Point)) + " " + typeof(Point).IsAssignableFrom(typeof(object)));
         Console.WriteLine("basetype " + typeof(Point).BaseType.Name + " " + typeof(int).BaseType.Name);
+        Delegates();
     }
 
     static WeakReference MakeWeak() { return new WeakReference(new Plain()); }
+
+    int hits;
+    void Hit() { hits++; }
+    static void Quiet() { }
+
+    // Delegate equality: the same method on the same target.
+    static void Delegates()
+    {
+        var p = new Program();
+        var q = new Program();
+        Action a = p.Hit, b = p.Hit, c = q.Hit, s = Quiet;
+        Console.WriteLine("delegates " + (a == b) + " " + (a == c) + " " + a.Equals(b) + " " + (a != c) + " " + (a.GetHashCode() == b.GetHashCode()));
+        Console.WriteLine("method " + a.Method.Name + " " + s.Method.Name + " " + (a.Target == p) + " " + (s.Target == null) + " " + a.Method.IsStatic + " " + s.Method.DeclaringType.Name);
+        Action m = a + c;
+        Console.WriteLine("invocation list " + m.GetInvocationList().Length + " " + (m == (a + c)) + " " + ((m - c) == a) + " " + a.GetInvocationList().Length);
+        Func<int, string> f = x => x.ToString();
+        Console.WriteLine("return type " + f.Method.ReturnType.Name);
+    }
 }
