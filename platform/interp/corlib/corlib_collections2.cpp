@@ -4,6 +4,7 @@
 // enumerators are snapshots taken when they are asked for.
 #include <algorithm>
 #include <list>
+#include <unordered_map>
 
 #include "platform/interp/corlib/corlib_binding.h"
 
@@ -26,7 +27,8 @@ std::shared_ptr<const T> SelfAs(Call& c) {
 
 class Snapshot final : public runtime::IObject {
 public:
-    Snapshot(std::string typeName, std::vector<Object> all) : items(std::move(all)), typeName_(std::move(typeName)) {}
+    Snapshot(std::string typeName, std::vector<Object> all)
+        : items(std::move(all)), typeName_(std::move(typeName)) {}
     std::string ToString() const override { return ReflectionName(typeName_); }
     std::string TypeName() const override { return typeName_; }
     std::vector<Object> items;
@@ -98,7 +100,8 @@ std::string Args(const std::string& constructed) {
 // A snapshot list of values (the Keys / Values views).
 class View final : public Items {
 public:
-    View(std::string typeName, std::vector<Object> all) : Items(std::move(typeName)), values(std::move(all)) {}
+    View(std::string typeName, std::vector<Object> all)
+        : Items(std::move(typeName)), values(std::move(all)) {}
     std::vector<Object> All(AppDomain&) const override { return values; }
     std::vector<Object> values;
 };

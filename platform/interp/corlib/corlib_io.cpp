@@ -2,6 +2,7 @@
 // console's writers, StreamWriter), TextReader (StringReader, the console's input, StreamReader),
 // Stream (MemoryStream, the standard output), BinaryWriter / BinaryReader, and Console's Out,
 // Error, In and SetOut / SetError / SetIn, through which every Console.Write goes.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -651,7 +652,17 @@ public:
     std::string TypeName() const override { return typeName_; }
     std::string ToString() const override { return typeName_; }
     runtime::Stream& S() const { return stream->S(); }
+    // The bytes a seekable stream still holds (a length read from the data must not make us
+    // allocate more than the stream can give).
+    size_t Remaining(size_t wanted) const {
+        if (!S().CanSeek()) return wanted;
+        int64_t left = S().Length() - S().Position();
+        return left < 0 ? 0 : std::min(wanted, static_cast<size_t>(left));
+    }
     std::string Take(size_t n) const {
+        if (Remaining(n) < n)
+            runtime::Throw("System.IO.EndOfStreamException",
+                           "Unable to read beyond the end of the stream.");
         std::vector<uint8_t> buf(n);
         int32_t got = S().ReadFully(buf, 0, static_cast<int32_t>(n));
         if (static_cast<size_t>(got) != n)
@@ -880,8 +891,9 @@ void RegisterBinary() {
                 [](Call& c) -> Ret {
                     int32_t n = c.I32(0);
                     if (n < 0) ThrowArgOutOfRange("count", "Non-negative number required.");
-                    std::vector<uint8_t> buf(static_cast<size_t>(n));
-                    int32_t got = SelfAs<BinaryIo>(c)->S().ReadFully(buf, 0, n);
+                    auto io = SelfAs<BinaryIo>(c);
+                    std::vector<uint8_t> buf(io->Remaining(static_cast<size_t>(n)));
+                    int32_t got = io->S().ReadFully(buf, 0, static_cast<int32_t>(buf.size()));
                     return NewBytes(std::string_view(reinterpret_cast<const char*>(buf.data()),
                                                      static_cast<size_t>(got)));
                 })

@@ -3,6 +3,8 @@
 // basics, Array's BinarySearch / Fill / CreateInstance / GetEnumerator, and Type's IsArray,
 // GetElementType and GetGenericArguments.
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/interp/corlib/corlib_binding.h"
 #include "platform/interp/domain/collector.h"

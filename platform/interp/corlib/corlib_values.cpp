@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "platform/interp/corlib/corlib_binding.h"
@@ -355,8 +356,13 @@ int64_t LocalOffset(std::time_t t) {
     std::tm local{}, utc{};
     static std::mutex m;
     std::lock_guard lock(m);
-    local = *std::localtime(&t);
-    utc = *std::gmtime(&t);
+    const std::tm* l = std::localtime(&t);
+    const std::tm* u = nullptr;
+    if (!l) return 0;
+    local = *l;
+    u = std::gmtime(&t);
+    if (!u) return 0;
+    utc = *u;
     local.tm_isdst = 0;
     utc.tm_isdst = 0;
     return static_cast<int64_t>(std::difftime(std::mktime(&local), std::mktime(&utc))) *
