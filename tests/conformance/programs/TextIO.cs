@@ -131,6 +131,8 @@ class Program
         Console.WriteLine("bytes " + Hex(br.ReadBytes(4)) + " " + br.ReadBytes(10).Length);
         Try("past end", () => br.ReadInt32());
         Console.WriteLine("base " + (br.BaseStream == data));
+        var shortBytes = new BinaryReader(new MemoryStream(new byte[] { 1, 2, 3 }));
+        Console.WriteLine("readbytes short " + shortBytes.ReadBytes(int.MaxValue).Length);
 
         // Encodings.
         string s = "Grüße, 世界! \U0001F600";
