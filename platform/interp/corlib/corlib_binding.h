@@ -16,6 +16,7 @@
 #include "platform/interp/domain/interpreter.h"
 #include "platform/interp/domain/types.h"
 #include "platform/runtime/culture.h"
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/exception.h"
 
 namespace interp::corlib {
@@ -260,6 +261,10 @@ void RegisterValues();
 void RegisterSupport();
 void RegisterEnum();
 void RegisterMoreCollections();
+
+// Decimal values: a default one (null) is zero; other numbers convert.
+runtime::Object BoxDecimal(const runtime::Decimal& value);
+runtime::Decimal DecimalOf(const runtime::Object& o);
 
 // TimeSpan values (a default one, null, is zero ticks).
 runtime::Object MakeTimeSpan(int64_t ticks);

@@ -566,6 +566,14 @@ void DeclareElsewhere() {
 
 }  // namespace
 
+runtime::Object BoxDecimal(const runtime::Decimal& value) {
+    return Box(value);
+}
+
+runtime::Decimal DecimalOf(const runtime::Object& o) {
+    return Of(o);
+}
+
 void RegisterDecimal() {
     auto t = NewType(kDec, "System.ValueType", {.isValueType = true});
     TypeDecl d(t);

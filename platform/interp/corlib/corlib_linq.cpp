@@ -20,6 +20,13 @@ const char* const kSequence = "System.Linq.Enumerable/Sequence`1";
 const char* const kCursor = "System.Linq.Enumerable/Cursor`1";
 const char* const kOrdered = "System.Linq.Enumerable/OrderedSequence`1";
 const char* const kGrouping = "System.Linq.Enumerable/Grouping`2";
+const char* const kLookup = "System.Linq.Lookup`2";
+
+class ObjectSet;
+// Holds the key index of a lookup (ObjectSet is defined with the helpers below).
+struct ObjectSetHolder {
+    std::shared_ptr<ObjectSet> set;
+};
 
 // One pass over a sequence.
 class Iter {
@@ -105,6 +112,28 @@ public:
           items(std::move(members)) {}
     Object key;
     std::shared_ptr<std::vector<Object>> items;
+};
+
+// ToLookup's result: its groups in the order their keys first appeared, found by key.
+class Lookup final : public Sequence {
+public:
+    Lookup(std::string typeName, std::shared_ptr<std::vector<Object>> all,
+           std::shared_ptr<ObjectSetHolder> index, std::string emptyType)
+        : Sequence(std::move(typeName),
+                   [all](AppDomain&) {
+                       size_t i = 0;
+                       return MakeIter([all, i](AppDomain&, Object& out) mutable {
+                           if (i >= all->size()) return false;
+                           out = (*all)[i++];
+                           return true;
+                       });
+                   }),
+          groups(std::move(all)),
+          keys(std::move(index)),
+          empty(std::move(emptyType)) {}
+    std::shared_ptr<std::vector<Object>> groups;
+    std::shared_ptr<ObjectSetHolder> keys;
+    std::string empty;  // the sequence type of a missing key's (empty) items
 };
 
 // The enumerator a query hands out.
@@ -1096,6 +1125,54 @@ void DeclareNumbers(TypeDecl& d) {
             });
         }
     }
+    // Decimals: exact sums, averages and extremes.
+    const std::string dec = "System.Decimal";
+    const std::string decs = "System.Collections.Generic.IEnumerable`1<System.Decimal>";
+    const std::string decOf = "System.Func`2<!!0,System.Decimal>";
+    auto decimals = [](Call& c, bool selector) {
+        std::vector<runtime::Decimal> out;
+        Object f = selector ? Need(c, 1, "selector") : nullptr;
+        Each(c.Domain(), Need(c, 0, "source"), [&](const Object& x) {
+            out.push_back(DecimalOf(f ? InvokeDelegate(f, {x}) : x));
+            return true;
+        });
+        return out;
+    };
+    auto sum = [](const std::vector<runtime::Decimal>& xs) {
+        runtime::Decimal s;
+        for (const auto& x : xs) s += x;
+        return s;
+    };
+    for (bool selector : {false, true}) {
+        std::vector<std::string> params{selector ? kEnumerableT : decs};
+        if (selector) params.push_back(decOf);
+        auto add = [&](const char* name, Fn fn) {
+            if (selector) {
+                d.StaticGeneric(name, 1, params, dec, std::move(fn));
+            } else {
+                d.Static(name, params, dec, std::move(fn));
+            }
+        };
+        add("Sum", [decimals, sum, selector](Call& c) -> Ret {
+            return BoxDecimal(sum(decimals(c, selector)));
+        });
+        add("Average", [decimals, sum, selector](Call& c) -> Ret {
+            auto xs = decimals(c, selector);
+            if (xs.empty()) NoElements();
+            return BoxDecimal(sum(xs) / runtime::Decimal(static_cast<int64_t>(xs.size())));
+        });
+        for (bool max : {false, true}) {
+            add(max ? "Max" : "Min", [decimals, selector, max](Call& c) -> Ret {
+                auto xs = decimals(c, selector);
+                if (xs.empty()) NoElements();
+                runtime::Decimal best = xs[0];
+                for (const auto& x : xs) {
+                    if (max ? x > best : x < best) best = x;
+                }
+                return BoxDecimal(best);
+            });
+        }
+    }
     for (bool max : {false, true}) {
         const char* name = max ? "Max" : "Min";
         d.StaticGeneric(name, 1, {kEnumerableT}, "!!0",
@@ -1178,6 +1255,37 @@ void DeclareConversions(TypeDecl& d) {
                             });
                             return MakeDictionary(GenArg(c, 1), GenArg(c, element ? 2 : 0), pairs);
                         });
+    }
+}
+
+void DeclareLookups(TypeDecl& d) {
+    for (bool element : {false, true}) {
+        std::vector<std::string> params{kEnumerableT, "System.Func`2<!!0,!!1>"};
+        if (element) params.push_back("System.Func`2<!!0,!!2>");
+        d.StaticGeneric(
+            "ToLookup", element ? 3 : 2, params,
+            element ? "System.Linq.ILookup`2<!!1,!!2>" : "System.Linq.ILookup`2<!!1,!!0>",
+            [element](Call& c) -> Ret {
+                Object source = Need(c, 0, "source"), keyOf = Need(c, 1, "keySelector");
+                Object elementOf = element ? Need(c, 2, "elementSelector") : nullptr;
+                std::vector<ITypePtr> args{GenArg(c, 1), GenArg(c, element ? 2 : 0)};
+                auto keys = std::make_shared<ObjectSetHolder>();
+                keys->set = std::make_shared<ObjectSet>();
+                std::vector<std::shared_ptr<std::vector<Object>>> groups;
+                Each(c.Domain(), source, [&](const Object& x) {
+                    auto [at, added] = keys->set->Add(InvokeDelegate(keyOf, {x}));
+                    if (added) groups.push_back(std::make_shared<std::vector<Object>>());
+                    groups[at]->push_back(elementOf ? InvokeDelegate(elementOf, {x}) : x);
+                    return true;
+                });
+                std::string groupName = Constructed(kGrouping, args);
+                auto all = std::make_shared<std::vector<Object>>();
+                for (size_t i = 0; i < groups.size(); ++i)
+                    all->push_back(
+                        std::make_shared<Grouping>(groupName, keys->set->Items()[i], groups[i]));
+                return std::make_shared<Lookup>(Constructed(kLookup, args), all, keys,
+                                                Constructed(kSequence, {args[1]}));
+            });
     }
 }
 
@@ -1284,6 +1392,39 @@ void RegisterTypes() {
         t->AddInterface(HostTypes::Construct("System.Linq.IGrouping`2", args));
         return t;
     });
+    HostTypes::RegisterGeneric(
+        "System.Linq.ILookup`2", 2, [](const auto& args, const std::string& name) {
+            auto grouping = HostTypes::Construct("System.Linq.IGrouping`2", args);
+            auto t = Interface(
+                name, args, {{"get_Count", "System.Int32"}},
+                HostTypes::Construct("System.Collections.Generic.IEnumerable`1", {grouping}));
+            TypeDecl(t, ArgNames(args))
+                .Abstract("get_Item", {"!0"}, "System.Collections.Generic.IEnumerable`1<!1>")
+                .Abstract("Contains", {"!0"}, "System.Boolean");
+            return t;
+        });
+    HostTypes::RegisterGeneric(kLookup, 2, [](const auto& args, const std::string& name) {
+        auto t = NewType(name, "System.Object");
+        DeclareEnumerable(t, HostTypes::Construct("System.Linq.IGrouping`2", args));
+        auto self = [](Call& c) { return SelfAs<Lookup>(c); };
+        TypeDecl(t, ArgNames(args))
+            .Method(
+                "get_Count", {}, "System.Int32",
+                [self](Call& c) -> Ret { return static_cast<int32_t>(self(c)->groups->size()); })
+            .Method("Contains", {"!0"}, "System.Boolean",
+                    [self](Call& c) -> Ret { return self(c)->keys->set->Find(c.Arg(0)) >= 0; })
+            .Method("get_Item", {"!0"}, "System.Collections.Generic.IEnumerable`1<!1>",
+                    [self](Call& c) -> Ret {
+                        auto l = self(c);
+                        int64_t at = l->keys->set->Find(c.Arg(0));
+                        if (at >= 0) return (*l->groups)[static_cast<size_t>(at)];
+                        return std::make_shared<Sequence>(l->empty, [](AppDomain&) {
+                            return MakeIter([](AppDomain&, Object&) { return false; });
+                        });
+                    });
+        t->AddInterface(HostTypes::Construct("System.Linq.ILookup`2", args));
+        return t;
+    });
     HostTypes::RegisterGeneric(kCursor, 1, [](const auto& args, const std::string& name) {
         auto t = NewType(name, "System.Object");
         auto current = [](Call& c) -> Ret { return SelfAs<Cursor>(c)->Current(); };
@@ -1323,6 +1464,7 @@ void RegisterLinq() {
     DeclareNumbers(d);
     DeclareConversions(d);
     DeclareGenerators(d);
+    DeclareLookups(d);
     Publish(t);
 }
 

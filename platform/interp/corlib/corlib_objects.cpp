@@ -57,6 +57,9 @@ int32_t ObjectHashCode(const runtime::Object& o) {
     }
     if (ITypePtr t = TypeOf(o)) return IdentityHash(t.get());
     if (auto* h = dynamic_cast<const corlib::Hashable*>(o.get())) return h->HashCode();
+    // Boxed chars, bytes, shorts and enums: equal values hash alike, as they compare equal.
+    if (auto* p = dynamic_cast<const PrimitiveBox*>(o.get()))
+        return corlib::ValueHash(corlib::Value{p->Bits(), nullptr}, p->Kind());
     if (auto* g = dynamic_cast<const runtime::GuidBox*>(o.get())) {
         // Equal Guids hash alike (the runtime's box has no hash of its own).
         int32_t hash = 0;

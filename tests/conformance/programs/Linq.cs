@@ -155,5 +155,13 @@ class Program
         it.MoveNext();
         Console.WriteLine("enumerator " + it.Current);
         Console.WriteLine("is " + (nums.Select(x => x) is IEnumerable<int>));
+        decimal[] prices = { 1.10m, 2.25m, 0.05m };
+        Console.WriteLine("decimal " + prices.Sum() + " " + prices.Average() + " " + prices.Min() + " " + prices.Max() + " " + units.Sum(u => u.Hp * 0.5m) + " " + units.Max(u => (decimal)u.Team));
+        var lookup = units.ToLookup(u => u.Team, u => u.Name);
+        Console.WriteLine("lookup " + lookup.Count + " " + string.Join("+", lookup[1].ToArray()) + " " + lookup[9].Count() + " " + lookup.Contains(2) + " " + lookup.Contains(7));
+        foreach (var g in lookup) Console.Write(g.Key + ":" + g.Count() + " ");
+        Console.WriteLine();
+        var byFirst = new[] { "ant", "ape", "bee" }.ToLookup(w => w[0]);
+        Console.WriteLine("lookup chars " + string.Join(",", byFirst['a'].ToArray()) + " " + byFirst['z'].Any());
     }
 }
