@@ -534,9 +534,111 @@ void RegisterDelegateExtras() {
     }
 }
 
+// --- StringComparer ------------------------------------------------------------------------------
+
+enum class TextOrder { Ordinal, OrdinalIgnoreCase, Culture, CultureIgnoreCase };
+
+std::u16string Folded(const std::string& s) {
+    std::u16string u = Utf8ToUtf16(s);
+    for (char16_t& ch : u) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char16_t>(ch - 'a' + 'A');
+    }
+    return u;
+}
+
+std::string Lowered(const std::string& s) {
+    std::string out = s;
+    for (char& ch : out) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return out;
+}
+
+class TextComparer final : public runtime::IObject {
+public:
+    explicit TextComparer(TextOrder o) : order(o) {}
+    std::string ToString() const override { return TypeName(); }
+    std::string TypeName() const override { return "System.StringComparer"; }
+    int Compare(const std::string* a, const std::string* b) const {
+        if (!a || !b) return !a ? (!b ? 0 : -1) : 1;
+        switch (order) {
+            case TextOrder::Ordinal: {
+                std::u16string x = Utf8ToUtf16(*a), y = Utf8ToUtf16(*b);
+                return x < y ? -1 : x > y ? 1 : 0;
+            }
+            case TextOrder::OrdinalIgnoreCase: {
+                std::u16string x = Folded(*a), y = Folded(*b);
+                return x < y ? -1 : x > y ? 1 : 0;
+            }
+            case TextOrder::Culture:
+                return CultureCompare(*a, *b);
+            default:
+                return CultureCompare(Lowered(*a), Lowered(*b));
+        }
+    }
+    int32_t Hash(const std::string* s) const {
+        if (!s) ThrowArgNull("obj");
+        if (order == TextOrder::Ordinal || order == TextOrder::Culture)
+            return ObjectHashCode(runtime::Box(*s));
+        return ObjectHashCode(runtime::Box(Utf16ToUtf8(Folded(*s))));
+    }
+    TextOrder order;
+};
+
+void RegisterStringComparer() {
+    auto t = NewType("System.StringComparer", "System.Object", {.isAbstract = true});
+    auto self = [](Call& c) {
+        auto o = std::dynamic_pointer_cast<const TextComparer>(c.Self());
+        if (!o) ThrowNullRef();
+        return o;
+    };
+    TypeDecl d(t);
+    struct Named {
+        const char* name;
+        TextOrder order;
+    };
+    for (Named n : {Named{"Ordinal", TextOrder::Ordinal},
+                    Named{"OrdinalIgnoreCase", TextOrder::OrdinalIgnoreCase},
+                    Named{"CurrentCulture", TextOrder::Culture},
+                    Named{"InvariantCulture", TextOrder::Culture},
+                    Named{"CurrentCultureIgnoreCase", TextOrder::CultureIgnoreCase},
+                    Named{"InvariantCultureIgnoreCase", TextOrder::CultureIgnoreCase}}) {
+        TextOrder o = n.order;
+        d.Static(std::string("get_") + n.name, {}, "System.StringComparer", [o](Call&) -> Ret {
+            static const Object made[] = {
+                std::make_shared<TextComparer>(TextOrder::Ordinal),
+                std::make_shared<TextComparer>(TextOrder::OrdinalIgnoreCase),
+                std::make_shared<TextComparer>(TextOrder::Culture),
+                std::make_shared<TextComparer>(TextOrder::CultureIgnoreCase)};
+            return made[static_cast<int>(o)];
+        });
+    }
+    d.Method("Compare", {"System.String", "System.String"}, "System.Int32",
+             [self](Call& c) -> Ret { return self(c)->Compare(c.StrOrNull(0), c.StrOrNull(1)); })
+        .Method("Equals", {"System.String", "System.String"}, "System.Boolean",
+                [self](Call& c) -> Ret {
+                    const std::string *a = c.StrOrNull(0), *b = c.StrOrNull(1);
+                    if (!a || !b) return !a && !b;
+                    return self(c)->Compare(a, b) == 0;
+                })
+        .Method("GetHashCode", {"System.String"}, "System.Int32",
+                [self](Call& c) -> Ret { return self(c)->Hash(c.StrOrNull(0)); })
+        .Method("Compare", {"System.Object", "System.Object"}, "System.Int32",
+                [self](Call& c) -> Ret {
+                    return self(c)->Compare(runtime::StringValue(c.Arg(0)),
+                                            runtime::StringValue(c.Arg(1)));
+                });
+    auto str = HostTypes::Find("System.String");
+    std::vector<ITypePtr> args{str};
+    t->AddInterface(HostTypes::Construct("System.Collections.Generic.IComparer`1", args));
+    t->AddInterface(HostTypes::Construct("System.Collections.Generic.IEqualityComparer`1", args));
+    Publish(t);
+}
+
 }  // namespace
 
 void RegisterSupport() {
+    RegisterStringComparer();
     RegisterDelegateExtras();
     HostTypes::RegisterGeneric(
         "System.Converter`2", 2, [](const auto& args, const std::string& name) {

@@ -119,6 +119,23 @@ class Program
         Console.WriteLine("assignable " + typeof(object).IsAssignableFrom(typeof(Point)) + " " + typeof(IEquatable<Point>).IsAssignableFrom(typeof(Point)) + " " + typeof(Point).IsAssignableFrom(typeof(object)));
         Console.WriteLine("basetype " + typeof(Point).BaseType.Name + " " + typeof(int).BaseType.Name);
         Delegates();
+        StringComparers();
+    }
+
+    static int Sign(int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; }
+
+    static void StringComparers()
+    {
+        var words = new List<string> { "beta", "Alpha", "alpha", "Beta", "_x", "10", "9" };
+        words.Sort(StringComparer.Ordinal);
+        Console.WriteLine("ordinal " + string.Join(",", words.ToArray()));
+        words.Sort(StringComparer.OrdinalIgnoreCase);
+        Console.WriteLine("ignore case " + words.IndexOf("Alpha") / 2 + " " + words[words.Count - 1].ToLower());
+        var arr = new[] { "b", "A", "a", "B" };
+        Array.Sort(arr, StringComparer.InvariantCulture);
+        Console.WriteLine("culture " + string.Join(",", arr));
+        Console.WriteLine("compare " + Sign(StringComparer.Ordinal.Compare("a", "B")) + " " + Sign(StringComparer.OrdinalIgnoreCase.Compare("a", "B")) + " " + StringComparer.OrdinalIgnoreCase.Equals("HeLLo", "hello")
+            + " " + StringComparer.Ordinal.Equals("a", "A") + " " + (StringComparer.OrdinalIgnoreCase.GetHashCode("ABC") == StringComparer.OrdinalIgnoreCase.GetHashCode("abc")) + " " + Sign(StringComparer.Ordinal.Compare(null, "a")));
     }
 
     static WeakReference MakeWeak() { return new WeakReference(new Plain()); }
