@@ -160,6 +160,10 @@ int ValueCompare(AppDomain& domain, const Value& a, const Value& b, ValueKind ki
 // The C# default ordering of two objects (numbers, strings by the culture's rules, IComparable
 // host objects and interpreted instances); InvalidOperationException when they do not compare.
 int CompareObjects(AppDomain& domain, const runtime::Object& a, const runtime::Object& b);
+// The invariant culture's simple case mapping of one UTF-16 unit (Latin, Greek, Cyrillic,
+// Armenian, Glagolitic, the circled and full-width forms); other units map to themselves.
+char16_t UpperOf(char16_t c);
+char16_t LowerOf(char16_t c);
 // String comparison as the culture orders texts (case-insensitive first, lower before upper).
 int CultureCompare(std::string_view a, std::string_view b);
 // The text of an object as ToString() gives it (culture-aware numbers, interpreted overrides).
