@@ -696,11 +696,18 @@ public:
         int32_t hash = 0;
         bool used = false;
     };
+    // A key comparer given at construction (an IEqualityComparer<TKey>), else C#'s default.
+    std::function<bool(const Value&, const Value&)> keyEquals;
+    std::function<int32_t(const Value&)> keyHash;
+    int32_t Hash(const Value& key) const {
+        return keyHash ? keyHash(key) : ValueHash(key, keyKind);
+    }
     int32_t Find(const Value& key) const {
-        int32_t h = ValueHash(key, keyKind);
+        int32_t h = Hash(key);
         auto range = byHash.equal_range(h);
         for (auto it = range.first; it != range.second; ++it) {
-            if (ValueEquals(entries[static_cast<size_t>(it->second)].key, key, keyKind))
+            const Value& have = entries[static_cast<size_t>(it->second)].key;
+            if (keyEquals ? keyEquals(have, key) : ValueEquals(have, key, keyKind))
                 return it->second;
         }
         return -1;
@@ -715,7 +722,7 @@ public:
             ++version;
             return true;
         }
-        Entry e{key, value, ValueHash(key, keyKind), true};
+        Entry e{key, value, Hash(key), true};
         size_t index;
         if (!freed.empty()) {
             index = freed.back();
@@ -844,12 +851,54 @@ std::shared_ptr<HostType> DictionaryType(const std::vector<ITypePtr>& args,
                                : "System.Collections.Generic.Dictionary`2/ValueCollection";
         return std::make_shared<DictionaryView>(def + argList, Dict(c), keys);
     };
+    // A dictionary whose keys compare through an IEqualityComparer<TKey> object (null: the
+    // default). The comparer's domain is held weakly: a dictionary may outlive it.
+    auto withComparer = [make, k](Call& c, int i) {
+        auto d = make();
+        Object comparer = c.Arg(i);
+        if (!comparer) return d;
+        ITypePtr ct = TypeOfObject(c.Domain(), comparer);
+        IMethodPtr eq = ct ? ct->GetMethod("Equals", 2) : nullptr;
+        IMethodPtr hash = ct ? ct->GetMethod("GetHashCode", 1) : nullptr;
+        if (!eq || !hash)
+            runtime::Throw("System.InvalidCastException",
+                           comparer->TypeName() + " is no equality comparer");
+        std::weak_ptr<AppDomain> domain = c.Domain().shared_from_this();
+        auto live = [domain]() {
+            auto dom = domain.lock();
+            if (!dom)
+                runtime::Throw("System.ObjectDisposedException", "the comparer's domain is gone");
+            return dom;
+        };
+        d->keyEquals = [live, comparer, eq, k](const Value& a, const Value& b) {
+            Slot s;
+            return UnboxToSlot(ValueKind::Int32,
+                               live()->Invoke(*eq, comparer, {BoxValueOf(a, k), BoxValueOf(b, k)}),
+                               s) &&
+                   s.value != 0;
+        };
+        d->keyHash = [live, comparer, hash, k](const Value& a) {
+            Slot s;
+            return UnboxToSlot(ValueKind::Int32,
+                               live()->Invoke(*hash, comparer, {BoxValueOf(a, k)}), s)
+                       ? s.value
+                       : 0;
+        };
+        return d;
+    };
     TypeDecl(t, names)
         .Ctor({}, [make](Call&) -> Ret { return make(); })
         .Ctor({"System.Int32"},
               [make](Call& c) -> Ret {
                   if (c.I32(0) < 0) ThrowArgOutOfRange("capacity", "Non-negative number required.");
                   return make();
+              })
+        .Ctor({"System.Collections.Generic.IEqualityComparer`1<!0>"},
+              [withComparer](Call& c) -> Ret { return withComparer(c, 0); })
+        .Ctor({"System.Int32", "System.Collections.Generic.IEqualityComparer`1<!0>"},
+              [withComparer](Call& c) -> Ret {
+                  if (c.I32(0) < 0) ThrowArgOutOfRange("capacity", "Non-negative number required.");
+                  return withComparer(c, 1);
               })
         .Method("get_Count", {}, "System.Int32", [](Call& c) -> Ret { return Dict(c)->Count(); })
         .Method("get_Item", {"!0"}, "!1",

@@ -8,6 +8,13 @@ class ByLength : IComparer<string>
     public int Compare(string a, string b) { return a.Length != b.Length ? a.Length.CompareTo(b.Length) : string.CompareOrdinal(a, b); }
 }
 
+class CaseBlind : IEqualityComparer<string>
+{
+    public int Calls;
+    public bool Equals(string a, string b) { Calls++; return string.Equals(a.ToLower(), b.ToLower()); }
+    public int GetHashCode(string s) { return s.ToLower().GetHashCode(); }
+}
+
 class Program
 {
     static void Try(string label, Func<object> f)
@@ -90,5 +97,15 @@ class Program
         keys.Sort();
         Console.WriteLine("entries " + string.Join(" ", keys.ToArray()) + " " + ht.Keys.Count + " " + ht.Values.Count);
         Try("hashtable dup", () => { ht.Add("b", 5); return 0; });
+
+        // Dictionaries with a key comparer, host or interpreted.
+        var blind = new Dictionary<string, int>(StringComparer.OrdinalIgnoreCase);
+        blind["Apple"] = 1; blind["APPLE"] += 1; blind.Add("pear", 5);
+        Console.WriteLine("comparer dict " + blind.Count + " " + blind["apple"] + " " + blind.ContainsKey("PEAR") + " " + blind.ContainsKey("fig"));
+        Try("comparer dup", () => { blind.Add("Pear", 1); return 0; });
+        var cb = new CaseBlind();
+        var own = new Dictionary<string, string>(10, cb);
+        own["X"] = "a"; own["x"] = "b";
+        Console.WriteLine("own comparer " + own.Count + " " + own["X"] + " " + (cb.Calls > 0));
     }
 }
