@@ -738,6 +738,14 @@ void RegisterCoreLibrary() {
         corlib::RegisterCollections();
         corlib::RegisterMisc();
         corlib::RegisterTasks();
+        corlib::RegisterIo();
+        corlib::RegisterConvertAndBits();
+        corlib::RegisterDecimal();
+        corlib::RegisterValues();
+        corlib::RegisterSupport();
+        corlib::RegisterEnum();
+        corlib::RegisterMoreCollections();
+        corlib::RegisterLinq();
     });
 }
 

@@ -655,6 +655,14 @@ void RegisterStopwatch() {
 
 }  // namespace
 
+runtime::Object MakeTimeSpan(int64_t ticks) {
+    return Span(ticks);
+}
+
+int64_t TimeSpanTicks(const runtime::Object& span) {
+    return TicksOf(span);
+}
+
 void RegisterMisc() {
     HostTypes::RegisterGeneric("System.Nullable`1", 1, NullableType);
     RegisterArray();

@@ -535,6 +535,8 @@ std::string FormatObject(const runtime::Object& o, std::string_view format) {
     Slot s;
     if (k != ValueKind::Object && k != ValueKind::Boolean && UnboxToSlot(k, o, s))
         return FormatNumber(k, s, format, CultureInfo::CurrentCulture());
+    if (auto* f = dynamic_cast<const Formattable*>(o.get()); f && !format.empty())
+        return f->Format(format);
     return ObjectText(o);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/interp/corlib/corlib_binding.h"
 #include "platform/interp/domain/executor.h"
+#include "platform/runtime/guid.h"
 
 namespace interp {
 
@@ -68,6 +69,19 @@ int32_t ObjectHashCode(const runtime::Object& o) {
     }
     if (ITypePtr t = TypeOf(o)) return IdentityHash(t.get());
     if (auto* h = dynamic_cast<const corlib::Hashable*>(o.get())) return h->HashCode();
+    // Boxed chars, bytes, shorts and enums: equal values hash alike, as they compare equal.
+    if (auto* p = dynamic_cast<const PrimitiveBox*>(o.get()))
+        return corlib::ValueHash(corlib::Value{p->Bits(), nullptr}, p->Kind());
+    if (auto* g = dynamic_cast<const runtime::GuidBox*>(o.get())) {
+        // Equal Guids hash alike (the runtime's box has no hash of its own).
+        int32_t hash = 0;
+        for (size_t i = 0; i < 16; i += 4) {
+            int32_t word;
+            std::memcpy(&word, g->Value().bytes().data() + i, 4);
+            hash ^= word;
+        }
+        return hash;
+    }
     return IdentityHash(o.get());
 }
 
@@ -286,6 +300,7 @@ void RegisterType() {
     auto member = NewType("System.Reflection.MemberInfo", "System.Object", {.isAbstract = true});
     // Type.Name compiles to a call of MemberInfo.get_Name.
     TypeDecl(member).Method("get_Name", {}, "System.String", [](Call& c) -> Ret {
+        if (auto* m = dynamic_cast<const MemberName*>(c.Self().get())) return m->Name();
         ITypePtr t = TypeOf(c.Self());
         if (!t) runtime::Throw("System.NotSupportedException", "not a type object");
         return PlainName(*t);

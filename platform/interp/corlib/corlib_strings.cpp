@@ -347,7 +347,7 @@ std::string ArgText(Call& c, int i) {
 }
 
 void Write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    ConsoleWrite(text);
 }
 
 }  // namespace

@@ -301,6 +301,7 @@ private:
             if (mi && static_cast<size_t>(p) < mi->signature.parameters.size())
                 t = r_.Type(mi->signature.parameters[static_cast<size_t>(p)].type);
             argTypes_.push_back(TypeS(t, byRef));
+            out_->parameterTypes.push_back(t);
             argKinds_.push_back(byRef ? K::Obj : KindOf(t.get()));
             out_->argClasses.push_back(static_cast<uint8_t>(ArgClassOf(byRef, t.get())));
         }
@@ -310,6 +311,7 @@ private:
                               : r_.Type(mi->signature.returnType);
             hasReturn_ = mi->signature.returnType.element != ElementType::Void;
             returnsRef_ = mi->signature.returnByRef;
+            if (!returnsRef_) out_->returnType = rt;
             returnKind_ = returnsRef_ ? K::Obj : KindOf(rt.get());
             returnType_ = TypeS(rt, returnsRef_);
         }

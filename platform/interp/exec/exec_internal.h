@@ -170,6 +170,10 @@ struct Compiled {
     int localCount = 0;
     int maxStack = 0;
     std::vector<uint8_t> argClasses;  // ArgClass per argument, this included
+    // Parameter and return types resolved in the method's generic context (null when unknown),
+    // for callers from C++ whose parameters name a generic parameter.
+    std::vector<ITypePtr> parameterTypes;
+    ITypePtr returnType;
     std::vector<std::pair<int, ITypePtr>> structLocals;  // locals to give a zeroed struct
     // Owned operands.
     std::vector<std::unique_ptr<CallSite>> sites;
@@ -316,6 +320,8 @@ public:
     ITypePtr TypeDef(int index);
 
 private:
+    // A signature type in the form host members write their parameter types.
+    std::string Pattern(const metadata::SigType& sig);
     IMethodPtr FindMethod(const ITypePtr& owner, const std::string& name,
                           const metadata::MethodSig& sig);
     AppDomain& domain_;

@@ -2496,13 +2496,20 @@ std::unique_ptr<exec::HostEntry> ResolveEntry(AppDomain& d, const IMethod& m) {
         e->valueSelf = !e->structSelf;
         e->selfKind = exec::KindOf(m.DeclaringType());
     }
-    for (const Parameter& p : m.Parameters()) {
-        ITypePtr pt = d.GetType(p.typeName);
+    // The decoder's resolved types first: in a method of a generic instance a parameter named
+    // by a type parameter is only known through them.
+    const exec::Compiled* c = e->code;
+    const auto& params = m.Parameters();
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Parameter& p = params[i];
+        ITypePtr pt = c && i < c->parameterTypes.size() && c->parameterTypes[i]
+                          ? c->parameterTypes[i]
+                          : d.GetType(p.typeName);
         e->params.push_back(p.byRef ? exec::K::Obj : exec::KindOf(pt.get()));
     }
     e->hasReturn = m.HasReturn();
     if (e->hasReturn) {
-        e->retType = d.GetType(m.ReturnTypeName());
+        e->retType = c && c->returnType ? c->returnType : d.GetType(m.ReturnTypeName());
         e->ret = exec::KindOf(e->retType.get());
     }
     return e;

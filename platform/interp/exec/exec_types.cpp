@@ -593,6 +593,31 @@ bool SameMethodSig(const metadata::MethodSig& a, const metadata::MethodSig& b) {
 
 }  // namespace
 
+// A signature type written as host members name theirs: a method's own generic parameters as
+// "!!N", so overloads differing only inside their generic arguments (Func`2<!!0,System.Int32>
+// against Func`2<!!0,System.Int64>) are told apart.
+std::string Resolver::Pattern(const SigType& sig) {
+    switch (sig.element) {
+        case ElementType::MVar: return "!!" + std::to_string(sig.genericParameterNumber);
+        case ElementType::SzArray:
+            return sig.genericArguments.empty() ? sig.fullName
+                                                : Pattern(sig.genericArguments[0]) + "[]";
+        case ElementType::GenericInst: {
+            std::string out = sig.definitionName + "<";
+            for (size_t i = 0; i < sig.genericArguments.size(); ++i) {
+                if (i) out += ",";
+                out += Pattern(sig.genericArguments[i]);
+            }
+            return out + ">";
+        }
+        default: {
+            ITypePtr t = Type(sig);
+            if (!t) return sig.fullName;
+            return t->IsInterpreted() ? std::string(kInstanceTypeName) : t->FullName();
+        }
+    }
+}
+
 IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
                                 const metadata::MethodSig& sig) {
     if (!owner) return nullptr;
@@ -616,8 +641,10 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
     }
     // Host types: by name and parameter types, substituted in the owner's context.
     std::vector<std::string> names;
+    std::vector<std::string> patterns;
     GenericContext hostCtx;
     for (const auto& p : sig.parameters) {
+        patterns.push_back(sig.genericParameterCount ? Pattern(p.type) : std::string());
         if (p.type.element == ElementType::MVar) {
             names.push_back("");
             continue;
@@ -641,13 +668,23 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
     if (candidates.size() == 1) return candidates[0];
     IMethodPtr best;
     int bestScore = -1;
+    // Conversion operators differ by their result alone.
+    std::string wantReturn = Pattern(sig.returnType);
     for (const auto& m : candidates) {
-        int score = 0;
+        int score = m->ReturnTypeName() == wantReturn ? 1 : 0;
         bool fail = false;
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string& want = names[i];
             const std::string& have = m->Parameters()[i].typeName;
-            if (want.empty() || want == have) {
+            if (!patterns[i].empty() && patterns[i].find("!!") != std::string::npos &&
+                have.find("!!") != std::string::npos) {
+                // Both name the method's own parameters: the shapes must agree.
+                if (patterns[i] == have) {
+                    score += 2;
+                } else {
+                    fail = true;
+                }
+            } else if (want.empty() || want == have) {
                 score += want.empty() ? 0 : 2;
             } else if (have.size() <= 2 || have.find('<') != std::string::npos || have == "T") {
                 score += 0;  // a generic parameter of the host method
