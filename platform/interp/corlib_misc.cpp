@@ -162,36 +162,61 @@ int32_t FindIndex(Call& c, const ManagedArray& a, int p) {
 // Array's instance members.
 void DeclareArrayMembers(TypeDecl& d) {
     const std::string arr = "System.Array";
-    d.Method("get_Length", {}, "System.Int32",
+    const std::string i32 = "System.Int32";
+    auto element = [](Call& c, std::vector<int64_t> indices) {
+        auto a = SelfArray(c);
+        if (static_cast<int>(indices.size()) != a->Rank())
+            runtime::Throw("System.ArgumentException",
+                           "Indices length does not match the array rank.");
+        return std::pair{a, a->FlatIndex(indices.data())};
+    };
+    d.Method("get_Length", {}, i32,
              [](Call& c) -> Ret { return static_cast<int32_t>(SelfArray(c)->Length()); })
         .Method("get_LongLength", {}, "System.Int64",
                 [](Call& c) -> Ret { return static_cast<int64_t>(SelfArray(c)->Length()); })
-        .Method("get_Rank", {}, "System.Int32", [](Call&) -> Ret { return 1; })
-        .Method("GetLength", {"System.Int32"}, "System.Int32",
-                [](Call& c) -> Ret {
-                    if (c.I32(0) != 0)
-                        runtime::Throw("System.IndexOutOfRangeException",
-                                       "Index was outside the bounds of the array.");
-                    return static_cast<int32_t>(SelfArray(c)->Length());
-                })
-        .Method("GetValue", {"System.Int32"}, "System.Object",
-                [](Call& c) -> Ret { return SelfArray(c)->Get(static_cast<size_t>(c.I32(0))); })
-        .Method("SetValue", {"System.Object", "System.Int32"}, "System.Void",
+        .Method("get_Rank", {}, i32, [](Call& c) -> Ret { return SelfArray(c)->Rank(); })
+        .Method("GetLength", {i32}, i32,
+                [](Call& c) -> Ret { return SelfArray(c)->GetLength(c.I32(0)); })
+        .Method("GetLowerBound", {i32}, i32,
+                [](Call& c) -> Ret { return SelfArray(c)->GetLowerBound(c.I32(0)); })
+        .Method("GetUpperBound", {i32}, i32,
                 [](Call& c) -> Ret {
                     auto a = SelfArray(c);
+                    int64_t upper =
+                        int64_t{a->GetLowerBound(c.I32(0))} + a->GetLength(c.I32(0)) - 1;
+                    return static_cast<int32_t>(upper);
+                })
+        .Method("GetValue", {i32}, "System.Object",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(0)});
+                    return a->Get(i);
+                })
+        .Method("GetValue", {i32, i32}, "System.Object",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(0), c.I32(1)});
+                    return a->Get(i);
+                })
+        .Method("GetValue", {i32, i32, i32}, "System.Object",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(0), c.I32(1), c.I32(2)});
+                    return a->Get(i);
+                })
+        .Method("SetValue", {"System.Object", i32}, "System.Void",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(1)});
                     ValueKind k = ElementKind(*a);
-                    a->Set(static_cast<size_t>(c.I32(1)),
-                           BoxValueOf(ValueFromObject(c.Arg(0), k), k));
+                    a->Set(i, BoxValueOf(ValueFromObject(c.Arg(0), k), k));
                     return {};
                 })
-        .Method("Clone", {}, "System.Object",
-                [](Call& c) -> Ret {
-                    auto a = SelfArray(c);
-                    auto copy = std::make_shared<ManagedArray>(a->ElementTypeName(), a->Length());
-                    for (size_t i = 0; i < a->Length(); ++i) copy->Set(i, a->Get(i));
-                    return copy;
+        .Method("SetValue", {"System.Object", i32, i32}, "System.Void",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(1), c.I32(2)});
+                    ValueKind k = ElementKind(*a);
+                    a->Set(i, BoxValueOf(ValueFromObject(c.Arg(0), k), k));
+                    return {};
                 })
-        .Method("CopyTo", {arr, "System.Int32"}, "System.Void", [](Call& c) -> Ret {
+        .Method("Clone", {}, "System.Object", [](Call& c) -> Ret { return SelfArray(c)->Clone(); })
+        .Method("CopyTo", {arr, i32}, "System.Void", [](Call& c) -> Ret {
             auto a = SelfArray(c);
             Copy(*a, 0, *ArrayArg(c, 0, "array"), c.I32(1), static_cast<int64_t>(a->Length()));
             return {};

@@ -196,6 +196,7 @@ struct DomainState {
     std::unordered_map<std::string, ITypePtr> generics;  // constructed interpreted types
     std::unordered_map<std::string, ITypePtr> arrays;    // array types by name
     std::unordered_map<const IType*, ITypePtr> arrayElements;
+    std::unordered_map<const IType*, int> arrayRanks;
     // Virtual dispatch: (receiver type, declared method) -> target.
     std::unordered_map<const IType*, std::unordered_map<const IMethod*, IMethodPtr>> vtables;
 };

@@ -948,6 +948,80 @@ ManagedArray::ManagedArray(ITypePtr elementType, size_t length)
     }
 }
 
+namespace {
+size_t ProductOf(const std::vector<int32_t>& lengths) {
+    size_t n = 1;
+    for (int32_t l : lengths) {
+        if (l < 0)
+            runtime::Throw("System.OverflowException",
+                           "Arithmetic operation resulted in an overflow.");
+        if (l != 0 && n > 0x7FFFFFC7u / static_cast<size_t>(l))
+            runtime::Throw("System.OutOfMemoryException",
+                           "Array dimensions exceeded supported range.");
+        n *= static_cast<size_t>(l);
+    }
+    return n;
+}
+
+[[noreturn]] void ArrayIndexOutOfRange() {
+    runtime::Throw("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
+}
+}  // namespace
+
+ManagedArray::ManagedArray(ITypePtr elementType, std::vector<int32_t> lengths,
+                           std::vector<int32_t> lowerBounds)
+    : ManagedArray(std::move(elementType), ProductOf(lengths)) {
+    if (lowerBounds.size() != lengths.size()) lowerBounds.assign(lengths.size(), 0);
+    lengths_ = std::move(lengths);
+    lowerBounds_ = std::move(lowerBounds);
+}
+
+int32_t ManagedArray::GetLength(int dimension) const {
+    if (dimension < 0 || dimension >= Rank()) ArrayIndexOutOfRange();
+    return lengths_.empty() ? static_cast<int32_t>(length_)
+                            : lengths_[static_cast<size_t>(dimension)];
+}
+
+int32_t ManagedArray::GetLowerBound(int dimension) const {
+    if (dimension < 0 || dimension >= Rank()) ArrayIndexOutOfRange();
+    return lowerBounds_.empty() ? 0 : lowerBounds_[static_cast<size_t>(dimension)];
+}
+
+size_t ManagedArray::FlatIndex(const int64_t* indices) const {
+    if (lengths_.empty()) {
+        if (static_cast<uint64_t>(indices[0]) >= length_) ArrayIndexOutOfRange();
+        return static_cast<size_t>(indices[0]);
+    }
+    size_t flat = 0;
+    for (size_t d = 0; d < lengths_.size(); ++d) {
+        // Compared unsigned: below the lower bound wraps past the length.
+        const uint64_t i = static_cast<uint64_t>(indices[d] - lowerBounds_[d]);
+        if (i >= static_cast<uint64_t>(lengths_[d])) ArrayIndexOutOfRange();
+        flat = flat * static_cast<size_t>(lengths_[d]) + static_cast<size_t>(i);
+    }
+    return flat;
+}
+
+std::shared_ptr<ManagedArray> ManagedArray::Clone() const {
+    std::shared_ptr<ManagedArray> copy =
+        elementType_ ? std::make_shared<ManagedArray>(elementType_, length_)
+                     : std::make_shared<ManagedArray>(elementTypeName_, length_);
+    copy->lengths_ = lengths_;
+    copy->lowerBounds_ = lowerBounds_;
+    copy->bytes_ = bytes_;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        const runtime::Object& o = objects_[i];
+        auto inst = AsInstance(o);
+        copy->objects_[i] = inst && inst->Type()->IsValueType() ? inst->Clone() : o;
+    }
+    return copy;
+}
+
+std::string ManagedArray::RankSuffix(int rank) {
+    if (rank <= 1) return "[]";
+    return "[" + std::string(static_cast<size_t>(rank - 1), ',') + "]";
+}
+
 ManagedArray::~ManagedArray() {
     gc::DeferredRelease release;
     for (runtime::Object& o : objects_) release.Add(std::move(o));

@@ -591,6 +591,10 @@ public:
     ManagedArray(std::string elementTypeName, size_t length);
     // With the element type (interpreted structs get a zeroed value per element).
     ManagedArray(ITypePtr elementType, size_t length);
+    // A multi-dimensional array: its lengths and lower bounds per dimension (rank > 1, or 1 for
+    // a general array of rank one); elements kept flat, the last index varying fastest.
+    ManagedArray(ITypePtr elementType, std::vector<int32_t> lengths,
+                 std::vector<int32_t> lowerBounds);
     ~ManagedArray() override;
     ManagedArray(const ManagedArray&) = delete;
     ManagedArray& operator=(const ManagedArray&) = delete;
@@ -602,7 +606,21 @@ public:
     runtime::Object Get(size_t index) const;
     void Set(size_t index, runtime::Object value) const;
     std::string ToString() const override { return TypeName(); }
-    std::string TypeName() const override { return elementTypeName_ + "[]"; }
+    std::string TypeName() const override { return elementTypeName_ + RankSuffix(Rank()); }
+
+    // Dimensions: a vector has rank 1, length Length() and lower bound 0.
+    int Rank() const { return lengths_.empty() ? 1 : static_cast<int>(lengths_.size()); }
+    bool IsVector() const { return lengths_.empty(); }
+    // System.IndexOutOfRangeException for a dimension outside the rank.
+    int32_t GetLength(int dimension) const;
+    int32_t GetLowerBound(int dimension) const;
+    // The flat index of the element at these indices (one per dimension);
+    // System.IndexOutOfRangeException outside the array.
+    size_t FlatIndex(const int64_t* indices) const;
+    // A copy with the same shape and element type; struct elements copied, references shared.
+    std::shared_ptr<ManagedArray> Clone() const;
+    // "[]", "[,]", "[,,]"...
+    static std::string RankSuffix(int rank);
 
     // Unboxed access for primitive element kinds (index checked by the caller).
     bool IsPrimitive() const { return elementSize_ != 0; }
@@ -624,6 +642,8 @@ private:
     ValueKind kind_ = ValueKind::Object;
     size_t length_ = 0;
     size_t elementSize_ = 0;
+    std::vector<int32_t> lengths_;      // empty for a vector
+    std::vector<int32_t> lowerBounds_;  // per dimension, with lengths_
     mutable std::vector<uint8_t> bytes_;
     mutable std::vector<runtime::Object> objects_;
 };
