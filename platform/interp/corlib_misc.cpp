@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/interp/corlib_binding.h"
+#include "platform/interp/executor.h"
 
 namespace interp::corlib {
 
@@ -223,6 +224,135 @@ void DeclareArrayMembers(TypeDecl& d) {
         });
 }
 
+// The element at an index of a vector as IList<T> reads it: out of range is an argument error.
+size_t ListIndex(const ManagedArray& a, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= a.Length())
+        ThrowArgOutOfRange("index",
+                           "Index was out of range. Must be non-negative and less than the "
+                           "size of the collection.");
+    return static_cast<size_t>(index);
+}
+
+// The first index of an element equal to the value (numbers by the array's own kind, so that
+// an enum value finds its element), -1 when none.
+int32_t ElementIndex(const ManagedArray& a, const Object& value) {
+    if (a.IsPrimitive()) {
+        Value want;
+        if (!value || !UnboxToSlot(a.ElementKind(), value, want.slot)) return -1;
+        for (size_t i = 0; i < a.Length(); ++i) {
+            Value have;
+            have.slot = a.GetSlot(i);
+            if (ValueEquals(have, want, a.ElementKind())) return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+    for (size_t i = 0; i < a.Length(); ++i) {
+        if (ObjectEquals(a.ObjectAt(i), value)) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// An array's enumerator (IEnumerator and IEnumerator<T> alike): elements in flat order.
+class ArrayEnumerator final : public runtime::IObject, public ITraversable {
+public:
+    explicit ArrayEnumerator(std::shared_ptr<const ManagedArray> a) : array_(std::move(a)) {}
+    std::string ToString() const override { return TypeName(); }
+    std::string TypeName() const override { return "System.Array/ArrayEnumerator"; }
+    bool MoveNext() const {
+        if (!array_ || next_ >= array_->Length()) {
+            next_ = SIZE_MAX;
+            return false;
+        }
+        current_ = next_++;
+        return true;
+    }
+    Object Current() const {
+        if (!array_ || next_ == 0)
+            runtime::Throw("System.InvalidOperationException",
+                           "Enumeration has not started. Call MoveNext.");
+        if (next_ == SIZE_MAX)
+            runtime::Throw("System.InvalidOperationException", "Enumeration already finished.");
+        return array_->Get(current_);
+    }
+    void Reset() const { next_ = 0; }
+    void Traverse(const ReferenceVisitor& visit) const override {
+        if (array_) visit(array_);
+    }
+    void ClearReferences() override { array_.reset(); }
+
+private:
+    std::shared_ptr<const ManagedArray> array_;
+    mutable size_t next_ = 0;
+    mutable size_t current_ = 0;
+};
+
+void RegisterArrayEnumerator() {
+    auto t = NewType("System.Array/ArrayEnumerator", "System.Object");
+    auto self = [](Call& c) {
+        auto e = std::dynamic_pointer_cast<const ArrayEnumerator>(c.Self());
+        if (!e) runtime::Throw("System.InvalidCastException", "not an array enumerator");
+        return e;
+    };
+    TypeDecl(t)
+        .Method("MoveNext", {}, "System.Boolean",
+                [self](Call& c) -> Ret { return self(c)->MoveNext(); })
+        .Method("get_Current", {}, "System.Object",
+                [self](Call& c) -> Ret { return self(c)->Current(); })
+        .Method("Reset", {}, "System.Void",
+                [self](Call& c) -> Ret {
+                    self(c)->Reset();
+                    return {};
+                })
+        .Method("Dispose", {}, "System.Void", [](Call&) -> Ret { return {}; });
+    t->AddInterface(HostTypes::Find("System.IDisposable"));
+    t->AddInterface(HostTypes::Find("System.Collections.IEnumerator"));
+    Publish(t);
+}
+
+// What a vector answers through IList<T>, ICollection<T>, IEnumerable<T> and their read-only
+// forms (the interfaces' members find these by name): reads and writes of elements, searches,
+// and NotSupportedException for every change of size.
+void DeclareArrayCollection(TypeDecl& d) {
+    const std::string i32 = "System.Int32";
+    auto fixedSize = [](Call&) -> Ret {
+        runtime::Throw("System.NotSupportedException", "Collection was of a fixed size.");
+    };
+    d.Method("get_Count", {}, i32,
+             [](Call& c) -> Ret { return static_cast<int32_t>(SelfArray(c)->Length()); })
+        .Method("get_IsReadOnly", {}, "System.Boolean", [](Call&) -> Ret { return true; })
+        .Method("get_Item", {i32}, "System.Object",
+                [](Call& c) -> Ret {
+                    auto a = SelfArray(c);
+                    return a->Get(ListIndex(*a, c.I32(0)));
+                })
+        .Method(
+            "set_Item", {i32, "System.Object"}, "System.Void",
+            [](Call& c) -> Ret {
+                auto a = SelfArray(c);
+                size_t i = ListIndex(*a, c.I32(0));
+                Object v = c.Arg(1);
+                const ITypePtr& et = a->ElementType();
+                if (!a->IsPrimitive() && v && et && !et->IsValueType() &&
+                    !IsInstanceOf(c.Domain(), v, *et))
+                    runtime::Throw(
+                        "System.ArrayTypeMismatchException",
+                        "Attempted to access an element as a type incompatible with the array.");
+                a->Set(i, v);
+                return {};
+            })
+        .Method("Contains", {"System.Object"}, "System.Boolean",
+                [](Call& c) -> Ret { return ElementIndex(*SelfArray(c), c.Arg(0)) >= 0; })
+        .Method("IndexOf", {"System.Object"}, i32,
+                [](Call& c) -> Ret { return ElementIndex(*SelfArray(c), c.Arg(0)); })
+        .Method("GetEnumerator", {}, "System.Collections.IEnumerator",
+                [](Call& c) -> Ret { return std::make_shared<ArrayEnumerator>(SelfArray(c)); })
+        .Method("Add", {"System.Object"}, "System.Void", fixedSize)
+        .Method("Insert", {i32, "System.Object"}, "System.Void", fixedSize)
+        .Method("Remove", {"System.Object"}, "System.Boolean", fixedSize)
+        .Method("RemoveAt", {i32}, "System.Void", fixedSize)
+        .Method("Clear", {}, "System.Void", fixedSize);
+}
+
 // Copying, clearing and searching arrays.
 void DeclareArrayCopies(TypeDecl& d) {
     const std::string arr = "System.Array";
@@ -390,10 +520,12 @@ void RegisterArray() {
     auto t = NewType("System.Array", "System.Object", {.isAbstract = true});
     TypeDecl d(t);
     DeclareArrayMembers(d);
+    DeclareArrayCollection(d);
     DeclareArrayCopies(d);
     DeclareArrayOrder(d);
     DeclareArrayGenerics(d);
     Publish(t);
+    RegisterArrayEnumerator();
 }
 
 // --- TimeSpan ------------------------------------------------------------------------------------
