@@ -151,6 +151,11 @@ RedirectionHandler DispatchByName() {
         if (!o) ThrowNullRef();
         ITypePtr t = TypeOfObject(intp.Domain(), o);
         IMethodPtr target = t ? t->GetMethod(m.Name(), m.ParameterCount()) : nullptr;
+        // An interpreted type without the member: its host bases' (an enum's System.Enum).
+        for (const IType* b = t ? t->BaseType().get() : nullptr; !target && b;
+             b = b->BaseType().get()) {
+            if (!b->IsInterpreted()) target = b->GetMethod(m.Name(), m.ParameterCount(), true);
+        }
         if (!target || target.get() == &m || target->IsAbstract() ||
             (!target->IsInterpreted() &&
              !static_cast<const HostMethod&>(*target).Implementation() &&
@@ -160,6 +165,53 @@ RedirectionHandler DispatchByName() {
         }
         return intp.Call(*target, esp, false);
     };
+}
+
+// An enum value under a format: "G" (and "F", "") its name, "D" its number, "X" its hex digits
+// for the underlying type's width.
+std::string EnumFormat(const runtime::Object& self, const std::string& format) {
+    auto* b = dynamic_cast<const PrimitiveBox*>(self.get());
+    if (!b) return ObjectText(self);
+    if (format.empty() || format == "G" || format == "g" || format == "F" || format == "f")
+        return ObjectText(self);
+    const Slot& bits = b->Bits();
+    const bool wide = b->Kind() == ValueKind::Int64 || b->Kind() == ValueKind::UInt64;
+    if (format == "D" || format == "d") {
+        if (b->Kind() == ValueKind::UInt64)
+            return std::to_string(static_cast<uint64_t>(bits.AsLong()));
+        if (b->Kind() == ValueKind::UInt32)
+            return std::to_string(static_cast<uint32_t>(bits.value));
+        return std::to_string(wide ? bits.AsLong() : int64_t{bits.value});
+    }
+    if (format == "X" || format == "x") {
+        int digits = 8;
+        switch (b->Kind()) {
+            case ValueKind::SByte:
+            case ValueKind::Byte:
+                digits = 2;
+                break;
+            case ValueKind::Int16:
+            case ValueKind::UInt16:
+                digits = 4;
+                break;
+            case ValueKind::Int64:
+            case ValueKind::UInt64:
+                digits = 16;
+                break;
+            default:
+                break;
+        }
+        uint64_t v =
+            wide ? static_cast<uint64_t>(bits.AsLong()) : static_cast<uint32_t>(bits.value);
+        if (digits < 16) v &= (uint64_t{1} << (4 * digits)) - 1;
+        const char* hex = format == "X" ? "0123456789ABCDEF" : "0123456789abcdef";
+        std::string out(static_cast<size_t>(digits), '0');
+        for (int i = digits - 1; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = hex[v & 15];
+        return out;
+    }
+    runtime::Throw(
+        "System.FormatException",
+        "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
 }
 
 void RegisterDelegates() {
@@ -259,6 +311,16 @@ void RegisterInterfaces() {
     Publish(Interface("System.Collections.IEnumerable", {},
                       {{"GetEnumerator()", "System.Collections.IEnumerator"}}));
     Publish(Interface("System.IComparable", {}, {{"CompareTo(System.Object)", "System.Int32"}}));
+    Publish(Interface("System.IFormattable", {},
+                      {{"ToString(System.String;System.IFormatProvider)", "System.String"}}));
+    {
+        std::vector<std::pair<std::string, std::string>> conversions;
+        for (const char* t : {"Boolean", "Char", "SByte", "Byte", "Int16", "UInt16", "Int32",
+                              "UInt32", "Int64", "UInt64", "Single", "Double", "String"})
+            conversions.emplace_back(std::string("To") + t + "(System.IFormatProvider)",
+                                     std::string("System.") + t);
+        Publish(Interface("System.IConvertible", {}, conversions));
+    }
     Publish(Interface("System.Collections.ICollection", {}, {{"get_Count()", "System.Int32"}}));
     using Sigs = std::vector<std::pair<std::string, std::string>>;
     auto generic = [](std::string def, Sigs sigs, std::vector<std::string> bases) {
@@ -463,8 +525,41 @@ void RegisterObjects() {
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); });
     Publish(valueType);
     auto enumType = NewType("System.Enum", "System.ValueType", {.isAbstract = true});
-    TypeDecl(enumType).Method("ToString", {}, "System.String",
-                              [](Call& c) -> Ret { return ObjectText(c.Self()); });
+    TypeDecl(enumType)
+        .Method("ToString", {}, "System.String",
+                [](Call& c) -> Ret { return ObjectText(c.Self()); })
+        .Method("ToString", {"System.String"}, "System.String",
+                [](Call& c) -> Ret { return EnumFormat(c.Self(), c.Str(0)); })
+        .Method("ToString", {"System.String", "System.IFormatProvider"}, "System.String",
+                [](Call& c) -> Ret { return EnumFormat(c.Self(), c.Str(0)); })
+        .Method("CompareTo", {"System.Object"}, "System.Int32", [](Call& c) -> Ret {
+            runtime::Object self = c.Self();
+            runtime::Object other = c.Arg(0);
+            if (!other) return 1;
+            auto* a = dynamic_cast<const PrimitiveBox*>(self.get());
+            auto* b = dynamic_cast<const PrimitiveBox*>(other.get());
+            if (!a || !b || a->EnumType() != b->EnumType())
+                runtime::Throw(
+                    "System.ArgumentException",
+                    "Object must be the same type as the enum. The type passed in was '" +
+                        other->TypeName() + "'; the enum type was '" + self->TypeName() + "'.");
+            const Slot& x = a->Bits();
+            const Slot& y = b->Bits();
+            auto less = [&](const Slot& p, const Slot& q) {
+                switch (a->Kind()) {
+                    case ValueKind::UInt32:
+                        return static_cast<uint32_t>(p.value) < static_cast<uint32_t>(q.value);
+                    case ValueKind::UInt64:
+                        return static_cast<uint64_t>(p.AsLong()) <
+                               static_cast<uint64_t>(q.AsLong());
+                    case ValueKind::Int64:
+                        return p.AsLong() < q.AsLong();
+                    default:
+                        return p.value < q.value;
+                }
+            };
+            return less(x, y) ? -1 : less(y, x) ? 1 : 0;
+        });
     Publish(enumType);
     Publish(NewType("System.RuntimeTypeHandle", "System.ValueType", {.isValueType = true}));
     Publish(NewType("System.RuntimeFieldHandle", "System.ValueType", {.isValueType = true}));
@@ -479,6 +574,9 @@ void RegisterObjects() {
     RegisterType();
     RegisterDelegates();
     RegisterInterfaces();
+    // Every enum is IComparable, IFormattable and IConvertible through System.Enum.
+    for (const char* itf : {"System.IComparable", "System.IFormattable", "System.IConvertible"})
+        enumType->AddInterface(HostTypes::Find(itf));
 }
 
 }  // namespace corlib

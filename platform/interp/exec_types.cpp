@@ -720,13 +720,19 @@ IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethod
     if (declaring && (declaring->IsInterface() || declaring->FullName() == "System.Object")) {
         if (ITypePtr rt = d.GetType(raw->TypeName()); rt && !rt->IsInterpreted() && rt.get() != declaring) {
             for (const IType* t = rt.get(); t; t = t->BaseType().get()) {
+                // The overload of the declared parameter types first (IEquatable<int>.Equals is
+                // Equals(Int32), not Equals(Object)), else the first of that name and count.
+                IMethodPtr first;
                 for (const auto& m : t->Methods()) {
                     if (m->Name() == declared->Name() &&
                         m->ParameterCount() == declared->ParameterCount() && !m->IsStatic() &&
                         (static_cast<const HostMethod&>(*m).Implementation() ||
-                         d.FindRedirection(*m)))
-                        return m;
+                         d.FindRedirection(*m))) {
+                        if (SameParameters(*m, *declared)) return m;
+                        if (!first) first = m;
+                    }
                 }
+                if (first) return first;
             }
         }
     }
@@ -896,8 +902,12 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
     }
     if (auto* b = dynamic_cast<const PrimitiveBox*>(raw)) {
         if (b->EnumType()) {
-            return b->EnumType().get() == &type || want == "System.Enum" ||
-                   want == "System.ValueType" || b->EnumType()->FullName() == want;
+            if (b->EnumType().get() == &type || want == "System.Enum" ||
+                want == "System.ValueType" || b->EnumType()->FullName() == want)
+                return true;
+            // The interfaces of System.Enum (IComparable, IFormattable, IConvertible).
+            ITypePtr e = d.GetType("System.Enum");
+            return e && e->CanAssignTo(type);
         }
     }
     if (auto* a = dynamic_cast<const ManagedArray*>(raw)) {
