@@ -713,6 +713,7 @@ void RegisterTimeSpan() {
                 compare([](int64_t a, int64_t b) { return a > b; }))
         .Static("op_GreaterThanOrEqual", two, "System.Boolean",
                 compare([](int64_t a, int64_t b) { return a >= b; }));
+    t->SetZero([zero = Span(0)] { return zero; });
     Publish(t);
 }
 
@@ -810,6 +811,40 @@ void RegisterStopwatch() {
     Publish(t);
 }
 
+// --- the runtime's common enums
+// -------------------------------------------------------------------
+
+// Enums of the runtime that game code keeps in locals and fields, with their members (so that
+// their values print by name).
+void RegisterHostEnums() {
+    struct Shape {
+        const char* name;
+        std::vector<const char*> members;  // values 0, 1, 2, ... in order
+    };
+    const Shape shapes[] = {
+        {"System.ConsoleColor",
+         {"Black", "DarkBlue", "DarkGreen", "DarkCyan", "DarkRed", "DarkMagenta", "DarkYellow",
+          "Gray", "DarkGray", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White"}},
+        {"System.DayOfWeek",
+         {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}},
+        {"System.DateTimeKind", {"Unspecified", "Utc", "Local"}},
+        {"System.UriKind", {"RelativeOrAbsolute", "Absolute", "Relative"}},
+        {"System.IO.SeekOrigin", {"Begin", "Current", "End"}},
+        {"System.GCCollectionMode", {"Default", "Forced", "Optimized"}},
+        {"System.Base64FormattingOptions", {"None", "InsertLineBreaks"}},
+    };
+    for (const Shape& shape : shapes) {
+        auto t = NewType(shape.name, "System.Enum", {.isEnum = true});
+        for (size_t i = 0; i < shape.members.size(); ++i) {
+            t->AddField(HostFieldSpec{.name = shape.members[i],
+                                      .typeName = shape.name,
+                                      .isStatic = true,
+                                      .constant = static_cast<int64_t>(i)});
+        }
+        Publish(t);
+    }
+}
+
 }  // namespace
 
 void RegisterMisc() {
@@ -817,6 +852,7 @@ void RegisterMisc() {
     RegisterArray();
     RegisterTimeSpan();
     RegisterStopwatch();
+    RegisterHostEnums();
 }
 
 }  // namespace interp::corlib

@@ -221,6 +221,10 @@ struct ExecAccess {
                               Resolver* r);
     static std::unique_ptr<ILMethod> ConstructMethod(const ILMethod& src, Resolver* r);
     static void MapProperties(ILType& t, const ILType& def);
+    // A host value type nobody described (a placeholder a signature names as a value type) is
+    // most often one of the runtime's enums (ConsoleColor, DayOfWeek): it is taken as an Int32
+    // enum, so that code storing, comparing and passing it runs; its members stay missing.
+    static void TakeAsHostEnum(IType& t);
     // Breaks the links a dying domain's executor state holds in cycles (constructed types and
     // their static fields) and frees it.
     static void Release(AppDomain& d);

@@ -248,6 +248,13 @@ void ExecAccess::MapProperties(ILType& t, const ILType& def) {
     }
 }
 
+void ExecAccess::TakeAsHostEnum(IType& t) {
+    if (t.isValueType_) return;
+    t.isValueType_ = true;
+    t.isEnum_ = true;
+    t.kind_ = ValueKind::Int32;
+}
+
 void ExecAccess::Release(AppDomain& d) {
     auto& p = d.execState_;
     if (!p) return;
@@ -374,6 +381,7 @@ ITypePtr Resolver::Type(const SigType& sig) {
     if (sig.fullName.empty()) return nullptr;
     if (ITypePtr t = domain_.GetType(sig.fullName)) return t;
     auto p = domain_.GetOrPlaceholderHostType(sig.fullName);
+    if (sig.isValueType && p->IsPlaceholder()) ExecAccess::TakeAsHostEnum(*p);
     return p;
 }
 

@@ -600,6 +600,14 @@ void HostType::AddInterface(ITypePtr itf) {
     if (itf) interfaces_.push_back(std::move(itf));
 }
 
+runtime::Object ZeroHostValue(const IType& type) {
+    if (type.IsInterpreted() || !type.IsValueType() || type.IsPrimitive()) return nullptr;
+    const auto& host = static_cast<const HostType&>(type);
+    if (host.Zero()) return host.Zero()();
+    if (type.FullName().rfind("System.Nullable`1<", 0) == 0) return nullptr;
+    return std::make_shared<ZeroValue>(type.FullName());
+}
+
 // --- instances -----------------------------------------------------------------------------------
 
 // A struct value has one holder at a time and so cannot close a cycle alone: it is not
@@ -945,6 +953,11 @@ ManagedArray::ManagedArray(ITypePtr elementType, size_t length)
         !elementType_->IsEnum()) {
         const auto& t = static_cast<const ILType&>(*elementType_);
         for (auto& o : objects_) o = t.Instantiate();
+    } else if (elementType_ && !objects_.empty()) {
+        // Host values: one zero serves every element (their boxes are immutable).
+        if (runtime::Object zero = ZeroHostValue(*elementType_)) {
+            for (auto& o : objects_) o = zero;
+        }
     }
 }
 

@@ -418,10 +418,36 @@ public:
     IMethodPtr AddMethod(HostMethodSpec spec);
     const Field& AddField(HostFieldSpec spec);
     void AddInterface(ITypePtr itf);
+    // A value type's zeroed value (default(T)): boxes of host values are immutable, so one
+    // zero may be shared by every place that holds it.
+    void SetZero(std::function<runtime::Object()> zero) { zero_ = std::move(zero); }
+    const std::function<runtime::Object()>& Zero() const { return zero_; }
 
 private:
     friend class AppDomain;
     bool placeholder_ = false;
+    std::function<runtime::Object()> zero_;
+};
+
+// The zeroed value of a host value type that is no number: its own zero when it has one (a
+// TimeSpan of no ticks), else a value that only knows its type; null for Nullable`1 (whose
+// null is its empty value), reference types, numbers and interpreted types.
+runtime::Object ZeroHostValue(const IType& type);
+
+// The value ZeroHostValue gives a host value type without a zero of its own (one nobody
+// described): equal to every zero of its type, its text the type's name.
+class ZeroValue final : public runtime::IObject {
+public:
+    explicit ZeroValue(std::string typeName) : typeName_(std::move(typeName)) {}
+    std::string ToString() const override { return typeName_; }
+    std::string TypeName() const override { return typeName_; }
+    bool Equals(const runtime::IObject& other) const override {
+        auto* o = dynamic_cast<const ZeroValue*>(&other);
+        return o && o->typeName_ == typeName_;
+    }
+
+private:
+    std::string typeName_;
 };
 
 // --- instances -----------------------------------------------------------------------------------
