@@ -161,6 +161,8 @@ std::string KindText(ValueKind kind, const Slot& bits, const runtime::CultureInf
 std::string FormatNumber(ValueKind kind, const Slot& bits, std::string_view format,
                          const runtime::CultureInfo& culture);
 std::string FormatObject(const runtime::Object& o, std::string_view format);
+// An enum value under an enum format ("G", "D", "X", "F"); System.FormatException otherwise.
+std::string EnumFormat(const runtime::Object& value, const std::string& format);
 // Composite formatting ("{0,-5:F2}"); System.FormatException for a malformed format.
 std::string CompositeFormat(const std::string* format, const std::vector<runtime::Object>& args);
 // The items of an enumerable: host collections directly, anything else through GetEnumerator,

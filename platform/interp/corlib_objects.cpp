@@ -100,6 +100,53 @@ std::string ReflectionName(std::string_view name) {
     return out;
 }
 
+// An enum value under a format: "G" (and "F", "") its name, "D" its number, "X" its hex digits
+// for the underlying type's width.
+std::string EnumFormat(const runtime::Object& self, const std::string& format) {
+    auto* b = dynamic_cast<const PrimitiveBox*>(self.get());
+    if (!b) return ObjectText(self);
+    if (format.empty() || format == "G" || format == "g" || format == "F" || format == "f")
+        return ObjectText(self);
+    const Slot& bits = b->Bits();
+    const bool wide = b->Kind() == ValueKind::Int64 || b->Kind() == ValueKind::UInt64;
+    if (format == "D" || format == "d") {
+        if (b->Kind() == ValueKind::UInt64)
+            return std::to_string(static_cast<uint64_t>(bits.AsLong()));
+        if (b->Kind() == ValueKind::UInt32)
+            return std::to_string(static_cast<uint32_t>(bits.value));
+        return std::to_string(wide ? bits.AsLong() : int64_t{bits.value});
+    }
+    if (format == "X" || format == "x") {
+        int digits = 8;
+        switch (b->Kind()) {
+            case ValueKind::SByte:
+            case ValueKind::Byte:
+                digits = 2;
+                break;
+            case ValueKind::Int16:
+            case ValueKind::UInt16:
+                digits = 4;
+                break;
+            case ValueKind::Int64:
+            case ValueKind::UInt64:
+                digits = 16;
+                break;
+            default:
+                break;
+        }
+        uint64_t v =
+            wide ? static_cast<uint64_t>(bits.AsLong()) : static_cast<uint32_t>(bits.value);
+        if (digits < 16) v &= (uint64_t{1} << (4 * digits)) - 1;
+        const char* hex = format == "X" ? "0123456789ABCDEF" : "0123456789abcdef";
+        std::string out(static_cast<size_t>(digits), '0');
+        for (int i = digits - 1; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = hex[v & 15];
+        return out;
+    }
+    runtime::Throw(
+        "System.FormatException",
+        "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
+}
+
 ITypePtr TypeOfObject(AppDomain& domain, const runtime::Object& o) {
     return RuntimeTypeOf(domain, o);
 }
@@ -165,53 +212,6 @@ RedirectionHandler DispatchByName() {
         }
         return intp.Call(*target, esp, false);
     };
-}
-
-// An enum value under a format: "G" (and "F", "") its name, "D" its number, "X" its hex digits
-// for the underlying type's width.
-std::string EnumFormat(const runtime::Object& self, const std::string& format) {
-    auto* b = dynamic_cast<const PrimitiveBox*>(self.get());
-    if (!b) return ObjectText(self);
-    if (format.empty() || format == "G" || format == "g" || format == "F" || format == "f")
-        return ObjectText(self);
-    const Slot& bits = b->Bits();
-    const bool wide = b->Kind() == ValueKind::Int64 || b->Kind() == ValueKind::UInt64;
-    if (format == "D" || format == "d") {
-        if (b->Kind() == ValueKind::UInt64)
-            return std::to_string(static_cast<uint64_t>(bits.AsLong()));
-        if (b->Kind() == ValueKind::UInt32)
-            return std::to_string(static_cast<uint32_t>(bits.value));
-        return std::to_string(wide ? bits.AsLong() : int64_t{bits.value});
-    }
-    if (format == "X" || format == "x") {
-        int digits = 8;
-        switch (b->Kind()) {
-            case ValueKind::SByte:
-            case ValueKind::Byte:
-                digits = 2;
-                break;
-            case ValueKind::Int16:
-            case ValueKind::UInt16:
-                digits = 4;
-                break;
-            case ValueKind::Int64:
-            case ValueKind::UInt64:
-                digits = 16;
-                break;
-            default:
-                break;
-        }
-        uint64_t v =
-            wide ? static_cast<uint64_t>(bits.AsLong()) : static_cast<uint32_t>(bits.value);
-        if (digits < 16) v &= (uint64_t{1} << (4 * digits)) - 1;
-        const char* hex = format == "X" ? "0123456789ABCDEF" : "0123456789abcdef";
-        std::string out(static_cast<size_t>(digits), '0');
-        for (int i = digits - 1; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = hex[v & 15];
-        return out;
-    }
-    runtime::Throw(
-        "System.FormatException",
-        "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
 }
 
 void RegisterDelegates() {

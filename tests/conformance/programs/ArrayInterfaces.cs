@@ -46,6 +46,35 @@ public static class Program {
         return s;
     }
 
+    static T First<T>(IEnumerable<T> e) {
+        foreach (T t in e) return t;
+        return default(T);
+    }
+
+    static int Len<T>(IReadOnlyCollection<T> c) { return c.Count; }
+
+    static void Helpers() {
+        Console.WriteLine(First(new[] { 4, 5 }) + " " + First(new string[0]) + " " +
+                          Len(new[] { 'a', 'b' }));
+        using (IEnumerator<int> e = ((IEnumerable<int>)new[] { 9 }).GetEnumerator()) {
+            e.MoveNext();
+            Console.WriteLine(e.Current);
+        }
+        var set = new HashSet<int>(new[] { 1, 2, 2, 3 });
+        Console.WriteLine(set.Count + " " +
+                          string.Join(",", (IEnumerable<string>)new[] { "c", "d" }));
+        object[] boxes = { 1, 2.5, "s" };
+        Console.WriteLine(Array.IndexOf(boxes, "s") + " " + ((IList)boxes).Contains(2.5) + " " +
+                          ((IList)boxes).Count);
+        int[] data = { 5, 3, 8 };
+        Array.Sort(data);
+        IList<int> view = data;
+        Console.WriteLine(view[0] + " " + view[2]);
+        Color[] colors = { Color.Blue, Color.Red };
+        Array.Sort(colors);
+        Console.WriteLine(colors[0] + " " + colors[1]);
+    }
+
     static void Interfaces() {
         int[] nums = { 3, 1, 4, 1, 5 };
         Console.WriteLine("total " + Total(nums) + " " + Show(nums) + " " + CountOf(nums));
@@ -165,5 +194,6 @@ public static class Program {
         Checks();
         Covariance();
         Enums();
+        Helpers();
     }
 }

@@ -68,6 +68,9 @@ public static class Program {
         IEquatable<short> eq = (short)5;
         Console.WriteLine(cb.CompareTo(9) + " " + eq.Equals(5) + " " + eq.Equals(6));
         Console.WriteLine(Suit.Hearts.CompareTo(Suit.Spades) + " " + Suit.Spades.ToString("D") + " " + Mask.B.ToString("X") + " " + Suit.Clubs.ToString("x"));
+        Console.WriteLine(string.Format("{0:D} {1:X} {2} {3:G}", Suit.Hearts, Suit.Spades,
+                                        Suit.Clubs, Suit.Diamonds) +
+                          " " + $"{Suit.Spades:D}");
         try { IComparable bad = Suit.Clubs; bad.CompareTo(Mask.A); } catch (ArgumentException) { Console.WriteLine("ArgumentException enum"); }
     }
 }

@@ -8,6 +8,12 @@ public struct Timer {
     public KeyValuePair<int, string> Tag;
 }
 
+public class Clock {
+    public TimeSpan Elapsed;
+    public static TimeSpan Total;
+    public TimeSpan? Maybe;
+}
+
 public class Holder<T> {
     public T Value;
     public T[] Many = new T[2];
@@ -93,6 +99,16 @@ public static class Program {
         Console.WriteLine(timers[0].Elapsed + " " + timers[1].Elapsed);
     }
 
+    static void Fields() {
+        var c = new Clock();
+        Console.WriteLine(c.Elapsed + " " + Clock.Total + " " + c.Maybe.HasValue + " " +
+                          (c.Maybe == null));
+        Clock.Total += TimeSpan.FromSeconds(2);
+        Console.WriteLine(Clock.Total);
+        var maybes = new TimeSpan?[2];
+        Console.WriteLine(maybes[0].HasValue + " " + (maybes[1] == null));
+    }
+
     static void Enums() {
         ConsoleColor color = ConsoleColor.Red;
         DayOfWeek day = DayOfWeek.Friday;
@@ -119,5 +135,6 @@ public static class Program {
         Boxing();
         Generics();
         Enums();
+        Fields();
     }
 }

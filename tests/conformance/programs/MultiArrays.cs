@@ -8,6 +8,14 @@ public struct Cell {
     public override string ToString() { return Cost + (Blocked ? "#" : "."); }
 }
 
+public enum Tile : byte { Empty, Wall, Water }
+
+public struct Walker {
+    public int Steps;
+    public void Reset() { Steps = -1; }
+    public void Walk(int n) { Steps += n; }
+}
+
 public class Unit {
     public string Name;
     public Unit(string n) { Name = n; }
@@ -215,6 +223,58 @@ public static class Program {
         }
     }
 
+    static int Sum(int[,] g) {
+        int s = 0;
+        for (int i = 0; i < g.GetLength(0); i++)
+            for (int j = 0; j < g.GetLength(1); j++) s += g[i, j];
+        return s;
+    }
+
+    static T[,] Fill<T>(int w, int h, T v) {
+        var g = new T[w, h];
+        for (int i = 0; i < w; i++)
+            for (int j = 0; j < h; j++) g[i, j] = v;
+        return g;
+    }
+
+    static int CountAll<T>(T[,] g) {
+        int n = 0;
+        foreach (T t in g) n++;
+        return n;
+    }
+
+    static void Elements() {
+        var tiles = new Tile[3, 2];
+        tiles[1, 1] = Tile.Water;
+        tiles[2, 0] = Tile.Wall;
+        Console.WriteLine(tiles[1, 1] + " " + tiles[0, 0] + " " + (int)tiles[2, 0] + " " +
+                          tiles.GetType());
+        var walkers = new Walker[2, 2];
+        walkers[1, 0].Reset();
+        walkers[0, 1].Walk(5);
+        walkers[0, 1].Walk(2);
+        Console.WriteLine(walkers[1, 0].Steps + " " + walkers[0, 1].Steps + " " +
+                          walkers[1, 1].Steps);
+        int[,] g = new int[2, 2];
+        Console.WriteLine(int.TryParse("42", out g[1, 1]) + " " + g[1, 1] + " " + Sum(g));
+        System.Threading.Interlocked.Increment(ref g[0, 0]);
+        Console.WriteLine(g[0, 0]);
+        var filled = Fill(2, 3, "x");
+        Console.WriteLine(filled[1, 2] + " " + CountAll(filled) + " " + CountAll(Fill(4, 4, 1.5)) +
+                          " " + Fill(1, 1, Tile.Wall)[0, 0]);
+        Console.WriteLine(g.GetValue(1, 1) + " " +
+                          ((System.Collections.IEnumerable)g).GetEnumerator().MoveNext());
+        g.SetValue(7, 0, 1);
+        Console.WriteLine(g[0, 1] + " " + ((System.Collections.ICollection)g).Count);
+        var pieces = new Unit[2, 2, 2];
+        pieces[1, 1, 1] = new Unit("rook");
+        Console.WriteLine(pieces[1, 1, 1] + " " + pieces.Length + " " + (pieces[0, 0, 0] == null));
+        long[,,] big = new long[2, 2, 2];
+        big[1, 0, 1] = 5;
+        big[1, 0, 1] *= 3;
+        Console.WriteLine(big[1, 0, 1]);
+    }
+
     public static void Main() {
         Ints();
         Initialisers();
@@ -224,5 +284,6 @@ public static class Program {
         Errors();
         CloneAndArray();
         Flood();
+        Elements();
     }
 }
