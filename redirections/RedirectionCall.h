@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/object.h"
 
 namespace Quarn::Core {

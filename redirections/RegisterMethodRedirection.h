@@ -26,7 +26,7 @@
 
 #include "host/core/IRegisterHelper.h"
 #include "platform/engine/coroutine.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/task/cancellation.h"
 
 namespace Quarn::Core {

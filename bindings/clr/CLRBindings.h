@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bindings/clr/BindingCall.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Vessic::Runtime::Generated {
 

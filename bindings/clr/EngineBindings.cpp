@@ -13,7 +13,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"
-#include "platform/interp/executor.h"
+#include "platform/interp/domain/executor.h"
 
 namespace Quarn::Bindings {
 

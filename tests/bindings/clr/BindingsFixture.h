@@ -13,7 +13,7 @@
 #include "host/core/LoadInterpreter.h"
 #include "host/project/ProjectRegistrars.h"
 #include "host/registrars/FrameworkRegistrars.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "redirections/RegisterJsonMapper.h"
 #include "redirections/RegisterMethodRedirection.h"
 #include "services/core/Loom.h"

@@ -6,7 +6,7 @@
 #include <latch>
 #include <thread>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/support/interp_fixture.h"
 #include "tests/support/thrown.h"
