@@ -359,6 +359,16 @@ inline FieldValue& FieldOf(const Value& r) {
     return inst->FieldData()[idx];
 }
 
+// A number array's element read as a value of kind k: boxed as an object, refused as a struct
+// (hostile code may name another element type than the array has; its bits are no reference).
+Value NumberElement(const ManagedArray& a, size_t idx, K k) {
+    if (k == K::Obj) return Value{0, a.Get(idx)};
+    if (k == K::Struct)
+        Raise("System.ArrayTypeMismatchException",
+              "Attempted to access an element as a type incompatible with the array.");
+    return FromSlot(a.GetSlot(idx), k);
+}
+
 Value LoadRef(const Value& r, K k, const IType* type) {
     switch (r.i & 3) {
         case kRefSlot: {
@@ -374,7 +384,7 @@ Value LoadRef(const Value& r, K k, const IType* type) {
             auto* a = static_cast<const ManagedArray*>(r.o.get());
             size_t idx = static_cast<size_t>(r.i >> 2);
             if (idx >= a->Length()) OutOfRange();
-            if (a->IsPrimitive()) return FromSlot(a->GetSlot(idx), k);
+            if (a->IsPrimitive()) return NumberElement(*a, idx, k);
             Value v;
             v.o = k == K::Struct ? CloneStruct(a->ObjectAt(idx)) : a->ObjectAt(idx);
             return v;
@@ -1928,8 +1938,7 @@ Value Machine::Loop(Value* startSp) {
                         if (idx >= a->Length()) OutOfRange();
                         Value v;
                         if (a->IsPrimitive()) {
-                            v = FromSlot(a->GetSlot(idx), static_cast<K>(in.k) == K::Obj ? KindOf(a->ElementType().get()) : static_cast<K>(in.k));
-                            if (static_cast<K>(in.k) == K::Obj) v = Value{0, a->Get(idx)};
+                            v = NumberElement(*a, idx, static_cast<K>(in.k));
                         } else if (in.op == OP_LDELEM_S) {
                             runtime::Object& o = a->ObjectAt(idx);
                             if (!o) o = DefaultStruct(a->ElementType().get());
@@ -2020,10 +2029,7 @@ Value Machine::Loop(Value* startSp) {
                         if (in.op == OP_MDGET) {
                             Value v;
                             if (a->IsPrimitive()) {
-                                if (k == K::Obj)
-                                    v = Value{0, a->Get(idx)};
-                                else
-                                    v = FromSlot(a->GetSlot(idx), k);
+                                v = NumberElement(*a, idx, k);
                             } else if (k == K::Struct) {
                                 runtime::Object& o = a->ObjectAt(idx);
                                 if (!o) o = DefaultStruct(a->ElementType().get());
