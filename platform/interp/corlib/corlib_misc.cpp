@@ -714,6 +714,9 @@ void RegisterTimeSpan() {
         .Static("op_GreaterThanOrEqual", two, "System.Boolean",
                 compare([](int64_t a, int64_t b) { return a >= b; }));
     t->SetZero([zero = Span(0)] { return zero; });
+    t->AddInterface(HostTypes::Find("System.IComparable"));
+    t->AddInterface(HostTypes::Construct("System.IComparable`1", {t}));
+    t->AddInterface(HostTypes::Construct("System.IEquatable`1", {t}));
     Publish(t);
 }
 

@@ -99,6 +99,23 @@ public static class Program {
         Console.WriteLine(timers[0].Elapsed + " " + timers[1].Elapsed);
     }
 
+    static T Larger<T>(T a, T b)
+        where T : IComparable<T> { return a.CompareTo(b) >= 0 ? a : b; }
+
+    static void Comparisons() {
+        object o = TimeSpan.FromSeconds(3);
+        Console.WriteLine((o is IComparable) + " " + (o is IComparable<TimeSpan>)+" " +
+                          (o is IEquatable<TimeSpan>)+" " + (o is IConvertible));
+        Console.WriteLine(Larger(TimeSpan.FromSeconds(1), TimeSpan.FromSeconds(2)) + " " +
+                          ((IComparable)o).CompareTo(TimeSpan.Zero));
+        var spans =
+            new List<TimeSpan> { TimeSpan.FromMinutes(1), new TimeSpan(), TimeSpan.FromSeconds(5) };
+        spans.Sort();
+        Console.WriteLine(spans[0] + " " + spans[2]);
+        IEquatable<TimeSpan> e = TimeSpan.Zero;
+        Console.WriteLine(e.Equals(new TimeSpan()) + " " + e.Equals(default(TimeSpan)));
+    }
+
     static void Fields() {
         var c = new Clock();
         Console.WriteLine(c.Elapsed + " " + Clock.Total + " " + c.Maybe.HasValue + " " +
@@ -136,5 +153,6 @@ public static class Program {
         Generics();
         Enums();
         Fields();
+        Comparisons();
     }
 }
