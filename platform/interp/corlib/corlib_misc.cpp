@@ -95,6 +95,17 @@ Object NewArray(const std::string& elementType, size_t length) {
     return a;
 }
 
+// The members that take vectors only.
+void RequireVector(const ManagedArray& a) {
+    if (!a.IsVector())
+        runtime::Throw("System.RankException", "Only single dimension arrays are supported here.");
+}
+
+[[noreturn]] void ThrowNotVector() {
+    runtime::Throw("System.ArgumentException",
+                   "Only single dimensional arrays are supported for the requested action.");
+}
+
 void CheckSpan(int64_t index, int64_t length, size_t size, const char* indexName) {
     if (index < 0) ThrowArgOutOfRange(indexName, "Non-negative number required.");
     if (length < 0) ThrowArgOutOfRange("length", "Non-negative number required.");
@@ -107,6 +118,7 @@ void CheckSpan(int64_t index, int64_t length, size_t size, const char* indexName
 
 void Copy(const ManagedArray& src, int64_t srcIndex, const ManagedArray& dst, int64_t dstIndex,
           int64_t length) {
+    if (src.Rank() != dst.Rank()) RequireVector(src.IsVector() ? dst : src);
     CheckSpan(srcIndex, length, src.Length(), "srcIndex");
     CheckSpan(dstIndex, length, dst.Length(), "dstIndex");
     std::vector<Object> items;
@@ -121,6 +133,7 @@ void Copy(const ManagedArray& src, int64_t srcIndex, const ManagedArray& dst, in
 }
 
 int32_t IndexOf(const ManagedArray& a, const Object& value, int64_t start, int64_t count) {
+    RequireVector(a);
     ValueKind k = ElementKind(a);
     Value v = ValueFromObject(value, k);
     for (int64_t i = start; i < start + count; ++i) {
@@ -132,6 +145,7 @@ int32_t IndexOf(const ManagedArray& a, const Object& value, int64_t start, int64
 
 void Sort(const ManagedArray& a, int64_t index, int64_t length,
           const std::function<int(const Value&, const Value&)>& order) {
+    RequireVector(a);
     CheckSpan(index, length, a.Length(), "index");
     ValueKind k = ElementKind(a);
     std::vector<Value> items;
@@ -142,6 +156,7 @@ void Sort(const ManagedArray& a, int64_t index, int64_t length,
 }
 
 void Reverse(const ManagedArray& a, int64_t index, int64_t length) {
+    RequireVector(a);
     CheckSpan(index, length, a.Length(), "index");
     for (int64_t i = index, j = index + length - 1; i < j; ++i, --j) {
         Object x = a.Get(static_cast<size_t>(i));
@@ -166,9 +181,11 @@ void DeclareArrayMembers(TypeDecl& d) {
     const std::string i32 = "System.Int32";
     auto element = [](Call& c, std::vector<int64_t> indices) {
         auto a = SelfArray(c);
-        if (static_cast<int>(indices.size()) != a->Rank())
+        if (static_cast<int>(indices.size()) != a->Rank()) {
+            if (indices.size() == 1) ThrowNotVector();
             runtime::Throw("System.ArgumentException",
                            "Indices length does not match the array rank.");
+        }
         return std::pair{a, a->FlatIndex(indices.data())};
     };
     d.Method("get_Length", {}, i32,
@@ -226,6 +243,7 @@ void DeclareArrayMembers(TypeDecl& d) {
 
 // The element at an index of a vector as IList<T> reads it: out of range is an argument error.
 size_t ListIndex(const ManagedArray& a, int32_t index) {
+    if (!a.IsVector()) ThrowNotVector();
     if (index < 0 || static_cast<size_t>(index) >= a.Length())
         ThrowArgOutOfRange("index",
                            "Index was out of range. Must be non-negative and less than the "
@@ -236,6 +254,7 @@ size_t ListIndex(const ManagedArray& a, int32_t index) {
 // The first index of an element equal to the value (numbers by the array's own kind, so that
 // an enum value finds its element), -1 when none.
 int32_t ElementIndex(const ManagedArray& a, const Object& value) {
+    RequireVector(a);
     if (a.IsPrimitive()) {
         Value want;
         if (!value || !UnboxToSlot(a.ElementKind(), value, want.slot)) return -1;
@@ -400,6 +419,7 @@ void DeclareArrayCopies(TypeDecl& d) {
                        })
         .Static("LastIndexOf", {arr, "System.Object"}, "System.Int32", [](Call& c) -> Ret {
             auto a = ArrayArg(c, 0, "array");
+            RequireVector(*a);
             ValueKind k = ElementKind(*a);
             Value v = ValueFromObject(c.Arg(1), k);
             for (size_t i = a->Length(); i-- > 0;) {

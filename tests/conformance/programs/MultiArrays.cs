@@ -163,6 +163,44 @@ public static class Program {
         catch (NullReferenceException) { Console.WriteLine("NullReferenceException"); }
         try { Console.WriteLine(g.GetLength(2)); }
         catch (IndexOutOfRangeException) { Console.WriteLine("IndexOutOfRangeException dim"); }
+        // What takes vectors only.
+        var grid = (System.Collections.IList)g;
+        try {
+            Console.WriteLine(grid[0]);
+        } catch (ArgumentException e) {
+            Console.WriteLine("ArgumentException " + e.Message);
+        }
+        try {
+            Console.WriteLine(grid.Contains(0));
+        } catch (RankException e) {
+            Console.WriteLine("RankException " + e.Message);
+        }
+        try {
+            Console.WriteLine(Array.IndexOf(g, 0));
+        } catch (RankException) {
+            Console.WriteLine("RankException IndexOf");
+        }
+        try {
+            Array.Copy(g, new int[6], 6);
+            Console.WriteLine("copied");
+        } catch (RankException) {
+            Console.WriteLine("RankException Copy");
+        }
+        try {
+            Console.WriteLine(g.GetValue(1));
+        } catch (ArgumentException) {
+            Console.WriteLine("ArgumentException GetValue");
+        }
+        try {
+            Array.Sort(g);
+        } catch (RankException) {
+            Console.WriteLine("RankException Sort");
+        }
+        try {
+            Array.Reverse(g);
+        } catch (RankException) {
+            Console.WriteLine("RankException Reverse");
+        }
         var empty = new int[0, 5];
         Console.WriteLine("empty " + empty.Length + " " + empty.GetLength(1));
     }
