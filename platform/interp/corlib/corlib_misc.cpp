@@ -834,8 +834,7 @@ void RegisterStopwatch() {
     Publish(t);
 }
 
-// --- the runtime's common enums
-// -------------------------------------------------------------------
+// --- the runtime's common enums ------------------------------------------------------------------
 
 // Enums of the runtime that game code keeps in locals and fields, with their members (so that
 // their values print by name).

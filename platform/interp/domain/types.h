@@ -434,8 +434,8 @@ private:
 // null is its empty value), reference types, numbers and interpreted types.
 runtime::Object ZeroHostValue(const IType& type);
 
-// The value ZeroHostValue gives a host value type without a zero of its own (one nobody
-// described): equal to every zero of its type, its text the type's name.
+// The value ZeroHostValue gives a host value type that has no zero of its own: equal to every
+// zero of its type, its text the type's name.
 class ZeroValue final : public runtime::IObject {
 public:
     explicit ZeroValue(std::string typeName) : typeName_(std::move(typeName)) {}
