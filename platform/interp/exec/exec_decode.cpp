@@ -519,6 +519,27 @@ private:
         return t;
     }
 
+    // The interpreted T of an IList<T>, ICollection<T>, IEnumerable<T>, IReadOnlyList<T> or
+    // IReadOnlyCollection<T> type token (host generic names lose it; casts of arrays need it).
+    ITypePtr CollectionElementArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 ||
+            (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.genericArguments.size() != 1)
+            return nullptr;
+        static const char* const defs[] = {"System.Collections.Generic.IList`1",
+                                           "System.Collections.Generic.ICollection`1",
+                                           "System.Collections.Generic.IEnumerable`1",
+                                           "System.Collections.Generic.IReadOnlyList`1",
+                                           "System.Collections.Generic.IReadOnlyCollection`1"};
+        bool collection = false;
+        for (const char* d : defs) collection = collection || sig.definitionName == d;
+        if (!collection) return nullptr;
+        ITypePtr a = r_.Type(sig.genericArguments[0]);
+        return a && a->IsInterpreted() ? a : nullptr;
+    }
+
     // The interpreted enum T of a Nullable<T> type token (host generic names lose it).
     ITypePtr NullableEnumArgument(uint32_t token) {
         if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 || (token & 0xffffff) > module_.typeSpecs.size())
@@ -1276,6 +1297,10 @@ void Decoder::Step(size_t i, Stack& s) {
             if (v.st != ST::O) Bad("cast of a non-object at " + At(i));
             in.op = op == 0x74 ? OP_CASTCLASS : OP_ISINST;
             in.p = t.get();
+            if (ITypePtr e = CollectionElementArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(e);
+                in.b = reinterpret_cast<int64_t>(e.get());
+            }
             Push(s, SType{ST::O, t}, i);
             break;
         }

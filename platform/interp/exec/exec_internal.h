@@ -310,6 +310,10 @@ const metadata::TypeInfo* MetadataOf(const ILType& t);
 // no host type describes); null when it has none.
 IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount);
 
+// Whether an array is a vector whose elements are also of the element type (a collection
+// interface over it: IList<T>, IEnumerable<T>...).
+bool ArrayIsCollectionOf(AppDomain& d, const ManagedArray& a, const IType& element);
+
 // Virtual and interface dispatch for a receiver.
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared);
 

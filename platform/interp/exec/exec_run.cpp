@@ -359,6 +359,16 @@ inline FieldValue& FieldOf(const Value& r) {
     return inst->FieldData()[idx];
 }
 
+// isinst and castclass. A cast of an array to a collection interface over an interpreted type
+// compares that type (in.b): the host interface's name does not tell it.
+inline bool CastsTo(AppDomain& d, const runtime::Object& o, const Insn& in) {
+    const auto* type = static_cast<const IType*>(in.p);
+    if (in.b && dynamic_cast<const ManagedArray*>(o.get()))
+        return ArrayIsCollectionOf(d, static_cast<const ManagedArray&>(*o),
+                                   *reinterpret_cast<const IType*>(in.b));
+    return IsInstanceOf(d, o, *type);
+}
+
 // A number array's element read as a value of kind k: boxed as an object, refused as a struct
 // (hostile code may name another element type than the array has; its bits are no reference).
 Value NumberElement(const ManagedArray& a, size_t idx, K k) {
@@ -1845,11 +1855,11 @@ Value Machine::Loop(Value* startSp) {
                         break;
                     }
                     case OP_CASTCLASS:
-                        if (sp[-1].o && !IsInstanceOf(d_, sp[-1].o, *static_cast<const IType*>(in.p)))
+                        if (sp[-1].o && !CastsTo(d_, sp[-1].o, in))
                             BadCast(RuntimeTypeOf(d_, sp[-1].o)->FullName(), static_cast<const IType*>(in.p)->FullName());
                         break;
                     case OP_ISINST:
-                        if (sp[-1].o && !IsInstanceOf(d_, sp[-1].o, *static_cast<const IType*>(in.p))) sp[-1].o.reset();
+                        if (sp[-1].o && !CastsTo(d_, sp[-1].o, in)) sp[-1].o.reset();
                         break;
                     case OP_BOX: {
                         K k = static_cast<K>(in.k);

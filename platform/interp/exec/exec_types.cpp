@@ -870,6 +870,14 @@ bool ArrayShapeIsA(AppDomain& d, const ITypePtr& element, int rank, bool vector,
 }
 }  // namespace
 
+namespace exec {
+bool ArrayIsCollectionOf(AppDomain& d, const ManagedArray& a, const IType& element) {
+    if (!a.IsVector()) return false;
+    ITypePtr have = a.ElementType() ? a.ElementType() : TypeByName(d, a.ElementTypeName());
+    return ElementFits(d, have, element, 0);
+}
+}  // namespace exec
+
 ITypePtr RuntimeTypeOf(AppDomain& domain, const runtime::Object& obj) {
     if (!obj) return nullptr;
     const runtime::IObject* raw = obj.get();

@@ -126,7 +126,14 @@ public static class Program {
         object dogs = new Dog[] { new Dog("a") };
         Console.WriteLine((dogs is Animal[]) + " " + (dogs is IList<Animal>) + " " + (dogs is IEnumerable<Dog>) + " " + (dogs is Dog[]) + " " + (dogs is string[]));
         object animals = new Animal[1];
-        Console.WriteLine((animals is Dog[]) + " " + (animals is IList<string>));
+        Console.WriteLine((animals is Dog[]) + " " + (animals is IList<string>)+" " +
+                          (animals is IList<Dog>)+" " + (dogs is IEnumerable<Point>));
+        try {
+            var cats = (IList<Dog>)animals;
+            Console.WriteLine(cats.Count);
+        } catch (InvalidCastException) {
+            Console.WriteLine("InvalidCastException animals");
+        }
         try { var l = (IList<string>)o; Console.WriteLine("cast " + l); } catch (InvalidCastException) { Console.WriteLine("InvalidCastException"); }
         object structs = new Point[2];
         Console.WriteLine((structs is IList<Point>) + " " + (structs is IEnumerable<object>) + " " + (structs is object[]));
