@@ -126,8 +126,8 @@ public static class Program {
         object dogs = new Dog[] { new Dog("a") };
         Console.WriteLine((dogs is Animal[]) + " " + (dogs is IList<Animal>) + " " + (dogs is IEnumerable<Dog>) + " " + (dogs is Dog[]) + " " + (dogs is string[]));
         object animals = new Animal[1];
-        Console.WriteLine((animals is Dog[]) + " " + (animals is IList<string>)+" " +
-                          (animals is IList<Dog>)+" " + (dogs is IEnumerable<Point>));
+        Console.WriteLine((animals is Dog[]) + " " + (animals is IList<string>) + " " +
+                          (animals is IList<Dog>) + " " + (dogs is IEnumerable<Point>));
         try {
             var cats = (IList<Dog>)animals;
             Console.WriteLine(cats.Count);

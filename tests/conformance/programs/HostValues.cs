@@ -99,13 +99,12 @@ public static class Program {
         Console.WriteLine(timers[0].Elapsed + " " + timers[1].Elapsed);
     }
 
-    static T Larger<T>(T a, T b)
-        where T : IComparable<T> { return a.CompareTo(b) >= 0 ? a : b; }
+    static T Larger<T>(T a, T b) where T : IComparable<T> { return a.CompareTo(b) >= 0 ? a : b; }
 
     static void Comparisons() {
         object o = TimeSpan.FromSeconds(3);
-        Console.WriteLine((o is IComparable) + " " + (o is IComparable<TimeSpan>)+" " +
-                          (o is IEquatable<TimeSpan>)+" " + (o is IConvertible));
+        Console.WriteLine((o is IComparable) + " " + (o is IComparable<TimeSpan>) + " " +
+                          (o is IEquatable<TimeSpan>) + " " + (o is IConvertible));
         Console.WriteLine(Larger(TimeSpan.FromSeconds(1), TimeSpan.FromSeconds(2)) + " " +
                           ((IComparable)o).CompareTo(TimeSpan.Zero));
         var spans =

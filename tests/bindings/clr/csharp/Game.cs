@@ -45,7 +45,8 @@ namespace ApiGame
         }
 
         // Zeroed engine values: array elements, default(Vector3), a new Vector3().
-        public static Vector3 Path(float y) {
+        public static Vector3 Path(float y)
+        {
             var path = new Vector3[3];
             path[1] = new Vector3(1f, y, 0f);
             Vector3 start = default(Vector3);

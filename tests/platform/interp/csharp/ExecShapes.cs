@@ -99,7 +99,8 @@ namespace ExecShapes
         public static void Keep(object o) { }
 
         // The array methods of grids of numbers and of references.
-        public static int Grid(int a) {
+        public static int Grid(int a)
+        {
             var numbers = new int[2, 3];
             var names = new string[1, 1];
             numbers[1, 2] = a;
