@@ -340,6 +340,109 @@ int Weight(unsigned char c) {
 }
 }  // namespace
 
+namespace {
+
+// Lower-case units [first, last] map to upper case by adding delta; a oneWay run has no
+// lower-case image of its own.
+struct CaseRun {
+    char16_t first, last;
+    int32_t delta;
+    bool oneWay;
+};
+constexpr CaseRun kCaseRuns[] = {
+    {0x61, 0x7a, -32, false},
+    {0xe0, 0xf6, -32, false},
+    {0xf8, 0xfe, -32, false},
+    {0xff, 0xff, 0x79, false},
+    {0x3ac, 0x3ac, -38, false},
+    {0x3ad, 0x3af, -37, false},
+    {0x3b1, 0x3c1, -32, false},
+    {0x3c3, 0x3cb, -32, false},
+    {0x3cc, 0x3cc, -64, false},
+    {0x3cd, 0x3ce, -63, false},
+    {0x430, 0x44f, -32, false},
+    {0x450, 0x45f, -80, false},
+    {0x4cf, 0x4cf, -15, false},
+    {0x561, 0x586, -48, false},
+    {0x2170, 0x217f, -16, false},
+    {0x24d0, 0x24e9, -26, false},
+    {0x2c30, 0x2c5e, -48, false},
+    {0xff41, 0xff5a, -32, false},
+    // Latin Extended-B, IPA and Greek units without a neighbouring partner.
+    {0x37b, 0x37d, 0x82, false},
+    {0x180, 0x180, 195, false},
+    {0x253, 0x253, -210, false},
+    {0x254, 0x254, -206, false},
+    {0x256, 0x256, -205, false},
+    {0x257, 0x257, -205, false},
+    {0x1dd, 0x1dd, -79, false},
+    {0x259, 0x259, -202, false},
+    {0x25b, 0x25b, -203, false},
+    {0x260, 0x260, -205, false},
+    {0x263, 0x263, -207, false},
+    {0x195, 0x195, 97, false},
+    {0x269, 0x269, -211, false},
+    {0x268, 0x268, -209, false},
+    {0x19a, 0x19a, 163, false},
+    {0x26f, 0x26f, -211, false},
+    {0x272, 0x272, -213, false},
+    {0x19e, 0x19e, 130, false},
+    {0x275, 0x275, -214, false},
+    {0x280, 0x280, -218, false},
+    {0x283, 0x283, -218, false},
+    {0x288, 0x288, -218, false},
+    {0x28a, 0x28a, -217, false},
+    {0x28b, 0x28b, -217, false},
+    {0x292, 0x292, -219, false},
+    {0x1bf, 0x1bf, 56, false},
+    {0x1c6, 0x1c6, -2, false},
+    {0x1c9, 0x1c9, -2, false},
+    {0x1cc, 0x1cc, -2, false},
+    {0x1f3, 0x1f3, -2, false},
+    {0x2c65, 0x2c65, -10795, false},
+    {0x2c66, 0x2c66, -10792, false},
+    {0x289, 0x289, -69, false},
+    {0x28c, 0x28c, -71, false},
+    {0x3d7, 0x3d7, -8, false},
+    {0x3f2, 0x3f2, 7, false},
+};
+// Alternating pairs: the unit at an even offset from first is upper case, the next its lower.
+constexpr std::pair<char16_t, char16_t> kCasePairs[] = {
+    {0x100, 0x12f},   {0x132, 0x137},   {0x139, 0x148}, {0x14a, 0x177}, {0x179, 0x17e},
+    {0x1cd, 0x1dc},   {0x1de, 0x1ef},   {0x1f8, 0x21f}, {0x222, 0x233}, {0x246, 0x24f},
+    {0x3d8, 0x3ef},   {0x460, 0x481},   {0x48a, 0x4bf}, {0x4c1, 0x4ce}, {0x4d0, 0x523},
+    {0x1e00, 0x1e95}, {0x1ea0, 0x1eff}, {0x182, 0x185}, {0x187, 0x188}, {0x18b, 0x18c},
+    {0x191, 0x192},   {0x198, 0x199},   {0x1a0, 0x1a5}, {0x1a7, 0x1a8}, {0x1ac, 0x1ad},
+    {0x1af, 0x1b0},   {0x1b3, 0x1b6},   {0x1b8, 0x1b9}, {0x1bc, 0x1bd}, {0x1f4, 0x1f5},
+    {0x23b, 0x23c},   {0x241, 0x242},   {0x370, 0x373}, {0x376, 0x377}, {0x3f7, 0x3f8},
+    {0x3fa, 0x3fb},   {0x2183, 0x2184},
+};
+
+}  // namespace
+
+char16_t UpperOf(char16_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c;
+    for (const CaseRun& r : kCaseRuns) {
+        if (c >= r.first && c <= r.last) return static_cast<char16_t>(c + r.delta);
+    }
+    for (auto [first, last] : kCasePairs) {
+        if (c > first && c <= last && (c - first) % 2 == 1) return static_cast<char16_t>(c - 1);
+    }
+    return c;
+}
+
+char16_t LowerOf(char16_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
+    for (const CaseRun& r : kCaseRuns) {
+        if (!r.oneWay && c >= r.first + r.delta && c <= r.last + r.delta)
+            return static_cast<char16_t>(c - r.delta);
+    }
+    for (auto [first, last] : kCasePairs) {
+        if (c >= first && c < last && (c - first) % 2 == 0) return static_cast<char16_t>(c + 1);
+    }
+    return c;
+}
+
 int CultureCompare(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     int caseOrder = 0;
@@ -381,7 +484,7 @@ int CompareObjects(AppDomain& domain, const runtime::Object& a, const runtime::O
     }
     IMethodPtr compareTo;
     if (auto inst = AsInstance(a)) {
-        compareTo = inst->Type()->GetMethod("CompareTo", 1);
+        compareTo = inst->Type()->GetInterfaceMethod("CompareTo", 1);
     } else if (ITypePtr t = domain.GetType(a->TypeName())) {
         compareTo = t->GetMethod("CompareTo", 1);
     }

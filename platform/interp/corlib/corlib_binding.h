@@ -145,6 +145,10 @@ int ValueCompare(AppDomain& domain, const Value& a, const Value& b, ValueKind ki
 // The C# default ordering of two objects (numbers, strings by the culture's rules, IComparable
 // host objects and interpreted instances); InvalidOperationException when they do not compare.
 int CompareObjects(AppDomain& domain, const runtime::Object& a, const runtime::Object& b);
+// The invariant culture's simple case mapping of one UTF-16 unit (Latin, Greek, Cyrillic,
+// Armenian, Glagolitic, the circled and full-width forms); other units map to themselves.
+char16_t UpperOf(char16_t c);
+char16_t LowerOf(char16_t c);
 // String comparison as the culture orders texts (case-insensitive first, lower before upper).
 int CultureCompare(std::string_view a, std::string_view b);
 // The text of an object as ToString() gives it (culture-aware numbers, interpreted overrides).
@@ -159,8 +163,6 @@ std::string KindText(ValueKind kind, const Slot& bits, const runtime::CultureInf
 std::string FormatNumber(ValueKind kind, const Slot& bits, std::string_view format,
                          const runtime::CultureInfo& culture);
 std::string FormatObject(const runtime::Object& o, std::string_view format);
-// An enum value under an enum format ("G", "D", "X", "F"); System.FormatException otherwise.
-std::string EnumFormat(const runtime::Object& value, const std::string& format);
 // Composite formatting ("{0,-5:F2}"); System.FormatException for a malformed format.
 std::string CompositeFormat(const std::string* format, const std::vector<runtime::Object>& args);
 // The items of an enumerable: host collections directly, anything else through GetEnumerator,

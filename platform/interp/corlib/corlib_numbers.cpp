@@ -95,6 +95,8 @@ struct Digits {
     int point = 0;
 };
 
+void RoundSignificant(Digits& d, int count);
+
 Digits DigitsOf(ValueKind k, const Slot& s) {
     Digits d;
     if (IsIntegerKind(k)) {
@@ -107,17 +109,19 @@ Digits DigitsOf(ValueKind k, const Slot& s) {
     double x = DoubleOf(k, s);
     d.negative = std::signbit(x) && x != 0;
     if (x == 0) return d;
-    // The runtime formats from 15 (double) or 7 (float) significant digits.
+    // The runtime formats from 15 (double) or 7 (float) significant digits, rounded half away
+    // from zero on the exact value (printf would round a tie to even).
     int precision = k == ValueKind::Single ? 7 : 15;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(x));
+    std::snprintf(buf, sizeof buf, "%.40e", std::fabs(x));
     std::string_view t(buf);
     size_t e = t.find('e');
     for (size_t i = 0; i < e; ++i) {
         if (t[i] != '.') d.digits += t[i];
     }
     d.point = std::atoi(buf + e + 1) + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    d.digits.resize(static_cast<size_t>(precision) + 1);
+    RoundSignificant(d, precision);
     return d;
 }
 
@@ -526,8 +530,8 @@ std::string KindText(ValueKind k, const Slot& s, const CultureInfo& c) {
 
 std::string FormatObject(const runtime::Object& o, std::string_view format) {
     if (!o) return "";
-    if (auto* b = dynamic_cast<const PrimitiveBox*>(o.get()); b && b->EnumType() && !format.empty())
-        return EnumFormat(o, std::string(format));
+    if (auto* box = dynamic_cast<const PrimitiveBox*>(o.get()); box && box->EnumType())
+        return box->EnumFormat(format);
     ValueKind k = ValueKindOf(o->TypeName());
     Slot s;
     if (k != ValueKind::Object && k != ValueKind::Boolean && UnboxToSlot(k, o, s))
@@ -537,8 +541,14 @@ std::string FormatObject(const runtime::Object& o, std::string_view format) {
 
 namespace {
 
+// Roman numerals and circled letters have case but are not letters.
+bool NotLetterCase(char16_t c) {
+    return c >= 0x2160 && c <= 0x24ff;
+}
 bool IsLetterChar(char16_t c) {
     if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    if (NotLetterCase(c)) return false;
+    if (UpperOf(c) != c || LowerOf(c) != c) return true;
     return (c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7) || c == 0xaa || c == 0xb5 ||
            c == 0xba || (c >= 0x370 && c <= 0x3ff && c != 0x37e && c != 0x387) ||
            (c >= 0x400 && c <= 0x52f && (c < 0x482 || c > 0x489)) || (c >= 0x5d0 && c <= 0x5ea) ||
@@ -549,13 +559,15 @@ bool IsLetterChar(char16_t c) {
 }
 bool IsUpperChar(char16_t c) {
     if (c < 0x80) return c >= 'A' && c <= 'Z';
-    return (c >= 0xc0 && c <= 0xde && c != 0xd7) || (c >= 0x391 && c <= 0x3ab && c != 0x3a2) ||
-           (c >= 0x400 && c <= 0x42f) || (c >= 0x100 && c <= 0x17f && !(c & 1) && c != 0x138);
+    if (NotLetterCase(c)) return false;
+    return LowerOf(c) != c || (c >= 0x3d2 && c <= 0x3d4);
 }
 bool IsLowerChar(char16_t c) {
     if (c < 0x80) return c >= 'a' && c <= 'z';
-    return (c >= 0xdf && c <= 0xff && c != 0xf7) || (c >= 0x3ac && c <= 0x3ce) ||
-           (c >= 0x430 && c <= 0x45f) || (c >= 0x100 && c <= 0x17f && (c & 1)) || c == 0xb5;
+    if (NotLetterCase(c)) return false;
+    // Lower-case letters without an upper-case partner: ordinals, sharp s, kra, IPA.
+    return UpperOf(c) != c || c == 0xaa || c == 0xb5 || c == 0xba || c == 0xdf || c == 0x138 ||
+           c == 0x149 || c == 0x17f || c == 0x3c2 || (c >= 0x250 && c <= 0x2af);
 }
 bool IsDigitChar(char16_t c) {
     return (c >= '0' && c <= '9') || (c >= 0x660 && c <= 0x669) || (c >= 0xff10 && c <= 0xff19);
@@ -576,26 +588,10 @@ bool IsPunctuationChar(char16_t c) {
            c == 0xbf || (c >= 0x2010 && c <= 0x2027) || (c >= 0x3001 && c <= 0x3003);
 }
 char16_t ToUpperChar(char16_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<char16_t>(c - 32);
-    if (c < 0x80) return c;
-    if (IsLowerChar(c)) {
-        if ((c >= 0xe0 && c <= 0xfe) || (c >= 0x3b1 && c <= 0x3cb) || (c >= 0x430 && c <= 0x44f))
-            return static_cast<char16_t>(c - 32);
-        if (c >= 0x450 && c <= 0x45f) return static_cast<char16_t>(c - 80);
-        if (c >= 0x100 && c <= 0x17f && c != 0x131) return static_cast<char16_t>(c - 1);
-    }
-    return c;
+    return UpperOf(c);
 }
 char16_t ToLowerChar(char16_t c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<char16_t>(c + 32);
-    if (c < 0x80) return c;
-    if (IsUpperChar(c)) {
-        if ((c >= 0xc0 && c <= 0xde) || (c >= 0x391 && c <= 0x3ab) || (c >= 0x410 && c <= 0x42f))
-            return static_cast<char16_t>(c + 32);
-        if (c >= 0x400 && c <= 0x40f) return static_cast<char16_t>(c + 80);
-        if (c >= 0x100 && c <= 0x17f && c != 0x130) return static_cast<char16_t>(c + 1);
-    }
-    return c;
+    return LowerOf(c);
 }
 
 // Parse and TryParse of a number type through the project's number text.

@@ -9,9 +9,21 @@ namespace interp {
 
 namespace {
 
+// The name without generic arguments; an array of a generic instance keeps its brackets
+// ("Box`1[]").
 std::string PlainName(const IType& t) {
-    const std::string& n = t.Name();
-    return n.substr(0, n.find('<'));
+    std::string out;
+    int depth = 0;
+    for (char c : t.Name()) {
+        if (c == '<') ++depth;
+        if (depth == 0) out += c;
+        if (c == '>') --depth;
+    }
+    return out;
+}
+
+bool IsArrayName(std::string_view n) {
+    return n.size() > 2 && n.substr(n.size() - 2) == "[]";
 }
 
 int32_t IdentityHash(const void* p) {
@@ -60,53 +72,6 @@ int32_t ObjectHashCode(const runtime::Object& o) {
 }
 
 namespace corlib {
-
-// An enum value under a format: "G" (and "F", "") its name, "D" its number, "X" its hex digits
-// for the underlying type's width.
-std::string EnumFormat(const runtime::Object& self, const std::string& format) {
-    auto* b = dynamic_cast<const PrimitiveBox*>(self.get());
-    if (!b) return ObjectText(self);
-    if (format.empty() || format == "G" || format == "g" || format == "F" || format == "f")
-        return ObjectText(self);
-    const Slot& bits = b->Bits();
-    const bool wide = b->Kind() == ValueKind::Int64 || b->Kind() == ValueKind::UInt64;
-    if (format == "D" || format == "d") {
-        if (b->Kind() == ValueKind::UInt64)
-            return std::to_string(static_cast<uint64_t>(bits.AsLong()));
-        if (b->Kind() == ValueKind::UInt32)
-            return std::to_string(static_cast<uint32_t>(bits.value));
-        return std::to_string(wide ? bits.AsLong() : int64_t{bits.value});
-    }
-    if (format == "X" || format == "x") {
-        int digits = 8;
-        switch (b->Kind()) {
-            case ValueKind::SByte:
-            case ValueKind::Byte:
-                digits = 2;
-                break;
-            case ValueKind::Int16:
-            case ValueKind::UInt16:
-                digits = 4;
-                break;
-            case ValueKind::Int64:
-            case ValueKind::UInt64:
-                digits = 16;
-                break;
-            default:
-                break;
-        }
-        uint64_t v =
-            wide ? static_cast<uint64_t>(bits.AsLong()) : static_cast<uint32_t>(bits.value);
-        if (digits < 16) v &= (uint64_t{1} << (4 * digits)) - 1;
-        const char* hex = format == "X" ? "0123456789ABCDEF" : "0123456789abcdef";
-        std::string out(static_cast<size_t>(digits), '0');
-        for (int i = digits - 1; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = hex[v & 15];
-        return out;
-    }
-    runtime::Throw(
-        "System.FormatException",
-        "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
-}
 
 ITypePtr TypeOfObject(AppDomain& domain, const runtime::Object& o) {
     return RuntimeTypeOf(domain, o);
@@ -373,11 +338,13 @@ void RegisterType() {
                 [self](Call& c) -> Ret { return self(c)->IsAbstract(); })
         .Method("get_IsPrimitive", {}, "System.Boolean",
                 [self](Call& c) -> Ret { return self(c)->IsPrimitive() && !self(c)->IsEnum(); })
-        .Method("get_IsGenericType", {}, "System.Boolean",
-                [self](Call& c) -> Ret {
-                    ITypePtr t = self(c);
-                    return t->IsGenericDefinition() || t->FullName().find('<') != std::string::npos;
-                })
+        .Method(
+            "get_IsGenericType", {}, "System.Boolean",
+            [self](Call& c) -> Ret {
+                ITypePtr t = self(c);
+                return !IsArrayName(t->FullName()) &&
+                       (t->IsGenericDefinition() || t->FullName().find('<') != std::string::npos);
+            })
         .Method("get_BaseType", {}, "System.Type",
                 [self](Call& c) -> Ret {
                     ITypePtr t = self(c);
@@ -486,13 +453,19 @@ void RegisterObjects() {
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); });
     Publish(valueType);
     auto enumType = NewType("System.Enum", "System.ValueType", {.isAbstract = true});
+    // ToString(format) and IFormattable's ToString(format, provider).
+    auto formatted = [](Call& c) -> Ret {
+        runtime::Object self = c.Self();
+        auto* box = dynamic_cast<const PrimitiveBox*>(self.get());
+        const std::string* format = c.StrOrNull(0);
+        if (!box) return ObjectText(self);
+        return box->EnumFormat(format ? *format : std::string());
+    };
     TypeDecl(enumType)
         .Method("ToString", {}, "System.String",
                 [](Call& c) -> Ret { return ObjectText(c.Self()); })
-        .Method("ToString", {"System.String"}, "System.String",
-                [](Call& c) -> Ret { return EnumFormat(c.Self(), c.Str(0)); })
-        .Method("ToString", {"System.String", "System.IFormatProvider"}, "System.String",
-                [](Call& c) -> Ret { return EnumFormat(c.Self(), c.Str(0)); })
+        .Method("ToString", {"System.String"}, "System.String", formatted)
+        .Method("ToString", {"System.String", "System.IFormatProvider"}, "System.String", formatted)
         .Method("CompareTo", {"System.Object"}, "System.Int32", [](Call& c) -> Ret {
             runtime::Object self = c.Self();
             runtime::Object other = c.Arg(0);

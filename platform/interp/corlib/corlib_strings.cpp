@@ -37,25 +37,11 @@ bool IsWhite(char16_t c) {
 }
 
 char16_t UpperInvariant(char16_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c < 0x80) return c;
-    if ((c >= 0xe0 && c <= 0xfe && c != 0xf7) || (c >= 0x3b1 && c <= 0x3c9 && c != 0x3c2) ||
-        (c >= 0x430 && c <= 0x44f))
-        return c - 32;
-    if (c >= 0x450 && c <= 0x45f) return c - 80;
-    if (c >= 0x100 && c <= 0x17f && (c & 1) && c != 0x131 && c != 0x138 && c != 0x149) return c - 1;
-    return c;
+    return UpperOf(c);
 }
 
 char16_t LowerInvariant(char16_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c < 0x80) return c;
-    if ((c >= 0xc0 && c <= 0xde && c != 0xd7) || (c >= 0x391 && c <= 0x3a9 && c != 0x3a2) ||
-        (c >= 0x410 && c <= 0x42f))
-        return c + 32;
-    if (c >= 0x400 && c <= 0x40f) return c + 80;
-    if (c >= 0x100 && c <= 0x17f && !(c & 1) && c != 0x130 && c != 0x138) return c + 1;
-    return c;
+    return LowerOf(c);
 }
 
 std::string MapCase(const std::string& s, bool upper) {
@@ -660,7 +646,7 @@ void DeclareStringEdits(TypeDecl& d) {
                 [me](Call& c) -> Ret {
                     const std::string& s = me(c);
                     size_t len = Utf16Length(s);
-                    if (c.I32(0) < 0 || static_cast<size_t>(c.I32(0)) > len)
+                    if (c.I32(0) < 0 || static_cast<size_t>(c.I32(0)) >= len)
                         ThrowArgOutOfRange("startIndex",
                                            "startIndex must be less than length of string.");
                     return RemoveRange(s, c.I32(0), static_cast<int64_t>(len) - c.I32(0));
@@ -723,6 +709,18 @@ void DeclareStringComparison(TypeDecl& d) {
                 [](Call& c) -> Ret {
                     const std::string *a = c.StrOrNull(0), *b = c.StrOrNull(1);
                     return a && b ? CompareWith(*a, *b, c.I32(2) | 4) == 0 : a == b;
+                })
+        .Static("Intern", {"System.String"}, "System.String",
+                [](Call& c) -> Ret {
+                    const std::string* s = c.StrOrNull(0);
+                    if (!s) ThrowArgNull("str");
+                    return c.Domain().Intern(*s);
+                })
+        .Static("IsInterned", {"System.String"}, "System.String",
+                [](Call& c) -> Ret {
+                    const std::string* s = c.StrOrNull(0);
+                    if (!s) ThrowArgNull("str");
+                    return c.Domain().IsInterned(*s);
                 })
         .Static("IsNullOrEmpty", {"System.String"}, "System.Boolean",
                 [](Call& c) -> Ret {

@@ -35,7 +35,7 @@ private:
 };
 
 void AttachStackTrace(const runtime::ExceptionPtr& e, const Interpreter& intp) {
-    if (e && !e->Data().count("StackTrace"))
+    if (e && e->StackTrace().empty() && !e->Data().count("StackTrace"))
         e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
 }
 
@@ -142,7 +142,8 @@ AppDomain::AppDomain(int jitFlags, const DomainParts& parts)
     : jitFlags_(jitFlags),
       defaultBody_(parts.makeBody()),
       execState_(parts.makeState()),
-      releaseState_(parts.releaseState) {}
+      releaseState_(parts.releaseState),
+      completeLinks_(parts.completeLinks) {}
 
 AppDomain::~AppDomain() {
     releaseState_(*this);
@@ -306,6 +307,19 @@ runtime::Object AppDomain::InvokeHost(Interpreter& intp, const IMethod& method,
     if ((method.HasReturn() || isNewObj) && ret > base)
         return intp.ToObject(base, ValueKindOf(method.ReturnTypeName()));
     return nullptr;
+}
+
+runtime::Object AppDomain::Intern(const std::string& text) {
+    std::lock_guard lock(internMutex_);
+    auto [it, added] = interned_.try_emplace(text);
+    if (added) it->second = runtime::Box(text);
+    return it->second;
+}
+
+runtime::Object AppDomain::IsInterned(const std::string& text) const {
+    std::lock_guard lock(internMutex_);
+    auto it = interned_.find(text);
+    return it == interned_.end() ? nullptr : it->second;
 }
 
 }  // namespace interp

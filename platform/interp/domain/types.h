@@ -191,8 +191,14 @@ public:
     const std::string& FullName() const { return fullName_; }
     virtual bool IsInterpreted() const = 0;
 
-    const ITypePtr& BaseType() const { return baseType_; }
-    const std::vector<ITypePtr>& Interfaces() const { return interfaces_; }
+    const ITypePtr& BaseType() const {
+        if (linksPending_.load(std::memory_order_acquire)) CompleteLinks();
+        return baseType_;
+    }
+    const std::vector<ITypePtr>& Interfaces() const {
+        if (linksPending_.load(std::memory_order_acquire)) CompleteLinks();
+        return interfaces_;
+    }
     // The enclosing type of a nested type, else null.
     ITypePtr DeclaringType() const { return declaringType_.lock(); }
     bool IsValueType() const { return isValueType_; }
@@ -212,6 +218,10 @@ public:
     // then its base types; interpreted types stop at their first host base. Null when none.
     IMethodPtr GetMethod(std::string_view name, int parameterCount = -1,
                          bool declaredOnly = false) const;
+    // The method implementing an interface member of that name and parameter count, as host
+    // code that holds no interface method looks it up: GetMethod's, else an explicit
+    // implementation ("NS.IFace<T>.Name") in this type or its base types.
+    IMethodPtr GetInterfaceMethod(std::string_view name, int parameterCount) const;
     // The declared method with exactly these parameter type names (and, when >= 0, that many
     // generic parameters).
     IMethodPtr GetDeclaredMethod(std::string_view name, const std::vector<std::string>& paramTypes,
@@ -262,6 +272,13 @@ protected:
     int instanceFieldCount_ = 0;  // including interpreted base classes
     int staticFieldCount_ = 0;
     std::weak_ptr<AppDomain> domain_;
+    // Set while the base and interfaces still stand for generic instances not yet constructed:
+    // they are made on first use, as a base may name ever deeper instances of the type itself.
+    mutable std::atomic<bool> linksPending_{false};
+    mutable bool linksResolving_ = false;
+
+private:
+    void CompleteLinks() const;
 };
 
 // --- interpreted types ---------------------------------------------------------------------------
@@ -591,6 +608,8 @@ public:
     const ITypePtr& EnumType() const { return enumType_; }
     // Number text (a char as its UTF-8 text; an enum as its member name, or the number).
     std::string ToString() const override;
+    // An enum's text in a standard enum format ("G", "D", "X", "F"); FormatException else.
+    std::string EnumFormat(std::string_view format) const;
     std::string TypeName() const override;
     bool Equals(const runtime::IObject& other) const override;
 
@@ -605,7 +624,8 @@ private:
 runtime::Object BoxPrimitive(ValueKind kind, const Slot& slot, const ITypePtr& enumType = nullptr);
 
 // The name of an enum member with this value, or the number text.
-std::string EnumText(const IType& enumType, int64_t value);
+// A value's name, names joined by ", " for a [Flags] enum (or asFlags), else the number.
+std::string EnumText(const IType& enumType, int64_t value, bool asFlags = false);
 
 // An array as interpreted code holds it: element type and elements. Primitive elements are
 // stored unboxed, packed by their size; others as objects (struct elements as their values).

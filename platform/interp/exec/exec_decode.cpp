@@ -88,6 +88,18 @@ bool DerivesFromHostException(const IType* t) {
     return false;
 }
 
+// Whether a host method has code to run (its own or a registered redirection).
+bool HasHostBody(AppDomain& d, const IMethod& m) {
+    auto* h = dynamic_cast<const HostMethod*>(&m);
+    return h && (h->Implementation() || d.FindRedirection(m));
+}
+
+// A host collection class (an interpreted class deriving one keeps one as its host base).
+bool IsHostCollection(const IType& t) {
+    return !t.IsInterpreted() && !t.IsValueType() && !t.IsInterface() &&
+           (t.Namespace() == "System.Collections.Generic" || t.Namespace() == "System.Collections");
+}
+
 class Decoder {
 public:
     Decoder(AppDomain& d, const ILMethod& m)
@@ -141,9 +153,11 @@ private:
             const int64_t t = static_cast<int64_t>(pc) + rel;
             return t < 0 || t > INT32_MAX ? int32_t{-1} : static_cast<int32_t>(t);
         };
+        uint32_t start = 0;  // a prefixed instruction starts at its first prefix
         while (pc < code.size()) {
             RawInsn ins;
-            ins.offset = static_cast<uint32_t>(pc);
+            if (!prefixed) start = static_cast<uint32_t>(pc);
+            ins.offset = start;
             uint16_t op = u8();
             if (op == 0xFE) op = static_cast<uint16_t>(0xFE00 | u8());
             ins.opcode = op;
@@ -374,6 +388,8 @@ private:
 
     void Verify() {
         out_->code.assign(raw_.size(), Insn{OP_INVALID, 0, 0, 0, 0, nullptr});
+        out_->ilOffsets.clear();
+        for (const auto& r : raw_) out_->ilOffsets.push_back(r.offset);
         state_.assign(raw_.size(), std::nullopt);
         if (raw_.empty()) Bad("the body is empty");
         Join(0, Stack{}, 0);
@@ -519,6 +535,18 @@ private:
         return t;
     }
 
+    // The T of a Nullable<T> type token, else null.
+    ITypePtr NullableArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 ||
+            (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.definitionName != "System.Nullable`1" ||
+            sig.genericArguments.size() != 1)
+            return nullptr;
+        return r_.Type(sig.genericArguments[0]);
+    }
+
     // The interpreted T of an IList<T>, ICollection<T>, IEnumerable<T>, IReadOnlyList<T> or
     // IReadOnlyCollection<T> type token (host generic names lose it; casts of arrays need it).
     ITypePtr CollectionElementArgument(uint32_t token) {
@@ -601,7 +629,7 @@ void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
     ITypePtr owner;
     const Field* f = r_.FieldToken(static_cast<uint32_t>(raw_[i].operand), &owner);
     if (!f) Bad("bad field token at " + At(i));
-    ITypePtr ft = f->type.lock();
+    ITypePtr ft = owner ? FieldTypeOf(d_, *owner, *f) : f->type.lock();
     if (!ft && !f->typeName.empty()) ft = d_.GetType(f->typeName);
     K k = KindOf(ft.get());
     if (f->kind != ValueKind::Object && k == K::Obj) k = KindOf(d_.GetType(f->typeName).get());
@@ -842,9 +870,14 @@ void Decoder::ClassifyCall(CallSite& cs, const IMethod& m, const IType* declarin
         cs.special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
                                                          : CallSite::Special::ObjectCtor;
         if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs.special = CallSite::Special::None;
-        if (declaring->IsValueType()) {
-            // Initialising a host value in place: made as by newobj, then stored.
-            cs.special = CallSite::Special::HostValueCtor;
+        const bool collectionBase = cs.special == CallSite::Special::ObjectCtor &&
+                                    IsHostCollection(*declaring) && !d_.FindAdaptor(*declaring) &&
+                                    HasHostBody(d_, m);
+        if (declaring->IsValueType() || collectionBase) {
+            // Initialising a host value in place, or the host collection an interpreted class
+            // derives from: made as by newobj, then stored.
+            cs.special = declaring->IsValueType() ? CallSite::Special::HostValueCtor
+                                                  : CallSite::Special::HostBaseObject;
             auto n = std::make_shared<CallSite>();
             n->method = cs.method;
             n->newobj = true;
@@ -1285,7 +1318,7 @@ void Decoder::Step(size_t i, Stack& s) {
             } catch (const runtime::ManagedError&) {
                 Bad("bad string token at " + At(i));
             }
-            out_->constants.push_back(runtime::Box(std::move(text)));
+            out_->constants.push_back(d_.Intern(text));
             in.op = OP_LDSTR;
             in.p = &out_->constants.back();
             Push(s, SType{ST::O, nullptr}, i);
@@ -1297,7 +1330,11 @@ void Decoder::Step(size_t i, Stack& s) {
             if (v.st != ST::O) Bad("cast of a non-object at " + At(i));
             in.op = op == 0x74 ? OP_CASTCLASS : OP_ISINST;
             in.p = t.get();
-            if (ITypePtr e = CollectionElementArgument(static_cast<uint32_t>(ri.operand))) {
+            // A nullable's value is null or the box of its argument's type.
+            if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(a);
+                in.p = a.get();
+            } else if (ITypePtr e = CollectionElementArgument(static_cast<uint32_t>(ri.operand))) {
                 out_->types.push_back(e);
                 in.b = reinterpret_cast<int64_t>(e.get());
             }
@@ -1333,6 +1370,14 @@ void Decoder::Step(size_t i, Stack& s) {
             in.op = OP_UNBOX_ANY;
             in.p = t.get();
             in.k = static_cast<uint8_t>(KindOf(t.get()));
+            if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand));
+                a && in.k == static_cast<uint8_t>(K::Obj)) {
+                // Null, or a box of exactly the argument's type, which stays the value.
+                out_->types.push_back(a);
+                in.p = a.get();
+                in.k = static_cast<uint8_t>(KindOf(a.get()));
+                in.k2 = 1;
+            }
             Push(s, TypeS(t, false), i);
             break;
         }

@@ -129,14 +129,16 @@ struct CallSite {
         DelegateRemove,
         InitializeArray,
         GetTypeFromHandle,
-        Missing,  // a host member nobody described
-        Interlocked,      // System.Threading.Interlocked members over a reference
-        HostValueCtor,    // a host value type's constructor called on an address
-        CreateInstance,   // Activator.CreateInstance<T>()
+        Missing,         // a host member nobody described
+        Interlocked,     // System.Threading.Interlocked members over a reference
+        HostValueCtor,   // a host value type's constructor called on an address
+        HostBaseObject,  // a host collection base's constructor: makes the instance's host base
+        CreateInstance,  // Activator.CreateInstance<T>()
     } special = Special::None;
     const std::string* message = nullptr;  // Missing: the member's text
     std::string missingName;               // Missing: the member's name
-    std::shared_ptr<CallSite> asNewobj;    // HostValueCtor: the same constructor as newobj
+    // HostValueCtor, HostBaseObject: the same constructor as newobj.
+    std::shared_ptr<CallSite> asNewobj;
 };
 
 struct LeaveInfo {
@@ -162,6 +164,7 @@ struct Insn {
 struct Compiled {
     const IMethod* method = nullptr;
     std::vector<Insn> code;
+    std::vector<uint32_t> ilOffsets;  // per instruction, for stack traces
     std::vector<Clause> clauses;
     int argCount = 0;  // with this
     int localCount = 0;
@@ -221,6 +224,8 @@ struct ExecAccess {
                               Resolver* r);
     static std::unique_ptr<ILMethod> ConstructMethod(const ILMethod& src, Resolver* r);
     static void MapProperties(ILType& t, const ILType& def);
+    // Makes the base and interfaces a type names (generic instances) on its first use.
+    static void CompleteLinks(AppDomain& d, const ILType& t);
     // A host value type nobody described (a placeholder a signature names as a value type) is
     // most often one of the runtime's enums (ConsoleColor, DayOfWeek): it is taken as an Int32
     // enum, so that code storing, comparing and passing it runs; its members stay missing.
@@ -267,6 +272,9 @@ struct GenericContext {
 K KindOf(const IType* t);
 ST StackTypeOf(K k);
 bool IsStructType(const IType* t);
+bool IsNullableType(const IType& t);
+// t's own instance method of m's name and parameter count, or null.
+IMethodPtr OwnMethod(const IType& t, const IMethod& m);
 
 // What a parameter holds as far as the run loop's reading of value words goes: a number, an
 // object, or a reference to either. A call passes its values as they are only between equal
@@ -284,6 +292,9 @@ public:
     Resolver(AppDomain& d, const metadata::ModuleInfo& m, GenericContext ctx)
         : domain_(d), module_(m), ctx_(std::move(ctx)) {}
     ITypePtr Type(const metadata::SigType& sig);
+    // The full name Type(sig) has, without making the generic instances it names; empty when
+    // unknown. *interpreted says whether it names an interpreted type.
+    std::string Name(const metadata::SigType& sig, bool* interpreted = nullptr);
     ITypePtr TypeToken(uint32_t token);
     IMethodPtr MethodToken(uint32_t token);
     const Field* FieldToken(uint32_t token, ITypePtr* owner);
@@ -299,6 +310,10 @@ private:
     const metadata::ModuleInfo& module_;
     GenericContext ctx_;
 };
+
+// The type of a field of the owner (a constructed type makes its reference fields' types when
+// code first uses them).
+ITypePtr FieldTypeOf(AppDomain& d, const IType& owner, const Field& f);
 
 // The generic context a method's body runs in.
 GenericContext ContextOf(const IMethod& m);

@@ -1,5 +1,6 @@
 // The run loop: frames on the thread's value stack, calls (interpreted, host, delegates),
 // exceptions with their clause tables, and the executor as the domain's default body.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -587,22 +588,35 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
             }
             if (!ok) Overflow();
         }
+        // Out-of-range and NaN values give what x64 code gives: the truncating conversion's
+        // "indefinite" minimum, narrowed to the target.
+        auto i32 = [](double x) -> int64_t {
+            return x > -2147483649.0 && x < 2147483648.0 ? static_cast<int64_t>(x) : INT32_MIN;
+        };
+        auto i64 = [](double x) -> int64_t {
+            return x >= -9223372036854775808.0 && x < 9223372036854775808.0
+                       ? static_cast<int64_t>(x)
+                       : INT64_MIN;
+        };
         int64_t v;
-        if (std::isnan(d)) {
-            v = k == K::I8 || k == K::U8 ? INT64_MIN : (k == K::U4 ? 0 : INT32_MIN);
-        } else if (k == K::U8 || k == K::U4) {
-            if (d <= -1.0) {
-                v = k == K::U4 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<int64_t>(d))) : static_cast<int64_t>(d);
-            } else if (d >= 18446744073709551616.0) {
-                v = 0;
-            } else {
-                v = static_cast<int64_t>(static_cast<uint64_t>(d));
-            }
-        } else if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
-            v = INT64_MIN;
-        } else {
-            v = static_cast<int64_t>(d);
-            if ((k == K::I4 || k == K::I2 || k == K::I1) && (v > INT32_MAX || v < INT32_MIN)) v = INT32_MIN;
+        switch (k) {
+            case K::I8:
+                v = i64(d);
+                break;
+            case K::U4:
+                v = i64(d);
+                break;
+            case K::U8:
+                if (std::isnan(d))
+                    v = 0;
+                else if (d >= 9223372036854775808.0)
+                    v = i64(d - 9223372036854775808.0) ^ INT64_MIN;
+                else
+                    v = i64(d);
+                break;
+            default:
+                v = i32(d);
+                break;
         }
         out.i = Normalize(k, v);
         return out;
@@ -710,10 +724,72 @@ runtime::Object ManagedOf(ThreadState& ts, const runtime::ExceptionPtr& e) {
     return obj;
 }
 
-void SetTrace(ThreadState& ts, Interpreter& intp, const runtime::Object& exc, bool overwrite) {
+// One trace line as C# runtimes print it: "  at Ns.Outer+Inner.M (System.Int32 x) [0x0000b] in
+// <mvid>:0".
+std::string TraceLine(const Frame& fr, int32_t at) {
+    static const char* kHex = "0123456789abcdef";
+    const IMethod& m = *fr.method;
+    std::string s = "  at ";
+    if (const IType* t = m.DeclaringType()) {
+        std::string name = t->FullName();
+        std::replace(name.begin(), name.end(), '/', '+');
+        const auto& generic = t->GenericParameters();
+        if (!generic.empty() && name.find('[') == std::string::npos &&
+            name.find('<') == std::string::npos) {
+            name += "[";
+            for (size_t k = 0; k < generic.size(); ++k) name += (k ? "," : "") + generic[k];
+            name += "]";
+        }
+        s += name + ".";
+    }
+    s += m.Name() + " (";
+    for (size_t k = 0; k < m.Parameters().size(); ++k) {
+        const Parameter& p = m.Parameters()[k];
+        if (k) s += ", ";
+        s += p.typeName + (p.byRef && (p.typeName.empty() || p.typeName.back() != '&') ? "&" : "");
+        if (!p.name.empty()) s += " " + p.name;
+    }
+    uint32_t offset = 0;
+    if (fr.code && at >= 0 && static_cast<size_t>(at) < fr.code->ilOffsets.size())
+        offset = fr.code->ilOffsets[static_cast<size_t>(at)];
+    char off[8];
+    for (int k = 4; k >= 0; --k, offset >>= 4) off[k] = kHex[offset & 15];
+    off[5] = 0;
+    s += ") [0x" + std::string(off) + "] in <";
+    if (m.IsInterpreted()) {
+        if (const auto& mod = static_cast<const ILMethod&>(m).Module()) {
+            // The GUID's text form: its first three fields are little-endian.
+            static constexpr int kOrder[16] = {3, 2, 1,  0,  5,  4,  7,  6,
+                                               8, 9, 10, 11, 12, 13, 14, 15};
+            for (int k : kOrder) {
+                s += kHex[mod->mvid[static_cast<size_t>(k)] >> 4];
+                s += kHex[mod->mvid[static_cast<size_t>(k)] & 15];
+            }
+        }
+    }
+    return s + ">:0 ";
+}
+
+// The trace of an exception raised at from in the top frame and caught at depth lo (0: not
+// caught in this run): the frames it leaves, innermost first. A rethrow keeps the trace it
+// had and adds the frames it leaves now, below the rethrowing one.
+void RecordTrace(ThreadState& ts, const runtime::Object& exc, size_t lo, int32_t from,
+                 bool rethrow) {
     runtime::ExceptionPtr e = ExceptionOf(ts, exc);
-    if (overwrite || !e->Data().count("StackTrace"))
-        e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
+    std::string text;
+    size_t hi = ts.depth;
+    if (rethrow) {
+        text = e->StackTrace();
+        --hi;
+    }
+    for (size_t fi = hi; fi-- > lo;) {
+        const Frame& fr = ts.frames[fi];
+        if (!fr.method) continue;
+        if (!text.empty()) text += "\n";
+        text += TraceLine(fr, fi + 1 == ts.depth ? from : fr.pc - 1);
+    }
+    e->Data().erase("StackTrace");
+    e->SetStackTrace(std::move(text));
 }
 
 bool Catches(AppDomain& d, const runtime::Object& exc, const IType& type) {
@@ -835,6 +911,28 @@ void Machine::DomainCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     if (cs.hasResult) args[0] = FromObject(result, cs.resultKind);
 }
 
+namespace {
+
+// Whether a host method called on an interpreted instance runs on the instance's host base: its
+// base class's members do; System.Object's do only for an exception (a collection's instance
+// keeps its own type name and identity).
+bool RunsOnHostBase(const Instance& inst, const IMethod& target) {
+    if (!inst.HostBase() || target.Name() == "GetType") return false;
+    const IType* declaring = target.DeclaringType();
+    return !declaring || declaring->FullName() != "System.Object" ||
+           dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
+}
+
+// Whether an interpreted instance passed to a host parameter of that type goes as its host
+// collection base (the host reads the collection; an object parameter keeps the instance).
+bool PassesHostBase(const Instance& inst, const IType* param) {
+    return inst.HostBase() && param && !param->IsInterpreted() && !param->IsValueType() &&
+           param->FullName() != "System.Object" && param->FullName() != kInstanceTypeName &&
+           !dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
+}
+
+}  // namespace
+
 void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Interpreter::Mark mark = intp_.Save();
     struct Restore {
@@ -845,6 +943,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Slot* esp = intp_.Esp();
     // Places for the values that by-reference operands refer to.
     std::vector<std::pair<int, int32_t>> temps;  // operand, temp slot index
+    std::vector<Slot> pushed;                    // what each temp held before the call
     for (int k = 0; k < cs.argc; ++k) {
         if (!cs.argByRef[static_cast<size_t>(k)]) continue;
         const Value& r = args[k];
@@ -859,6 +958,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 esp = intp_.PushObject(esp, p->o, pk != K::Struct && !(cs.argTypes[static_cast<size_t>(k)] && cs.argTypes[static_cast<size_t>(k)]->IsValueType()));
             }
             temps.emplace_back(k, idx);
+            pushed.push_back(esp[-1]);
         }
     }
     Slot* base = esp;
@@ -871,7 +971,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             if (v.i == 0) {
                 // An object receiver (a boxed value or a reference type).
                 runtime::Object o = v.o;
-                if (k == 0 && IsInst(o) && AsInst(o)->HostBase() && target->Name() != "GetType") o = AsInst(o)->HostBase();
+                if (k == 0 && IsInst(o) && RunsOnHostBase(*AsInst(o), *target))
+                    o = AsInst(o)->HostBase();
                 esp = intp_.PushObject(esp, o, !(type && type->IsValueType() && !type->IsInterpreted()));
             } else if ((v.i & 3) == kRefSlot) {
                 esp = intp_.PushNull(esp);
@@ -899,8 +1000,10 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         } else {
             // A receiver declared as a value type but kept as an object comes by reference.
             runtime::Object o = v.i != 0 ? ObjectOf(v) : v.o;
-            if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) && AsInst(o)->HostBase() &&
-                target->Name() != "GetType")
+            if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) &&
+                RunsOnHostBase(*AsInst(o), *target))
+                o = AsInst(o)->HostBase();
+            else if (IsInst(o) && PassesHostBase(*AsInst(o), type))
                 o = AsInst(o)->HostBase();
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
@@ -917,7 +1020,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Slot* ret = intp_.Call(*target, esp, cs.newobj);
     ts_.free = saved;
     // Write back what by-reference operands now hold.
-    for (const auto& [k, idx] : temps) {
+    for (size_t n = 0; n < temps.size(); ++n) {
+        const auto& [k, idx] = temps[n];
         auto* p = reinterpret_cast<Value*>(args[k].i);
         K pk = KindOf(cs.argTypes[static_cast<size_t>(k)].get());
         Slot* s = intp_.SlotAt(idx);
@@ -925,7 +1029,17 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             Slot* f = intp_.Follow(s);
             *p = FromSlot(*f, pk);
         } else {
-            runtime::Object o = intp_.ToObject(s);
+            // A host value kept as a box (a nullable's value) went in as bare bits: unchanged
+            // bits keep the box, changed ones take its kind.
+            const Slot& before = pushed[n];
+            Slot* f = intp_.Follow(s);
+            const bool bits = f->kind == SlotKind::Integer || f->kind == SlotKind::Long ||
+                              f->kind == SlotKind::Float || f->kind == SlotKind::Double;
+            if (bits && p->o && f->kind == before.kind && f->value == before.value &&
+                f->value2 == before.value2)
+                continue;
+            runtime::Object o =
+                bits && p->o ? intp_.ToObject(s, ValueKindOf(p->o->TypeName())) : intp_.ToObject(s);
             p->i = 0;
             p->o = pk == K::Struct ? o : o;
         }
@@ -1043,6 +1157,15 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
             CallSite& n = *cs.asNewobj;
             HostCall(n, n.method, args + 1);
             StoreRef(args[0], std::move(args[1]), n.resultKind);
+            for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
+            sp = args;
+            return;
+        }
+        case CallSite::Special::HostBaseObject: {
+            CallSite& n = *cs.asNewobj;
+            Instance* inst = CheckedInst(args[0].o);
+            HostCall(n, n.method, args + 1);
+            inst->SetHostBase(std::move(args[1].o));
             for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
             sp = args;
             return;
@@ -1167,6 +1290,7 @@ Value Machine::Loop(Value* startSp) {
     int32_t startClause = 0;
     Target handler;
     bool raised = false;
+    enum class Trace : uint8_t { Kept, Fresh, Rethrow } trace = Trace::Kept;
 
     // Nested runs (type initialisers, host calls that call back) start above the frame.
     auto reload = [&]() {
@@ -1735,7 +1859,13 @@ Value Machine::Loop(Value* startSp) {
                                     Value v = LoadRef(self, ck, ct);
                                     runtime::Object boxed = IsPrim(ck) ? BoxPrimitive(ct->Kind() == ValueKind::Object ? VK(ck) : ct->Kind(), ToSlot(v, ck), ct->IsEnum() ? std::const_pointer_cast<IType>(ct->shared_from_this()) : nullptr) : v.o;
                                     self = Value{0, boxed};
-                                    target = Dispatch(d_, self.o, target);
+                                    if (!boxed && IsNullableType(*ct)) {
+                                        // A null Nullable<T> answers Equals, GetHashCode and
+                                        // ToString itself; there is no box to dispatch on.
+                                        if (IMethodPtr own = OwnMethod(*ct, *target)) target = own;
+                                    } else {
+                                        target = Dispatch(d_, self.o, target);
+                                    }
                                 }
                             } else if (self.i == 0 && !self.o) {
                                 NullRef();
@@ -1886,6 +2016,12 @@ Value Machine::Loop(Value* startSp) {
                         K k = static_cast<K>(in.k);
                         auto* t = static_cast<const IType*>(in.p);
                         const runtime::Object& o = sp[-1].o;
+                        if (in.k2) {  // to a nullable of t: null, or a box of exactly t
+                            if (!o) break;
+                            CheckUnboxing(d_, o, *t, k);
+                            if (k == K::Struct) sp[-1].o = CloneStruct(o);
+                            break;
+                        }
                         if (!IsPrim(k) && k != K::Struct) {
                             if (!t->IsValueType() && o && !IsInstanceOf(d_, o, *t)) BadCast(o->TypeName(), t->FullName());
                             break;
@@ -2129,7 +2265,7 @@ Value Machine::Loop(Value* startSp) {
                         --sp;
                         exc = std::move(sp->o);
                         if (!exc) exc = runtime::MakeException("System.NullReferenceException", "Object reference not set to an instance of an object.");
-                        SetTrace(ts_, intp_, exc, true);
+                        trace = Trace::Fresh;
                         throw Thrown{exc};
                     }
                     case OP_RETHROW: {
@@ -2143,6 +2279,7 @@ Value Machine::Loop(Value* startSp) {
                             }
                         }
                         if (!again) InvalidProgram(*f->method, "rethrow outside a catch handler");
+                        trace = Trace::Rethrow;
                         throw Thrown{again};
                     }
                     case OP_LEAVE: {
@@ -2222,17 +2359,13 @@ Value Machine::Loop(Value* startSp) {
             throw;
         } catch (Thrown& t) {
             exc = std::move(t.exc);
-            if (auto* e = dynamic_cast<const runtime::Exception*>(exc.get()); e && !e->Data().count("StackTrace"))
-                SetTrace(ts_, intp_, exc, false);
             raised = true;
         } catch (const runtime::ManagedError& e) {
             exc = ManagedOf(ts_, e.exception());
-            SetTrace(ts_, intp_, exc, false);
             raised = true;
         } catch (const std::exception&) {
             runtime::ExceptionPtr e = runtime::FromCurrentException();
             exc = e;
-            SetTrace(ts_, intp_, exc, false);
             raised = true;
         }
         if (raised) {
@@ -2243,25 +2376,46 @@ Value Machine::Loop(Value* startSp) {
             from = pc - 1;
             startClause = 0;
             handler = Search(exc, from, runBase);
+            // One from a host call that ran interpreted code has its trace already.
+            const bool has = !ExceptionOf(ts_, exc)->StackTrace().empty();
+            if (trace != Trace::Kept || !has)
+                RecordTrace(ts_, exc, handler.depth == SIZE_MAX ? 0 : handler.depth, from,
+                            trace == Trace::Rethrow && has);
+            trace = Trace::Kept;
         }
     unwind:
         for (;;) {
-            // Handlers that the exception abandons.
-            while (!f->conts.empty()) {
-                const Cont& top = f->conts.back();
-                const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
-                if (from < cl.handlerStart || from >= cl.handlerEnd) break;
-                f->conts.pop_back();
-            }
             const auto& clauses = f->code->clauses;
             const bool here = handler.depth == ts_.depth - 1;
-            bool handled = false;
+            // The clause of this frame the exception reaches next: its catch, or a finally on
+            // the way out.
+            size_t next = clauses.size();
             for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
                 const Clause& cl = clauses[c];
                 if (from < cl.tryStart || from >= cl.tryEnd) continue;
                 const bool isTarget = here && handler.clause == static_cast<int32_t>(c);
                 if (cl.kind == metadata::ExceptionClause::Catch || cl.kind == metadata::ExceptionClause::Filter) {
                     if (!isTarget) continue;
+                } else if (!MayHandle()) {
+                    continue;
+                }
+                next = c;
+                break;
+            }
+            // Running handlers the exception leaves: all but those around that clause (a
+            // try/catch inside a finally keeps the finally running).
+            while (!f->conts.empty()) {
+                const Clause& run = clauses[static_cast<size_t>(f->conts.back().running)];
+                if (next < clauses.size() && clauses[next].tryStart >= run.handlerStart &&
+                    clauses[next].tryEnd <= run.handlerEnd)
+                    break;
+                f->conts.pop_back();
+            }
+            bool handled = false;
+            for (size_t c = next; c < clauses.size(); ++c) {
+                const Clause& cl = clauses[c];
+                if (cl.kind == metadata::ExceptionClause::Catch ||
+                    cl.kind == metadata::ExceptionClause::Filter) {
                     for (Value* v = f->eval; v < f->top; ++v) {
                         if (v->o) v->o.reset();
                     }
@@ -2272,7 +2426,6 @@ Value Machine::Loop(Value* startSp) {
                     f->caught[c] = exc;
                     pc = cl.handlerStart;
                 } else {
-                    if (!MayHandle()) continue;
                     for (Value* v = f->eval; v < f->top; ++v) {
                         if (v->o) v->o.reset();
                     }
