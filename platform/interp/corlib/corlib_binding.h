@@ -237,6 +237,10 @@ private:
     std::vector<std::string> args_;
 };
 
+// The interfaces C# gives a primitive value type (and a string): IComparable, IFormattable
+// (numbers), IConvertible, IComparable<T> and IEquatable<T> of the type itself.
+void AddValueInterfaces(const std::shared_ptr<HostType>& t, bool formattable);
+
 // A new host type with base (by name, registered first) and options; registered by Publish.
 std::shared_ptr<HostType> NewType(const std::string& fullName, const std::string& baseName,
                                   HostType::Options options = {});

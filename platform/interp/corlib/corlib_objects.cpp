@@ -138,6 +138,11 @@ RedirectionHandler DispatchByName() {
         if (!o) ThrowNullRef();
         ITypePtr t = TypeOfObject(intp.Domain(), o);
         IMethodPtr target = t ? t->GetMethod(m.Name(), m.ParameterCount()) : nullptr;
+        // An interpreted type without the member: its host bases' (an enum's System.Enum).
+        for (const IType* b = t ? t->BaseType().get() : nullptr; !target && b;
+             b = b->BaseType().get()) {
+            if (!b->IsInterpreted()) target = b->GetMethod(m.Name(), m.ParameterCount(), true);
+        }
         if (!target || target.get() == &m || target->IsAbstract() ||
             (!target->IsInterpreted() &&
              !static_cast<const HostMethod&>(*target).Implementation() &&
@@ -246,6 +251,16 @@ void RegisterInterfaces() {
     Publish(Interface("System.Collections.IEnumerable", {},
                       {{"GetEnumerator()", "System.Collections.IEnumerator"}}));
     Publish(Interface("System.IComparable", {}, {{"CompareTo(System.Object)", "System.Int32"}}));
+    Publish(Interface("System.IFormattable", {},
+                      {{"ToString(System.String;System.IFormatProvider)", "System.String"}}));
+    {
+        std::vector<std::pair<std::string, std::string>> conversions;
+        for (const char* t : {"Boolean", "Char", "SByte", "Byte", "Int16", "UInt16", "Int32",
+                              "UInt32", "Int64", "UInt64", "Single", "Double", "String"})
+            conversions.emplace_back(std::string("To") + t + "(System.IFormatProvider)",
+                                     std::string("System.") + t);
+        Publish(Interface("System.IConvertible", {}, conversions));
+    }
     Publish(Interface("System.Collections.ICollection", {}, {{"get_Count()", "System.Int32"}}));
     using Sigs = std::vector<std::pair<std::string, std::string>>;
     auto generic = [](std::string def, Sigs sigs, std::vector<std::string> bases) {
@@ -453,15 +468,46 @@ void RegisterObjects() {
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); });
     Publish(valueType);
     auto enumType = NewType("System.Enum", "System.ValueType", {.isAbstract = true});
+    // ToString(format) and IFormattable's ToString(format, provider).
+    auto formatted = [](Call& c) -> Ret {
+        runtime::Object self = c.Self();
+        auto* box = dynamic_cast<const PrimitiveBox*>(self.get());
+        const std::string* format = c.StrOrNull(0);
+        if (!box) return ObjectText(self);
+        return box->EnumFormat(format ? *format : std::string());
+    };
     TypeDecl(enumType)
         .Method("ToString", {}, "System.String",
                 [](Call& c) -> Ret { return ObjectText(c.Self()); })
-        .Method("ToString", {"System.String"}, "System.String", [](Call& c) -> Ret {
+        .Method("ToString", {"System.String"}, "System.String", formatted)
+        .Method("ToString", {"System.String", "System.IFormatProvider"}, "System.String", formatted)
+        .Method("CompareTo", {"System.Object"}, "System.Int32", [](Call& c) -> Ret {
             runtime::Object self = c.Self();
-            auto* box = dynamic_cast<const PrimitiveBox*>(self.get());
-            const std::string* format = c.StrOrNull(0);
-            if (!box) return ObjectText(self);
-            return box->EnumFormat(format ? *format : std::string());
+            runtime::Object other = c.Arg(0);
+            if (!other) return 1;
+            auto* a = dynamic_cast<const PrimitiveBox*>(self.get());
+            auto* b = dynamic_cast<const PrimitiveBox*>(other.get());
+            if (!a || !b || a->EnumType() != b->EnumType())
+                runtime::Throw(
+                    "System.ArgumentException",
+                    "Object must be the same type as the enum. The type passed in was '" +
+                        other->TypeName() + "'; the enum type was '" + self->TypeName() + "'.");
+            const Slot& x = a->Bits();
+            const Slot& y = b->Bits();
+            auto less = [&](const Slot& p, const Slot& q) {
+                switch (a->Kind()) {
+                    case ValueKind::UInt32:
+                        return static_cast<uint32_t>(p.value) < static_cast<uint32_t>(q.value);
+                    case ValueKind::UInt64:
+                        return static_cast<uint64_t>(p.AsLong()) <
+                               static_cast<uint64_t>(q.AsLong());
+                    case ValueKind::Int64:
+                        return p.AsLong() < q.AsLong();
+                    default:
+                        return p.value < q.value;
+                }
+            };
+            return less(x, y) ? -1 : less(y, x) ? 1 : 0;
         });
     Publish(enumType);
     Publish(NewType("System.RuntimeTypeHandle", "System.ValueType", {.isValueType = true}));
@@ -477,6 +523,9 @@ void RegisterObjects() {
     RegisterType();
     RegisterDelegates();
     RegisterInterfaces();
+    // Every enum is IComparable, IFormattable and IConvertible through System.Enum.
+    for (const char* itf : {"System.IComparable", "System.IFormattable", "System.IConvertible"})
+        enumType->AddInterface(HostTypes::Find(itf));
 }
 
 }  // namespace corlib

@@ -1063,6 +1063,7 @@ void RegisterStrings() {
     DeclareStringEdits(d);
     DeclareStringComparison(d);
     DeclareStringComposition(d);
+    AddValueInterfaces(str, false);
     Publish(str);
     Publish(NewType("System.StringComparison", "System.Enum", {.isEnum = true}));
     Publish(NewType("System.StringSplitOptions", "System.Enum", {.isEnum = true}));

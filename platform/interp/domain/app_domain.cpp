@@ -218,7 +218,7 @@ runtime::Object AppDomain::CreateDefaultInstance(const IType& type) {
         return static_cast<const ILType&>(type).Instantiate();
     }
     if (type.IsPrimitive()) return BoxSlot(type.Kind(), Slot{SlotKindOf(type.Kind()), 0, 0});
-    return nullptr;
+    return ZeroHostValue(type);
 }
 
 // --- invocation ----------------------------------------------------------------------------------

@@ -684,6 +684,14 @@ void HostType::AddInterface(ITypePtr itf) {
     if (itf) interfaces_.push_back(std::move(itf));
 }
 
+runtime::Object ZeroHostValue(const IType& type) {
+    if (type.IsInterpreted() || !type.IsValueType() || type.IsPrimitive()) return nullptr;
+    const auto& host = static_cast<const HostType&>(type);
+    if (host.Zero()) return host.Zero()();
+    if (type.FullName().rfind("System.Nullable`1<", 0) == 0) return nullptr;
+    return std::make_shared<ZeroValue>(type.FullName());
+}
+
 // --- instances -----------------------------------------------------------------------------------
 
 // A struct value has one holder at a time and so cannot close a cycle alone: it is not
@@ -1097,7 +1105,86 @@ ManagedArray::ManagedArray(ITypePtr elementType, size_t length)
         !elementType_->IsEnum()) {
         const auto& t = static_cast<const ILType&>(*elementType_);
         for (auto& o : objects_) o = t.Instantiate();
+    } else if (elementType_ && !objects_.empty()) {
+        // Host values: one zero serves every element (their boxes are immutable).
+        if (runtime::Object zero = ZeroHostValue(*elementType_)) {
+            for (auto& o : objects_) o = zero;
+        }
     }
+}
+
+namespace {
+size_t ProductOf(const std::vector<int32_t>& lengths) {
+    size_t n = 1;
+    for (int32_t l : lengths) {
+        if (l < 0)
+            runtime::Throw("System.OverflowException",
+                           "Arithmetic operation resulted in an overflow.");
+        if (l != 0 && n > 0x7FFFFFC7u / static_cast<size_t>(l))
+            runtime::Throw("System.OutOfMemoryException",
+                           "Array dimensions exceeded supported range.");
+        n *= static_cast<size_t>(l);
+    }
+    return n;
+}
+
+[[noreturn]] void ArrayIndexOutOfRange() {
+    runtime::Throw("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
+}
+}  // namespace
+
+ManagedArray::ManagedArray(ITypePtr elementType, std::vector<int32_t> lengths,
+                           std::vector<int32_t> lowerBounds)
+    : ManagedArray(std::move(elementType), ProductOf(lengths)) {
+    if (lowerBounds.size() != lengths.size()) lowerBounds.assign(lengths.size(), 0);
+    lengths_ = std::move(lengths);
+    lowerBounds_ = std::move(lowerBounds);
+}
+
+int32_t ManagedArray::GetLength(int dimension) const {
+    if (dimension < 0 || dimension >= Rank()) ArrayIndexOutOfRange();
+    return lengths_.empty() ? static_cast<int32_t>(length_)
+                            : lengths_[static_cast<size_t>(dimension)];
+}
+
+int32_t ManagedArray::GetLowerBound(int dimension) const {
+    if (dimension < 0 || dimension >= Rank()) ArrayIndexOutOfRange();
+    return lowerBounds_.empty() ? 0 : lowerBounds_[static_cast<size_t>(dimension)];
+}
+
+size_t ManagedArray::FlatIndex(const int64_t* indices) const {
+    if (lengths_.empty()) {
+        if (static_cast<uint64_t>(indices[0]) >= length_) ArrayIndexOutOfRange();
+        return static_cast<size_t>(indices[0]);
+    }
+    size_t flat = 0;
+    for (size_t d = 0; d < lengths_.size(); ++d) {
+        // Compared unsigned: below the lower bound wraps past the length.
+        const uint64_t i = static_cast<uint64_t>(indices[d] - lowerBounds_[d]);
+        if (i >= static_cast<uint64_t>(lengths_[d])) ArrayIndexOutOfRange();
+        flat = flat * static_cast<size_t>(lengths_[d]) + static_cast<size_t>(i);
+    }
+    return flat;
+}
+
+std::shared_ptr<ManagedArray> ManagedArray::Clone() const {
+    std::shared_ptr<ManagedArray> copy =
+        elementType_ ? std::make_shared<ManagedArray>(elementType_, length_)
+                     : std::make_shared<ManagedArray>(elementTypeName_, length_);
+    copy->lengths_ = lengths_;
+    copy->lowerBounds_ = lowerBounds_;
+    copy->bytes_ = bytes_;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        const runtime::Object& o = objects_[i];
+        auto inst = AsInstance(o);
+        copy->objects_[i] = inst && inst->Type()->IsValueType() ? inst->Clone() : o;
+    }
+    return copy;
+}
+
+std::string ManagedArray::RankSuffix(int rank) {
+    if (rank <= 1) return "[]";
+    return "[" + std::string(static_cast<size_t>(rank - 1), ',') + "]";
 }
 
 ManagedArray::~ManagedArray() {

@@ -550,6 +550,27 @@ private:
         return r_.Type(sig.genericArguments[0]);
     }
 
+    // The interpreted T of an IList<T>, ICollection<T>, IEnumerable<T>, IReadOnlyList<T> or
+    // IReadOnlyCollection<T> type token (host generic names lose it; casts of arrays need it).
+    ITypePtr CollectionElementArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 ||
+            (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.genericArguments.size() != 1)
+            return nullptr;
+        static const char* const defs[] = {"System.Collections.Generic.IList`1",
+                                           "System.Collections.Generic.ICollection`1",
+                                           "System.Collections.Generic.IEnumerable`1",
+                                           "System.Collections.Generic.IReadOnlyList`1",
+                                           "System.Collections.Generic.IReadOnlyCollection`1"};
+        bool collection = false;
+        for (const char* d : defs) collection = collection || sig.definitionName == d;
+        if (!collection) return nullptr;
+        ITypePtr a = r_.Type(sig.genericArguments[0]);
+        return a && a->IsInterpreted() ? a : nullptr;
+    }
+
     // The interpreted enum T of a Nullable<T> type token (host generic names lose it).
     ITypePtr NullableEnumArgument(uint32_t token) {
         if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 || (token & 0xffffff) > module_.typeSpecs.size())
@@ -580,6 +601,7 @@ private:
 
     void Step(size_t i, Stack& s);
     void EmitCall(size_t i, Stack& s, uint16_t opcode);
+    bool EmitArrayMethod(size_t i, Stack& s, uint16_t opcode, uint32_t token);
     void EmitUnknownCall(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, uint32_t token);
     const metadata::MemberRefInfo* HostMemberRef(uint32_t token);
     void EmitMissingMember(size_t i, const metadata::MemberRefInfo& mr);
@@ -729,8 +751,63 @@ void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
     }
 }
 
+// The members the runtime gives every multi-dimensional array type: its constructors, Get, Set
+// and Address.
+bool Decoder::EmitArrayMethod(size_t i, Stack& s, uint16_t op, uint32_t token) {
+    if ((token >> 24) != 0x0A || (token & 0xffffff) == 0 ||
+        (token & 0xffffff) > module_.memberReferences.size())
+        return false;
+    const metadata::MemberRefInfo& mr = module_.memberReferences[(token & 0xffffff) - 1];
+    if (mr.isField || mr.parent.element != ElementType::Array || mr.parent.genericArguments.empty())
+        return false;
+    const int rank = static_cast<int>(mr.parent.arrayRank);
+    ITypePtr element = r_.Type(mr.parent.genericArguments[0]);
+    if (!element) Bad("bad array element type at " + At(i));
+    ITypePtr arrayType = ArrayTypeOf(d_, element, rank);
+    out_->types.push_back(element);
+    const size_t params = mr.methodSignature.parameters.size();
+    const K k = KindOf(element.get());
+    auto index = [&](const SType& t) {
+        if (t.st != ST::I4 && t.st != ST::I8) Bad("an array index that is no integer at " + At(i));
+    };
+    auto array = [&]() {
+        if (Pop(s, i).st != ST::O) Bad("an array method on a non-object at " + At(i));
+    };
+    Insn& in = out_->code[i];
+    in.a = rank;
+    in.k = static_cast<uint8_t>(k);
+    in.p = element.get();
+    if (mr.name == ".ctor" && op == 0x73) {
+        if (params != static_cast<size_t>(rank) && params != 2 * static_cast<size_t>(rank))
+            Bad("an array constructor of another rank at " + At(i));
+        for (size_t n = 0; n < params; ++n) index(Pop(s, i));
+        in.op = OP_MDNEW;
+        in.k2 = params == static_cast<size_t>(rank) ? 0 : 1;
+        Push(s, SType{ST::O, arrayType}, i);
+    } else if (mr.name == "Get" && op != 0x73 && params == static_cast<size_t>(rank)) {
+        for (size_t n = 0; n < params; ++n) index(Pop(s, i));
+        array();
+        in.op = OP_MDGET;
+        Push(s, TypeS(element, false), i);
+    } else if (mr.name == "Set" && op != 0x73 && params == static_cast<size_t>(rank) + 1) {
+        Store(i, Pop(s, i), TypeS(element, false), "an array element");
+        for (size_t n = 0; n < params - 1; ++n) index(Pop(s, i));
+        array();
+        in.op = OP_MDSET;
+    } else if (mr.name == "Address" && op != 0x73 && params == static_cast<size_t>(rank)) {
+        for (size_t n = 0; n < params; ++n) index(Pop(s, i));
+        array();
+        in.op = OP_MDADDR;
+        Push(s, SType{ST::Ref, element}, i);
+    } else {
+        Bad("an unknown array method " + mr.name + " at " + At(i));
+    }
+    return true;
+}
+
 void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     uint32_t token = static_cast<uint32_t>(raw_[i].operand);
+    if (EmitArrayMethod(i, s, op, token)) return;
     IMethodPtr m = r_.MethodToken(token);
     auto cs = std::make_unique<CallSite>();
     cs->newobj = op == 0x73;
@@ -1315,6 +1392,9 @@ void Decoder::Step(size_t i, Stack& s) {
             if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand))) {
                 out_->types.push_back(a);
                 in.p = a.get();
+            } else if (ITypePtr e = CollectionElementArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(e);
+                in.b = reinterpret_cast<int64_t>(e.get());
             }
             Push(s, SType{ST::O, t}, i);
             break;

@@ -220,6 +220,7 @@ struct DomainState {
     std::unordered_map<std::string, ITypePtr> generics;  // constructed interpreted types
     std::unordered_map<std::string, ITypePtr> arrays;    // array types by name
     std::unordered_map<const IType*, ITypePtr> arrayElements;
+    std::unordered_map<const IType*, int> arrayRanks;
     // Virtual dispatch: (receiver type, declared method) -> target.
     std::unordered_map<const IType*, std::unordered_map<const IMethod*, IMethodPtr>> vtables;
 };
@@ -246,6 +247,10 @@ struct ExecAccess {
     static void MapProperties(ILType& t, const ILType& def);
     // Makes the base and interfaces a type names (generic instances) on its first use.
     static void CompleteLinks(AppDomain& d, const ILType& t);
+    // A host value type nobody described (a placeholder a signature names as a value type) is
+    // most often one of the runtime's enums (ConsoleColor, DayOfWeek): it is taken as an Int32
+    // enum, so that code storing, comparing and passing it runs; its members stay missing.
+    static void TakeAsHostEnum(IType& t);
     // Breaks the links a dying domain's executor state holds in cycles (constructed types and
     // their static fields) and frees it.
     static void Release(AppDomain& d);
@@ -342,6 +347,10 @@ const metadata::TypeInfo* MetadataOf(const ILType& t);
 // An interpreted receiver's method of that name and parameter count (an interface member that
 // no host type describes); null when it has none.
 IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount);
+
+// Whether an array is a vector whose elements are also of the element type (a collection
+// interface over it: IList<T>, IEnumerable<T>...).
+bool ArrayIsCollectionOf(AppDomain& d, const ManagedArray& a, const IType& element);
 
 // Virtual and interface dispatch for a receiver.
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared);

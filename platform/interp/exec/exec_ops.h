@@ -115,6 +115,11 @@ enum Op : uint16_t {
     OP_LDELEM_S,  // struct copy
     OP_STELEM,    // k: kind
     OP_LDELEMA,
+    // Multi-dimensional arrays; a: rank, k: element kind, p: element IType*.
+    OP_MDNEW,  // k2: 1 when lower bounds come with the lengths
+    OP_MDGET,
+    OP_MDSET,
+    OP_MDADDR,
     OP_INITOBJ,    // p: IType*, k: kind
     OP_LDOBJ,      // k: kind
     OP_STOBJ,      // k: kind

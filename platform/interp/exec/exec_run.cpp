@@ -366,6 +366,26 @@ inline FieldValue& FieldOf(const Value& r) {
     return inst->FieldData()[idx];
 }
 
+// isinst and castclass. A cast of an array to a collection interface over an interpreted type
+// compares that type (in.b): the host interface's name does not tell it.
+inline bool CastsTo(AppDomain& d, const runtime::Object& o, const Insn& in) {
+    const auto* type = static_cast<const IType*>(in.p);
+    if (in.b && dynamic_cast<const ManagedArray*>(o.get()))
+        return ArrayIsCollectionOf(d, static_cast<const ManagedArray&>(*o),
+                                   *reinterpret_cast<const IType*>(in.b));
+    return IsInstanceOf(d, o, *type);
+}
+
+// A number array's element read as a value of kind k: boxed as an object, refused as a struct
+// (hostile code may name another element type than the array has; its bits are no reference).
+Value NumberElement(const ManagedArray& a, size_t idx, K k) {
+    if (k == K::Obj) return Value{0, a.Get(idx)};
+    if (k == K::Struct)
+        Raise("System.ArrayTypeMismatchException",
+              "Attempted to access an element as a type incompatible with the array.");
+    return FromSlot(a.GetSlot(idx), k);
+}
+
 Value LoadRef(const Value& r, K k, const IType* type) {
     switch (r.i & 3) {
         case kRefSlot: {
@@ -381,7 +401,7 @@ Value LoadRef(const Value& r, K k, const IType* type) {
             auto* a = static_cast<const ManagedArray*>(r.o.get());
             size_t idx = static_cast<size_t>(r.i >> 2);
             if (idx >= a->Length()) OutOfRange();
-            if (a->IsPrimitive()) return FromSlot(a->GetSlot(idx), k);
+            if (a->IsPrimitive()) return NumberElement(*a, idx, k);
             Value v;
             v.o = k == K::Struct ? CloneStruct(a->ObjectAt(idx)) : a->ObjectAt(idx);
             return v;
@@ -2016,11 +2036,11 @@ Value Machine::Loop(Value* startSp) {
                         break;
                     }
                     case OP_CASTCLASS:
-                        if (sp[-1].o && !IsInstanceOf(d_, sp[-1].o, *static_cast<const IType*>(in.p)))
+                        if (sp[-1].o && !CastsTo(d_, sp[-1].o, in))
                             BadCast(RuntimeTypeOf(d_, sp[-1].o)->FullName(), static_cast<const IType*>(in.p)->FullName());
                         break;
                     case OP_ISINST:
-                        if (sp[-1].o && !IsInstanceOf(d_, sp[-1].o, *static_cast<const IType*>(in.p))) sp[-1].o.reset();
+                        if (sp[-1].o && !CastsTo(d_, sp[-1].o, in)) sp[-1].o.reset();
                         break;
                     case OP_BOX: {
                         K k = static_cast<K>(in.k);
@@ -2115,8 +2135,7 @@ Value Machine::Loop(Value* startSp) {
                         if (idx >= a->Length()) OutOfRange();
                         Value v;
                         if (a->IsPrimitive()) {
-                            v = FromSlot(a->GetSlot(idx), static_cast<K>(in.k) == K::Obj ? KindOf(a->ElementType().get()) : static_cast<K>(in.k));
-                            if (static_cast<K>(in.k) == K::Obj) v = Value{0, a->Get(idx)};
+                            v = NumberElement(*a, idx, static_cast<K>(in.k));
                         } else if (in.op == OP_LDELEM_S) {
                             runtime::Object& o = a->ObjectAt(idx);
                             if (!o) o = DefaultStruct(a->ElementType().get());
@@ -2160,6 +2179,83 @@ Value Machine::Loop(Value* startSp) {
                         if (idx >= a->Length()) OutOfRange();
                         --sp;
                         sp[-1].i = static_cast<int64_t>(idx << 2) | kRefElem;
+                        break;
+                    }
+                    case OP_MDNEW: {
+                        if (gc::AtThreshold()) gc::MaybeCollect(d_);
+                        const auto rank = static_cast<size_t>(in.a);
+                        const bool bounded = in.k2 != 0;
+                        Value* args = sp - (bounded ? 2 * rank : rank);
+                        std::vector<int32_t> lengths(rank), lowers(rank, 0);
+                        for (size_t d = 0; d < rank; ++d) {
+                            const int64_t lo = bounded ? args[2 * d].i : 0;
+                            const int64_t n = bounded ? args[2 * d + 1].i : args[d].i;
+                            if (n < 0 || n > INT32_MAX) Overflow();
+                            lowers[d] = static_cast<int32_t>(lo);
+                            lengths[d] = static_cast<int32_t>(n);
+                        }
+                        auto* t = static_cast<const IType*>(in.p);
+                        auto a = std::make_shared<ManagedArray>(
+                            std::const_pointer_cast<IType>(t->shared_from_this()),
+                            std::move(lengths), std::move(lowers));
+                        TickElements(a->Length());
+                        for (Value* v = args; v < sp; ++v) *v = Value{};
+                        sp = args + 1;
+                        args[0].o = std::move(a);
+                        break;
+                    }
+                    case OP_MDGET:
+                    case OP_MDSET:
+                    case OP_MDADDR: {
+                        const auto rank = static_cast<size_t>(in.a);
+                        Value* self = sp - rank - (in.op == OP_MDSET ? 2 : 1);
+                        auto* a = dynamic_cast<const ManagedArray*>(self->o.get());
+                        if (!a) NullRef();
+                        int64_t indices[32];
+                        for (size_t d = 0; d < rank && d < 32; ++d)
+                            indices[d] = static_cast<int32_t>(self[1 + d].i);
+                        if (static_cast<size_t>(a->Rank()) != rank) OutOfRange();
+                        const size_t idx = a->FlatIndex(indices);
+                        const K k = static_cast<K>(in.k);
+                        if (in.op == OP_MDADDR) {
+                            for (Value* v = self + 1; v < sp; ++v) *v = Value{};
+                            sp = self + 1;
+                            self->i = static_cast<int64_t>(idx << 2) | kRefElem;
+                            break;
+                        }
+                        if (in.op == OP_MDGET) {
+                            Value v;
+                            if (a->IsPrimitive()) {
+                                v = NumberElement(*a, idx, k);
+                            } else if (k == K::Struct) {
+                                runtime::Object& o = a->ObjectAt(idx);
+                                if (!o) o = DefaultStruct(a->ElementType().get());
+                                v.o = CloneStruct(o);
+                            } else {
+                                v.o = a->ObjectAt(idx);
+                            }
+                            for (Value* p = self + 1; p < sp; ++p) *p = Value{};
+                            sp = self + 1;
+                            *self = std::move(v);
+                            break;
+                        }
+                        Value& value = sp[-1];
+                        if (a->IsPrimitive()) {
+                            if (k == K::Obj)
+                                a->Set(idx, value.o);
+                            else
+                                a->SetSlot(idx, ToSlot(value, k));
+                        } else {
+                            if (k == K::Obj && value.o && a->ElementType() &&
+                                !a->ElementType()->IsValueType() &&
+                                !IsInstanceOf(d_, value.o, *a->ElementType()))
+                                Raise("System.ArrayTypeMismatchException",
+                                      "Attempted to access an element as a type incompatible with "
+                                      "the array.");
+                            a->ObjectAt(idx) = std::move(value.o);
+                        }
+                        for (Value* p = self; p < sp; ++p) *p = Value{};
+                        sp = self;
                         break;
                     }
                     case OP_INITOBJ: {

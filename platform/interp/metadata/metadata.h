@@ -64,6 +64,8 @@ struct SigType {
     int32_t typeDefIndex = -1;
     // Generic parameter number for Var / MVar.
     uint32_t genericParameterNumber = 0;
+    // SzArray and Array: the rank (1 for a vector).
+    uint32_t arrayRank = 0;
     bool isValueType = false;
 };
 

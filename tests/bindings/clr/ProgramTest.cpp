@@ -73,6 +73,11 @@ TEST_F(ProgramTest, VectorsAndRotationsAreComputedOnTheHost) {
     const auto* l = interp::UnboxValue<engine::Vector3>(lowered);
     ASSERT_TRUE(l);
     EXPECT_EQ(*l, (engine::Vector3{1, 1, 3}));
+    // Elements of a new array and default values are zero vectors, not null.
+    auto path = Run("Scenes", "Path", {runtime::Box(2.0f)});
+    const auto* p = interp::UnboxValue<engine::Vector3>(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, (engine::Vector3{1, 2, 0}));
 }
 
 TEST_F(ProgramTest, ConsoleAndFrameworkLogLinesReachTheEngineLog) {

@@ -47,6 +47,16 @@ namespace ApiGame
             return p;
         }
 
+        // Zeroed engine values: array elements, default(Vector3), a new Vector3().
+        public static Vector3 Path(float y)
+        {
+            var path = new Vector3[3];
+            path[1] = new Vector3(1f, y, 0f);
+            Vector3 start = default(Vector3);
+            Vector3 end = new Vector3();
+            return path[1] + path[2] + start + end + path[0];
+        }
+
         public static Vector3 Turn(float degrees, float x, float y, float z)
         {
             return Quaternion.Euler(0f, degrees, 0f) * new Vector3(x, y, z);

@@ -108,6 +108,17 @@ namespace ExecShapes
         public static long Widen(int x) { return x; }
         public static void Keep(object o) { }
 
+        // The array methods of grids of numbers and of references.
+        public static int Grid(int a)
+        {
+            var numbers = new int[2, 3];
+            var names = new string[1, 1];
+            numbers[1, 2] = a;
+            numbers[0, 1] += a;
+            names[0, 0] = "n";
+            return numbers[1, 2] + names[0, 0].Length;
+        }
+
         public static Node Make(int v)
         {
             Node n = new Node();
