@@ -92,3 +92,14 @@ namespace serial
         public static T Deserialize<T>(byte[] bytes) { throw null; }
     }
 }
+
+namespace ProtoBuf
+{
+    // The protocol-buffer reads: one message of the type from the stream's position. Interpreted
+    // types are read by the readers the host registers under their names.
+    public static class Serializer
+    {
+        public static object Deserialize(Type type, System.IO.Stream source) { throw null; }
+        public static T Deserialize<T>(System.IO.Stream source) { throw null; }
+    }
+}

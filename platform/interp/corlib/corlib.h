@@ -14,12 +14,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/interp/domain/type_object.h"
 #include "platform/interp/domain/types.h"
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/object.h"
+#include "platform/runtime/stream.h"
 
 namespace interp {
 
@@ -37,5 +40,15 @@ size_t Utf16Length(std::string_view utf8);
 // GetHashCode, everything else by identity.
 bool ObjectEquals(const runtime::Object& a, const runtime::Object& b);
 int32_t ObjectHashCode(const runtime::Object& o);
+
+// A System.Decimal as interpreted code holds it, and back (null is zero; other numbers convert),
+// for host members that take or give decimals.
+runtime::Object BoxDecimal(const runtime::Decimal& value);
+runtime::Decimal DecimalOf(const runtime::Object& o);
+
+// The stream behind a System.IO.Stream object of the library (MemoryStream and the others), for
+// host members that read or write it; null for anything else. A closed stream:
+// System.ObjectDisposedException.
+std::shared_ptr<runtime::Stream> StreamOf(const runtime::Object& o);
 
 }  // namespace interp

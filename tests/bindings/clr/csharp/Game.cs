@@ -176,6 +176,44 @@ namespace ApiGame
             big = big * 3L;
             return (int)y + (int)(long)big;
         }
+
+        // Decimal arithmetic keeps the operands' scales; overflow and division by zero throw.
+        public static string GuardedDecimal()
+        {
+            QnDecimal price = new QnDecimal("12.50");
+            QnDecimal total = price + 0.25m;
+            QnDecimal twice = new QnDecimal(1.10m) * 2m;
+            QnDecimal step = 1.5m;
+            step++;
+            QnDecimal quarter = new QnDecimal(10m) / new QnDecimal(4m);
+            QnDecimal rest = new QnDecimal(7.5m) % 2m;
+            decimal plain = total - price;
+            string text = total + " " + twice + " " + step + " " + quarter + " " + rest + " " + plain
+                + " " + (new QnDecimal(1.10m) == new QnDecimal(1.1m)) + " " + (twice != new QnDecimal(2.2m))
+                + " " + new QnDecimal("bad") + " " + new QnDecimal(0m).Equals("x")
+                + " " + ((QnDecimal)(-0.5m)).ToString()
+                + " " + (new QnDecimal(3m).GetHashCode() == 3m.GetHashCode());
+            try
+            {
+                QnDecimal none = new QnDecimal(1m) / 0m;
+                text += " " + none;
+            }
+            catch (System.DivideByZeroException)
+            {
+                text += " divide";
+            }
+            try
+            {
+                QnDecimal big = decimal.MaxValue;
+                big++;
+                text += " " + big;
+            }
+            catch (System.OverflowException)
+            {
+                text += " overflow";
+            }
+            return text;
+        }
     }
 
     public static class Clicks
@@ -538,6 +576,30 @@ namespace ApiGame
             var back = serial.BinarySerializer.Deserialize<Saved>(bytes);
             return read.level + " " + read.name + " " + read.ratio + " | " + back.level + " " + back.name
                 + " " + back.ratio + " " + (back != read);
+        }
+
+        // A message written field by field (level as field 1, name as field 2) and read back by
+        // both protocol-buffer reads.
+        public static string Proto(int level, string name)
+        {
+            var stream = new System.IO.MemoryStream();
+            stream.WriteByte(0x08);
+            for (uint v = (uint)level; ; v >>= 7)
+            {
+                if (v < 0x80) { stream.WriteByte((byte)v); break; }
+                stream.WriteByte((byte)(v | 0x80));
+            }
+            byte[] text = System.Text.Encoding.UTF8.GetBytes(name);
+            stream.WriteByte(0x12);
+            stream.WriteByte((byte)text.Length);
+            stream.Write(text, 0, text.Length);
+            stream.Position = 0;
+            Saved typed = ProtoBuf.Serializer.Deserialize<Saved>(stream);
+            stream.Position = 0;
+            object plain = ProtoBuf.Serializer.Deserialize(typeof(Saved), stream);
+            var again = plain as Saved;
+            return typed.level + " " + typed.name + " | " + (again == null ? "none" : again.level + " " + again.name)
+                + " " + (plain is Saved) + " " + (again != typed);
         }
     }
 }
