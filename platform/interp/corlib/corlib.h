@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/interp/domain/type_object.h"
 #include "platform/interp/domain/types.h"
@@ -45,6 +46,9 @@ int32_t ObjectHashCode(const runtime::Object& o);
 // for host members that take or give decimals.
 runtime::Object BoxDecimal(const runtime::Decimal& value);
 runtime::Decimal DecimalOf(const runtime::Object& o);
+
+// A new List`1 of the element type holding the items, for host members that give lists.
+runtime::Object NewList(const ITypePtr& element, const std::vector<runtime::Object>& items);
 
 // The stream behind a System.IO.Stream object of the library (MemoryStream and the others), for
 // host members that read or write it; null for anything else. A closed stream:

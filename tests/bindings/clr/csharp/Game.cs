@@ -526,6 +526,56 @@ namespace ApiGame
             return (made is Api) + " " + ((Api)made).called + " " + data.Added + " " + data.Activated;
         }
 
+        static string kept;
+
+        // The adaptors found in the scenes, the interpreter's type descriptor and a method's
+        // parameters.
+        public static string Lookups(SceneObject root)
+        {
+            var worker = root.AddComponent<Worker>();
+            int found = 0;
+            foreach (Behaviour b in Tools.GetAllBehaviourAdapters())
+            {
+                if (b == worker) found++;
+            }
+            var il = Tools.GetHotILType("ApiGame.Worker");
+            string text = found + " " + il.FullName + " " + il.Name + " " + (il.ReflectionType == typeof(Worker))
+                + " " + (Tools.GetHotILType("ApiGame.Nothing") == null);
+            foreach (var p in Tools.GetHotMethodParams(typeof(Family), "Components"))
+            {
+                text += " " + p.Position + ":" + p.Name + ":" + (p.ParameterType == typeof(SceneObject));
+            }
+            return text + " " + (Tools.GetHotMethodParams(typeof(Family), "Nothing") == null);
+        }
+
+        // The suffix written back into a local, an instance field, a static field and an array
+        // element; a null text is refused.
+        public static string Paths(string start)
+        {
+            string local = start;
+            Tools.EnsureEndWith(ref local, "/");
+            string again = local;
+            Tools.EnsureEndWith(ref again, "/");
+            var holder = new Holder { path = start };
+            Tools.EnsureEndWith(ref holder.path, "/");
+            kept = start;
+            Tools.EnsureEndWith(ref kept, "/");
+            var paths = new string[] { "x", start };
+            Tools.EnsureEndWith(ref paths[1], "/");
+            string text = local + " " + again + " " + holder.path + " " + kept + " " + paths[0] + paths[1];
+            string none = null;
+            try
+            {
+                Tools.EnsureEndWith(ref none, "/");
+                text += " " + none;
+            }
+            catch (System.NullReferenceException)
+            {
+                text += " refused";
+            }
+            return text;
+        }
+
         public static string Helpers()
         {
             string key = "0123456789abcdef";
@@ -540,6 +590,11 @@ namespace ApiGame
                 + " " + CryptoMgr.AesDecrypt(CryptoMgr.AesEncrypt(new byte[] { 1, 2, 3 }, key), key).Length
                 + " " + (GameStats.FPS >= 0f);
         }
+    }
+
+    public class Holder
+    {
+        public string path;
     }
 
     // Properties that a class binding assigns through their setters.
