@@ -54,6 +54,8 @@ namespace Quarn.Net
         public QnSocketConfig config { get { throw null; } set { throw null; } }
         public string sid { get { throw null; } }
         public bool IsConnected { get { throw null; } }
+        // The WebSocket client under the component; null before Connect.
+        public websocket.WebSocket socket { get { throw null; } }
 
         public void Init(string url, QnSocketConfig config = null) { throw null; }
         public void Connect() { throw null; }
@@ -80,6 +82,17 @@ namespace Quarn.Net
         public Task<bool> EmitAsync(string ev, string str) { throw null; }
         public Task<bool> EmitAsync(string ev, json.JSONObject data) { throw null; }
         public Task<bool> EmitAsync(string ev, json.JSONObject data, Action<json.JSONObject> action) { throw null; }
+    }
+}
+
+namespace websocket
+{
+    // The WebSocket client that a Socket.IO component talks through.
+    public sealed class WebSocket
+    {
+        private WebSocket() { }
+        public string url { get { throw null; } }
+        public bool IsConnected { get { throw null; } }
     }
 }
 

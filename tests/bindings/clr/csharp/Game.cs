@@ -341,6 +341,7 @@ namespace ApiGame
         public static string heard = "";
         public static string acked = "";
         public static string sent = "";
+        public static string client = "";
 
         public static void Open(SceneObject holder, string url)
         {
@@ -348,9 +349,11 @@ namespace ApiGame
             var config = new QnSocketConfig();
             config.eventConnectName = "joined";
             io.Init(url, config);
-            io.On("joined", e => { heard += "joined;"; Talk(); });
+            io.On("joined", e => { heard += "joined;"; client += " " + io.socket.IsConnected; Talk(); });
             io.On("echo", e => heard += e.data + ";");
+            client = (io.socket == null).ToString();
             io.Connect();
+            client += " " + (io.socket.url == url);
         }
 
         static async Task Talk()
