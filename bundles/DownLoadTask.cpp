@@ -161,7 +161,10 @@ task::Task<void> DownLoadTask::DownLoad() {
                 }
                 return true;
             },
-            transfer.received());
+            transfer.received(),
+            // Not a byte more than listed (0 would mean no bound; the check refuses a wrong
+            // length).
+            static_cast<uint64_t>(std::max<int64_t>(size, 0)) + (size <= 0 ? 1 : 0));
         if (!body) info->CancelUpdate();
         if (info->Cancel) co_return;
 

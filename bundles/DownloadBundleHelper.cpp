@@ -16,12 +16,24 @@ namespace {
 // thread neither copies nor rescans it.
 class CrcBodyHandler final : public engine::ResponseBody {
 public:
-    explicit CrcBodyHandler(DownloadBundleHelper::ReceivedCounter received)
-        : received_(std::move(received)) {}
-    void ReceiveContentLength(uint64_t length) override {
-        if (length <= (uint64_t{1} << 31)) data_.reserve(static_cast<size_t>(length));
+    CrcBodyHandler(DownloadBundleHelper::ReceivedCounter received, uint64_t limit)
+        : received_(std::move(received)), limit_(limit) {}
+    bool ReceiveContentLength(uint64_t length) override {
+        if (length > limit_) {
+            refusal_ = "announced " + std::to_string(length) + " bytes, more than the " +
+                       std::to_string(limit_) + " expected";
+            return false;
+        }
+        // What the peer announces is reserved only up to a few MiB; beyond, the body grows as
+        // its bytes really come.
+        data_.reserve(static_cast<size_t>(std::min<uint64_t>(length, kReserveCap)));
+        return true;
     }
     bool ReceiveData(const uint8_t* bytes, size_t size) override {
+        if (size > limit_ - data_.size()) {
+            refusal_ = "sent more than the " + std::to_string(limit_) + " bytes expected";
+            return false;
+        }
         data_.insert(data_.end(), bytes, bytes + size);
         crc_ = Crc32Update(crc_, bytes, size);
         if (received_) received_->fetch_add(size, std::memory_order_relaxed);
@@ -29,12 +41,17 @@ public:
     }
     const std::vector<uint8_t>& data() const override { return data_; }
     uint32_t crc() const { return crc_; }
+    // Why the body was refused; empty when it was not.
+    const std::string& refusal() const { return refusal_; }
     std::vector<uint8_t> Take() { return std::move(data_); }
 
 private:
+    static constexpr uint64_t kReserveCap = uint64_t{8} << 20;
     std::vector<uint8_t> data_;
     uint32_t crc_ = 0xFFFFFFFFu;
     DownloadBundleHelper::ReceivedCounter received_;
+    uint64_t limit_;
+    std::string refusal_;
 };
 
 task::Task<void> Completed(const std::shared_ptr<engine::WebRequestAsyncOperation>& operation) {
@@ -51,13 +68,14 @@ void LogFailedAttempt(const std::string& why, const std::string& url) {
 }  // namespace
 
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadDataByUrl(
-    std::string url, BodyCheck check, ReceivedCounter received) {
+    std::string url, BodyCheck check, ReceivedCounter received, uint64_t limit) {
+    if (limit == 0) limit = TextCeiling;
     const int attempts = std::max(1, AssetComponentConfig::ReDownLoadCount);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         std::optional<Bytes> body;
         try {
             if (received) received->store(0, std::memory_order_relaxed);
-            body = co_await DownloadData(url, check, received);
+            body = co_await DownloadData(url, check, received, limit);
         } catch (const std::exception& e) {
             LogFailedAttempt(e.what(), url);
         } catch (...) {
@@ -70,9 +88,9 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
 }
 
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadData(
-    std::string url, BodyCheck check, ReceivedCounter received) {
+    std::string url, BodyCheck check, ReceivedCounter received, uint64_t limit) {
     auto request = engine::WebRequest::Get(url);
-    auto body = std::make_shared<CrcBodyHandler>(std::move(received));
+    auto body = std::make_shared<CrcBodyHandler>(std::move(received), limit);
     request->responseBody(body);
     request->stallTimeout = std::max(0, StallTimeoutSeconds);
     auto operation = request->SendWebRequest();
@@ -86,7 +104,7 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
             LogFailedAttempt(why, url);
         }
     } else {
-        LogFailedAttempt(request->error(), url);
+        LogFailedAttempt(body->refusal().empty() ? request->error() : body->refusal(), url);
     }
     request->Dispose();
     co_return result;

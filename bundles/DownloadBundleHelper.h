@@ -24,21 +24,27 @@ public:
     // transfer thread as bytes arrive.
     using ReceivedCounter = std::shared_ptr<std::atomic<uint64_t>>;
 
+    // Most bytes a body may have when the caller names no bound (the version file, the
+    // manifests): a server that sends more fails that attempt instead of filling memory.
+    static inline uint64_t TextCeiling = uint64_t{256} << 20;
+
     // Seconds without any received byte after which a transfer counts as failed. 0 switches the
     // limit off.
     static inline int StallTimeoutSeconds = 30;
 
     // The body after up to AssetComponentConfig::ReDownLoadCount attempts (at least one), or
-    // nullopt after logging "下载资源失败: " and the URL. A body refused by `check` is a failed
-    // attempt like any other. Never fails with an exception.
+    // nullopt after logging "下载资源失败: " and the URL. A body refused by `check`, or one that
+    // announces or sends more than `limit` bytes (0: TextCeiling), is a failed attempt like any
+    // other. Never fails with an exception.
     static task::Task<std::optional<Bytes>> DownloadDataByUrl(std::string url,
                                                               BodyCheck check = nullptr,
-                                                              ReceivedCounter received = nullptr);
+                                                              ReceivedCounter received = nullptr,
+                                                              uint64_t limit = 0);
 
 private:
     // One attempt: the body, or nullopt after the information message of a failed attempt.
     static task::Task<std::optional<Bytes>> DownloadData(std::string url, BodyCheck check,
-                                                         ReceivedCounter received);
+                                                         ReceivedCounter received, uint64_t limit);
 };
 
 }  // namespace Tarqo

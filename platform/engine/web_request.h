@@ -31,8 +31,12 @@ enum class WebRequestResult : int {
 class ResponseBody {
 public:
     virtual ~ResponseBody() = default;
-    // Announced body length when the server gives one.
-    virtual void ReceiveContentLength(uint64_t length) { (void)length; }
+    // Announced body length when the server gives one; false aborts the transfer with
+    // DataProcessingError before the body comes (a length the receiver will not take).
+    [[nodiscard]] virtual bool ReceiveContentLength(uint64_t length) {
+        (void)length;
+        return true;
+    }
     // False aborts the transfer with DataProcessingError.
     [[nodiscard]] virtual bool ReceiveData(const uint8_t* data, size_t size) = 0;
     // End of a transfer that reached the server; false turns the outcome into DataProcessingError.
@@ -45,7 +49,7 @@ public:
 // Keeps the whole body in memory.
 class BufferedResponseBody final : public ResponseBody {
 public:
-    void ReceiveContentLength(uint64_t length) override;
+    [[nodiscard]] bool ReceiveContentLength(uint64_t length) override;
     [[nodiscard]] bool ReceiveData(const uint8_t* data, size_t size) override;
     const std::vector<uint8_t>& data() const override { return data_; }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bundles/DownLoadTask.h"
+#include "bundles/DownloadBundleHelper.h"
 #include "bundles/VerifyHelper.h"
 #include "bundles/VersionLogs.h"
 #include "platform/runtime/durable_file.h"
@@ -288,10 +289,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{testsupport::FaultKind::DropMidBody, "DroppedMidBody"},
                       FaultCase{testsupport::FaultKind::Stall, "Stalled"},
                       FaultCase{testsupport::FaultKind::WrongBody, "WrongBody"},
-                      FaultCase{testsupport::FaultKind::ShortBody, "ShortBody"}),
+                      FaultCase{testsupport::FaultKind::ShortBody, "ShortBody"},
+                      // A body longer than listed is refused, announced or sent: no memory is
+                      // taken for what the peer claims.
+                      FaultCase{testsupport::FaultKind::HugeLength, "HugeAnnouncedLength"},
+                      FaultCase{testsupport::FaultKind::Endless, "EndlessBody"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 using UpdateDownload = UpdateFixture;
+
+// The version file and the manifests have a ceiling: an endless one fails its attempts.
+TEST_F(UpdateDownload, EndlessVersionFileOrManifestFailsInsteadOfFillingMemory) {
+    const uint64_t ceiling = DownloadBundleHelper::TextCeiling;
+    DownloadBundleHelper::TextCeiling = 1 << 20;
+    BuildServer(2, kV2);
+    {
+        server_->AddFault("Main/VersionLogs.txt", {testsupport::FaultKind::Endless, 3});
+        engine::ScopedLogCapture log;
+        auto info = Check(false);
+        EXPECT_FALSE(info->NeedUpdate);
+        EXPECT_TRUE(log->Contains("more than the 1048576 bytes expected"));
+        EXPECT_TRUE(log->Contains("未找到远程分包: Main"));
+    }
+    {
+        server_->AddFault("Main/DependLogs.txt", {testsupport::FaultKind::Endless, 3});
+        engine::ScopedLogCapture log;
+        auto outcome = Download(Check(false));
+        EXPECT_EQ(outcome.cancelled, 1);
+        EXPECT_TRUE(log->Contains("获取Log表失败, PackageName: Main"));
+    }
+    DownloadBundleHelper::TextCeiling = ceiling;
+    EXPECT_EQ(Download(Check(false)).finished, 1);
+}
 
 TEST_F(UpdateDownload, MissingManifestCancelsAndTheNextCheckFetchesItAgain) {
     BuildServer(2, kV2);
