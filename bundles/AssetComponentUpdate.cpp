@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
@@ -110,6 +111,8 @@ std::shared_ptr<DownLoadShared> QueueDownloads(const std::shared_ptr<UpdateBundl
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
+        // Said with its own reason here, not later as a log file that cannot be found.
+        if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
         runtime::RemoveLeftoverTemporaries(folder);
         const std::unordered_map<std::string, uint32_t>* serverCrcs = nullptr;
         if (auto it = info->PackageServerCRCDictionary.find(package);
@@ -244,6 +247,8 @@ task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundle
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
+        // Said with its own reason here, not later as a log file that cannot be found.
+        if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
         runtime::RemoveLeftoverTemporaries(folder);  // left by a process killed mid-write
         auto& crcs = info->PackageCRCDictionary[package];
         const std::string crcLog = PathJoin(folder, kCrcLogFile);

@@ -1,8 +1,13 @@
 #include "apps/player/ContentUpdate.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,6 +36,7 @@
 #include "platform/engine/serialization.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/web_request.h"
+#include "platform/runtime/durable_file.h"
 #include "services/core/MessageBox.h"
 
 namespace player {
@@ -177,11 +183,12 @@ private:
 [[nodiscard]] int RunGame(const Options& options, const ScopedWatch& watch) {
     if (!InitQuarn::Success) {
         if (!InitQuarn::Appdomain) {
-            return Fail(kNoAssembly, "the package holds no game assembly " + std::string(InitQuarn::DllName) +
-                               (watch.seen() ? " (" + watch.first() + ")" : ""));
+            return Fail(kNoAssembly, "the package holds no game assembly " +
+                                         std::string(InitQuarn::DllName) +
+                                         (watch.seen() ? " (" + watch.first() + ")" : ""));
         }
         return Fail(kBadAssembly, "the game assembly " + std::string(InitQuarn::DllName) +
-                           " cannot be decrypted or loaded; is the start-up key right?");
+                                      " cannot be decrypted or loaded; is the start-up key right?");
     }
     if (watch.seen()) return Fail(kStartThrew, "the game's start threw " + watch.first());
     TextWatch texts;
@@ -215,6 +222,22 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
     return go && go->transform()->Find("Buttons/No") ? go : nullptr;
 }
 
+// Writes, syncs and removes a small file in the folder, as every download will; the system's
+// reason when it cannot (read-only, full, out of inodes).
+[[nodiscard]] std::string WriteProblem(const std::string& folder) {
+    auto& layer = runtime::FileLayer::Current();
+    const std::string probe =
+        (std::filesystem::path(folder) / (".write-check-" + std::to_string(::getpid()))).string();
+    int fd = layer.Open(probe, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::strerror(errno);
+    const char byte = '\n';
+    bool ok = layer.Write(fd, &byte, 1) == 1 && layer.Sync(fd) == 0;
+    int saved = errno;
+    if (layer.Close(fd) != 0 && ok) ok = false, saved = errno;
+    static_cast<void>(layer.Unlink(probe));
+    return ok ? std::string() : std::strerror(saved);
+}
+
 // The downloaded-copy folder, made when missing; the reason when it cannot be used.
 [[nodiscard]] std::string DataFolderProblem(const std::string& folder) {
     namespace fs = std::filesystem;
@@ -222,6 +245,7 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "is not a folder";
     fs::create_directories(folder, ec);
     if (ec) return "cannot be made: " + ec.message();
+    if (auto why = WriteProblem(folder); !why.empty()) return "cannot be written: " + why;
     return {};
 }
 

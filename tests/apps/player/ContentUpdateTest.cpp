@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,6 +16,7 @@
 #include "host/core/InitQuarn.h"
 #include "host/update/Updater.h"
 #include "platform/engine/engine.h"
+#include "platform/runtime/durable_file.h"
 #include "services/core/Loom.h"
 #include "services/core/Tools.h"
 #include "tests/support/bundle_settings.h"
@@ -137,6 +140,49 @@ TEST_F(PlayerTest, AnUnreadableBundleIsNotALoadedScene) {
     // The deep check finds it and fetches it again.
     options_.deep = true;
     EXPECT_EQ(Run().first, player::kLoaded);
+}
+
+// A data folder that exists but cannot be written is found before anything is fetched: status
+// 5, naming the folder and the system's reason.
+class DataFolderLayer final : public runtime::FileLayer {
+public:
+    DataFolderLayer(std::string folder, std::string op, int error)
+        : folder_(std::move(folder)), op_(std::move(op)), error_(error) {}
+    int Open(const std::string& path, int flags, int mode) override {
+        if (op_ == "open" && path.starts_with(folder_)) return Refuse();
+        return FileLayer::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (op_ == "write") return Refuse();
+        return FileLayer::Write(fd, data, size);
+    }
+
+private:
+    int Refuse() {
+        errno = error_;
+        return -1;
+    }
+    std::string folder_, op_;
+    int error_;
+};
+
+TEST_F(PlayerTest, AnUnwritableDataFolderIsSaidBeforeAnyDownload) {
+    const struct {
+        const char* op;
+        int error;
+    } cases[] = {{"open", EROFS}, {"open", ENOSPC}, {"write", ENOSPC}, {"open", EACCES}};
+    fs::create_directories(options_.dataFolder);
+    for (const auto& c : cases) {
+        DataFolderLayer layer(options_.dataFolder, c.op, c.error);
+        runtime::ScopedFileLayer use(layer);
+        server_->ResetRecords();
+        auto [status, err] = Run();
+        EXPECT_EQ(status, player::kBadDataFolder) << err;
+        const std::string said = "the data folder " + options_.dataFolder +
+                                 " cannot be written: " + std::strerror(c.error);
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_TRUE(server_->Served().empty());
+    }
 }
 
 }  // namespace
