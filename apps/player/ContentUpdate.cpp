@@ -182,7 +182,9 @@ private:
 // exception ends it.
 [[nodiscard]] int RunGame(const Options& options, const ScopedWatch& watch) {
     if (!InitQuarn::Success) {
-        if (!InitQuarn::Appdomain) {
+        // The start-up reads the assembly before it loads it: a package without one ends it with
+        // the read's own exception.
+        if (!InitQuarn::Appdomain || watch.first().starts_with("System.IO.FileNotFoundException")) {
             return Fail(kNoAssembly, "the package holds no game assembly " +
                                          std::string(InitQuarn::DllName) +
                                          (watch.seen() ? " (" + watch.first() + ")" : ""));

@@ -185,4 +185,24 @@ TEST_F(PlayerTest, AnUnwritableDataFolderIsSaidBeforeAnyDownload) {
     }
 }
 
+// Each line of a text file that does not hold `text`.
+void DropLines(const fs::path& file, const std::string& text) {
+    std::ifstream in(file);
+    std::string kept, line;
+    while (std::getline(in, line))
+        if (line.find(text) == std::string::npos) kept += line + "\n";
+    in.close();
+    std::ofstream(file, std::ios::trunc) << kept;
+}
+
+TEST_F(PlayerTest, APackageWithoutTheGameAssemblyExits6) {
+    const fs::path main = root_ / "server" / "Main";
+    DropLines(main / "FileLogs.txt", "dll.ab");
+    DropLines(main / "VersionLogs.txt", "dll.ab");
+    fs::remove(main / "dll.ab");
+    auto [status, err] = Run();
+    EXPECT_EQ(status, player::kNoAssembly) << err;
+    EXPECT_NE(err.find("the package holds no game assembly"), std::string::npos) << err;
+}
+
 }  // namespace
