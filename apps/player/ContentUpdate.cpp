@@ -342,7 +342,8 @@ private:
         // failed download too).
         if (bar_.drawn()) bar_.Draw(lastDownloadValue_ * 100.0f, lastDownload_);
         bar_.Finish();
-        if (!stepEnded_ && (text == "Download Complete" || text == "Loading Scene")) {
+        if (!stepEnded_ && (text == "Download Complete" || text.starts_with("Download failed") ||
+                            text.starts_with("Loading Scene"))) {
             stepEnded_ = true;
             if (!downloading_) std::printf("package %s is up to date\n", package_.c_str());
         }

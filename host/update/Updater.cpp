@@ -150,25 +150,30 @@ task::Task<void> Updater::RunUpdatePackage(std::string bundlePackageName,
             });
             co_await AssetComponent::DownLoadUpdate(package);
         }
-        // A cancelled download goes on like a complete one: what is there is registered.
+        // A cancelled download goes on like a complete one: what is there is registered (and
+        // the screen says so instead of a completion).
+        const bool failed = package && package->Cancel && BuildMode();
         task::Forget(Finish(std::move(bundlePackageName), std::move(updater), std::move(key),
-                            std::move(nextScene)));
+                            std::move(nextScene), failed));
     } catch (...) {
         engine::Debug::LogException(runtime::FromCurrentException());
     }
 }
 
 task::Task<void> Updater::Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater,
-                                 std::optional<std::string> key, std::string nextScene) {
+                                 std::optional<std::string> key, std::string nextScene,
+                                 bool downloadFailed) {
     try {
         updater->OnProgress(1.0f);
-        updater->OnMessage("Download Complete");
+        updater->OnMessage(downloadFailed ? "Download failed, going on with the files already here"
+                                          : "Download Complete");
         // A package that cannot be registered has been logged by the bundle manager; the scene
         // load below then reports its own failure.
         (void)co_await AssetComponent::Initialize(bundlePackageName, std::move(key));
         updater->OnUpdateFinish(true);
         if (nextScene.empty()) co_return;
-        updater->OnMessage("Loading Scene");
+        updater->OnMessage(downloadFailed ? "Loading Scene from the files already here"
+                                          : "Loading Scene");
         Quarn::Core::AssetMgr::LoadSceneAsync(
             nextScene, false, bundlePackageName,
             [updater](float progress) { updater->OnLoadSceneProgress(progress); },
