@@ -214,6 +214,7 @@ void AssetComponent::ResetForTests() {
     LoadHandlerFactory::ClearPool();
     DownLoadTask::FinishWrites();
     CancelledDownLoads = 0;
+    LocalWriteFailure.clear();
     UnreadableBundles.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetLogHelper.h"
 #include "bundles/DownloadBundleHelper.h"
@@ -179,6 +180,8 @@ task::Task<void> DownLoadTask::DownLoad() {
         if (info->Cancel) co_return;
         if (!written || !file->Commit()) {
             AssetLogHelper::LogError("写入文件失败: " + file->error());
+            if (AssetComponent::LocalWriteFailure.empty())
+                AssetComponent::LocalWriteFailure = file->error();
             info->CancelUpdate();
             co_return;
         }

@@ -398,6 +398,10 @@ void FollowUpdateFlow(const Options& options, const ScopedWatch& watch,
                                    " cannot be reached or has no package " + package);
     }
     // A failed download is said whatever came after: the flow went on with what is there.
+    if (const auto& local = Tarqo::AssetComponent::LocalWriteFailure; !local.empty()) {
+        return Fail(kDownloadFailed, "a downloaded file could not be saved: " + local +
+                                         "; run again once it can be written");
+    }
     if (Tarqo::AssetComponent::CancelledDownLoads > 0) {
         return Fail(kDownloadFailed,
                     "the download from " + url + " failed; run again to fetch the rest");

@@ -21,6 +21,7 @@
 #include "services/core/Tools.h"
 #include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
+#include "tests/support/recording_file_layer.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -203,6 +204,22 @@ TEST_F(PlayerTest, APackageWithoutTheGameAssemblyExits6) {
     auto [status, err] = Run();
     EXPECT_EQ(status, player::kNoAssembly) << err;
     EXPECT_NE(err.find("the package holds no game assembly"), std::string::npos) << err;
+}
+
+// A file that cannot be written is said as that file and the system's reason, not as a failed
+// transfer from the server.
+TEST_F(PlayerTest, ALocalWriteFailureNamesTheFileAndTheReason) {
+    testsupport::RecordingFileLayer layer([](const auto& call, std::size_t) {
+        return call.op == "write" && call.path.find("texts.ab") != std::string::npos;
+    });
+    runtime::ScopedFileLayer use(layer);
+    auto [status, err] = Run();
+    EXPECT_EQ(status, player::kDownloadFailed) << err;
+    const std::string file = (fs::path(options_.dataFolder) / "Main" / "texts.ab").string();
+    EXPECT_NE(err.find("could not be saved: cannot write " + file + ": " + std::strerror(EIO)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("the download from"), std::string::npos) << err;
 }
 
 }  // namespace
