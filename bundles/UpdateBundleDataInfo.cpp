@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numeric>
 
 #include "bundles/AssetComponentConfig.h"
@@ -9,8 +10,34 @@
 
 namespace Tarqo {
 
+namespace {
+
+// Whether a non-empty file's last byte is something other than a line feed.
+bool EndsInsideALine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return false;
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    in.get(last);
+    return last != '\n';
+}
+
+}  // namespace
+
+CrcLogWriter::CrcLogWriter(const std::string& path)
+    : out_(path), newLineFirst_(EndsInsideALine(path)) {}
+
+bool CrcLogWriter::Flush() {
+    // A failed write may still have put part of its text in the file.
+    if (out_.Flush()) return true;
+    newLineFirst_ = true;
+    return false;
+}
+
 bool CrcLogWriter::WriteLine(std::string_view line) {
     if (!out_.IsOpen()) return false;
+    if (newLineFirst_) out_.Append("\n");
+    newLineFirst_ = false;
     out_.Append(line);
     out_.Append("\n");
     return true;

@@ -67,15 +67,17 @@ private:
 // A package's "CRCLog.txt" opened for appending; lines are flushed only when asked.
 class CrcLogWriter {
 public:
-    explicit CrcLogWriter(const std::string& path) : out_(path) {}
+    explicit CrcLogWriter(const std::string& path);
     bool IsOpen() const { return out_.IsOpen(); }
-    // Appends the text and a line feed. False when the log is not open.
+    // Appends the text and a line feed, after a line feed of its own when the log may end in a
+    // torn line (a failed write, of this run or an earlier one). False when the log is not open.
     [[nodiscard]] bool WriteLine(std::string_view line);
-    [[nodiscard]] bool Flush() { return out_.Flush(); }
+    [[nodiscard]] bool Flush();
     void Close() { out_.Close(); }
 
 private:
     runtime::AppendFile out_;
+    bool newLineFirst_ = false;
 };
 
 class UpdateBundleDataInfo {

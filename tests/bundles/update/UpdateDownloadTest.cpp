@@ -533,6 +533,54 @@ TEST_F(UpdateDownload, AnUnwrittenCrcLogLineIsReportedAndItsFileFetchedAgain) {
     EXPECT_FALSE(Check(false)->NeedUpdate);
 }
 
+// A line torn by a failed write (a file-size limit cuts it) is never glued onto: the next line
+// starts on a line of its own, whether the tear is from an earlier run or from this one.
+class TornLineLayer final : public runtime::FileLayer {
+public:
+    explicit TornLineLayer(std::string path) : path_(std::move(path)) {}
+    int Open(const std::string& path, int flags, int mode) override {
+        int fd = FileLayer::Open(path, flags, mode);
+        if (path == path_) fd_ = fd;
+        return fd;
+    }
+    // The first write of the log lands only in part, then fails as at a size limit.
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (fd != fd_ || torn_ || size < 2) return FileLayer::Write(fd, data, size);
+        torn_ = true;
+        static_cast<void>(FileLayer::Write(fd, data, size / 2));
+        errno = EFBIG;
+        return -1;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool torn_ = false;
+};
+
+TEST_F(UpdateDownload, ATornCrcLogLineIsNotGluedOnto) {
+    BuildServer(2, kV2);
+    const std::string crcLog = LocalFile("CRCLog.txt").string();
+    fs::create_directories(LocalFile(""));
+    WriteText(LocalFile("CRCLog.txt"), "old.bundle|12");  // an earlier run's torn line
+    {
+        TornLineLayer layer(crcLog);
+        runtime::ScopedFileLayer installed(layer);
+        EXPECT_EQ(Download(Check(false)).finished, 1);
+    }
+    // One line was torn in this run (what of it landed may still read as a line); every line
+    // after a tear is whole and read back.
+    const std::string text = ReadText(LocalFile("CRCLog.txt"));
+    EXPECT_GE(ParseCrcLog(text).size(), 2u) << text;
+    EXPECT_EQ(text.rfind("old.bundle|12\n", 0), 0u) << text;
+    auto next = Check(false);
+    EXPECT_LE(Scheduled(*next).size(), 1u);
+    if (next->NeedUpdate) {
+        EXPECT_EQ(Download(next).finished, 1);
+    }
+    EXPECT_FALSE(Check(false)->NeedUpdate);
+}
+
 // Large bodies are written by a thread the download owns: what it was given is on disk when it is
 // finished (before shutdown), and the download goes on to commit it.
 TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {
