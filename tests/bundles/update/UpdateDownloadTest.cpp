@@ -149,6 +149,8 @@ TEST_F(UpdateCheck, MalformedServerVersionFileGivesNoInformation) {
         "",
         "t|2|false\n..\\..\\outside.txt|1|1\n",
         "t|2|false\nCRCLog.txt|1|1\n",
+        // Shaped like a temporary: the sweep would delete it on every run.
+        "t|2|false\nui\\a.bundle.tmp-12-3|1|1\n",
         "t|2|false\na.bundle|1\n",
     };
     for (const char* body : bodies) {
