@@ -223,12 +223,21 @@ void Updater::ClearPackage(const std::string& bundlePackageName) {
     box->onComplete = [bundlePackageName](MessageBox::EventId id) {
         if (id != MessageBox::EventId::Ok) return;
         // The downloaded copies live where the bundle manager keeps them (the persistent-data
-        // folder unless the player moved them).
-        std::filesystem::path folder =
-            std::filesystem::path(AssetComponentConfig::HotfixPath()) / bundlePackageName;
+        // folder unless the player moved them). Local mode points that at the shipped copies,
+        // which are never deleted: the downloaded ones are then in the persistent-data folder.
+        namespace fs = std::filesystem;
+        auto same = [](const fs::path& a, const fs::path& b) {
+            std::error_code ec;
+            return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+        };
+        fs::path base = AssetComponentConfig::HotfixPath();
+        const fs::path shipped = AssetComponentConfig::LocalBundlePath();
+        if (same(base, shipped)) base = engine::Application::persistentDataFolder();
+        if (same(base, shipped)) return;
+        fs::path folder = base / bundlePackageName;
         std::error_code ec;
-        if (!std::filesystem::exists(folder, ec)) return;
-        std::filesystem::remove_all(folder, ec);
+        if (!fs::exists(folder, ec)) return;
+        fs::remove_all(folder, ec);
         if (ec) {
             Quarn::Core::Log::PrintError("ClearPackage: cannot delete " + folder.string() + ": " +
                                          ec.message());

@@ -453,6 +453,21 @@ TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {
     EXPECT_TRUE(capture->Texts(engine::LogType::Error).empty());
 }
 
+// Local mode reads the shipped copy where the downloaded one would be: clearing never deletes it.
+TEST_F(UpdaterTest, ClearPackageInLocalModeLeavesTheShippedCopy) {
+    AssetComponentConfig::LocalBundlePath() = (root_ / "shipped").string();
+    AssetComponentConfig::HotfixPath() = AssetComponentConfig::LocalBundlePath();
+    WriteText(root_ / "shipped" / "Main" / "game.ab", "x");
+    Updater::ClearPackage("Main");
+    Box("Note")
+        ->transform()
+        ->Find("Buttons/Ok")
+        ->sceneObject()
+        ->GetComponent<engine::Button>()
+        ->Press();
+    EXPECT_TRUE(fs::exists(root_ / "shipped" / "Main" / "game.ab"));
+}
+
 TEST_F(UpdaterTest, ClearButtonCallReachesTheUpdater) {
     WriteText(root_ / "hotfix" / "Main" / "game.ab", "x");
     auto go = engine::SceneObject::Create("Updater");
