@@ -6,6 +6,7 @@
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetLogHelper.h"
 #include "bundles/Crc32.h"
+#include "bundles/TimeAwaitHelper.h"
 #include "platform/engine/web_request.h"
 
 namespace Tarqo {
@@ -61,6 +62,17 @@ task::Task<void> Completed(const std::shared_ptr<engine::WebRequestAsyncOperatio
     co_await done.GetTask();
 }
 
+// "host:port" of a web address (the address itself when it has no host part).
+std::string HostOf(const std::string& url) {
+    std::size_t start = url.find("://");
+    if (start == std::string::npos) return url;
+    start += 3;
+    std::size_t end = url.find('/', start);
+    std::string host =
+        url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return host.empty() ? url : host;
+}
+
 void LogFailedAttempt(const std::string& why, const std::string& url) {
     AssetLogHelper::Log("下载Bundle失败 重试\n" + why + "\nURL：" + url);
 }
@@ -73,23 +85,32 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
     const int attempts = std::max(1, AssetComponentConfig::ReDownLoadCount);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         std::optional<Bytes> body;
+        std::string failure;
         try {
             if (received) received->store(0, std::memory_order_relaxed);
-            body = co_await DownloadData(url, check, received, limit);
+            body = co_await DownloadData(url, check, received, limit, failure);
         } catch (const std::exception& e) {
             LogFailedAttempt(e.what(), url);
+            failure = e.what();
         } catch (...) {
             LogFailedAttempt("unknown error", url);
+            failure = "unknown error";
         }
         if (body) co_return body;
+        if (attempt == attempts) break;
+        RetryNotice.InvokeGuarded(failure + ", trying again (" + std::to_string(attempt + 1) + "/" +
+                                  std::to_string(attempts) + ")");
+        co_await TimeAwaitHelper::AwaitTime(RetryPauseSeconds);
     }
     AssetLogHelper::LogError("下载资源失败: " + url);
     co_return std::nullopt;
 }
 
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadData(
-    std::string url, BodyCheck check, ReceivedCounter received, uint64_t limit) {
+    std::string url, BodyCheck check, ReceivedCounter received, uint64_t limit,
+    std::string& failure) {
     auto request = engine::WebRequest::Get(url);
+    request->connectTimeoutMs = std::max(0, ConnectTimeoutMs);
     auto body = std::make_shared<CrcBodyHandler>(std::move(received), limit);
     request->responseBody(body);
     request->stallTimeout = std::max(0, StallTimeoutSeconds);
@@ -102,9 +123,20 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
             result = body->Take();
         } else {
             LogFailedAttempt(why, url);
+            failure = "a wrong file from " + url + " (" + why + ")";
         }
     } else {
-        LogFailedAttempt(body->refusal().empty() ? request->error() : body->refusal(), url);
+        const std::string why = body->refusal().empty() ? request->error() : body->refusal();
+        LogFailedAttempt(why, url);
+        const bool unanswered =
+            request->result() == engine::WebRequestResult::ConnectionError && body->data().empty();
+        if (url.starts_with("file://")) {
+            failure = "cannot read " + url + " (" + why + ")";
+        } else if (unanswered) {
+            failure = "no answer from " + HostOf(url) + " (" + why + ")";
+        } else {
+            failure = "the download of " + url + " failed (" + why + ")";
+        }
     }
     request->Dispose();
     co_return result;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/event.h"
 #include "platform/task/task.h"
 
 namespace Tarqo {
@@ -28,6 +29,16 @@ public:
     // manifests): a server that sends more fails that attempt instead of filling memory.
     static inline uint64_t TextCeiling = uint64_t{256} << 20;
 
+    // Milliseconds that making a connection may take before the attempt fails (a server whose
+    // listen queue is full never answers the connect).
+    static inline int ConnectTimeoutMs = 15000;
+    // Frame-time seconds between a failed attempt and the next one, so that a server restarting
+    // meanwhile is still reached.
+    static inline float RetryPauseSeconds = 1.0f;
+    // Raised on the main thread before each retry with a text for the player: what failed and
+    // which attempt comes next ("no answer from 127.0.0.1:80, trying again (2/3)").
+    static inline engine::Event<std::string> RetryNotice;
+
     // Seconds without any received byte after which a transfer counts as failed. 0 switches the
     // limit off.
     static inline int StallTimeoutSeconds = 30;
@@ -44,7 +55,8 @@ public:
 private:
     // One attempt: the body, or nullopt after the information message of a failed attempt.
     static task::Task<std::optional<Bytes>> DownloadData(std::string url, BodyCheck check,
-                                                         ReceivedCounter received, uint64_t limit);
+                                                         ReceivedCounter received, uint64_t limit,
+                                                         std::string& failure);
 };
 
 }  // namespace Tarqo

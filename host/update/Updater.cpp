@@ -8,6 +8,7 @@
 
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetMgr.h"
+#include "bundles/DownloadBundleHelper.h"
 #include "bundles/NameValidator.h"
 #include "host/core/Log.h"
 #include "host/update/UpdateScreen.h"
@@ -22,9 +23,13 @@
 using Tarqo::AssetComponent;
 using Tarqo::AssetComponentConfig;
 using Tarqo::AssetLoadMode;
+using Tarqo::DownloadBundleHelper;
 using Tarqo::UpdateBundleDataInfo;
 
 namespace {
+
+// Progress reports a retry notice stays on the screen for (about half a second of frames).
+constexpr int kNoticeFrames = 30;
 
 bool BuildMode() {
     return AssetComponentConfig::AssetLoadMode == AssetLoadMode::Build;
@@ -118,6 +123,17 @@ task::Task<void> Updater::RunUpdatePackage(std::string bundlePackageName,
                                            std::optional<std::string> key, std::string nextScene) {
     try {
         MessageBox::Dispose();
+        // A failed attempt and its retry are said on the screen, and stay there a little while
+        // (the download's progress text would replace them in the next frame).
+        auto quiet = std::make_shared<int>(0);
+        auto notices = DownloadBundleHelper::RetryNotice.Add([updater, quiet](std::string text) {
+            *quiet = kNoticeFrames;
+            updater->OnMessage(text);
+        });
+        struct Unsubscribe {
+            decltype(notices) id;
+            ~Unsubscribe() { DownloadBundleHelper::RetryNotice.Remove(id); }
+        } unsubscribe{notices};
         if (!package) package = co_await CheckPackage(bundlePackageName, checkCRC);
         int remote = co_await GetRemotePackageVersion(bundlePackageName, package);
         if (remote < 0 && BuildMode()) {
@@ -141,11 +157,16 @@ task::Task<void> Updater::RunUpdatePackage(std::string bundlePackageName,
                 "Need to Update, size: " +
                 Quarn::Core::Tools::GetDisplaySize(static_cast<float>(package->NeedUpdateSize)));
             std::weak_ptr<UpdateBundleDataInfo> info = package;
-            package->ProgressCallback.Add([updater, info](float p) {
+            package->ProgressCallback.Add([updater, info, quiet](float p) {
                 auto alive = info.lock();
                 float speed = alive ? static_cast<float>(alive->DownLoadSpeed()) : 0.0f;
-                updater->OnMessage("Downloading..." + Quarn::Core::Tools::GetDisplaySize(speed) +
-                                   "/s, Progress：" + PercentText(p) + "%");
+                if (*quiet > 0) {
+                    --*quiet;
+                } else {
+                    updater->OnMessage("Downloading..." +
+                                       Quarn::Core::Tools::GetDisplaySize(speed) +
+                                       "/s, Progress：" + PercentText(p) + "%");
+                }
                 updater->OnProgress(p / 100.0f);
             });
             co_await AssetComponent::DownLoadUpdate(package);

@@ -101,6 +101,8 @@ public:
     // Seconds without a received byte after which the transfer fails (ConnectionError); 0 (the
     // default) is no limit. Set before sending.
     int stallTimeout = 0;
+    // Milliseconds that making the connection may take; 0: the transfer library's own limit.
+    int connectTimeoutMs = 0;
     // PEM file of the certificates to trust for https instead of the system's store (a private
     // content server's CA). Verification of the chain and the host name stays on either way.
     std::string caFile;

@@ -3,6 +3,10 @@
 #include "apps/player/ContentUpdate.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -220,6 +224,54 @@ TEST_F(PlayerTest, ALocalWriteFailureNamesTheFileAndTheReason) {
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("the download from"), std::string::npos) << err;
+}
+
+// A server whose listen queue is full: it never answers a connect. A listener with a backlog of
+// 0 takes one connection into its queue; once one is established, further connects go unanswered.
+class FullListenQueue {
+public:
+    FullListenQueue() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        auto* raw = reinterpret_cast<sockaddr*>(&address);
+        EXPECT_EQ(::bind(listener_, raw, size), 0);
+        EXPECT_EQ(::listen(listener_, 0), 0);
+        EXPECT_EQ(::getsockname(listener_, raw, &size), 0);
+        port_ = ntohs(address.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        static_cast<void>(::connect(filler_, raw, sizeof address));
+        pollfd established{filler_, POLLOUT, 0};
+        EXPECT_EQ(::poll(&established, 1, 10000), 1);  // a failure bound only
+    }
+    ~FullListenQueue() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1, filler_ = -1, port_ = 0;
+};
+
+TEST_F(PlayerTest, AServerThatNeverAnswersTheConnectIsSaidOnScreenAndRetried) {
+    FullListenQueue silent;
+    DownloadBundleHelper::ConnectTimeoutMs = 200;
+    DownloadBundleHelper::RetryPauseSeconds = 0.05f;
+    options_.serverUrl = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    ::testing::internal::CaptureStdout();
+    auto [status, err] = Run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    DownloadBundleHelper::ConnectTimeoutMs = 15000;
+    DownloadBundleHelper::RetryPauseSeconds = 1.0f;
+    EXPECT_EQ(status, player::kNoServer) << err;
+    const std::string host = "127.0.0.1:" + std::to_string(silent.port());
+    for (const char* attempt : {"(2/3)", "(3/3)"}) {
+        EXPECT_NE(out.find("no answer from " + host), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("trying again ") + attempt), std::string::npos) << out;
+    }
 }
 
 }  // namespace

@@ -714,10 +714,12 @@ TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(AssetComponent::DownLoadAction.Count(), 0u);
     server_.reset();  // releases the stalled request; its late completion changes nothing
-    // The cancelled chain still ends its attempts; wait for it so nothing arrives after the test.
+    // The cancelled chain still ends its attempts (their pauses count frame time); wait for it
+    // so nothing arrives after the test.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (info.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
         engine::Engine::Tick(0.016f);
+        AssetComponent::Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(info.use_count(), 1);
