@@ -86,13 +86,24 @@ void UpdateBundleDataInfo::UpdateProgress(float deltaTime) {
         float target = Progress();
         float k = deltaTime > 0 ? std::min(deltaTime / 0.1f, 1.0f) : 0.0f;
         progress = SmoothProgress + k * (target - SmoothProgress);
-        progress = std::clamp(progress, 0.0f, 100.0f);
+        progress = std::clamp(std::max(progress, SmoothProgress), 0.0f, 100.0f);
     }
     SmoothProgress = progress;
+    constexpr float kSpeedWindow = 0.5f;
+    const int64_t bytes = ReceivedBytes();
+    if (windowBytes_ < 0 || bytes < windowBytes_) {
+        windowBytes_ = bytes;  // the first frame, or a retry took its file's bytes back
+        windowTime_ = 0;
+    } else if (deltaTime > 0 && (windowTime_ += deltaTime) >= kSpeedWindow) {
+        liveSpeed_ = SpeedSample(static_cast<uint64_t>(bytes - windowBytes_), windowTime_);
+        windowBytes_ = bytes;
+        windowTime_ = 0;
+    }
     ProgressCallback.Invoke(progress);
 }
 
 int32_t UpdateBundleDataInfo::DownLoadSpeed() const {
+    if (liveSpeed_ >= 0) return liveSpeed_;
     if (downLoadSpeedQueue_.empty()) return 0;
     int64_t sum =
         std::accumulate(downLoadSpeedQueue_.begin(), downLoadSpeedQueue_.end(), int64_t{0});
