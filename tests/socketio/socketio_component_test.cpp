@@ -417,7 +417,8 @@ TEST_F(SocketIOComponentTest, AReconnectionWithinOneFrameRaisesDisconnectAndConn
     // Both connection events in that one frame (the greeting is logged on the socket thread
     // just before it is queued, so it may come a frame later).
     auto events = c.Events();
-    std::vector<std::string> first(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+    std::vector<std::string> first(events.begin() + static_cast<std::ptrdiff_t>(before),
+                                   events.end());
     ASSERT_GE(first.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 2),
               (std::vector<std::string>{"disconnect", "connect"}));
@@ -477,9 +478,11 @@ TEST_F(SocketIOComponentTest, FailedOpeningsBackOffAndStartOverAfterAConnection)
     c.TickUntil([&] { return c.Count("error=\"connect: Connection refused\"") > 0; });
     EXPECT_GT(c.Count("error=\"connect: Connection refused\""), 0u);
 
-    // Once a connection was made, the next failure waits the first delay again.
+    // Once a connection was made and lasted past the longest wait, the next failure waits the
+    // first delay again.
     auto server = std::make_unique<NodePeer>(RawArgs({"--port", std::to_string(port)}));
     ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.TickFor(100ms);
     const size_t before = waits().size();
     server->Kill();
     ASSERT_TRUE(c.WaitLogged(wait, before + 1));
@@ -491,6 +494,28 @@ TEST_F(SocketIOComponentTest, FailedOpeningsBackOffAndStartOverAfterAConnection)
     const std::string line = "[SocketIO] Socket error: connect: Connection refused";
     ASSERT_TRUE(c.WaitLogged(line, c.Logs(line).size() + 2));
     EXPECT_LE(c.Count("error=\"connect: Connection refused\""), errors + 1);  // one in flight
+}
+
+// A server that drops every client right after accepting its namespace: each opening waits, and
+// the waits grow as for failed openings instead of reconnecting at once.
+TEST_F(SocketIOComponentTest, ConnectionsThatEndAtOnceBackOffLikeFailures) {
+    NodePeer peer(RawArgs({"--drop-after-greeting"}));
+    auto config = QnSocketConfig::Default();
+    config->reconnectDelay = 8;
+    config->reconnectDelayMax = 64;
+    Client c(peer.socketIoUrl(), config);
+    c.Start();
+    const std::string wait = "[SocketIO] Reconnecting in ";
+    ASSERT_TRUE(c.WaitLogged(wait, 5));
+    std::vector<int> ms;
+    for (const auto& l : c.Logs(wait)) ms.push_back(std::stoi(l.substr(wait.size())));
+    const std::vector<int> bases = {8, 16, 32, 64, 64};
+    for (size_t k = 0; k < bases.size(); ++k) {
+        EXPECT_GE(ms[k], bases[k] / 2) << k;
+        EXPECT_LE(ms[k], bases[k]) << k;
+    }
+    // One connection per wait, not a storm.
+    EXPECT_LE(c.Count("connect"), ms.size() + 1);
 }
 
 TEST_F(SocketIOComponentTest, ServerSideDisconnectIsSeenAndReconnected) {
