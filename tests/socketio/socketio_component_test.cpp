@@ -292,6 +292,48 @@ TEST_F(SocketIOComponentTest, ExactFramesAndUnansweredAcknowledgementsAgainstARa
     EXPECT_EQ(called, 0);
 }
 
+// Handlers added before Init are kept by it.
+TEST_F(SocketIOComponentTest, HandlersAddedBeforeInitAreKept) {
+    NodePeer peer(RawArgs({"--on-connect", R"(42["hello"])"}));
+    auto object = engine::SceneObject::Create("early");
+    auto io = object->AddComponent<SocketIOComponent>();
+    int hellos = 0;
+    io->On("hello", [&](const SocketIOEvent&) { ++hellos; });
+    io->Init(peer.socketIoUrl(), QnSocketConfig::Default());
+    io->Connect();
+    engine::Engine::SetApplicationPause(false);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;  // a failure bound only
+    while (hellos == 0 && std::chrono::steady_clock::now() < deadline) {
+        engine::Engine::Tick(0.016f);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(hellos, 1);
+    engine::Object::DestroyImmediate(object);
+}
+
+// An acknowledgement the server wrote before an event, or before cutting the connection, reaches
+// the game first even when all of it arrives within one frame.
+TEST_F(SocketIOComponentTest, AcknowledgementsAndEventsReachTheGameInWireOrder) {
+    NodePeer peer(RawArgs());
+    Client c(peer.socketIoUrl());
+    std::vector<std::string> order;
+    c.io->On("after", [&](const SocketIOEvent&) { order.push_back("event"); });
+    c.io->On("disconnect", [&](const SocketIOEvent&) { order.push_back("disconnect"); });
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.io->Emit("n", [&](const JSONObject&) { order.push_back("ack 1"); });
+    c.io->Emit("n", [&](const JSONObject&) { order.push_back("ack 2"); });
+    ASSERT_TRUE(RawFrame(peer, R"(422["n"])"));
+    // No frame runs while the answers arrive.
+    peer.Command(R"({"cmd":"send","frame":"431[1]"})");
+    peer.Command(R"({"cmd":"send","frame":"42[\"after\"]"})");
+    peer.Command(R"({"cmd":"send","frame":"432[2]"})");
+    peer.Command(R"({"cmd":"drop"})");
+    ASSERT_TRUE(c.WaitLogged("[SocketIO] Raw message: 432[2]", 1));
+    ASSERT_TRUE(c.TickUntil([&] { return order.size() >= 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"ack 1", "event", "ack 2", "disconnect"}));
+}
+
 TEST_F(SocketIOComponentTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
     NodePeer peer(RawArgs());
     engine::ScopedLogCapture console;  // the payload that nests too deeply is logged there
@@ -314,6 +356,12 @@ TEST_F(SocketIOComponentTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
         c.Logged("Quarn.Net.SocketIOException: Packet decoding failed: 4299999999999999999999"));
     EXPECT_TRUE(c.Logged("Quarn.Net.SocketIOException: Packet decoding failed: 42/chat"));
     EXPECT_TRUE(c.Logged("Quarn.Net.SocketIOException: Invalid argument type. NUMBER received"));
+    // The event it could not carry is said at warning level, with what came.
+    bool warned = false;
+    for (const auto& text : console->Texts(engine::LogType::Warning))
+        warned = warned || (text.find("[SocketIO] Event dropped") != std::string::npos &&
+                            text.find(R"(["ok",3])") != std::string::npos);
+    EXPECT_TRUE(warned);
     EXPECT_TRUE(c.io->socket()->IsConnected());
     EXPECT_EQ(console->Texts(engine::LogType::Exception).size(), 1u);
 }
