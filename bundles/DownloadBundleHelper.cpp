@@ -100,7 +100,9 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
         if (attempt == attempts) break;
         RetryNotice.InvokeGuarded(failure + ", trying again (" + std::to_string(attempt + 1) + "/" +
                                   std::to_string(attempts) + ")");
+        ++waitingRetries_;
         co_await TimeAwaitHelper::AwaitTime(RetryPauseSeconds);
+        --waitingRetries_;
     }
     AssetLogHelper::LogError("下载资源失败: " + url);
     co_return std::nullopt;

@@ -38,6 +38,11 @@ public:
     // Raised on the main thread before each retry with a text for the player: what failed and
     // which attempt comes next ("no answer from 127.0.0.1:80, trying again (2/3)").
     static inline engine::Event<std::string> RetryNotice;
+    // Attempts waiting out the pause before their retry (main thread), so that a caller that
+    // watches for signs of life knows one is coming.
+    static int WaitingRetries() { return waitingRetries_; }
+    // For tests: forgets waits whose tasks a reset dropped.
+    static void ResetForTests() { waitingRetries_ = 0; }
 
     // Seconds without any received byte after which a transfer counts as failed. 0 switches the
     // limit off.
@@ -53,6 +58,7 @@ public:
                                                               uint64_t limit = 0);
 
 private:
+    static inline int waitingRetries_ = 0;
     // One attempt: the body, or nullopt after the information message of a failed attempt.
     static task::Task<std::optional<Bytes>> DownloadData(std::string url, BodyCheck check,
                                                          ReceivedCounter received, uint64_t limit,

@@ -103,7 +103,7 @@ void UpdateBundleDataInfo::UpdateProgress(float deltaTime) {
 }
 
 int32_t UpdateBundleDataInfo::DownLoadSpeed() const {
-    if (liveSpeed_ >= 0) return liveSpeed_;
+    if (liveSpeed_ >= 0 && !FinishUpdate) return liveSpeed_;
     if (downLoadSpeedQueue_.empty()) return 0;
     int64_t sum =
         std::accumulate(downLoadSpeedQueue_.begin(), downLoadSpeedQueue_.end(), int64_t{0});

@@ -130,9 +130,9 @@ public:
     // raises ProgressCallback. Also measures the byte rate over half-second windows.
     void UpdateProgress(float deltaTime);
 
-    // The bytes received per second over the last measured window of the progress frames; before
-    // the first window, the mean of the kept samples times the number of parallel chains; 0
-    // without either.
+    // While files are coming, the bytes received per second over the last measured window of the
+    // progress frames; before the first window and once every file is in, the mean of the kept
+    // samples times the number of parallel chains; 0 without either.
     int32_t DownLoadSpeed() const;
     void AddSpeedQueue(int32_t speed);
     const std::vector<int32_t>& SpeedSamples() const { return downLoadSpeedQueue_; }

@@ -21,6 +21,7 @@
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/DownLoadTask.h"
+#include "bundles/DownloadBundleHelper.h"
 #include "host/core/InitQuarn.h"
 #include "host/core/Log.h"
 #include "host/startup/SceneTypes.h"
@@ -260,7 +261,8 @@ public:
     // True once nothing has happened for the limit (a tighter one once the download step ended).
     bool Exhausted(bool stepEnded) {
         const uint64_t bytes = engine::WebRequest::TotalReceivedBytes();
-        if (bytes != bytes_ || engine::WebRequest::InFlightCount() > 0) {
+        if (bytes != bytes_ || engine::WebRequest::InFlightCount() > 0 ||
+            Tarqo::DownloadBundleHelper::WaitingRetries() > 0) {
             bytes_ = bytes;
             Changed();
         }
