@@ -147,12 +147,16 @@ void StartDownloads(const std::shared_ptr<UpdateBundleDataInfo>& info,
         info->FinishUpdate = true;
         shared->done.TrySetResult();
     }
+    // Every chain takes its first file before any starts: a starting chain lines up its next
+    // file from what is left.
     const int chains = std::max(1, AssetComponentConfig::MaxDownLoadCount);
+    std::vector<std::shared_ptr<DownLoadTask>> heads;
     for (int i = 0; i < chains; ++i) {
         auto next = shared->Next();
         if (!next) break;
-        task::Forget(next->DownLoad());
+        heads.push_back(std::move(next));
     }
+    for (auto& head : heads) task::Forget(head->DownLoad());
     if (!info->Cancel && !info->FinishUpdate && shared->total > 0) {
         std::weak_ptr<UpdateBundleDataInfo> weak = info;
         auto token = AssetComponent::DownLoadAction.Add([weak](float deltaTime) {

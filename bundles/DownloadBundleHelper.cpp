@@ -55,6 +55,34 @@ private:
     std::string refusal_;
 };
 
+}  // namespace
+
+struct DownloadBundleHelper::Sent {
+    std::shared_ptr<engine::WebRequest> request;
+    std::shared_ptr<CrcBodyHandler> body;
+    std::shared_ptr<engine::WebRequestAsyncOperation> operation;
+};
+
+std::shared_ptr<DownloadBundleHelper::Sent> DownloadBundleHelper::Send(
+    std::string url, ReceivedCounter received, uint64_t limit, const std::shared_ptr<Sent>& after) {
+    if (limit == 0) limit = TextCeiling;
+    auto sent = std::make_shared<Sent>();
+    sent->request = engine::WebRequest::Get(std::move(url));
+    sent->body = std::make_shared<CrcBodyHandler>(std::move(received), limit);
+    sent->request->responseBody(sent->body);
+    sent->request->stallTimeout = std::max(0, StallTimeoutSeconds);
+    sent->request->connectTimeoutMs = std::max(0, ConnectTimeoutMs);
+    sent->operation = after ? sent->request->SendWebRequestAfter(after->request)
+                            : sent->request->SendWebRequest();
+    return sent;
+}
+
+void DownloadBundleHelper::Drop(const std::shared_ptr<Sent>& sent) {
+    if (sent) sent->request->Abort();
+}
+
+namespace {
+
 task::Task<void> Completed(const std::shared_ptr<engine::WebRequestAsyncOperation>& operation) {
     task::CompletionSource<void> done;
     operation->completed(
@@ -80,15 +108,18 @@ void LogFailedAttempt(const std::string& why, const std::string& url) {
 }  // namespace
 
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadDataByUrl(
-    std::string url, BodyCheck check, ReceivedCounter received, uint64_t limit) {
+    std::string url, BodyCheck check, ReceivedCounter received, uint64_t limit,
+    std::shared_ptr<Sent> first) {
     if (limit == 0) limit = TextCeiling;
     const int attempts = std::max(1, AssetComponentConfig::ReDownLoadCount);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         std::optional<Bytes> body;
         std::string failure;
         try {
-            if (received) received->store(0, std::memory_order_relaxed);
-            body = co_await DownloadData(url, check, received, limit, failure);
+            // A first attempt sent ahead may have its bytes already.
+            if (received && !first) received->store(0, std::memory_order_relaxed);
+            body = co_await DownloadData(url, check, received, limit, failure, std::move(first));
+            first = nullptr;
         } catch (const std::exception& e) {
             LogFailedAttempt(e.what(), url);
             failure = e.what();
@@ -110,14 +141,11 @@ task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::Dow
 
 task::Task<std::optional<DownloadBundleHelper::Bytes>> DownloadBundleHelper::DownloadData(
     std::string url, BodyCheck check, ReceivedCounter received, uint64_t limit,
-    std::string& failure) {
-    auto request = engine::WebRequest::Get(url);
-    request->connectTimeoutMs = std::max(0, ConnectTimeoutMs);
-    auto body = std::make_shared<CrcBodyHandler>(std::move(received), limit);
-    request->responseBody(body);
-    request->stallTimeout = std::max(0, StallTimeoutSeconds);
-    auto operation = request->SendWebRequest();
-    co_await Completed(operation);
+    std::string& failure, std::shared_ptr<Sent> sent) {
+    if (!sent) sent = Send(url, std::move(received), limit);
+    const auto request = sent->request;
+    const auto body = sent->body;
+    co_await Completed(sent->operation);
     std::optional<Bytes> result;
     if (request->result() == engine::WebRequestResult::Success) {
         std::string why;

@@ -52,17 +52,27 @@ public:
     // nullopt after logging "下载资源失败: " and the URL. A body refused by `check`, or one that
     // announces or sends more than `limit` bytes (0: TextCeiling), is a failed attempt like any
     // other. Never fails with an exception.
-    static task::Task<std::optional<Bytes>> DownloadDataByUrl(std::string url,
-                                                              BodyCheck check = nullptr,
-                                                              ReceivedCounter received = nullptr,
-                                                              uint64_t limit = 0);
+    // A first attempt already sent (Send), so that it can be lined up behind another transfer.
+    struct Sent;
+    // Sends the first attempt for `url` now, or, with `after`, the moment that transfer is done
+    // (on the transfer thread: no gap between the transfers of a chain). `received` and `limit`
+    // as for DownloadDataByUrl, which takes it as its first attempt.
+    static std::shared_ptr<Sent> Send(std::string url, ReceivedCounter received, uint64_t limit,
+                                      const std::shared_ptr<Sent>& after = nullptr);
+    // Aborts a sent attempt nobody will take (its chain ended).
+    static void Drop(const std::shared_ptr<Sent>& sent);
+
+    static task::Task<std::optional<Bytes>> DownloadDataByUrl(
+        std::string url, BodyCheck check = nullptr, ReceivedCounter received = nullptr,
+        uint64_t limit = 0, std::shared_ptr<Sent> first = nullptr);
 
 private:
     static inline int waitingRetries_ = 0;
     // One attempt: the body, or nullopt after the information message of a failed attempt.
     static task::Task<std::optional<Bytes>> DownloadData(std::string url, BodyCheck check,
                                                          ReceivedCounter received, uint64_t limit,
-                                                         std::string& failure);
+                                                         std::string& failure,
+                                                         std::shared_ptr<Sent> sent);
 };
 
 }  // namespace Tarqo

@@ -192,16 +192,35 @@ private:
         return t->request->abortRequested_.load() ? 1 : 0;
     }
 
+    // Starts the requests that wait for this one to be done.
+    void StartFollowers(WebRequest* done) {
+        auto it = followers_.find(done);
+        if (it == followers_.end()) return;
+        auto waiting = std::move(it->second);
+        followers_.erase(it);
+        for (auto& op : waiting) Start(std::move(op));
+    }
+
     void Start(std::shared_ptr<WebRequestAsyncOperation> operation) {
         const std::shared_ptr<WebRequest> request = operation->webRequest();
+        if (auto before = std::move(request->after_)) {
+            // Finished requests are done only on this thread, so this test does not race.
+            if (!before->isDone()) {
+                followers_[before.get()].push_back(std::move(operation));
+                followersHeld_[before.get()] = std::move(before);
+                return;
+            }
+        }
         if (request->abortRequested_.load()) {
             request->Finish(WebRequestResult::ConnectionError, "Request aborted", 0, operation);
+            Released(request.get());
             return;
         }
         auto url = ToCurlUrl(request->url_);
         if (!url) {
             request->Finish(WebRequestResult::ConnectionError, "Malformed URL: " + request->url_, 0,
                             operation);
+            Released(request.get());
             return;
         }
         auto t = std::make_unique<Transfer>();
@@ -271,7 +290,14 @@ private:
             error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
         }
         curl_easy_cleanup(e);
+        WebRequest* done = t->request.get();
         t->request->Finish(result, std::move(error), status, std::move(t->operation));
+        Released(done);
+    }
+
+    void Released(WebRequest* done) {
+        StartFollowers(done);
+        followersHeld_.erase(done);
     }
 
     void Run() {
@@ -300,6 +326,8 @@ private:
             curl_easy_cleanup(e);
         }
         transfers_.clear();
+        followers_.clear();
+        followersHeld_.clear();
     }
 
     CURLM* multi_ = nullptr;
@@ -308,6 +336,11 @@ private:
     std::vector<std::shared_ptr<WebRequestAsyncOperation>> pending_;
     bool stop_ = false;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers_;  // worker thread only
+    // Requests sent to follow one not yet done, by that one (worker thread only); the
+    // predecessors are held so that their addresses stay theirs until they are done.
+    std::unordered_map<WebRequest*, std::vector<std::shared_ptr<WebRequestAsyncOperation>>>
+        followers_;
+    std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> followersHeld_;
 };
 
 bool WebRequestAsyncOperation::isDone() const {
@@ -372,6 +405,12 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     inFlightCount.fetch_add(1, std::memory_order_relaxed);
     WebRequestWorker::Instance().Submit(op);
     return op;
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequestAfter(
+    const std::shared_ptr<WebRequest>& before) {
+    if (!sent_ && before && before.get() != this && before->sent_) after_ = before;
+    return SendWebRequest();
 }
 
 void WebRequest::Abort() {

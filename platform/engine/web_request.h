@@ -117,6 +117,11 @@ public:
 
     // Starts the transfer once; a second call returns the same operation.
     std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
+    // Sends it to start the moment `before` (already sent) is done, on the transfer thread, so
+    // that a chain of transfers has no gap while its caller sees each completion in turn. A
+    // request whose predecessor is done already starts at once.
+    std::shared_ptr<WebRequestAsyncOperation> SendWebRequestAfter(
+        const std::shared_ptr<WebRequest>& before);
     // Aborts a transfer in flight (outcome ConnectionError, "Request aborted"). Safe to repeat.
     void Abort();
     void Dispose() { Abort(); }
@@ -148,6 +153,7 @@ private:
     // only remembers it (no ownership cycle).
     std::weak_ptr<WebRequestAsyncOperation> operation_;
     bool sent_ = false;
+    std::shared_ptr<WebRequest> after_;  // the predecessor; the transfer thread lets go of it
     std::atomic<bool> done_{false};
     std::atomic<bool> abortRequested_{false};
     std::atomic<uint64_t> received_{0};

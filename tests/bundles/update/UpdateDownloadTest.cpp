@@ -374,6 +374,26 @@ TEST_F(UpdateDownload, NeverMoreThanTheConfiguredParallelRequests) {
     EXPECT_GT(info->DownLoadSpeed(), 0);
 }
 
+// A chain's next file is on the wire as soon as the file before it is in, without waiting for a
+// frame of the game to hand the completion over.
+TEST_F(UpdateDownload, AChainsNextTransferStartsWithoutWaitingForAFrame) {
+    BuildServer(2, kV2);
+    AssetComponentConfig::MaxDownLoadCount = 1;
+    auto info = Check(false);
+    server_->ResetRecords();
+    auto running = AssetComponent::DownLoadUpdate(info);
+    // No frame runs from here: the first file and the one lined up behind it both go out, one
+    // after the other (the chain lines up the third when it takes up the second, in a frame).
+    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // a failure bound
+    while (server_->Served().size() < 2 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    ASSERT_EQ(server_->Served().size(), 2u);
+    EXPECT_EQ(server_->PeakConcurrent(), 1u);
+    EXPECT_FALSE(running.IsCompleted());
+    Run(std::move(running));
+    EXPECT_TRUE(info->FinishUpdate);
+}
+
 // A body served in chunks that the test lets out one at a time.
 class PacedDownload : public UpdateFixture {
 protected:
