@@ -35,6 +35,11 @@ public:
     // Lets the body writer's thread write what it was given, then joins it (before shutdown; the
     // next large body starts it again). Main thread.
     static void FinishWrites();
+    // Writes the body to its temporary file: inside the call up to kSyncWriteLimit, else on the
+    // body writer's thread, resuming on the main thread in a later frame; false (logged) when
+    // that failed.
+    static task::Task<bool> Write(std::shared_ptr<runtime::FileReplacement> file,
+                                  std::shared_ptr<std::vector<uint8_t>> bytes);
 
     std::shared_ptr<Tarqo::UpdateBundleDataInfo> UpdateBundleDataInfo;
     std::shared_ptr<DownLoadShared> PackageDownLoadTask;  // the queues and the signal
@@ -57,10 +62,6 @@ private:
     // Lets go of the lined-up next file when the chain ends here.
     void DropNext();
 
-    // Writes the body to its temporary file (off the main thread when large); false (logged)
-    // when that failed.
-    task::Task<bool> Write(std::shared_ptr<runtime::FileReplacement> file,
-                           std::shared_ptr<std::vector<uint8_t>> bytes);
     void ChainOn();
 
     // This file's first attempt, sent by the previous file of the chain, and the counter of its

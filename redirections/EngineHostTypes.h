@@ -4,7 +4,7 @@
 // implementation of their own, so a call runs the registered handler or fails.
 #pragma once
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core {
 

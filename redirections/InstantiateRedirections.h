@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/object.h"
 
 namespace Quarn::Core::InstantiateRedirections {

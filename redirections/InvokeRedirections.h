@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/task/cancellation.h"
 #include "platform/task/task.h"
 

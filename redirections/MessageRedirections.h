@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/object.h"
 
 namespace Quarn::Core::MessageRedirections {

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   nlohmann-json3-dev libboost-dev libcpp-httplib-dev
-  mono-mcs mono-runtime nodejs npm
+  mono-mcs mono-runtime python3 nodejs npm
 )
 
 missing=()

@@ -6,7 +6,7 @@
 
 #include "host/binders/BoundValueTypes.h"
 #include "host/binders/Vector3Binder.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "services/core/LifeCycleMgr.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/engine/managed_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/object.h"
 

@@ -1,7 +1,7 @@
 #include "bindings/clr/Values.h"
 
 #include "host/binders/BoundValueTypes.h"
-#include "platform/interp/executor.h"
+#include "platform/interp/domain/executor.h"
 
 namespace Quarn::Bindings {
 

@@ -10,7 +10,7 @@
 #include "bindings/clr/BindingCall.h"
 #include "platform/engine/math.h"
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Bindings {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core::detail {
 

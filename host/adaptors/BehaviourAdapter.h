@@ -26,7 +26,7 @@
 #include "host/adaptors/AdaptorSupport.h"
 #include "host/adaptors/MessageForwarder.h"
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 class BehaviourAdapter final : public Quarn::Core::detail::AdaptorRegistration {
 public:

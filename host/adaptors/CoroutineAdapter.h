@@ -15,7 +15,7 @@
 
 #include "host/adaptors/AdaptorSupport.h"
 #include "platform/engine/coroutine.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/disposable.h"
 
 class CoroutineAdapter final : public Quarn::Core::detail::AdaptorRegistration {

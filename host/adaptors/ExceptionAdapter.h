@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/adaptors/AdaptorSupport.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 
 class ExceptionAdapter final : public Quarn::Core::detail::AdaptorRegistration {

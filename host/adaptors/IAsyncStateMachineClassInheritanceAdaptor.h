@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/async_state_machine.h"
 
 class IAsyncStateMachineClassInheritanceAdaptor final : public interp::CrossBindingAdaptor {

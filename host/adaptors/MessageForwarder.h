@@ -18,7 +18,7 @@
 #include "host/adaptors/AdaptorSupport.h"
 #include "platform/engine/messages.h"
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/task/task.h"
 
 namespace Quarn::Core::detail {

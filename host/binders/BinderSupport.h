@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 
 namespace Quarn::Core::detail {

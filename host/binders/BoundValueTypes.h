@@ -6,7 +6,7 @@
 // Thread-safe (the process's host-type table is locked).
 #pragma once
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core {
 

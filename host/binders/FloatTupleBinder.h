@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/engine/math.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core {
 

@@ -4,7 +4,7 @@
 // thread that runs interpreted code.
 #pragma once
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "protected_values/QnValue.h"
 
 namespace Quarn::AntiCheat::ValueTypeBinders {

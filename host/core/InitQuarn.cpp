@@ -11,7 +11,7 @@
 #include "host/core/QnStream.h"
 #include "platform/engine/application.h"
 #include "platform/engine/serialization.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
 

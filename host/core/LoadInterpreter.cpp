@@ -1,7 +1,7 @@
 #include "host/core/LoadInterpreter.h"
 
 #include "host/core/IRegisterHelper.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 void LoadInterpreter::InitializeInterpreter(interp::AppDomain& domain) {
     using Quarn::Interface::RegisterHelperCatalogue;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core {
 

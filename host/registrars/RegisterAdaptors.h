@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/core/IRegisterHelper.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core {
 

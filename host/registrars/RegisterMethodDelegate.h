@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/core/IRegisterHelper.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core {
 

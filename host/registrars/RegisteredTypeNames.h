@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host/binders/BoundValueTypes.h"
-#include "platform/interp/types.h"
+#include "platform/interp/domain/types.h"
 
 namespace Quarn::Core::TypeNames {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/object.h"
 
 class ExampleAPI : public engine::ScriptBehaviour {

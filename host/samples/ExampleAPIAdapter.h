@@ -12,7 +12,7 @@
 #include "host/adaptors/AdaptorSupport.h"
 #include "host/adaptors/MessageForwarder.h"
 #include "host/samples/ExampleAPI.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace ProjectAdapter {
 

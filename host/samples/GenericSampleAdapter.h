@@ -14,7 +14,7 @@
 
 #include "host/adaptors/MessageForwarder.h"
 #include "host/samples/ExampleAPI.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/task/task.h"
 
 namespace ProjectAdapter::detail {

@@ -11,7 +11,7 @@
 // Main thread (the domain's registration); reads run on the calling interpreter's thread.
 #pragma once
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/json/json_object.h"
 #include "platform/runtime/object.h"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/object.h"
 
 namespace serial {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace serial {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/interp/corlib.h"
+#include "platform/interp/corlib/corlib.h"
 #include "platform/runtime/exception.h"
 
 namespace serial {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/stream.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace Quarn::Core {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/object.h"
 
 namespace Quarn::Core {

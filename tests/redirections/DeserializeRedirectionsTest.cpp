@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
 #include "platform/serial/serializer.h"

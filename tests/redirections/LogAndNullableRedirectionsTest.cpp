@@ -7,7 +7,7 @@
 
 #include "host/core/Log.h"
 #include "platform/engine/debug.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "redirections/RegisterMethodRedirection.h"
 #include "tests/support/slot_calls.h"

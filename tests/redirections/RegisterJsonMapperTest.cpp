@@ -11,7 +11,7 @@
 #include "host/core/InitQuarn.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/json/json_mapper.h"
 #include "platform/runtime/culture.h"
 #include "platform/runtime/decimal.h"

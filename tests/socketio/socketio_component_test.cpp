@@ -188,6 +188,8 @@ std::optional<JSONObject> RawFrame(NodePeer& peer, const std::string& prefix) {
 
 TEST_F(SocketIOComponentTest, ConnectsWithOpenTwiceOnTheSocketThreadAndConnectOnTheMain) {
     NodePeer peer({"socketio"});
+    // Paused before the component exists: it starts without being told that the game runs.
+    engine::Engine::SetApplicationPause(true);
     Client c(peer.socketIoUrl());
     EXPECT_FALSE(c.io->sid());
     c.io->Connect();

@@ -10,7 +10,7 @@
 
 #include "platform/engine/managed_object.h"
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace testsupport {
 

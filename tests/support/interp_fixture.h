@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/stream.h"
 #include "tests/support/files.h"
 

@@ -12,7 +12,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "services/core/LifeCycleMgr.h"
 
 namespace testsupport {

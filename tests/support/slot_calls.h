@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace testsupport {
 

@@ -16,7 +16,7 @@
 #include "host/binders/Vector2Binder.h"
 #include "host/binders/Vector3Binder.h"
 #include "platform/engine/debug.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/support/thrown.h"
 

@@ -4,7 +4,7 @@
 
 #include "HostTestFixture.h"
 #include "host/core/IRegisterHelper.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "host/registrars/RegisterAdaptors.h"
 #include "host/registrars/RegisterDelegateConvertor.h"
 #include "host/registrars/RegisteredTypeNames.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "host/registrars/RegisterAdaptors.h"
 #include "host/registrars/RegisterLibraries.h"
 #include "host/registrars/RegisterValueTypeBinder.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/json/json_interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/serial/binary_serializer.h"

@@ -11,7 +11,7 @@
 #include "host/registrars/RegisterFunctionDelegate.h"
 #include "host/registrars/RegisterMethodDelegate.h"
 #include "host/registrars/RegisteredTypeNames.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/support/thrown.h"
 

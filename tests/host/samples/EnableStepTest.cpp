@@ -16,7 +16,7 @@
 #include "host/samples/ExampleAPIAdapter.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/managed_object.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/task/timer.h"
 #include "services/core/LifeCycleMgr.h"
 #include "tests/host/samples/SampleFixture.h"

@@ -16,7 +16,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "services/core/LifeCycleMgr.h"
 #include "tests/host/samples/SampleFixture.h"

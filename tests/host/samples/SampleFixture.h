@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "tests/support/playing_domain.h"
 
 namespace samples_test {

@@ -12,7 +12,7 @@
 #include "platform/engine/serialization.h"
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/serial/extensible_adaptor.h"
 #include "platform/serial/serializer.h"
 #include "services/binding/ClassBind.h"

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/interp/corlib_tasks.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/corlib/corlib_tasks.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/task/sync_context.h"
 #include "tests/support/interp_fixture.h"

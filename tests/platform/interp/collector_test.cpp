@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "tests/support/interp_fixture.h"
 
 namespace interp {

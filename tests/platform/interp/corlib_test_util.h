@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interp/corlib.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/corlib/corlib.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/support/thrown.h"
 

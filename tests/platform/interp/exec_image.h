@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/interp/metadata.h"
+#include "platform/interp/metadata/metadata.h"
 
 namespace interp::exectest {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/interp/app_domain.h"
+#include "platform/interp/domain/app_domain.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/support/interp_fixture.h"
 #include "tests/support/thrown.h"

@@ -2,7 +2,7 @@
 // source declares; images that are not valid fail with BadImageFormatException.
 #include <gtest/gtest.h>
 
-#include "platform/interp/app_domain.h"
+#include "platform/interp/domain/app_domain.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
 #include "tests/support/interp_fixture.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
 #include "tests/platform/interp/exec_image.h"
@@ -98,6 +98,15 @@ TEST(MalformedIL, TheRewrittenBodyRuns) {
     EXPECT_EQ(runtime::Unbox<int32_t>(CallPatch(*domain)), 82);
 }
 
+TEST(MalformedIL, ABranchMayTargetAPrefixedInstruction) {
+    // ldarga.s a; br.s L; L: volatile. ldind.i4; ldc.i4.s 40; add; stloc.0; ldloc.0; call Twice
+    auto domain = Load(Patched(
+        Code(Il({{0x0F, 0x00, 0x2B, 0x00, 0xFE, 0x13, 0x4A, 0x1F, 0x28, 0x58, 0x0A, 0x06, 0x28},
+                 Tok(MethodToken("Twice")),
+                 {0x2A}}))));
+    EXPECT_EQ(runtime::Unbox<int32_t>(CallPatch(*domain)), 82);
+}
+
 TEST(MalformedIL, IsRefusedNamingTheMethod) {
     struct Case {
         const char* name;
@@ -124,6 +133,9 @@ TEST(MalformedIL, IsRefusedNamingTheMethod) {
          "branch outside the body"},
         {"branch into an instruction",
          {0x20, 1, 0, 0, 0, 0x2B, 0xFA, 0x2A},
+         "middle of an instruction"},
+        {"branch between a prefix and its instruction",
+         {0x2B, 0x02, 0xFE, 0x13, 0x16, 0x2A},
          "middle of an instruction"},
         {"falls off the end", {0x16, 0x26}, "falls off the end"},
         {"empty body", {}, "empty"},

@@ -1,7 +1,7 @@
 // The metadata reader on an assembly compiled from C# in the build: method bodies (headers,
 // exception clauses, locals) and the tables the executor resolves tokens through must say what
 // the source says; bodies damaged in place must fail as bad images naming the fault.
-#include "platform/interp/metadata.h"
+#include "platform/interp/metadata/metadata.h"
 
 #include <gtest/gtest.h>
 

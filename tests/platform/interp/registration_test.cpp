@@ -1,7 +1,7 @@
 // Precedence of every registration kind: which of two registrations for the same thing wins.
 #include <gtest/gtest.h>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/support/thrown.h"
 

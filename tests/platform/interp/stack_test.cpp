@@ -3,7 +3,7 @@
 // types and the reference kinds.
 #include <gtest/gtest.h>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 
 namespace interp {

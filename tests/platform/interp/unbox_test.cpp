@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
 #include "tests/platform/interp/exec_image.h"

@@ -160,6 +160,41 @@ namespace ExecShapes
         }
     }
 
+    public class Cell<T>
+    {
+        public T Item;
+    }
+
+    public class Twin<A, B>
+    {
+        public A First;
+        public B Second;
+    }
+
+    // Generic recursion that makes an ever deeper instance at each call: nested one level more
+    // (Cell<Cell<T>>) or twice as wide (Twin<T, T>).
+    public static class Nesting
+    {
+        public static int Reached;
+
+        public static int Deeper<T>(int n)
+        {
+            Reached = n;
+            return Deeper<Cell<T>>(n + 1) + 1;
+        }
+
+        public static int Wider<T>(int n)
+        {
+            Reached = n;
+            return Wider<Twin<T, T>>(n + 1) + 1;
+        }
+
+        public static string Shallow()
+        {
+            return new Cell<Cell<Twin<int, string>>>().GetType().Name;
+        }
+    }
+
     public interface IShape
     {
         int Area();

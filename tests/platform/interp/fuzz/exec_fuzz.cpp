@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interp/executor.h"
-#include "platform/interp/interp.h"
+#include "platform/interp/domain/executor.h"
+#include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
 #include "tests/platform/interp/fuzz/exec_fuzz_input.h"

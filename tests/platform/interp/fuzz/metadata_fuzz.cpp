@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/interp/metadata.h"
+#include "platform/interp/metadata/metadata.h"
 #include "platform/runtime/exception.h"
 
 namespace {
