@@ -869,6 +869,41 @@ class Gen:
         lines.append(f"W(\"{name} long\", {lng}({lv[0]}L).ToString(), {lng}(7L).ToString(), {lng}({lv[2]}L).ToString());")
         self.section(name, lines)
 
+    def s_control(self):
+        """Loops, jumps out of try/finally, evaluation order and side effects."""
+        name = self.uid("Flow")
+        k = [self.r.randint(1, 9) for _ in range(8)]
+        fin = self.uid("Fin")
+        self.out.append(f"static int {fin}(int n) {{ int r = {k[0]}; "
+                        f"for (int i = 0; i < n; i++) {{ try {{ if (i == {k[1]}) return r; if (i % {k[2]} == 0) continue; "
+                        f"if (i > {k[3] + 5}) break; r = r * 3 + i; }} finally {{ r += 100; W(\"{name} fin\", i.ToString(), r.ToString()); }} }} "
+                        f"return -r; }}")
+        side = self.uid("Side")
+        self.out.append(f"static int {side}(string tag, int v) {{ W(\"{name} side\", tag, v.ToString()); return v; }}")
+        lines = [f"W(\"{name} fin result\", {fin}({self.r.randint(0, 12)}).ToString());",
+                 f"int[] a = {{ {', '.join(str(self.r.randint(-5, 5)) for _ in range(4))} }}; int i = {self.r.randint(0, 1)};",
+                 f"a[i++] += i * {k[4]}; a[i] = a[i++] + a[i--] * {k[5]};",
+                 f"W(\"{name} order\", string.Join(\",\", a), i.ToString());",
+                 f"int x = {side}(\"a\", {k[6]}) + {side}(\"b\", {k[7]}) * {side}(\"c\", 2);",
+                 f"bool sc = {side}(\"d\", {self.r.randint(0, 1)}) == 1 && {side}(\"e\", 1) == 1 || {side}(\"f\", 0) == 1;",
+                 f"W(\"{name} eval\", x.ToString(), sc.ToString());",
+                 f"int j = {self.r.randint(0, 3)}, w = 0; while (j < {self.r.randint(3, 9)}) {{ w += j++ * ++j; }} do {{ w--; }} while (w % {self.r.randint(2, 5)} != 0);",
+                 f"W(\"{name} loops\", j.ToString(), w.ToString());",
+                 f"int found = -1; for (int p = 0; p < 5; p++) {{ for (int q = 0; q < 5; q++) {{ if (p * q == {self.r.randint(0, 16)}) {{ found = p * 10 + q; goto done; }} }} }} done:",
+                 f"W(\"{name} goto\", found.ToString());",
+                 f"string acc = \"\"; for (int p = 0, q = {self.r.randint(5, 9)}; p < q; p += 2, q--) acc += p + \":\" + q + \" \";",
+                 f"W(\"{name} for\", acc);"]
+        # A string switch long enough to be compiled through a hash table.
+        words = [w for w in WORDS if "\\" not in w]
+        sw = self.uid("Big")
+        cases = self.r.sample(words, self.r.randint(7, min(12, len(words))))
+        self.out.append(f"static int {sw}(string s) {{ int r = 0; switch (s) {{ " + " ".join(
+            f"case \"{c}\": r += {i}; " + (f"goto case \"{cases[i + 1]}\";" if i + 1 < len(cases) and self.chance(0.2) else "break;")
+            for i, c in enumerate(cases)) + " default: r = -1; break; } return r; }")
+        probes = ", ".join(f"\"{w}\"" for w in self.r.sample(words, 6)) + ", null"
+        lines.append(f"foreach (string p in new string[] {{ {probes} }}) W(\"{name} big\", {sw}(p).ToString());")
+        self.section(name, lines)
+
     def s_generic_base(self):
         name = self.uid("GBase")
         g, leaf = self.uid("G"), self.uid("Leaf")
@@ -881,7 +916,7 @@ class Gen:
     def program(self):
         kinds = [self.s_arith, self.s_arith, self.s_strings, self.s_structs, self.s_dispatch,
                  self.s_arrays, self.s_exceptions, self.s_exceptions, self.s_closures,
-                 self.s_iterators, self.s_nullable, self.s_enums, self.s_switch]
+                 self.s_iterators, self.s_nullable, self.s_enums, self.s_switch, self.s_control]
         if "generic_base" in self.f:
             kinds.append(self.s_generic_base)
         for _ in range(self.r.randint(4, 8)):
