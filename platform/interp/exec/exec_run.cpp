@@ -568,21 +568,25 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
             if (!ok) Overflow();
         }
         int64_t v;
+        // Out of range, the results are the x64 runtime's: int and the small types take the low
+        // bits of INT32_MIN, long INT64_MIN, uint the low bits of the 64-bit result, and ulong
+        // 0 for NaN and values from 2^64 up.
+        const bool narrow = k == K::I4 || k == K::I2 || k == K::I1 || k == K::U2 || k == K::U1;
         if (std::isnan(d)) {
-            v = k == K::I8 || k == K::U8 ? INT64_MIN : (k == K::U4 ? 0 : INT32_MIN);
+            v = k == K::I8 ? INT64_MIN : (k == K::U4 || k == K::U8 ? 0 : INT32_MIN);
         } else if (k == K::U8 || k == K::U4) {
             if (d <= -1.0) {
                 v = k == K::U4 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<int64_t>(d))) : static_cast<int64_t>(d);
-            } else if (d >= 18446744073709551616.0) {
+            } else if (d >= 18446744073709551616.0 || (k == K::U4 && d >= 9223372036854775808.0)) {
                 v = 0;
             } else {
                 v = static_cast<int64_t>(static_cast<uint64_t>(d));
             }
         } else if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
-            v = INT64_MIN;
+            v = narrow ? INT32_MIN : INT64_MIN;
         } else {
             v = static_cast<int64_t>(d);
-            if ((k == K::I4 || k == K::I2 || k == K::I1) && (v > INT32_MAX || v < INT32_MIN)) v = INT32_MIN;
+            if (narrow && (v > INT32_MAX || v < INT32_MIN)) v = INT32_MIN;
         }
         out.i = Normalize(k, v);
         return out;
