@@ -30,6 +30,8 @@ def run(cmd, timeout, cwd=None):
         return p.returncode, p.stdout, p.stderr
     except subprocess.TimeoutExpired as e:
         return "timeout", e.stdout or b"", e.stderr or b""
+    except OSError as e:
+        return "not run", b"", str(e).encode()
 
 
 def first_difference(a, b):
