@@ -625,6 +625,28 @@ void AddParse(TypeDecl& d, const std::string& self) {
     });
 }
 
+// CompareTo of a primitive: the types narrower than int answer the difference of the values, as
+// the runtime does; the others -1, 0 or 1.
+int32_t CompareKind(Call& c, const Value& other, ValueKind k) {
+    Slot self = c.SelfBits();
+    switch (k) {
+        case ValueKind::Byte:
+            return static_cast<int32_t>(static_cast<uint8_t>(self.value)) -
+                   static_cast<int32_t>(static_cast<uint8_t>(other.slot.value));
+        case ValueKind::Char:
+        case ValueKind::UInt16:
+            return static_cast<int32_t>(static_cast<uint16_t>(self.value)) -
+                   static_cast<int32_t>(static_cast<uint16_t>(other.slot.value));
+        case ValueKind::SByte:
+            return static_cast<int32_t>(static_cast<int8_t>(self.value)) -
+                   static_cast<int32_t>(static_cast<int8_t>(other.slot.value));
+        case ValueKind::Int16:
+            return static_cast<int32_t>(static_cast<int16_t>(self.value)) -
+                   static_cast<int32_t>(static_cast<int16_t>(other.slot.value));
+        default: return ValueCompare(c.Domain(), Value{self, nullptr}, other, k);
+    }
+}
+
 // ToString, CompareTo, Equals and GetHashCode of a primitive, by its kind.
 void AddCommon(TypeDecl& d, const std::string& self, ValueKind k) {
     d.Method(
@@ -664,12 +686,10 @@ void AddCommon(TypeDecl& d, const std::string& self, ValueKind k) {
                     if (o->TypeName() != self)
                         runtime::Throw("System.ArgumentException",
                                        "Object must be of type " + self.substr(7) + ".");
-                    return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr},
-                                        ValueFromObject(o, k), k);
+                    return CompareKind(c, ValueFromObject(o, k), k);
                 })
-        .Method("CompareTo", {self}, "System.Int32", [k](Call& c) -> Ret {
-            return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr}, c.Val(0), k);
-        });
+        .Method("CompareTo", {self}, "System.Int32",
+                [k](Call& c) -> Ret { return CompareKind(c, c.Val(0), k); });
 }
 
 template <typename T>

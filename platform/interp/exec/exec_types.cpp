@@ -723,15 +723,29 @@ IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethod
     const IType* declaring = declared->DeclaringType();
     if (declaring && (declaring->IsInterface() || declaring->FullName() == "System.Object")) {
         if (ITypePtr rt = d.GetType(raw->TypeName()); rt && !rt->IsInterpreted() && rt.get() != declaring) {
+            // The overload taking the declared parameter types (IComparable<ushort>.CompareTo is
+            // CompareTo(UInt16), not CompareTo(Object)), else the first of that name and count.
+            auto sameParameters = [&](const IMethod& m) {
+                for (int i = 0; i < m.ParameterCount(); ++i) {
+                    if (m.Parameters()[static_cast<size_t>(i)].typeName !=
+                        declared->Parameters()[static_cast<size_t>(i)].typeName)
+                        return false;
+                }
+                return true;
+            };
+            IMethodPtr first;
             for (const IType* t = rt.get(); t; t = t->BaseType().get()) {
                 for (const auto& m : t->Methods()) {
                     if (m->Name() == declared->Name() &&
                         m->ParameterCount() == declared->ParameterCount() && !m->IsStatic() &&
                         (static_cast<const HostMethod&>(*m).Implementation() ||
-                         d.FindRedirection(*m)))
-                        return m;
+                         d.FindRedirection(*m))) {
+                        if (sameParameters(*m)) return m;
+                        if (!first) first = m;
+                    }
                 }
             }
+            if (first) return first;
         }
     }
     return declared;
