@@ -904,6 +904,36 @@ class Gen:
         lines.append(f"foreach (string p in new string[] {{ {probes} }}) W(\"{name} big\", {sw}(p).ToString());")
         self.section(name, lines)
 
+    def s_generic_values(self):
+        """Primitive values through generic code, boxes and struct pairs."""
+        name = self.uid("GVal")
+        box, pair = self.uid("Box"), self.uid("Pair")
+        self.types.append(f"class {box}<T> {{ public T item; public T[] many = new T[2]; "
+                          f"public {box}(T t) {{ item = t; many[1] = t; }} "
+                          f"public bool Same(T other) {{ return item.Equals(other); }} "
+                          f"public override string ToString() {{ return \"<\" + item + \",\" + many[0] + \">\"; }} }}")
+        self.types.append(f"struct {pair}<A, B> {{ public A a; public B b; "
+                          f"public {pair}<B, A> Swap() {{ return new {pair}<B, A> {{ a = b, b = a }}; }} "
+                          f"public override string ToString() {{ return a + \"/\" + b; }} }}")
+        self.out.append(f"static T Max{name}<T>(T x, T y) where T : IComparable<T> {{ return x.CompareTo(y) >= 0 ? x : y; }}")
+        self.out.append(f"static string Kind{name}(object o) {{ return o == null ? \"null\" : o is int ? \"int\" : o is long ? \"long\" : "
+                        f"o is double ? \"double\" : o is string ? \"string\" : o is char ? \"char\" : o is bool ? \"bool\" : o is byte ? \"byte\" : \"other\"; }}")
+        lines = []
+        scope = self.new_scope(lines, per_type=2)
+        for i, t in enumerate(self.r.sample(INTS + ["double", "bool", "string"], self.r.randint(3, 6))):
+            a, b = self.var(scope, t), self.var(scope, t)
+            L = f"{name}.{i} {t}"
+            show = (lambda e: self.fmt(t, e)) if t not in ("float", "double") else (lambda e: f"F({e})")
+            lines.append(f"{{ var bx = new {box}<{t}>({a}); W(\"{L} box\", bx.Same({b}).ToString(), bx.ToString() == \"\" ? \"-\" : {show('bx.many[1]')}, {show('bx.many[0]')});")
+            if t != "bool" and t != "string":
+                lines.append(f"  W(\"{L} max\", {show(f'Max{name}({a}, {b})')});")
+            lines.append(f"  object o = {a}; W(\"{L} kind\", Kind{name}(o), o.Equals({b}).ToString(), ({t})o == {b} ? \"eq\" : \"ne\");")
+            lines.append(f"  try {{ long l = (long)o; W(\"{L} unbox long\", l.ToString()); }} catch (InvalidCastException) {{ W(\"{L} cast\"); }} catch (NullReferenceException) {{ W(\"{L} nullref\"); }}")
+            u = self.r.choice(["int", "string", "double", "char"])
+            lines.append(f"  var p = new {pair}<{t}, {u}> {{ a = {a}, b = {self.var(scope, u)} }}; var q = p; q.a = {b}; var sw = p.Swap();")
+            lines.append(f"  W(\"{L} pair\", {show('p.a')}, {show('q.a')}, {self.fmt(u, 'sw.a')}); }}")
+        self.section(name, lines)
+
     def s_generic_base(self):
         name = self.uid("GBase")
         g, leaf = self.uid("G"), self.uid("Leaf")
@@ -916,7 +946,8 @@ class Gen:
     def program(self):
         kinds = [self.s_arith, self.s_arith, self.s_strings, self.s_structs, self.s_dispatch,
                  self.s_arrays, self.s_exceptions, self.s_exceptions, self.s_closures,
-                 self.s_iterators, self.s_nullable, self.s_enums, self.s_switch, self.s_control]
+                 self.s_iterators, self.s_nullable, self.s_enums, self.s_switch, self.s_control,
+                 self.s_generic_values]
         if "generic_base" in self.f:
             kinds.append(self.s_generic_base)
         for _ in range(self.r.randint(4, 8)):
