@@ -210,6 +210,10 @@ class Gen:
             return f"Q({e})"
         return f"({e}).ToString()"
 
+    def culture(self, s):
+        """A string operand of a culture-sensitive comparison."""
+        return s if "culture_unicode" in self.f else f"Ascii({s})"
+
     def text_char(self, c):
         return c if "surrogate_text" in self.f else f"NoSurrogate({c})"
 
@@ -335,18 +339,18 @@ class Gen:
                 (f"Q({a}.Substring({k}))", None),
                 (f"Q({a}.Substring({k}, {m}))", None),
                 (f"{a}.IndexOf('{self.r.choice('aeiouxAE9 ,')}').ToString()", None),
-                (f"{a}.IndexOf({b}).ToString()", None),
+                (f"{self.culture(a)}.IndexOf({self.culture(b)}).ToString()", None),
                 (f"Q({a}.ToUpper())", None),
                 (f"Q({a}.ToLower())", None),
                 (f"({a} == {b}).ToString()", None),
                 (f"Math.Sign(string.Compare({a}, {b}, StringComparison.Ordinal)).ToString()", None),
                 (f"{a}.Contains({b}).ToString()", None),
-                (f"{a}.StartsWith({b}).ToString()", None),
+                (f"{self.culture(a)}.StartsWith({self.culture(b)}).ToString()", None),
                 (f"Q({a}.Replace('{self.r.choice('ae ')}', '_'))", None),
                 (f"Q({a}.Trim())", None),
                 (f"Q(string.Concat({a}, {b}, {a}))", None),
                 (f"{a}.LastIndexOf('{self.r.choice('aeiox ')}').ToString()", None),
-                (f"{a}.EndsWith({b}).ToString()", None),
+                (f"{self.culture(a)}.EndsWith({self.culture(b)}).ToString()", None),
                 (f"Q({a}.PadLeft({k}, '*') + {b}.PadRight({m}))", None),
                 (f"Q({a}.Insert({k}, {b}))", None),
                 (f"Q({a}.Remove({k}))", None),
@@ -356,8 +360,7 @@ class Gen:
                 (f"string.IsNullOrEmpty({a}).ToString()", None),
                 (f"Q(string.Format(\"<{{0}}|{{1,4}}|{{2:X}}>\", {a}, {self.var(scope, 'int')}, {self.var(scope, 'byte')}))", None),
                 (f"Q($\"{{{a}}}:{{{self.var(scope, 'long')}}}:{{{self.var(scope, 'double')}:F3}}\")", None),
-                (f"Math.Sign({a}.CompareTo({b})).ToString()" if "culture_unicode" in self.f
-                 else f"Math.Sign(Ascii({a}).CompareTo(Ascii({b}))).ToString()", None),
+                (f"Math.Sign({self.culture(a)}.CompareTo({self.culture(b)})).ToString()", None),
                 (f"{a}.GetHashCode() == ({a} + \"\").GetHashCode() ? \"same hash\" : \"other hash\"", None),
                 (f"Q({a}.Trim('a', ' ') + {a}.TrimStart() + {a}.TrimEnd())", None),
                 (f"Q(char.ToUpper({a}.Length > 0 ? {a}[0] : '?') + \"\" + char.IsDigit({b}.Length > 0 ? {b}[0] : '1') + char.IsLetter({a}.Length > 1 ? {a}[1] : ' '))", None),
