@@ -6,7 +6,7 @@ made, so the first differing line points at the construct). Each section is a st
 anything a section may throw is caught and printed, so the program always ends normally.
 
 Features that reach behaviour still being built elsewhere are off unless asked for
-(--feature NAME); see FEATURES.
+(--feature NAME, listed below).
 """
 import argparse
 import random
@@ -1000,7 +1000,8 @@ def generate(seed, features=()):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter,
+                                 epilog="features:\n" + "\n".join(f"  {k:22} {v}" for k, v in sorted(FEATURES.items())))
     ap.add_argument("seed", type=int)
     ap.add_argument("--feature", action="append", default=[], choices=sorted(FEATURES))
     args = ap.parse_args()
