@@ -374,6 +374,26 @@ class Gen:
             if self.chance(0.4):
                 x = self.r.choice(s)
                 lines.append(f"{x} = {x} + {self.r.choice(s)}.Length + \"{self.r.choice(WORDS)}\";")
+        sb = self.uid("sb")
+        lines.append(f"var {sb} = new System.Text.StringBuilder(\"{self.r.choice(WORDS)}\");")
+        for i in range(self.r.randint(2, 6)):
+            op = self.r.choice([
+                f"{sb}.Append({self.var(scope, self.r.choice(['int', 'long', 'char', 'bool', 'string', 'uint', 'short']))});",
+                f"{sb}.Append('{self.r.choice('xyz-')}', {self.r.randint(0, 3)});",
+                f"{sb}.Insert({self.r.randint(0, 4)}, {self.r.choice(s)});",
+                f"{sb}.Remove({self.r.randint(0, 3)}, {self.r.randint(0, 3)});",
+                f"{sb}.Replace(\"{self.r.choice('ae')}\", \"<>\");",
+                f"{sb}.Length = Math.Min({sb}.Length, {self.r.randint(0, 12)});",
+                f"{sb}.AppendFormat(\"[{{0,5}}|{{1,-4}}|{{0:X}}]\", {self.var(scope, 'int')}, {self.var(scope, 'string')});",
+                f"{sb}[0] = {sb}.Length > 0 ? '#' : '?';",
+            ])
+            L = f"{name}.sb{i}"
+            lines.append(f"try {{ {op} W(\"{L}\", Q({sb}.ToString()), {sb}.Length.ToString()); }} "
+                         f"catch (ArgumentOutOfRangeException) {{ W(\"{L} range\"); }} catch (IndexOutOfRangeException) {{ W(\"{L} index\"); }}")
+        fmts = ["{0,-8:F2}|{1,6}", "{0:E2} {1:X8}", "{{{0}}} {1:D3}", "{1,-3}{0,3:F0}", "{0:0.0##} {1:N0}", "{1:x} {0:P0}"]
+        for i in range(self.r.randint(1, 3)):
+            f = self.r.choice(fmts)
+            lines.append(f"W(\"{name}.fmt{i}\", Q(string.Format(\"{f}\", {self.var(scope, 'double')}, {self.var(scope, 'int')})));")
         # Build a string in a loop from numbers.
         v = self.var(scope, "int")
         lines.append(f"string acc{name} = \"\";")
@@ -755,6 +775,10 @@ class Gen:
         lines.append(f"foreach (var x in {rep}<char>('{self.r.choice('abc')}', {self.r.randint(0, 3)})) W(\"{name} rep\", x.ToString());")
         lines.append(f"try {{ foreach (var x in {boom}({self.r.randint(0, 4)})) W(\"{name} boom\", x.ToString()); }} catch (InvalidOperationException ex) {{ W(\"{name} caught\", ex.Message); }}")
         lines.append(f"int pairs = 0; foreach (var a in {rep}(1, {k})) foreach (var b in {fn}({self.r.randint(0, 4)})) pairs++; W(\"{name} nested\", pairs.ToString());")
+        clos = self.uid("Makers")
+        self.out.append(f"static System.Collections.Generic.IEnumerable<Func<int>> {clos}(int n) {{ int shared = 0; "
+                        f"for (int i = 0; i < n; i++) {{ int mine = i * {self.r.randint(2, 9)}; shared += i; yield return () => mine + shared; }} }}")
+        lines.append(f"{{ var fl = new System.Collections.Generic.List<Func<int>>({clos}({self.r.randint(0, 5)})); string got = \"\"; foreach (var f in fl) got += f() + \",\"; W(\"{name} makers\", got); }}")
         lines.append(f"var again = {fn}({limit}); int n1 = 0, n2 = 0; foreach (var x in again) n1++; foreach (var x in again) n2++; W(\"{name} twice\", n1.ToString(), n2.ToString());")
         self.section(name, lines)
 
@@ -782,9 +806,19 @@ class Gen:
                 lines.append(f"  try {{ W(\"{L} value\", a.Value.ToString()); }} catch (InvalidOperationException) {{ W(\"{L} novalue\"); }}")
                 lines.append(f"  W(\"{L} eq\", a.Equals(b).ToString(), a.Equals((object)b).ToString(), (a == {self.lit(t)}).ToString(), (a > {self.lit(t)}).ToString());")
                 lines.append(f"  object o = a; W(\"{L} box\", (o == null).ToString(), o is {t} ? \"boxed\" : \"no\");")
+            if t in ("int", "short", "byte"):
+                other = self.r.choice(["long", "double", "int"])
+                lines.append(f"  {other}? m = {'null' if self.chance(0.3) else self.lit(other)}; W(\"{L} mixed\", NS(a + m), NS(m - a), NS(a * 2), NS(3 - b), (a < m).ToString(), NS(a ?? m));")
+                cases = sorted(set(self.r.randint(0 if t == "byte" else -3, 3) for _ in range(3)))
+                lines.append(f"  switch (a) {{ " + " ".join(f"case {c}: W(\"{L} case {c}\"); break;" for c in cases) +
+                             f" case null: W(\"{L} case null\"); break; default: W(\"{L} default\"); break; }}")
             if "nullable_casts" in self.f:
                 lines.append(f"  object ob = a; {t}? back = ob as {t}?; W(\"{L} as\", NS(back));")
             lines.append("}")
+        sn = self.uid("NV")
+        self.types.append(f"struct {sn} {{ public int x; public string s; public override string ToString() {{ return s + x; }} }}")
+        lines.append(f"{{ {sn}? p = null; W(\"{name} struct\", p.HasValue.ToString(), (p == null).ToString(), \"<\" + p + \">\");")
+        lines.append(f"  p = new {sn} {{ x = {self.r.randint(-9, 9)}, s = \"v\" }}; {sn} q = p.Value; q.x++; W(\"{name} struct2\", p.Value.x.ToString(), q.x.ToString(), p.ToString(), p.GetValueOrDefault().s); }}")
         self.section(name, lines)
 
     def s_enums(self):
