@@ -798,7 +798,7 @@ class Gen:
                 op = self.r.choice(["+", "-", "*"])
                 lines.append(f"  try {{ W(\"{L} ops\", NS(unchecked(a {op} b)), NS(a < b), NS(a == b), NS(a != b), NS(a >= b)); }}"
                              f" catch (OverflowException) {{ W(\"{L} ovf\"); }}")
-                lines.append(f"  try {{ W(\"{L} div\", NS(a / b)); }} catch (DivideByZeroException) {{ W(\"{L} div0\"); }}")
+                lines.append(f"  try {{ W(\"{L} div\", NS(a / b)); }} catch (DivideByZeroException) {{ W(\"{L} div0\"); }} catch (OverflowException) {{ W(\"{L} div ovf\"); }}")
                 lines.append(f"  {t}? c = a; c++; W(\"{L} inc\", NS(c), NS(a));")
                 if t not in ("double",):
                     lines.append(f"  W(\"{L} bits\", NS(a & b), NS(a | b), NS(a ^ b), NS(a << 3), NS(~a), NS(a % b ?? 0));".replace("NS(a % b ?? 0)", "\"-\"" ))
