@@ -278,6 +278,13 @@ class Gen:
                 stmt = f"checked {{ {stmt} }}"
             label = f"{name}.c{i} {t}"
             self.guarded(lines, label, [stmt, f"W(\"{label}\", {self.fmt(t, arr + '[0]')}, {self.fmt(t, arr + '[1]')});"])
+        # A checked loop that may overflow part way: the partial sum is kept.
+        t = self.r.choice(["int", "long", "uint", "ulong", "short", "byte"])
+        acc = self.uid("sum")
+        lines.append(f"{t} {acc} = {self.var(scope, t)};")
+        self.guarded(lines, f"{name}.loop {t}", [
+            f"checked {{ for (int i = 0; i < {self.r.randint(1, 40)}; i++) {acc} += ({t})({self.var(scope, t)} >> (i % 8)); }}"])
+        lines.append(f"W(\"{name}.loop {t} =\", {acc}.ToString());")
         # Assignments and compound assignments change the locals, so later lines see them.
         for i in range(self.r.randint(4, 10)):
             t = self.r.choice(NUM)
@@ -411,6 +418,8 @@ class Gen:
             decl.append(f"    public {t} {f};")
         decl.append(f"    public {cname} link;")
         decl.append(f"    public void Bump() {{ {self.mutate('this', fields[0])} }}")
+        decl.append(f"    public void Reset({sname} to) {{ this = to; {self.mutate('this', fields[-1])} }}")
+        decl.append(f"    public {sname} Bumped() {{ var copy = this; copy.Bump(); return copy; }}")
         decl.append("    public override string ToString() { return " +
                     " + \"|\" + ".join(self.fmt(t, f) for f, t in fields) + "; }")
         decl.append("}")
@@ -429,7 +438,7 @@ class Gen:
             lines.append(f"a.{f} = {self.expr(scope, t, 1) if t != 'string' else self.lit(t)};")
         lines.append(f"W(\"{name} a\", a.ToString());")
         steps = ["copy", "method", "ref", "array", "class", "bump", "box", "list", "local", "readonly",
-                 "out", "equals", "nested", "foreach"]
+                 "out", "equals", "nested", "foreach", "reset"]
         for i in range(self.r.randint(4, 8)):
             st = self.r.choice(steps)
             f = self.r.choice(fields)
@@ -456,6 +465,8 @@ class Gen:
                 lines.append(f"{{ var list = new System.Collections.Generic.List<{sname}>(); list.Add(a); "
                              f"{self.mutate('a', f)} var got = list[0]; "
                              f"W(\"{L}\", got.ToString(), a.ToString()); }}")
+            elif st == "reset":
+                lines.append(f"{{ {sname} b = new {sname}(); b.Reset(a); var c = a.Bumped(); W(\"{L}\", a.ToString(), b.ToString(), c.ToString()); }}")
             elif st == "readonly":
                 lines.append(f"{{ var ro = new RO{sname}(a); ro.held.Bump(); W(\"{L}\", ro.held.ToString(), a.ToString()); }}")
             elif st == "out":
