@@ -643,7 +643,8 @@ int32_t CompareKind(Call& c, const Value& other, ValueKind k) {
         case ValueKind::Int16:
             return static_cast<int32_t>(static_cast<int16_t>(self.value)) -
                    static_cast<int32_t>(static_cast<int16_t>(other.slot.value));
-        default: return ValueCompare(c.Domain(), Value{self, nullptr}, other, k);
+        default:
+            return ValueCompare(c.Domain(), Value{self, nullptr}, other, k);
     }
 }
 
