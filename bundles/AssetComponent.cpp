@@ -41,7 +41,11 @@ bool EnterRecords(BundleRuntimeInfo& info, int which, std::string_view text) {
         };
         if (fields.size() < 2) return fail("record with fewer than two fields");
         std::string key(fields[0]), bundle(fields[1]);
-        if (!NameValidator::IsSafeRelativeName(bundle)) return fail("unsafe bundle name");
+        // An empty name escapes nothing: the package registers and only that asset fails to
+        // load. A name that would leave the package folder refuses the package.
+        if (!bundle.empty() && !NameValidator::IsSafeRelativeName(bundle)) {
+            return fail("unsafe bundle name");
+        }
         std::vector<std::string> depends;
         for (size_t i = 2; i < fields.size(); ++i) depends.emplace_back(fields[i]);
         switch (which) {

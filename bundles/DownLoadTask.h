@@ -34,6 +34,11 @@ public:
     // Lets the body writer's thread write what it was given, then joins it (before shutdown; the
     // next large body starts it again). Main thread.
     static void FinishWrites();
+    // Writes the body to its temporary file: inside the call up to kSyncWriteLimit, else on the
+    // body writer's thread, resuming on the main thread in a later frame; false (logged) when
+    // that failed.
+    static task::Task<bool> Write(std::shared_ptr<runtime::FileReplacement> file,
+                                  std::shared_ptr<std::vector<uint8_t>> bytes);
 
     std::shared_ptr<Tarqo::UpdateBundleDataInfo> UpdateBundleDataInfo;
     std::shared_ptr<DownLoadShared> PackageDownLoadTask;  // the queues and the signal
@@ -47,10 +52,6 @@ public:
     task::Task<void> DownLoad();
 
 private:
-    // Writes the body to its temporary file (off the main thread when large); false (logged)
-    // when that failed.
-    task::Task<bool> Write(std::shared_ptr<runtime::FileReplacement> file,
-                           std::shared_ptr<std::vector<uint8_t>> bytes);
     void ChainOn();
 };
 

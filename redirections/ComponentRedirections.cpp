@@ -54,11 +54,15 @@ std::shared_ptr<engine::SceneObject> GetTarget(RedirectionCall& call) {
 bool IsOfHostType(const engine::Component& c, const interp::IType& type,
                   interp::AppDomain& domain) {
     if (type.FullName() == engine::ManagedTypeName("Component")) return true;
-    auto name = engine::ManagedTypeName(c.TypeName());
-    if (name == type.FullName()) return true;
-    if (!domain.HasType(name) && !interp::HostTypes::Find(name)) return false;
-    auto own = domain.GetType(name);
-    return own && own->CanAssignTo(type);
+    // An engine type goes by its prefixed name; an adaptor of a host behaviour (a generated
+    // adaptor) by its own, under which the domain knows it with that behaviour as its base.
+    for (const std::string& name : {engine::ManagedTypeName(c.TypeName()), c.TypeName()}) {
+        if (name == type.FullName()) return true;
+        if (!domain.HasType(name) && !interp::HostTypes::Find(name)) continue;
+        auto own = domain.GetType(name);
+        if (own && own->CanAssignTo(type)) return true;
+    }
+    return false;
 }
 
 std::vector<std::shared_ptr<engine::Component>> HostComponents(

@@ -69,6 +69,13 @@ runtime::Object RedirectionCall::Object() {
     return intp_.CoerceToHostType(obj, *type);
 }
 
+runtime::Object RedirectionCall::ObjectAsIs() {
+    interp::Slot* slot = Take();
+    runtime::Object obj = intp_.ToObject(slot);
+    intp_.Free(slot);
+    return obj;
+}
+
 interp::InstancePtr RedirectionCall::Instance(bool required) {
     interp::Slot* slot = Take();
     runtime::Object obj = intp_.ToObject(slot);
@@ -109,6 +116,12 @@ interp::Slot* RedirectionCall::ReturnInt(int32_t value) {
 interp::Slot* RedirectionCall::ReturnLong(int64_t value) {
     ReleaseRest();
     *base_ = interp::Slot::Long(value);
+    return base_ + 1;
+}
+
+interp::Slot* RedirectionCall::ReturnSlot(const interp::Slot& value) {
+    ReleaseRest();
+    *base_ = value;
     return base_ + 1;
 }
 

@@ -47,6 +47,9 @@ public:
     // Converted and coerced to the operand's declared host type (the declaring type for the
     // receiver); types the domain does not know are not coerced.
     runtime::Object Object();
+    // The converted operand as it is: an interpreted instance stays the instance (what a
+    // parameter of type object receives).
+    runtime::Object ObjectAsIs();
     // The converted operand without coercion, as an interpreted instance; null when it is none.
     // With required, a value that is no interpreted instance is System.InvalidCastException (a
     // null one too).
@@ -61,6 +64,8 @@ public:
     interp::Slot* ReturnInt(int32_t value);
     interp::Slot* ReturnBool(bool value) { return ReturnInt(value ? 1 : 0); }
     interp::Slot* ReturnLong(int64_t value);
+    // A primitive already in its stack form.
+    interp::Slot* ReturnSlot(const interp::Slot& value);
 
 private:
     // The next slot to read (top down); counts it as read.

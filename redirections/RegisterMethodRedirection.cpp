@@ -118,13 +118,7 @@ void RegisterMethodRedirection::Register(interp::AppDomain& domain) {
 
     InstantiateRedirections::Register(domain);
 
-    struct Nullable {
-        std::string_view typeName;
-        interp::RedirectionHandler handler;
-    };
-    for (const Nullable& n : {Nullable{kNullableBoolTypeName, &GetValueOrDefault_0},
-                              Nullable{kNullableUInt32TypeName, &GetValueOrDefault_1},
-                              Nullable{kNullableUInt64TypeName, &GetValueOrDefault_2}}) {
+    for (const NullableOf& n : Nullables()) {
         auto type = domain.GetType(n.typeName);
         if (!type) continue;
         install(type->GetDeclaredMethod("GetValueOrDefault", {}), n.handler);

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/core/IRegisterHelper.h"
 #include "platform/engine/coroutine.h"
@@ -114,6 +115,7 @@ public:
                                        const interp::IMethod& method, bool isNewObj);
 
     // --- value-or-default of the nullable bool (_0), 32-bit (_1) and 64-bit unsigned (_2) -------
+    // and, the same way, of every other primitive (an enum's nullable is its underlying type's).
     // The receiver designates the nullable; a null there is "no value". Answers the value or
     // false / 0, and writes the nullable back unchanged. Something that does not convert to the
     // value type is the conversion's error (System.InvalidCastException, FormatException,
@@ -127,6 +129,12 @@ public:
     static interp::Slot* GetValueOrDefault_2(interp::Interpreter& intp, interp::Slot* esp,
                                              interp::ManagedObjects& mStack,
                                              const interp::IMethod& method, bool isNewObj);
+    struct NullableOf {
+        std::string_view typeName;
+        interp::RedirectionHandler handler;
+    };
+    // Every nullable primitive with its value-or-default handler.
+    static const std::vector<NullableOf>& Nullables();
     // Stores the nullable (boxed; null when it has no value) where the slot designates: a static
     // field, an object entry, an instance or host field, an array element; nothing otherwise.
     static void WriteBackInstance(interp::Interpreter& intp, interp::Slot* slot,

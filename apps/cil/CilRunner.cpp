@@ -1,11 +1,16 @@
 #include "apps/cil/CilRunner.h"
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <thread>
 
 #include "platform/runtime/exception.h"
 #include "platform/runtime/stream.h"
@@ -49,14 +54,25 @@ void ReportUnhandled(const runtime::Exception& e, std::ostream& out, std::ostrea
     for (auto inner = e.InnerException(); inner; inner = inner->InnerException())
         err << " ---> " << inner->TypeName() << ": " << inner->Message();
     err << "\n";
+    // The innermost frames, then how many more: a stack overflow's trace has thousands.
+    constexpr size_t kShownFrames = 40;
     std::string trace = TraceOf(e);
-    size_t start = 0;
+    size_t start = 0, shown = 0, rest = 0;
     while (start < trace.size()) {
         size_t end = trace.find('\n', start);
         if (end == std::string::npos) end = trace.size();
-        err << "   " << trace.substr(start, end - start) << "\n";
+        std::string line = trace.substr(start, end - start);
+        line.erase(0, line.find_first_not_of(' '));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (!line.empty() && shown < kShownFrames) {
+            err << "   " << line << "\n";
+            ++shown;
+        } else if (!line.empty()) {
+            ++rest;
+        }
         start = end + 1;
     }
+    if (rest) err << "   ... " << rest << " more frames\n";
     err.flush();
 }
 
@@ -103,6 +119,10 @@ std::shared_ptr<interp::AppDomain> CreateDomain() {
 
 std::shared_ptr<const interp::metadata::ModuleInfo> LoadFile(interp::AppDomain& domain,
                                                              const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        runtime::Throw("System.IO.FileNotFoundException",
+                       "cannot read " + path + ": " + std::strerror(EISDIR));
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         runtime::Throw("System.IO.FileNotFoundException",
@@ -132,6 +152,26 @@ interp::IMethodPtr EntryPoint(interp::AppDomain& domain,
         }
     }
     return nullptr;
+}
+
+void KeepOutputAtSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    // Threads started from here on inherit the mask, so the watcher alone takes the signals.
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+    std::thread([set] {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0) return;
+        std::fflush(stdout);
+        std::signal(sig, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        std::raise(sig);  // ends the process as the signal would have
+    }).detach();
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -32,6 +32,10 @@ interp::IMethodPtr EntryPoint(interp::AppDomain& domain,
 // The command line without the program name. The runner's own output (a method's result, the
 // usage text) goes to out, its messages to err; a program's Console output goes to the process's
 // standard output. Answers the exit status.
+// Output already written is kept when SIGINT or SIGTERM ends the process (standard output
+// to a file or pipe is buffered). Call before any other thread starts.
+void KeepOutputAtSignals();
+
 [[nodiscard]] int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace cil

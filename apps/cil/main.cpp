@@ -5,6 +5,7 @@
 #include "apps/cil/CilRunner.h"
 
 int main(int argc, char** argv) {
+    cil::KeepOutputAtSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     const int status = cil::Run(args, std::cout, std::cerr);
     std::cout.flush();

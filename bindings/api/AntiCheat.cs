@@ -335,6 +335,16 @@ namespace Quarn.AntiCheat
         public override bool Equals(object obj) { throw null; }
     }
 
+    // The generator the protected types draw their hidden parts from; non-negative results.
+    public static class QnRandom
+    {
+        public static int RandomNum(int max) { throw null; }
+        public static int RandomNum(long max) { throw null; }
+        public static int RandomNum(uint max) { throw null; }
+        public static int RandomNum(ulong max) { throw null; }
+        public static int RandomNum(float max) { throw null; }
+    }
+
     public static class AntiCheatHelper
     {
         public static void OnMemoryCheatDetected(System.Action toDo) { throw null; }

@@ -296,6 +296,15 @@ namespace engine
         public static T Load<T>(string path) where T : Object { throw null; }
     }
 
+    // A scene load under way.
+    public sealed class AsyncOperation
+    {
+        private AsyncOperation() { }
+        public bool isDone { get { throw null; } }
+        public float progress { get { throw null; } }
+        public bool allowSceneActivation { get { throw null; } set { throw null; } }
+    }
+
     public delegate void EventCallback();
 
     public class EngineEvent
@@ -343,4 +352,12 @@ namespace engine
 
         public EngineEvent onClick { get { throw null; } }
     }
+}
+
+// A sample host behaviour that interpreted classes may derive from; its adaptor forwards the
+// override.
+public class ExampleAPI : engine.ScriptBehaviour
+{
+    protected ExampleAPI() { }
+    public virtual void ExampleMethod() { throw null; }
 }

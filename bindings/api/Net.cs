@@ -1,8 +1,15 @@
 // The Socket.IO client component and the JSON values its events carry.
 using System;
+using System.Threading.Tasks;
 
 namespace json
 {
+    // Reads JSON text into a value of T; interpreted classes read member by member.
+    public static class JsonMapper
+    {
+        public static T ToObject<T>(string json) { throw null; }
+    }
+
     public sealed class JSONObject
     {
         private JSONObject() { }
@@ -28,6 +35,7 @@ namespace Quarn.Net
         public string eventCloseName;
 
         public QnSocketConfig() { throw null; }
+        public static QnSocketConfig Default() { throw null; }
     }
 
     public sealed class SocketIOEvent
@@ -65,5 +73,22 @@ namespace Quarn.Net
         public void EmitAsync(string ev, string str, Action<bool> onComplete) { throw null; }
         public void EmitAsync(string ev, json.JSONObject data, Action<bool> onComplete) { throw null; }
         public void EmitAsync(string ev, json.JSONObject data, Action<json.JSONObject> action, Action<bool> onComplete) { throw null; }
+
+        // Awaited: true once the frame is written, false when the socket went down first.
+        public Task<bool> EmitAsync(string ev) { throw null; }
+        public Task<bool> EmitAsync(string ev, Action<json.JSONObject> action) { throw null; }
+        public Task<bool> EmitAsync(string ev, string str) { throw null; }
+        public Task<bool> EmitAsync(string ev, json.JSONObject data) { throw null; }
+        public Task<bool> EmitAsync(string ev, json.JSONObject data, Action<json.JSONObject> action) { throw null; }
+    }
+}
+
+namespace serial
+{
+    // The host's binary form of values and interpreted instances; interpreted types round-trip.
+    public static class BinarySerializer
+    {
+        public static byte[] Serialize(object value) { throw null; }
+        public static T Deserialize<T>(byte[] bytes) { throw null; }
     }
 }

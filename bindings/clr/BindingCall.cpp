@@ -18,6 +18,9 @@ runtime::Object ReadOperand(Quarn::Core::RedirectionCall& rc, const std::string&
     if (k == interp::ValueKind::Single) return runtime::Box(rc.Float());
     if (k == interp::ValueKind::Boolean) return runtime::Box(rc.Bool());
     if (IsSmallInteger(k)) return runtime::Box(rc.Int());
+    // An object parameter receives an interpreted instance itself, not the host object that
+    // stands for it: the host side maps instances to adaptors where it needs to.
+    if (typeName == "System.Object") return rc.ObjectAsIs();
     return rc.Object();
 }
 

@@ -98,6 +98,7 @@ void CLRBindings::Register() {
         Quarn::Bindings::DescribeFramework(s.specs);
         Quarn::Bindings::DescribeAntiCheat(s.specs);
         Quarn::Bindings::DescribeNet(s.specs);
+        Quarn::Bindings::DescribeHost(s.specs);
         s.specs.push_back(BindingsClass());
         std::map<std::string, interp::ITypePtr> built;
         for (const auto& spec : s.specs) {

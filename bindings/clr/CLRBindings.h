@@ -44,6 +44,7 @@ void DescribeMath(std::vector<TypeSpec>& out);
 void DescribeFramework(std::vector<TypeSpec>& out);
 void DescribeAntiCheat(std::vector<TypeSpec>& out);
 void DescribeNet(std::vector<TypeSpec>& out);
+void DescribeHost(std::vector<TypeSpec>& out);
 
 // A descriptor built from a description (its base looked up among the process's host types).
 std::shared_ptr<interp::HostType> BuildType(const TypeSpec& spec);

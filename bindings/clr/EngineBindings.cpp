@@ -54,7 +54,10 @@ bool Alive(const runtime::Object& o) {
     return !e || engine::Object::IsAlive(e.get());
 }
 
-bool SameObject(const runtime::Object& a, const runtime::Object& b) {
+bool SameObject(const runtime::Object& a, const runtime::Object& given) {
+    // An interpreted behaviour compared with its own component.
+    auto instance = interp::AsInstance(given);
+    runtime::Object b = instance && !instance->HostObjectIsSelf() ? instance->CLRInstance() : given;
     bool aliveA = Alive(a), aliveB = Alive(b);
     if (!aliveA || !aliveB) return aliveA == aliveB;
     auto ea = engine::FromManaged(a), eb = engine::FromManaged(b);

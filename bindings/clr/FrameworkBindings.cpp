@@ -12,6 +12,7 @@
 #include "platform/engine/ui.h"
 #include "platform/interp/corlib/corlib_tasks.h"
 #include "platform/interp/domain/executor.h"
+#include "platform/interp/domain/type_object.h"
 #include "platform/runtime/guid.h"
 #include "services/core/BindableProperty.h"
 #include "services/core/LifeCycleMgr.h"
@@ -33,6 +34,7 @@ const std::string kEngineObject = engine::ManagedTypeName("Object");
 const std::string kGo = engine::ManagedTypeName("SceneObject");
 const std::string kScript = engine::ManagedTypeName("ScriptBehaviour");
 const std::string kTask = "System.Threading.Tasks.Task";
+const std::string kOperation = engine::ManagedTypeName("AsyncOperation");
 
 TypeSpec LogType() {
     using Quarn::Core::Log;
@@ -157,6 +159,34 @@ TypeSpec ToolsType() {
         auto domain = Tools::Domain();
         auto type = domain ? domain->GetType(c.Arg(1)->ToString()) : nullptr;
         return Ret(Tools::CanAssignTo(c.Arg(0), type.get()));
+    });
+    s.Static("FindSceneObjectForHotClass", {kObject}, kGo, [](Call& c) {
+        auto instance = interp::AsInstance(c.Arg(0));
+        return instance ? Ret::Engine(Tools::FindSceneObjectForHotClass(instance)) : Ret(nullptr);
+    });
+    s.Static("GetHotComponent", {kGo, kType}, "System.Object[]", [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(1));
+        if (!type) Call::ThrowDead();
+        return Ret(Instances(Tools::GetHotComponent(*SceneObjectArg(c, 0), *type)));
+    });
+    s.Static("GetHotType", {kString}, kType,
+             [](Call& c) { return Ret(interp::TypeObject(Tools::GetHotType(c.Str(0)))); });
+    s.Static("IsQnBehaviourType", {kType}, kBool, [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(0));
+        if (!type) Call::ThrowDead();
+        return Ret(Tools::IsQnBehaviourType(*type));
+    });
+    s.Static("IsQnBehaviourType", {kString}, kBool,
+             [](Call& c) { return Ret(Tools::IsQnBehaviourType(c.Str(0))); });
+    s.Static("GetInstanceFromSceneObject", {kType, kObject}, kObject, [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(0));
+        if (!type) Call::ThrowDead();
+        return Ret(Tools::GetInstanceFromSceneObject(*type, c.Arg(1)));
+    });
+    s.Static("ConvertSimpleType", {kObject, kType}, kObject, [](Call& c) {
+        auto type = interp::TypeOf(c.Arg(1));
+        if (!type) Call::ThrowDead();
+        return Ret(Tools::ConvertSimpleType(c.Arg(0), type->FullName()));
     });
     s.Static("GetDisplaySize", {kFloat}, kString,
              [](Call& c) { return Ret(Tools::GetDisplaySize(c.Float(0))); });
@@ -348,6 +378,43 @@ task::Task<runtime::Object> ManagedAsset(task::Task<Quarn::Core::AssetMgr::Asset
     co_return engine::ToManaged(co_await load);
 }
 
+// The loaded asset when it is of the type asked for, else null.
+task::Task<runtime::Object> TypedAsset(task::Task<Quarn::Core::AssetMgr::AssetPtr> load,
+                                       std::shared_ptr<interp::AppDomain> domain,
+                                       interp::ITypePtr type) {
+    auto asset = engine::ToManaged(co_await load);
+    co_return asset&& interp::IsInstanceOf(*domain, asset, *type) ? asset : nullptr;
+}
+
+Ret TypedLoadAsync(const Call& c, const Tarqo::PackageName& package) {
+    auto type = c.GenericArgument();
+    if (!type) Call::ThrowCast();
+    auto load = Quarn::Core::AssetMgr::LoadAsync(c.Str(0), package);
+    auto domain = c.Domain().shared_from_this();
+    return Ret(interp::TaskOf(TypedAsset(std::move(load), domain, type), type->FullName()));
+}
+
+// A scene load's operation as interpreted code holds it.
+class OperationObject final : public runtime::IObject {
+public:
+    explicit OperationObject(std::shared_ptr<engine::AsyncOperation> operation)
+        : op(std::move(operation)) {}
+    std::string TypeName() const override { return engine::ManagedTypeName("AsyncOperation"); }
+    std::string ToString() const override { return TypeName(); }
+    std::shared_ptr<engine::AsyncOperation> op;
+};
+
+TypeSpec OperationType() {
+    TypeSpec s{.name = engine::ManagedTypeName("AsyncOperation")};
+    auto op = [](const Call& c) { return c.SelfAs<OperationObject>()->op; };
+    s.Get("isDone", kBool, [op](Call& c) { return Ret(op(c)->isDone()); });
+    s.Get("progress", kFloat, [op](Call& c) { return Ret(op(c)->progress()); });
+    s.Get("allowSceneActivation", kBool,
+          [op](Call& c) { return Ret(op(c)->allowSceneActivation()); });
+    s.Set("allowSceneActivation", kBool, [op](Call& c) { op(c)->allowSceneActivation(c.Bool(0)); });
+    return s;
+}
+
 TypeSpec AssetMgrType() {
     using Quarn::Core::AssetMgr;
     TypeSpec s{.name = "Quarn.Core.AssetMgr"};
@@ -380,14 +447,44 @@ TypeSpec AssetMgrType() {
                      Action1<float>(c.Arg(3), [](float f) { return runtime::Box(f); }));
                  return Ret();
              });
+    // The forms with a type take it as the plain Load does: not used.
     for (bool packaged : {false, true}) {
-        std::vector<std::string> params{kString};
-        if (packaged) params.push_back(kString);
-        s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">", [packaged](Call& c) {
-            auto load = AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt);
-            return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
-        });
+        for (bool typed : {false, true}) {
+            std::vector<std::string> params{kString};
+            if (packaged) params.push_back(kString);
+            if (typed) params.push_back(kType);
+            s.Static("LoadAsync", params, kTask + "`1<" + kEngineObject + ">", [packaged](Call& c) {
+                auto load = AssetMgr::LoadAsync(c.Str(0), packaged ? Package(c, 1) : std::nullopt);
+                return Ret(interp::TaskOf(ManagedAsset(std::move(load)), kEngineObject));
+            });
+            s.Generic("LoadAsync", 1, params, kTask + "`1<T>", true, [packaged](Call& c) {
+                return TypedLoadAsync(c, packaged ? Package(c, 1) : std::nullopt);
+            });
+            if (typed) {
+                s.Generic("Load", 1, params, "T", true, [packaged](Call& c) {
+                    return TypedLoad(c, packaged ? Package(c, 1) : std::nullopt);
+                });
+            }
+        }
     }
+    s.Static("LoadSceneAsync",
+             {kString, kBool, kString, "System.Action`1<System.Single>",
+              "System.Action`1<" + kOperation + ">"},
+             kVoid, [](Call& c) {
+                 runtime::Object finished = c.Arg(4);
+                 std::function<void(engine::AsyncOperation&)> done;
+                 if (finished) {
+                     done = [finished](engine::AsyncOperation& op) {
+                         CallDelegate(finished,
+                                      {std::make_shared<OperationObject>(op.shared_from_this())});
+                     };
+                 }
+                 AssetMgr::LoadSceneAsync(
+                     c.Str(0), c.Bool(1), Package(c, 2),
+                     Action1<float>(c.Arg(3), [](float f) { return runtime::Box(f); }),
+                     std::move(done));
+                 return Ret();
+             });
     s.Static("RemoveUnusedAssets", {}, kVoid, [](Call&) {
         AssetMgr::RemoveUnusedAssets();
         return Ret();
@@ -466,6 +563,57 @@ std::vector<TypeSpec> MessageBoxTypes() {
     return out;
 }
 
+// A package update check's result as interpreted code holds it.
+class CheckObject final : public runtime::IObject {
+public:
+    explicit CheckObject(std::shared_ptr<Tarqo::UpdateBundleDataInfo> i) : info(std::move(i)) {}
+    std::string TypeName() const override { return "Tarqo.UpdateBundleDataInfo"; }
+    std::string ToString() const override { return TypeName(); }
+    std::shared_ptr<Tarqo::UpdateBundleDataInfo> info;
+};
+
+std::shared_ptr<Tarqo::UpdateBundleDataInfo> CheckArg(const Call& c, size_t i) {
+    if (!c.Arg(i)) return nullptr;
+    auto o = std::dynamic_pointer_cast<const CheckObject>(c.Arg(i));
+    if (!o) Call::ThrowCast();
+    return o->info;
+}
+
+TypeSpec UpdateBundleDataInfoType() {
+    TypeSpec s{.name = "Tarqo.UpdateBundleDataInfo"};
+    auto info = [](const Call& c) { return c.SelfAs<CheckObject>()->info; };
+    s.Get("NeedUpdate", kBool, [info](Call& c) { return Ret(info(c)->NeedUpdate); });
+    s.Get("NeedUpdateSize", "System.Int64",
+          [info](Call& c) { return Ret(info(c)->NeedUpdateSize); });
+    s.Get("FinishUpdate", kBool, [info](Call& c) { return Ret(info(c)->FinishUpdate); });
+    s.Get("Cancel", kBool, [info](Call& c) { return Ret(info(c)->Cancel); });
+    s.Get("Progress", kFloat, [info](Call& c) { return Ret(info(c)->Progress()); });
+    s.Get("DownLoadSpeed", kInt, [info](Call& c) { return Ret(info(c)->DownLoadSpeed()); });
+    s.Method("GetVersion", {kString}, "System.Int32[]", [info](Call& c) {
+        auto v = info(c)->GetVersion(c.Str(0));
+        if (!v) return Ret(nullptr);
+        auto array = std::make_shared<interp::ManagedArray>(kInt, 2);
+        array->SetSlot(0, interp::Slot::Int((*v)[0]));
+        array->SetSlot(1, interp::Slot::Int((*v)[1]));
+        return Ret(runtime::Object(array));
+    });
+    s.Method("CancelUpdate", {}, kVoid, [info](Call& c) {
+        info(c)->CancelUpdate();
+        return Ret();
+    });
+    return s;
+}
+
+task::Task<runtime::Object> CheckedPackage(
+    task::Task<std::shared_ptr<Tarqo::UpdateBundleDataInfo>> check) {
+    auto info = co_await check;
+    co_return info ? runtime::Object(std::make_shared<CheckObject>(std::move(info))) : nullptr;
+}
+
+task::Task<runtime::Object> Number(task::Task<int> n) {
+    co_return runtime::Box(static_cast<int32_t>(co_await n));
+}
+
 TypeSpec UpdaterType() {
     TypeSpec s{.name = "Updater", .baseName = kScript};
     auto text = [](const std::string& v) { return runtime::Box(v); };
@@ -475,17 +623,29 @@ TypeSpec UpdaterType() {
               "System.Action`1<System.String>", "System.Action`1<System.Single>", kAction,
               "System.Action`1<System.Boolean>"},
              kVoid, [text](Call& c) {
-                 // Interpreted code has no check result of its own to pass: only null.
-                 if (c.Arg(2)) Call::ThrowCast();
                  auto number = [](float f) { return runtime::Box(f); };
                  Updater::UpdatePackage(
-                     c.Str(0), c.Bool(1), nullptr, c.Str(3), c.Str(4),
+                     c.Str(0), c.Bool(1), CheckArg(c, 2), c.Str(3), c.Str(4),
                      Action1<const std::string&>(c.Arg(5), text), Action1<float>(c.Arg(6), number),
                      Action1<const std::string&>(c.Arg(7), text), Action1<float>(c.Arg(8), number),
                      Action0(c.Arg(9)),
                      Action1<bool>(c.Arg(10), [](bool b) { return runtime::Box(b); }));
                  return Ret();
              });
+    s.Static(
+        "CheckPackage", {kString, kBool}, kTask + "`1<Tarqo.UpdateBundleDataInfo>", [](Call& c) {
+            return Ret(interp::TaskOf(CheckedPackage(Updater::CheckPackage(c.Str(0), c.Bool(1))),
+                                      "Tarqo.UpdateBundleDataInfo"));
+        });
+    for (bool local : {true, false}) {
+        s.Static(
+            local ? "GetLocalPackageVersion" : "GetRemotePackageVersion",
+            {kString, "Tarqo.UpdateBundleDataInfo"}, kTask + "`1<System.Int32>", [local](Call& c) {
+                auto version = local ? Updater::GetLocalPackageVersion(c.Str(0), CheckArg(c, 1))
+                                     : Updater::GetRemotePackageVersion(c.Str(0), CheckArg(c, 1));
+                return Ret(interp::TaskOf(Number(std::move(version)), kInt));
+            });
+    }
     s.Static("ClearPackage", {kString}, kVoid, [](Call& c) {
         Updater::ClearPackage(c.Str(0));
         return Ret();
@@ -517,8 +677,9 @@ void DescribeFramework(std::vector<TypeSpec>& out) {
     out.push_back(LocalizationType());
     out.push_back(LocalizedTextType());
     out.push_back(EngineAlias("LocalizedText", "Quarn.Core.LocalizedText"));
+    out.push_back(OperationType());
     out.push_back(AssetMgrType());
-    out.push_back(TypeSpec{.name = "Tarqo.UpdateBundleDataInfo"});
+    out.push_back(UpdateBundleDataInfoType());
     for (auto& t : MessageBoxTypes()) out.push_back(std::move(t));
     out.push_back(UpdaterType());
     out.push_back(EngineAlias("Updater", "Updater"));

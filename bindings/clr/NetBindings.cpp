@@ -1,11 +1,14 @@
 // The Socket.IO client component, its settings and events, and the JSON values they carry.
-// Completion callbacks of the asynchronous sends run on the WebSocket client's thread, as the
-// component calls them.
+// The component raises the open, close and error events and the completions of asynchronous
+// sends on the WebSocket client's threads; interpreted code runs on the main thread only, so
+// those calls of interpreted delegates are posted to the main thread's next frame.
 #include <mutex>
 #include <tuple>
 
 #include "bindings/clr/CLRBindings.h"
 #include "bindings/clr/Values.h"
+#include "platform/engine/engine.h"
+#include "platform/interp/corlib/corlib_tasks.h"
 #include "platform/json/json_object.h"
 #include "socketio/QnSocketConfig.h"
 #include "socketio/SocketIOComponent.h"
@@ -47,6 +50,15 @@ public:
     SocketIOEvent ev;
 };
 
+// Calls an interpreted delegate on the main thread: at once there, else in the next frame.
+void CallOnMainThread(const runtime::Object& dele, std::vector<runtime::Object> args) {
+    if (engine::Engine::IsMainThread()) {
+        CallDelegate(dele, args);
+        return;
+    }
+    engine::Engine::Post([dele, args = std::move(args)] { CallDelegate(dele, args); });
+}
+
 json::JSONObject JsonArg(const Call& c, size_t i) {
     auto j = std::dynamic_pointer_cast<const JsonValue>(c.Arg(i));
     if (!j) Call::ThrowDead();
@@ -69,7 +81,9 @@ SocketIOComponent::AckAction AckArg(const Call& c, size_t i) {
 }
 
 SocketIOComponent::Completion DoneArg(const Call& c, size_t i) {
-    return Action1<bool>(c.Arg(i), [](bool ok) { return runtime::Box(ok); });
+    runtime::Object dele = c.Arg(i);
+    if (!dele) return nullptr;
+    return [dele](bool ok) { CallOnMainThread(dele, {runtime::Box(ok)}); };
 }
 
 // The event handlers added from interpreted code, each kept with the component's callback made
@@ -91,7 +105,7 @@ struct Handlers {
     SocketIOComponent::Callback Add(const std::shared_ptr<SocketIOComponent>& owner,
                                     const std::string& ev, const runtime::Object& dele) {
         SocketIOComponent::Callback cb = [dele](const SocketIOEvent& e) {
-            CallDelegate(dele, {std::make_shared<EventObject>(e)});
+            CallOnMainThread(dele, {std::make_shared<EventObject>(e)});
         };
         std::lock_guard guard(lock);
         std::erase_if(entries, [](const Entry& e) { return e.owner.expired(); });
@@ -150,6 +164,8 @@ TypeSpec ConfigType() {
     TypeSpec s{.name = kConfig};
     s.Ctor({},
            [](Call&) { return Ret(std::make_shared<ConfigObject>(QnSocketConfig::Default())); });
+    s.Static("Default", {}, kConfig,
+             [](Call&) { return Ret(std::make_shared<ConfigObject>(QnSocketConfig::Default())); });
     ConfigField(s, "debug", kBool, &QnSocketConfig::debug);
     ConfigField(s, "autoConnect", kBool, &QnSocketConfig::autoConnect);
     ConfigField(s, "reconnectDelay", "System.Int32", &QnSocketConfig::reconnectDelay);
@@ -273,6 +289,30 @@ void AddEmitAsyncs(TypeSpec& s, const std::string& ack) {
     });
 }
 
+task::Task<runtime::Object> Boxed(task::Task<bool> sent) {
+    co_return runtime::Box(co_await sent);
+}
+
+Ret Sending(task::Task<bool> sent) {
+    return Ret(interp::TaskOf(Boxed(std::move(sent)), kBool));
+}
+
+// The same sends awaited: true once the frame is written, false when the socket went down first.
+void AddAwaitedEmits(TypeSpec& s, const std::string& ack) {
+    const std::string task = "System.Threading.Tasks.Task`1<System.Boolean>";
+    s.Method("EmitAsync", {kString}, task,
+             [](Call& c) { return Sending(Socket(c)->EmitAsync(c.Str(0))); });
+    s.Method("EmitAsync", {kString, ack}, task,
+             [](Call& c) { return Sending(Socket(c)->EmitAsync(c.Str(0), AckArg(c, 1))); });
+    s.Method("EmitAsync", {kString, kString}, task,
+             [](Call& c) { return Sending(Socket(c)->EmitAsync(c.Str(0), c.Str(1))); });
+    s.Method("EmitAsync", {kString, kJson}, task,
+             [](Call& c) { return Sending(Socket(c)->EmitAsync(c.Str(0), JsonArg(c, 1))); });
+    s.Method("EmitAsync", {kString, kJson, ack}, task, [](Call& c) {
+        return Sending(Socket(c)->EmitAsync(c.Str(0), JsonArg(c, 1), AckArg(c, 2)));
+    });
+}
+
 TypeSpec ComponentType() {
     TypeSpec s{.name = "Quarn.Net.SocketIOComponent",
                .baseName = engine::ManagedTypeName("ScriptBehaviour")};
@@ -282,6 +322,7 @@ TypeSpec ComponentType() {
     const std::string ack = "System.Action`1<" + kJson + ">";
     AddEmits(s, ack);
     AddEmitAsyncs(s, ack);
+    AddAwaitedEmits(s, ack);
     return s;
 }
 

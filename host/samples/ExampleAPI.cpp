@@ -39,6 +39,19 @@ interp::Slot* RunLogTest(interp::Interpreter& intp, interp::Slot* esp, interp::M
     return self;
 }
 
+// The base constructor an interpreted subclass runs: the engine makes the component, so there
+// is nothing to build.
+interp::Slot* RunConstructor(interp::Interpreter& intp, interp::Slot* esp, interp::ManagedObjects&,
+                             const interp::IMethod&, bool isNewObj) {
+    if (isNewObj) {
+        runtime::Throw("System.MissingMethodException",
+                       "ExampleAPI is a component: add it to a scene object");
+    }
+    interp::Slot* self = esp - 1;
+    intp.Free(self);
+    return self;
+}
+
 }  // namespace
 
 void ExampleAPI::ExampleMethod() {
@@ -52,6 +65,7 @@ interp::ITypePtr ExampleAPIHostType() {
                                                engine::ManagedTypeName("ScriptBehaviour"), {})});
         t->AddMethod(
             {.name = "ExampleMethod", .isVirtual = true, .implementation = &RunExampleMethod});
+        t->AddMethod({.name = ".ctor", .isConstructor = true, .implementation = &RunConstructor});
         // A descriptor registered before under the name stays.
         interp::HostTypes::Register(t);
         return interp::ITypePtr(interp::HostTypes::Find(ExampleAPI::kTypeName));

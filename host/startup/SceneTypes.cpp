@@ -1,9 +1,11 @@
 #include "host/startup/SceneTypes.h"
 
 #include "host/core/InitQuarn.h"
+#include "platform/engine/serialization.h"
 #include "services/binding/ClassBind.h"
 #include "services/core/LocalizedText.h"
 #include "services/core/ManyTransitionButton.h"
+#include "socketio/SocketIOComponent.h"
 
 namespace Quarn::Core {
 
@@ -12,6 +14,9 @@ void RegisterSystemSceneTypes() {
     ClassBind::RegisterSceneType();
     LocalizedText::RegisterSceneType();
     ManyTransitionButton::RegisterSceneType();
+    // Interpreted code adds it by its full name.
+    engine::ComponentRegistry::Register<Quarn::Net::SocketIOComponent>(
+        "Quarn.Net.SocketIOComponent");
 }
 
 }  // namespace Quarn::Core

@@ -344,6 +344,11 @@ void World::StartBehaviours(const std::vector<std::shared_ptr<ScriptBehaviour>>&
         if (b->IsDestroyed() || b->started_ || !b->enableCalled_) continue;
         b->started_ = true;
         Guard([&] { b->Start(); });
+        // A device's engine tells a running application's behaviours once that it is not
+        // paused; components that wait for that (network connections) start working then.
+        if (!paused && !b->IsDestroyed() && b->enableCalled_) {
+            Guard([&] { b->ReceiveMessage("OnApplicationPause", {false}); });
+        }
     }
 }
 
@@ -460,6 +465,7 @@ void World::Reset() {
     frameCount = 0;
     inFixedStep = false;
     ticking = false;
+    paused = false;
     Init();
 }
 
@@ -488,6 +494,7 @@ void Engine::SetClock(std::shared_ptr<Clock> clock) {
 }
 
 void Engine::SetApplicationPause(bool paused) {
+    World::Get().paused = paused;
     World::Get().SendToAll("OnApplicationPause", {paused});
 }
 

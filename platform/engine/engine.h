@@ -7,7 +7,8 @@
 //  3. next-frame yields (task::NextFrame) registered before this step resume.
 //  4. asynchronous operations advance: scene loads report progress, activate when allowed
 //     (scene-loaded events, completion events).
-//  5. start phase: Start for every behaviour enabled and active and not yet started.
+//  5. start phase: Start for every behaviour enabled and active and not yet started, each
+//     followed by OnApplicationPause(false) unless the application is paused.
 //  6. fixed steps: the accumulator gains deltaTime; one FixedUpdate pass per whole
 //     fixedDeltaTime in it (none when timeScale is 0), each followed by the routines waiting
 //     for a fixed step.
@@ -46,7 +47,8 @@ public:
     static void SetClock(std::shared_ptr<Clock> clock);
 
     // Application events: OnApplicationPause / OnApplicationFocus to every enabled behaviour of
-    // an active object.
+    // an active object. The pause state is kept: a behaviour that starts while the application
+    // is not paused is told so once, right after its Start.
     static void SetApplicationPause(bool paused);
     static void SetApplicationFocus(bool focused);
     // Orderly end: OnApplicationQuit to every enabled behaviour, then every object is destroyed

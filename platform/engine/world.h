@@ -49,6 +49,7 @@ public:
     int frameCount = 0;
     bool inFixedStep = false;
     bool ticking = false;
+    bool paused = false;  // the application's pause state as last notified
 
     // scenes
     std::vector<SceneData> scenes;  // loaded scenes, the keep-across-loads scene included

@@ -99,6 +99,22 @@ TEST_F(BundleTest, MissingOrMalformedManifestFailsWithALogLineAndCanBeRetried) {
     EXPECT_TRUE(Init("Main"));
 }
 
+TEST_F(BundleTest, AnEmptyBundleNameRegistersThePackageAndFailsOnlyItsAsset) {
+    fs::path pkg = Install("Main");
+    {
+        std::ofstream out(pkg / "FileLogs.txt", std::ios::binary | std::ios::app);
+        out << "\n<Assets/Res/Nowhere.txt|>\n";
+    }
+    ASSERT_TRUE(Init("Main"));
+    EXPECT_EQ(Info("Main")->LoadFileDic.at("Assets/Res/Nowhere.txt")->AssetBundleName, "");
+    {
+        engine::ScopedLogCapture log;
+        EXPECT_FALSE(AssetComponent::Load("Assets/Res/Nowhere.txt"));
+        EXPECT_FALSE(log->Texts(engine::LogType::Error).empty());
+    }
+    EXPECT_TRUE(AssetComponent::Load("Assets/Res/UI/Title.txt"));
+}
+
 TEST_F(BundleTest, ManifestsWithoutRecordsGiveEmptyTables) {
     fs::path pkg = Install("Main");
     Write(pkg / "FileLogs.txt", "");

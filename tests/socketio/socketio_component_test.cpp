@@ -188,6 +188,8 @@ std::optional<JSONObject> RawFrame(NodePeer& peer, const std::string& prefix) {
 
 TEST_F(SocketIOComponentTest, ConnectsWithOpenTwiceOnTheSocketThreadAndConnectOnTheMain) {
     NodePeer peer({"socketio"});
+    // Paused before the component exists: it starts without being told that the game runs.
+    engine::Engine::SetApplicationPause(true);
     Client c(peer.socketIoUrl());
     EXPECT_FALSE(c.io->sid());
     c.io->Connect();
@@ -417,7 +419,8 @@ TEST_F(SocketIOComponentTest, AReconnectionWithinOneFrameRaisesDisconnectAndConn
     // Both connection events in that one frame (the greeting is logged on the socket thread
     // just before it is queued, so it may come a frame later).
     auto events = c.Events();
-    std::vector<std::string> first(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+    std::vector<std::string> first(events.begin() + static_cast<std::ptrdiff_t>(before),
+                                   events.end());
     ASSERT_GE(first.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 2),
               (std::vector<std::string>{"disconnect", "connect"}));

@@ -329,7 +329,7 @@ Ordering DelegateOrder(const Object& comparison, ValueKind kind) {
 Ordering ComparerOrder(AppDomain& domain, const Object& comparer, ValueKind kind) {
     if (!comparer) return DefaultOrder(domain, kind);
     ITypePtr t = TypeOfObject(domain, comparer);
-    IMethodPtr m = t ? t->GetMethod("Compare", 2) : nullptr;
+    IMethodPtr m = t ? t->GetInterfaceMethod("Compare", 2) : nullptr;
     if (!m) runtime::Throw("System.InvalidCastException", comparer->TypeName() + " is no comparer");
     return [&domain, comparer, m, kind](const Value& a, const Value& b) {
         Slot s;

@@ -11,6 +11,7 @@ std::shared_ptr<AppDomain> AppDomain::Create(int jitFlags) {
     parts.makeBody = &MakeExecutorBody;
     parts.makeState = &MakeExecutorState;
     parts.releaseState = &ReleaseExecutorState;
+    parts.completeLinks = &CompleteTypeLinks;
     parts.registerLibrary = &RegisterCoreLibrary;
     return Create(parts, jitFlags);
 }

@@ -529,6 +529,8 @@ std::string KindText(ValueKind k, const Slot& s, const CultureInfo& c) {
 
 std::string FormatObject(const runtime::Object& o, std::string_view format) {
     if (!o) return "";
+    if (auto* box = dynamic_cast<const PrimitiveBox*>(o.get()); box && box->EnumType())
+        return box->EnumFormat(format);
     ValueKind k = ValueKindOf(o->TypeName());
     Slot s;
     if (k != ValueKind::Object && k != ValueKind::Boolean && UnboxToSlot(k, o, s))

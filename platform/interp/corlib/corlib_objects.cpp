@@ -9,9 +9,21 @@ namespace interp {
 
 namespace {
 
+// The name without generic arguments; an array of a generic instance keeps its brackets
+// ("Box`1[]").
 std::string PlainName(const IType& t) {
-    const std::string& n = t.Name();
-    return n.substr(0, n.find('<'));
+    std::string out;
+    int depth = 0;
+    for (char c : t.Name()) {
+        if (c == '<') ++depth;
+        if (depth == 0) out += c;
+        if (c == '>') --depth;
+    }
+    return out;
+}
+
+bool IsArrayName(std::string_view n) {
+    return n.size() > 2 && n.substr(n.size() - 2) == "[]";
 }
 
 int32_t IdentityHash(const void* p) {
@@ -311,11 +323,13 @@ void RegisterType() {
                 [self](Call& c) -> Ret { return self(c)->IsAbstract(); })
         .Method("get_IsPrimitive", {}, "System.Boolean",
                 [self](Call& c) -> Ret { return self(c)->IsPrimitive() && !self(c)->IsEnum(); })
-        .Method("get_IsGenericType", {}, "System.Boolean",
-                [self](Call& c) -> Ret {
-                    ITypePtr t = self(c);
-                    return t->IsGenericDefinition() || t->FullName().find('<') != std::string::npos;
-                })
+        .Method(
+            "get_IsGenericType", {}, "System.Boolean",
+            [self](Call& c) -> Ret {
+                ITypePtr t = self(c);
+                return !IsArrayName(t->FullName()) &&
+                       (t->IsGenericDefinition() || t->FullName().find('<') != std::string::npos);
+            })
         .Method("get_BaseType", {}, "System.Type",
                 [self](Call& c) -> Ret {
                     ITypePtr t = self(c);
@@ -424,8 +438,16 @@ void RegisterObjects() {
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); });
     Publish(valueType);
     auto enumType = NewType("System.Enum", "System.ValueType", {.isAbstract = true});
-    TypeDecl(enumType).Method("ToString", {}, "System.String",
-                              [](Call& c) -> Ret { return ObjectText(c.Self()); });
+    TypeDecl(enumType)
+        .Method("ToString", {}, "System.String",
+                [](Call& c) -> Ret { return ObjectText(c.Self()); })
+        .Method("ToString", {"System.String"}, "System.String", [](Call& c) -> Ret {
+            runtime::Object self = c.Self();
+            auto* box = dynamic_cast<const PrimitiveBox*>(self.get());
+            const std::string* format = c.StrOrNull(0);
+            if (!box) return ObjectText(self);
+            return box->EnumFormat(format ? *format : std::string());
+        });
     Publish(enumType);
     Publish(NewType("System.RuntimeTypeHandle", "System.ValueType", {.isValueType = true}));
     Publish(NewType("System.RuntimeFieldHandle", "System.ValueType", {.isValueType = true}));

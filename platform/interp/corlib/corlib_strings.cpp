@@ -710,6 +710,18 @@ void DeclareStringComparison(TypeDecl& d) {
                     const std::string *a = c.StrOrNull(0), *b = c.StrOrNull(1);
                     return a && b ? CompareWith(*a, *b, c.I32(2) | 4) == 0 : a == b;
                 })
+        .Static("Intern", {"System.String"}, "System.String",
+                [](Call& c) -> Ret {
+                    const std::string* s = c.StrOrNull(0);
+                    if (!s) ThrowArgNull("str");
+                    return c.Domain().Intern(*s);
+                })
+        .Static("IsInterned", {"System.String"}, "System.String",
+                [](Call& c) -> Ret {
+                    const std::string* s = c.StrOrNull(0);
+                    if (!s) ThrowArgNull("str");
+                    return c.Domain().IsInterned(*s);
+                })
         .Static("IsNullOrEmpty", {"System.String"}, "System.Boolean",
                 [](Call& c) -> Ret {
                     const std::string* s = c.StrOrNull(0);

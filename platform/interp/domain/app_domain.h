@@ -38,9 +38,10 @@ constexpr int ForceInline = 8;
 // One call of an interpreted method as its body sees it.
 class Invocation {
 public:
-    Invocation(AppDomain& domain, Interpreter& intp, const IMethod& method, runtime::Object self,
-               const std::vector<runtime::Object>& args)
-        : domain_(domain), intp_(intp), method_(method), self_(std::move(self)), args_(args) {}
+    // The receiver and the arguments are the caller's, alive for the call.
+    Invocation(AppDomain& domain, Interpreter& intp, const IMethod& method,
+               const runtime::Object& self, const std::vector<runtime::Object>& args)
+        : domain_(domain), intp_(intp), method_(method), self_(self), args_(args) {}
 
     AppDomain& Domain() const { return domain_; }
     Interpreter& Intp() const { return intp_; }
@@ -60,7 +61,7 @@ private:
     AppDomain& domain_;
     Interpreter& intp_;
     const IMethod& method_;
-    runtime::Object self_;
+    const runtime::Object& self_;
     const std::vector<runtime::Object>& args_;
 };
 
@@ -335,11 +336,13 @@ inline constexpr const char* kGeneratedBindingsClass = "Vessic.Runtime.Generated
 
 // What a domain is made with from the libraries above it: the executor as its default body, the
 // executor's state in the domain and the release that breaks its cycles, and the registration of
-// the runtime library (may be null).
+// the runtime library (may be null), and the construction of the generic instances that a type's
+// base and interfaces name (may be null: they then stay their definitions).
 struct DomainParts {
     std::shared_ptr<IMethodBody> (*makeBody)() = nullptr;
     std::shared_ptr<void> (*makeState)() = nullptr;
     void (*releaseState)(AppDomain& domain) = nullptr;
+    void (*completeLinks)(AppDomain& domain, const ILType& type) = nullptr;
     void (*registerLibrary)() = nullptr;
 };
 
@@ -460,9 +463,15 @@ public:
     // class is known; answers whether it ran.
     bool InitializeGeneratedBindings();
 
+    // The domain's one string object of a text: literals are these, and String.Intern gives
+    // them. IsInterned answers null for a text not yet interned.
+    runtime::Object Intern(const std::string& text);
+    runtime::Object IsInterned(const std::string& text) const;
+
 private:
     friend class Interpreter;
     friend class FrameScope;
+    friend class IType;
     friend struct exec::ExecAccess;
 
     struct Redirection {
@@ -498,15 +507,19 @@ private:
     std::unordered_map<std::string, CrossBindingAdaptor*> adaptorByBase_;
     std::vector<std::shared_ptr<ValueTypeBinder>> binders_;
     std::unordered_map<std::string, ValueTypeBinder*> binderByName_;
+    const uint64_t serial_;  // no other domain has it
     std::shared_ptr<IMethodBody> defaultBody_;
     std::shared_ptr<void> execState_;
     void (*releaseState_)(AppDomain& domain);
+    void (*completeLinks_)(AppDomain& domain, const ILType& type);
     std::thread::id mainThread_ = std::this_thread::get_id();
     // The type tables above (loaded_, loadedOrder_, byIndex_, indexOf_, hostTypes_): threads
     // that invoke look types up and number them while others do.
     mutable std::recursive_mutex typesMutex_;
     mutable std::mutex interpretersMutex_;
     std::unordered_map<std::thread::id, std::unique_ptr<Interpreter>> interpreters_;
+    mutable std::mutex internMutex_;
+    std::unordered_map<std::string, runtime::Object> interned_;
 };
 
 }  // namespace interp

@@ -506,8 +506,10 @@ void AppDomain::LoadScope::AddMethods(ILType& t, size_t typeIndex) {
         meth->implFlags_ = mi.implFlags;
         meth->attributes_ = Attributes(mi.attributes);
         meth->module_ = module;
-        if (bodies && typeIndex < bodies->size() && k < (*bodies)[typeIndex].size())
+        if (bodies && typeIndex < bodies->size() && k < (*bodies)[typeIndex].size()) {
             meth->body_ = (*bodies)[typeIndex][k];
+            meth->hasBody_ = meth->body_ != nullptr;
+        }
         t.AddMethodOwned(std::move(meth));
     }
 }
@@ -535,6 +537,15 @@ void AppDomain::LoadScope::Commit() {
     domain.modules_.push_back(module);
     for (auto& t : local) {
         if (!t) continue;
+        // A base or interface that is an instance of an interpreted generic type stands for it
+        // as its definition until first use, when the instance is made.
+        bool instances =
+            t->baseType_ && t->baseType_->IsInterpreted() && t->baseType_->IsGenericDefinition();
+        for (const auto& i : t->interfaces_) {
+            instances = instances || (i->IsInterpreted() && i->IsGenericDefinition());
+        }
+        if (instances && !t->IsGenericDefinition() && t->module_)
+            t->linksPending_.store(true, std::memory_order_release);
         domain.AddLoaded(t);
         if (t->baseType_ && !t->baseType_->IsInterpreted()) {
             auto host = std::static_pointer_cast<HostType>(t->baseType_);

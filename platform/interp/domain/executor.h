@@ -20,6 +20,9 @@ class IMethodBody;
 // breaking the cycles in it; the domain's destructor calls it.
 void ReleaseExecutorState(AppDomain& domain);
 
+// Makes the generic instances a type's base and interfaces name (on the type's first use of them).
+void CompleteTypeLinks(AppDomain& domain, const ILType& type);
+
 // The executor as a method body; the domain installs it as its default body.
 std::shared_ptr<IMethodBody> MakeExecutorBody();
 // The executor's state in a domain (decoded methods, type states), made with the domain so

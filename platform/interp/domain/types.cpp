@@ -1,5 +1,6 @@
 #include "platform/interp/domain/types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -291,8 +292,28 @@ IMethodPtr IType::GetMethod(std::string_view name, int parameterCount, bool decl
             }
         }
         if (declaredOnly) break;
-        const IType* base = t->baseType_.get();
+        const IType* base = t->BaseType().get();
         if (t->IsInterpreted() && base && !base->IsInterpreted()) break;  // stop at the host base
+        t = base;
+    }
+    return nullptr;
+}
+
+IMethodPtr IType::GetInterfaceMethod(std::string_view name, int parameterCount) const {
+    if (IMethodPtr m = GetMethod(name, parameterCount)) return m;
+    const IType* t = this;
+    for (int depth = 0; t && depth < kMaxHierarchyDepth; ++depth) {
+        for (const auto& m : t->methods_) {
+            const std::string& n = m->Name();
+            if (m->IsStatic() || m->ParameterCount() != parameterCount ||
+                n.size() <= name.size() + 1 ||
+                n.compare(n.size() - name.size(), name.size(), name) ||
+                n[n.size() - name.size() - 1] != '.')
+                continue;
+            return t->Handle(m.get());
+        }
+        const IType* base = t->BaseType().get();
+        if (t->IsInterpreted() && base && !base->IsInterpreted()) break;
         t = base;
     }
     return nullptr;
@@ -322,7 +343,7 @@ std::vector<IMethodPtr> IType::GetMethods(std::string_view name) const {
         for (const auto& m : t->methods_) {
             if (m->Name() == name) out.push_back(t->Handle(m.get()));
         }
-        const IType* base = t->baseType_.get();
+        const IType* base = t->BaseType().get();
         if (t->IsInterpreted() && base && !base->IsInterpreted()) break;
         t = base;
     }
@@ -344,7 +365,7 @@ const Field* IType::GetField(std::string_view name) const {
         for (const auto& f : t->fields_) {
             if (f.name == name) return &f;
         }
-        t = t->baseType_.get();
+        t = t->BaseType().get();
     }
     return nullptr;
 }
@@ -355,7 +376,7 @@ const Field* IType::InstanceField(int index) const {
         for (const auto& f : t->fields_) {
             if (!f.isStatic && f.index == index) return &f;
         }
-        t = t->baseType_.get();
+        t = t->BaseType().get();
     }
     return nullptr;
 }
@@ -368,12 +389,21 @@ const Field* IType::StaticField(int index) const {
 }
 
 bool IType::IsSubclassOf(const IType& other) const {
-    const IType* t = baseType_.get();
+    const IType* t = BaseType().get();
     for (int depth = 0; t && depth < kMaxHierarchyDepth; ++depth) {
         if (t == &other) return true;
-        t = t->baseType_.get();
+        t = t->BaseType().get();
     }
     return false;
+}
+
+void IType::CompleteLinks() const {
+    std::shared_ptr<AppDomain> d = domain_.lock();
+    if (d && d->completeLinks_ && IsInterpreted()) {
+        d->completeLinks_(*d, static_cast<const ILType&>(*this));
+    } else {
+        linksPending_.store(false, std::memory_order_release);
+    }
 }
 
 bool IType::CanAssignTo(const IType& other) const {
@@ -382,8 +412,8 @@ bool IType::CanAssignTo(const IType& other) const {
         const IType* t = pending.back();
         pending.pop_back();
         if (t == &other) return true;
-        if (t->baseType_) pending.push_back(t->baseType_.get());
-        for (const auto& i : t->interfaces_) pending.push_back(i.get());
+        if (t->BaseType()) pending.push_back(t->BaseType().get());
+        for (const auto& i : t->Interfaces()) pending.push_back(i.get());
     }
     return false;
 }
@@ -411,29 +441,78 @@ uint64_t BodyGeneration() { return bodyGeneration.load(std::memory_order_acquire
 void ILMethod::SetBody(std::shared_ptr<IMethodBody> body) {
     std::lock_guard lock(bodyMutex_);
     body_ = std::move(body);
+    hasBody_.store(body_ != nullptr, std::memory_order_release);
     bodyGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool ILMethod::MayHaveBody() const {
+    if (hasBody_.load(std::memory_order_acquire)) return true;
+    return genericDefinition_ && static_cast<const ILMethod*>(genericDefinition_)->MayHaveBody();
+}
+
+IMethod::~IMethod() {
+    delete kinds_.load(std::memory_order_acquire);
+}
+
+namespace {
+// "!!N" of a constructed generic method as its argument's name.
+std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
+    if (name.size() < 3 || name[0] != '!' || name[1] != '!' || !m.IsGenericInstance()) return name;
+    size_t i = 2;
+    size_t n = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') n = n * 10 + (name[i++] - '0');
+    const auto& args = m.GenericArguments();
+    if (i == 2 || n >= args.size()) return name;
+    return (args[n]->IsInterpreted() ? std::string(kInstanceTypeName) : args[n]->FullName()) +
+           name.substr(i);
+}
+}  // namespace
+
+const IMethod::HostKinds& IMethod::Kinds() const {
+    if (const HostKinds* k = kinds_.load(std::memory_order_acquire)) return *k;
+    auto made = std::make_unique<HostKinds>();
+    for (const Parameter& p : parameters_)
+        made->parameters.push_back(ValueKindOf(EffectiveTypeName(*this, p.typeName)));
+    made->hasResult = HasReturn();
+    if (made->hasResult) {
+        std::string effective = EffectiveTypeName(*this, returnTypeName_);
+        made->result = ValueKindOf(effective);
+        made->resultIsInstance = effective == kInstanceTypeName;
+    }
+    const HostKinds* expected = nullptr;
+    if (kinds_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected;  // another thread's, the same
+}
+
+void IMethod::CopyRecord(const IMethod& from) {
+    name_ = from.name_;
+    declaringType_ = from.declaringType_;
+    parameters_ = from.parameters_;
+    returnTypeName_ = from.returnTypeName_;
+    isStatic_ = from.isStatic_;
+    isVirtual_ = from.isVirtual_;
+    isAbstract_ = from.isAbstract_;
+    isPublic_ = from.isPublic_;
+    isConstructor_ = from.isConstructor_;
+    genericParameterCount_ = from.genericParameterCount_;
+}
+
+void ILMethod::CopyILRecord(const ILMethod& from) {
+    CopyRecord(from);
+    token_ = from.token_;
+    rva_ = from.rva_;
+    flags_ = from.flags_;
+    implFlags_ = from.implFlags_;
+    openMethod_ = from.openMethod_;
+    attributes_ = from.attributes_;
+    genericNames_ = from.genericNames_;
+    module_ = from.module_;
 }
 
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
     auto m = std::make_unique<ILMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
-    m->token_ = token_;
-    m->rva_ = rva_;
-    m->flags_ = flags_;
-    m->implFlags_ = implFlags_;
-    m->openMethod_ = openMethod_;
-    m->attributes_ = attributes_;
-    m->genericNames_ = genericNames_;
-    m->module_ = module_;
+    m->CopyILRecord(*this);
     return m;
 }
 
@@ -441,8 +520,8 @@ const Property* ILType::GetProperty(std::string_view name) const {
     for (const auto& p : properties_) {
         if (p.name == name) return &p;
     }
-    if (baseType_ && baseType_->IsInterpreted()) {
-        return static_cast<const ILType*>(baseType_.get())->GetProperty(name);
+    if (BaseType() && BaseType()->IsInterpreted()) {
+        return static_cast<const ILType*>(BaseType().get())->GetProperty(name);
     }
     return nullptr;
 }
@@ -522,16 +601,7 @@ const InstancePtr& ILType::StaticInstance() const {
 
 std::unique_ptr<IMethod> HostMethod::CloneForArguments() const {
     auto m = std::make_unique<HostMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
+    m->CopyRecord(*this);
     m->implementation_ = implementation_;
     return m;
 }
@@ -803,7 +873,10 @@ std::string Instance::ToString() const {
     if (IMethodPtr m = BoundOverride(*type_, "ToString", 0)) {
         return runtime::TextOf(type_->Domain()->Invoke(*m, CLRInstanceSelf(), {}));
     }
-    return type_->FullName();
+    // As C# names the type: "Box`1[System.Int32]", "Outer+Inner".
+    std::string name = type_->FullName();
+    for (char& c : name) c = c == '<' ? '[' : c == '>' ? ']' : c == '/' ? '+' : c;
+    return name;
 }
 
 runtime::Object Instance::CLRInstanceSelf() const {
@@ -888,17 +961,82 @@ bool PrimitiveBox::Equals(const runtime::IObject& other) const {
            o->bits_.value2 == bits_.value2;
 }
 
+std::string PrimitiveBox::EnumFormat(std::string_view format) const {
+    const int64_t v = SignedValue(kind_, bits_);
+    if (!enumType_ || format.empty() || format == "G" || format == "g") return ToString();
+    if (format == "F" || format == "f") return EnumText(*enumType_, v, true);
+    int bytes = 4;
+    switch (kind_) {
+        case ValueKind::Boolean:
+        case ValueKind::SByte:
+        case ValueKind::Byte:
+            bytes = 1;
+            break;
+        case ValueKind::Int16:
+        case ValueKind::UInt16:
+        case ValueKind::Char:
+            bytes = 2;
+            break;
+        case ValueKind::Int64:
+        case ValueKind::UInt64:
+            bytes = 8;
+            break;
+        default:
+            break;
+    }
+    const uint64_t bits = bytes == 8
+                              ? static_cast<uint64_t>(v)
+                              : static_cast<uint64_t>(v) & ((uint64_t{1} << (8 * bytes)) - 1);
+    if (format == "D" || format == "d")
+        return kind_ == ValueKind::UInt64 ? std::to_string(bits) : std::to_string(v);
+    if (format == "X" || format == "x") {
+        const char* digits = "0123456789ABCDEF";  // "x" too, as Mono prints it
+        std::string out(static_cast<size_t>(2 * bytes), '0');
+        uint64_t rest = bits;
+        for (size_t i = out.size(); i-- > 0; rest >>= 4) out[i] = digits[rest & 15];
+        return out;
+    }
+    runtime::Throw(
+        "System.FormatException",
+        "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
+}
+
 runtime::Object BoxPrimitive(ValueKind kind, const Slot& slot, const ITypePtr& enumType) {
     if (enumType) return std::make_shared<PrimitiveBox>(kind, slot, enumType);
     return BoxSlot(kind, slot);
 }
 
-std::string EnumText(const IType& enumType, int64_t value) {
-    for (const auto& f : enumType.Fields()) {
-        if (!f.isStatic || f.name == "value__") continue;
-        if (f.constant && *f.constant == value) return f.name;
+bool IsFlagsEnum(const IType& enumType) {
+    if (!enumType.IsInterpreted()) return false;
+    for (const auto& a : static_cast<const ILType&>(enumType).Attributes()) {
+        if (a.typeName == "System.FlagsAttribute") return true;
     }
-    return std::to_string(value);
+    return false;
+}
+
+std::string EnumText(const IType& enumType, int64_t value, bool asFlags) {
+    std::vector<std::pair<uint64_t, const std::string*>> named;
+    for (const auto& f : enumType.Fields()) {
+        if (!f.isStatic || f.name == "value__" || !f.constant) continue;
+        if (*f.constant == value) return f.name;
+        named.emplace_back(static_cast<uint64_t>(*f.constant), &f.name);
+    }
+    if (!(asFlags || IsFlagsEnum(enumType)) || value == 0) return std::to_string(value);
+    // The largest named values first take their bits; any bit left over means a plain number.
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    uint64_t rest = static_cast<uint64_t>(value);
+    std::vector<const std::string*> parts;
+    for (const auto& [bits, name] : named) {
+        if (bits != 0 && (rest & bits) == bits) {
+            rest &= ~bits;
+            parts.push_back(name);
+        }
+    }
+    if (rest != 0) return std::to_string(value);
+    std::string s;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : ", ") + **it;
+    return s;
 }
 
 // --- arrays --------------------------------------------------------------------------------------

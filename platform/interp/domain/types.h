@@ -121,7 +121,7 @@ struct Field {
 
 class IMethod {
 public:
-    virtual ~IMethod() = default;
+    virtual ~IMethod();
     IMethod(const IMethod&) = delete;
     IMethod& operator=(const IMethod&) = delete;
 
@@ -155,9 +155,23 @@ public:
     // "NS.Type.Name(System.Int32, System.String)"
     std::string ToString() const;
 
+    // The kinds host calls convert the operands and the result by, worked out from the names at
+    // the first call: a constructed generic method's "!!N" stands for its argument (an interpreted
+    // one as the instance type).
+    struct HostKinds {
+        std::vector<ValueKind> parameters;
+        bool hasResult = false;
+        ValueKind result = ValueKind::Object;
+        bool resultIsInstance = false;  // an interpreted struct comes back unboxed
+    };
+    const HostKinds& Kinds() const;
+
 protected:
     IMethod() = default;
     virtual std::unique_ptr<IMethod> CloneForArguments() const = 0;
+    // Copies the record every method has (name, owner, signature, flags, generic parameter
+    // count); the one place that lists it, so that copies do not drift apart.
+    void CopyRecord(const IMethod& from);
 
     std::string name_;
     IType* declaringType_ = nullptr;
@@ -177,6 +191,7 @@ private:
     friend struct exec::ExecAccess;
     mutable std::mutex instancesMutex_;
     mutable std::map<std::string, std::unique_ptr<IMethod>> instances_;
+    mutable std::atomic<const HostKinds*> kinds_{nullptr};  // owned, made once
 };
 
 class IType : public std::enable_shared_from_this<IType> {
@@ -191,8 +206,14 @@ public:
     const std::string& FullName() const { return fullName_; }
     virtual bool IsInterpreted() const = 0;
 
-    const ITypePtr& BaseType() const { return baseType_; }
-    const std::vector<ITypePtr>& Interfaces() const { return interfaces_; }
+    const ITypePtr& BaseType() const {
+        if (linksPending_.load(std::memory_order_acquire)) CompleteLinks();
+        return baseType_;
+    }
+    const std::vector<ITypePtr>& Interfaces() const {
+        if (linksPending_.load(std::memory_order_acquire)) CompleteLinks();
+        return interfaces_;
+    }
     // The enclosing type of a nested type, else null.
     ITypePtr DeclaringType() const { return declaringType_.lock(); }
     bool IsValueType() const { return isValueType_; }
@@ -212,6 +233,10 @@ public:
     // then its base types; interpreted types stop at their first host base. Null when none.
     IMethodPtr GetMethod(std::string_view name, int parameterCount = -1,
                          bool declaredOnly = false) const;
+    // The method implementing an interface member of that name and parameter count, as host
+    // code that holds no interface method looks it up: GetMethod's, else an explicit
+    // implementation ("NS.IFace<T>.Name") in this type or its base types.
+    IMethodPtr GetInterfaceMethod(std::string_view name, int parameterCount) const;
     // The declared method with exactly these parameter type names (and, when >= 0, that many
     // generic parameters).
     IMethodPtr GetDeclaredMethod(std::string_view name, const std::vector<std::string>& paramTypes,
@@ -262,6 +287,13 @@ protected:
     int instanceFieldCount_ = 0;  // including interpreted base classes
     int staticFieldCount_ = 0;
     std::weak_ptr<AppDomain> domain_;
+    // Set while the base and interfaces still stand for generic instances not yet constructed:
+    // they are made on first use, as a base may name ever deeper instances of the type itself.
+    mutable std::atomic<bool> linksPending_{false};
+    mutable bool linksResolving_ = false;
+
+private:
+    void CompleteLinks() const;
 };
 
 // --- interpreted types ---------------------------------------------------------------------------
@@ -286,11 +318,16 @@ public:
     // The body that runs when the method is invoked; null until one is bound.
     std::shared_ptr<IMethodBody> Body() const;
     void SetBody(std::shared_ptr<IMethodBody> body);
+    // False when no body is bound to the method nor to its generic definition; without the lock.
+    bool MayHaveBody() const;
 
 private:
     friend class AppDomain;
     friend struct exec::ExecAccess;
     std::unique_ptr<IMethod> CloneForArguments() const override;
+    // The method record and the interpreted one (token, flags, attributes, module, open method);
+    // not the body.
+    void CopyILRecord(const ILMethod& from);
 
     uint32_t token_ = 0;
     uint32_t rva_ = 0;
@@ -301,6 +338,7 @@ private:
     std::vector<std::string> genericNames_;
     std::shared_ptr<const metadata::ModuleInfo> module_;
     std::shared_ptr<IMethodBody> body_;
+    std::atomic<bool> hasBody_{false};  // body_ is set
     mutable std::mutex bodyMutex_;
 };
 
@@ -565,6 +603,8 @@ public:
     const ITypePtr& EnumType() const { return enumType_; }
     // Number text (a char as its UTF-8 text; an enum as its member name, or the number).
     std::string ToString() const override;
+    // An enum's text in a standard enum format ("G", "D", "X", "F"); FormatException else.
+    std::string EnumFormat(std::string_view format) const;
     std::string TypeName() const override;
     bool Equals(const runtime::IObject& other) const override;
 
@@ -579,7 +619,8 @@ private:
 runtime::Object BoxPrimitive(ValueKind kind, const Slot& slot, const ITypePtr& enumType = nullptr);
 
 // The name of an enum member with this value, or the number text.
-std::string EnumText(const IType& enumType, int64_t value);
+// A value's name, names joined by ", " for a [Flags] enum (or asFlags), else the number.
+std::string EnumText(const IType& enumType, int64_t value, bool asFlags = false);
 
 // An array as interpreted code holds it: element type and elements. Primitive elements are
 // stored unboxed, packed by their size; others as objects (struct elements as their values).

@@ -88,6 +88,18 @@ bool DerivesFromHostException(const IType* t) {
     return false;
 }
 
+// Whether a host method has code to run (its own or a registered redirection).
+bool HasHostBody(AppDomain& d, const IMethod& m) {
+    auto* h = dynamic_cast<const HostMethod*>(&m);
+    return h && (h->Implementation() || d.FindRedirection(m));
+}
+
+// A host collection class (an interpreted class deriving one keeps one as its host base).
+bool IsHostCollection(const IType& t) {
+    return !t.IsInterpreted() && !t.IsValueType() && !t.IsInterface() &&
+           (t.Namespace() == "System.Collections.Generic" || t.Namespace() == "System.Collections");
+}
+
 class Decoder {
 public:
     Decoder(AppDomain& d, const ILMethod& m)
@@ -141,9 +153,11 @@ private:
             const int64_t t = static_cast<int64_t>(pc) + rel;
             return t < 0 || t > INT32_MAX ? int32_t{-1} : static_cast<int32_t>(t);
         };
+        uint32_t start = 0;  // a prefixed instruction starts at its first prefix
         while (pc < code.size()) {
             RawInsn ins;
-            ins.offset = static_cast<uint32_t>(pc);
+            if (!prefixed) start = static_cast<uint32_t>(pc);
+            ins.offset = start;
             uint16_t op = u8();
             if (op == 0xFE) op = static_cast<uint16_t>(0xFE00 | u8());
             ins.opcode = op;
@@ -295,8 +309,9 @@ private:
                               ? nullptr
                               : r_.Type(mi->signature.returnType);
             hasReturn_ = mi->signature.returnType.element != ElementType::Void;
-            returnKind_ = KindOf(rt.get());
-            returnType_ = TypeS(rt, false);
+            returnsRef_ = mi->signature.returnByRef;
+            returnKind_ = returnsRef_ ? K::Obj : KindOf(rt.get());
+            returnType_ = TypeS(rt, returnsRef_);
         }
         out_->argCount = static_cast<int>(argTypes_.size());
         for (size_t l = 0; l < body.locals.size(); ++l) {
@@ -374,6 +389,8 @@ private:
 
     void Verify() {
         out_->code.assign(raw_.size(), Insn{OP_INVALID, 0, 0, 0, 0, nullptr});
+        out_->ilOffsets.clear();
+        for (const auto& r : raw_) out_->ilOffsets.push_back(r.offset);
         state_.assign(raw_.size(), std::nullopt);
         if (raw_.empty()) Bad("the body is empty");
         Join(0, Stack{}, 0);
@@ -519,6 +536,18 @@ private:
         return t;
     }
 
+    // The T of a Nullable<T> type token, else null.
+    ITypePtr NullableArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 ||
+            (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.definitionName != "System.Nullable`1" ||
+            sig.genericArguments.size() != 1)
+            return nullptr;
+        return r_.Type(sig.genericArguments[0]);
+    }
+
     // The interpreted enum T of a Nullable<T> type token (host generic names lose it).
     ITypePtr NullableEnumArgument(uint32_t token) {
         if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 || (token & 0xffffff) > module_.typeSpecs.size())
@@ -550,6 +579,8 @@ private:
     void Step(size_t i, Stack& s);
     void EmitCall(size_t i, Stack& s, uint16_t opcode);
     void EmitUnknownCall(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, uint32_t token);
+    const metadata::MemberRefInfo* HostMemberRef(uint32_t token);
+    void EmitMissingMember(size_t i, const metadata::MemberRefInfo& mr);
     const metadata::MethodSig* CallSignature(uint32_t token, const IMethod& m, GenericContext& ctx);
     void ClassifyCall(CallSite& cs, const IMethod& m, const IType* declaring, const ITypePtr& declaringPtr);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
@@ -569,17 +600,66 @@ private:
     std::vector<SType> argTypes_, localTypes_;
     std::vector<K> argKinds_, localKinds_;
     bool hasReturn_ = false;
+    bool returnsRef_ = false;
     K returnKind_ = K::Obj;
     SType returnType_;
     std::vector<std::optional<Stack>> state_;
     std::vector<int32_t> work_;
 };
 
+// The member reference a token names when it is one of a host type (a MethodSpec's generic
+// method counts), else null.
+const metadata::MemberRefInfo* Decoder::HostMemberRef(uint32_t token) {
+    if ((token >> 24) == 0x2B && (token & 0xffffff) > 0 &&
+        (token & 0xffffff) <= module_.methodSpecs.size())
+        token = module_.methodSpecs[(token & 0xffffff) - 1].method;
+    if ((token >> 24) != 0x0A || (token & 0xffffff) == 0 ||
+        (token & 0xffffff) > module_.memberReferences.size())
+        return nullptr;
+    const auto& mr = module_.memberReferences[(token & 0xffffff) - 1];
+    ITypePtr owner = r_.Type(mr.parent);
+    return owner && !owner->IsInterpreted() ? &mr : nullptr;
+}
+
+// An instruction that raises MissingFieldException or MissingMethodException naming mr.
+void Decoder::EmitMissingMember(size_t i, const metadata::MemberRefInfo& mr) {
+    std::string name = mr.parent.fullName + "." + mr.name;
+    if (!mr.isField) {
+        name += "(";
+        for (size_t k = 0; k < mr.methodSignature.parameters.size(); ++k)
+            name += (k ? ", " : "") + mr.methodSignature.parameters[k].type.fullName;
+        name += ")";
+    }
+    out_->messages.push_back(std::make_unique<std::string>(std::move(name)));
+    Insn& in = Emit(i, OP_MISSING);
+    in.p = out_->messages.back().get();
+    in.k = mr.isField ? 1 : 0;
+}
+
 void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
     ITypePtr owner;
     const Field* f = r_.FieldToken(static_cast<uint32_t>(raw_[i].operand), &owner);
-    if (!f) Bad("bad field token at " + At(i));
-    ITypePtr ft = f->type.lock();
+    if (!f) {
+        const metadata::MemberRefInfo* mr = HostMemberRef(static_cast<uint32_t>(raw_[i].operand));
+        if (!mr || !mr->isField) Bad("bad field token at " + At(i));
+        // A host field nobody bound: the access fails when it runs; what follows it is
+        // checked with the field's declared type.
+        const bool isStatic = op == 0x7E || op == 0x7F || op == 0x80;
+        if (op == 0x7D || op == 0x80) Pop(s, i);  // the value stored
+        if (!isStatic) {
+            SType o = Pop(s, i);
+            if (o.st != ST::O && o.st != ST::Ref && o.st != ST::S)
+                Bad("field access of a non-object at " + At(i));
+        }
+        ITypePtr ft = r_.Type(mr->fieldType);
+        if (op == 0x7C || op == 0x7F)
+            Push(s, SType{ST::Ref, ft}, i);
+        else if (op != 0x7D && op != 0x80)
+            Push(s, TypeS(ft, false), i);
+        EmitMissingMember(i, *mr);
+        return;
+    }
+    ITypePtr ft = owner ? FieldTypeOf(d_, *owner, *f) : f->type.lock();
     if (!ft && !f->typeName.empty()) ft = d_.GetType(f->typeName);
     K k = KindOf(ft.get());
     if (f->kind != ValueKind::Object && k == K::Obj) k = KindOf(d_.GetType(f->typeName).get());
@@ -694,9 +774,12 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             ITypePtr rt = callee.Type(sig->returnType);
             cs->resultType = rt;
             cs->resultKind = KindOf(rt.get());
-            bool byRefReturn = false;
-            (void)byRefReturn;
-            Push(s, TypeS(rt, false), i);
+            if (sig->returnByRef) {
+                // The reference comes back as it is (its owner and place).
+                if (!m->IsInterpreted()) Bad("a host method returning a reference at " + At(i));
+                cs->resultKind = K::Obj;
+            }
+            Push(s, TypeS(rt, sig->returnByRef), i);
         }
         ClassifyCall(*cs, *m, declaring, declaringPtr);
     }
@@ -765,9 +848,14 @@ void Decoder::ClassifyCall(CallSite& cs, const IMethod& m, const IType* declarin
         cs.special = DerivesFromHostException(declaring) ? CallSite::Special::HostBaseCtor
                                                          : CallSite::Special::ObjectCtor;
         if (m_.DeclaringType() && !m_.DeclaringType()->IsInterpreted()) cs.special = CallSite::Special::None;
-        if (declaring->IsValueType()) {
-            // Initialising a host value in place: made as by newobj, then stored.
-            cs.special = CallSite::Special::HostValueCtor;
+        const bool collectionBase = cs.special == CallSite::Special::ObjectCtor &&
+                                    IsHostCollection(*declaring) && !d_.FindAdaptor(*declaring) &&
+                                    HasHostBody(d_, m);
+        if (declaring->IsValueType() || collectionBase) {
+            // Initialising a host value in place, or the host collection an interpreted class
+            // derives from: made as by newobj, then stored.
+            cs.special = declaring->IsValueType() ? CallSite::Special::HostValueCtor
+                                                  : CallSite::Special::HostBaseObject;
             auto n = std::make_shared<CallSite>();
             n->method = cs.method;
             n->newobj = true;
@@ -884,8 +972,8 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         ITypePtr rt = callee.Type(sig.returnType);
         cs->hasResult = true;
         cs->resultType = rt;
-        cs->resultKind = KindOf(rt.get());
-        Push(s, TypeS(rt, false), i);
+        cs->resultKind = sig.returnByRef ? K::Obj : KindOf(rt.get());
+        Push(s, TypeS(rt, sig.returnByRef), i);
     }
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
@@ -996,6 +1084,7 @@ void Decoder::Step(size_t i, Stack& s) {
                 Store(i, Pop(s, i), returnType_, "a result");
                 in.a = 1;
                 in.k = static_cast<uint8_t>(returnKind_);
+                in.k2 = returnsRef_ ? 1 : 0;  // checked when it runs: not into the frame itself
             }
             if (!s.empty()) Bad("the stack is not empty at ret at " + At(i));
             fallsThrough = false;
@@ -1208,7 +1297,7 @@ void Decoder::Step(size_t i, Stack& s) {
             } catch (const runtime::ManagedError&) {
                 Bad("bad string token at " + At(i));
             }
-            out_->constants.push_back(runtime::Box(std::move(text)));
+            out_->constants.push_back(d_.Intern(text));
             in.op = OP_LDSTR;
             in.p = &out_->constants.back();
             Push(s, SType{ST::O, nullptr}, i);
@@ -1220,6 +1309,11 @@ void Decoder::Step(size_t i, Stack& s) {
             if (v.st != ST::O) Bad("cast of a non-object at " + At(i));
             in.op = op == 0x74 ? OP_CASTCLASS : OP_ISINST;
             in.p = t.get();
+            // A nullable's value is null or the box of its argument's type.
+            if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(a);
+                in.p = a.get();
+            }
             Push(s, SType{ST::O, t}, i);
             break;
         }
@@ -1252,6 +1346,14 @@ void Decoder::Step(size_t i, Stack& s) {
             in.op = OP_UNBOX_ANY;
             in.p = t.get();
             in.k = static_cast<uint8_t>(KindOf(t.get()));
+            if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand));
+                a && in.k == static_cast<uint8_t>(K::Obj)) {
+                // Null, or a box of exactly the argument's type, which stays the value.
+                out_->types.push_back(a);
+                in.p = a.get();
+                in.k = static_cast<uint8_t>(KindOf(a.get()));
+                in.k2 = 1;
+            }
             Push(s, TypeS(t, false), i);
             break;
         }
@@ -1338,8 +1440,15 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0xFE06: case 0xFE07: {  // ldftn, ldvirtftn
             IMethodPtr mm = r_.MethodToken(static_cast<uint32_t>(ri.operand));
-            if (!mm) Bad("bad method token at " + At(i));
+            const metadata::MemberRefInfo* missing =
+                mm ? nullptr : HostMemberRef(static_cast<uint32_t>(ri.operand));
+            if (!mm && (!missing || missing->isField)) Bad("bad method token at " + At(i));
             if (op == 0xFE07 && Pop(s, i).st != ST::O) Bad("ldvirtftn of a non-object at " + At(i));
+            if (missing) {
+                EmitMissingMember(i, *missing);
+                Push(s, SType{ST::Fn, nullptr}, i);
+                break;
+            }
             auto cs = std::make_unique<CallSite>();
             cs->method = mm;
             in.op = op == 0xFE06 ? OP_LDFTN : OP_LDVIRTFTN;

@@ -129,14 +129,16 @@ struct CallSite {
         DelegateRemove,
         InitializeArray,
         GetTypeFromHandle,
-        Missing,  // a host member nobody described
-        Interlocked,      // System.Threading.Interlocked members over a reference
-        HostValueCtor,    // a host value type's constructor called on an address
-        CreateInstance,   // Activator.CreateInstance<T>()
+        Missing,         // a host member nobody described
+        Interlocked,     // System.Threading.Interlocked members over a reference
+        HostValueCtor,   // a host value type's constructor called on an address
+        HostBaseObject,  // a host collection base's constructor: makes the instance's host base
+        CreateInstance,  // Activator.CreateInstance<T>()
     } special = Special::None;
     const std::string* message = nullptr;  // Missing: the member's text
     std::string missingName;               // Missing: the member's name
-    std::shared_ptr<CallSite> asNewobj;    // HostValueCtor: the same constructor as newobj
+    // HostValueCtor, HostBaseObject: the same constructor as newobj.
+    std::shared_ptr<CallSite> asNewobj;
 };
 
 struct LeaveInfo {
@@ -162,6 +164,7 @@ struct Insn {
 struct Compiled {
     const IMethod* method = nullptr;
     std::vector<Insn> code;
+    std::vector<uint32_t> ilOffsets;  // per instruction, for stack traces
     std::vector<Clause> clauses;
     int argCount = 0;  // with this
     int localCount = 0;
@@ -189,9 +192,26 @@ struct TypeInfoX {
     std::atomic<std::thread::id> runner;
 };
 
+// What a call of a method from host code needs, resolved at its first such call.
+struct HostEntry {
+    Compiled* code = nullptr;  // null: the method has no CIL
+    bool structSelf = false;   // the receiver is an interpreted struct, passed by reference
+    bool valueSelf = false;    // the receiver is a primitive value, passed by reference
+    K selfKind = K::Obj;
+    std::vector<K> params;  // by-reference parameters as Obj
+    bool hasReturn = false;
+    K ret = K::Obj;
+    ITypePtr retType;
+};
+
+// A number no other domain state has had, so that caches of a state gone never match another.
+uint64_t NextStateSerial();
+
 struct DomainState {
     std::recursive_mutex mutex;
+    const uint64_t serial = NextStateSerial();
     std::unordered_map<const IMethod*, std::unique_ptr<Compiled>> compiled;
+    std::unordered_map<const IMethod*, std::unique_ptr<HostEntry>> entries;
     std::unordered_map<const IType*, std::unique_ptr<TypeInfoX>> typeInfo;
     std::unordered_map<std::string, ITypePtr> generics;  // constructed interpreted types
     std::unordered_map<std::string, ITypePtr> arrays;    // array types by name
@@ -220,6 +240,8 @@ struct ExecAccess {
                               Resolver* r);
     static std::unique_ptr<ILMethod> ConstructMethod(const ILMethod& src, Resolver* r);
     static void MapProperties(ILType& t, const ILType& def);
+    // Makes the base and interfaces a type names (generic instances) on its first use.
+    static void CompleteLinks(AppDomain& d, const ILType& t);
     // Breaks the links a dying domain's executor state holds in cycles (constructed types and
     // their static fields) and frees it.
     static void Release(AppDomain& d);
@@ -282,6 +304,9 @@ public:
     Resolver(AppDomain& d, const metadata::ModuleInfo& m, GenericContext ctx)
         : domain_(d), module_(m), ctx_(std::move(ctx)) {}
     ITypePtr Type(const metadata::SigType& sig);
+    // The full name Type(sig) has, without making the generic instances it names; empty when
+    // unknown. *interpreted says whether it names an interpreted type.
+    std::string Name(const metadata::SigType& sig, bool* interpreted = nullptr);
     ITypePtr TypeToken(uint32_t token);
     IMethodPtr MethodToken(uint32_t token);
     const Field* FieldToken(uint32_t token, ITypePtr* owner);
@@ -297,6 +322,10 @@ private:
     const metadata::ModuleInfo& module_;
     GenericContext ctx_;
 };
+
+// The type of a field of the owner (a constructed type makes its reference fields' types when
+// code first uses them).
+ITypePtr FieldTypeOf(AppDomain& d, const IType& owner, const Field& f);
 
 // The generic context a method's body runs in.
 GenericContext ContextOf(const IMethod& m);

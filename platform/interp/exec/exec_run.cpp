@@ -1,5 +1,6 @@
 // The run loop: frames on the thread's value stack, calls (interpreted, host, delegates),
 // exceptions with their clause tables, and the executor as the domain's default body.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,14 @@ namespace {
 constexpr size_t kValueStackSize = 1 << 18;
 constexpr size_t kMaxFrames = 12000;
 constexpr int kMaxNesting = 160;
+
+// The value an unbox of a primitive hands out a reference to. The reference holds it in its
+// object part, so it lives as long as any copy of the reference.
+struct UnboxedValue final : runtime::IObject {
+    Value value;
+    std::string ToString() const override { return "interp.UnboxedValue"; }
+    std::string TypeName() const override { return "interp.UnboxedValue"; }
+};
 
 // Where an exception will be handled: a frame and a clause (none: not in this run).
 struct Target {
@@ -58,8 +67,6 @@ struct ThreadState {
     size_t depth = 0;
     Value* free = nullptr;  // the first value no frame uses
     int nesting = 0;
-    Value scratch[8];
-    int scratchNext = 0;
     // The interpreted exception a host exception carrier stands for.
     std::unordered_map<const runtime::Exception*, std::weak_ptr<const runtime::IObject>> carriers;
 };
@@ -567,26 +574,35 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
             }
             if (!ok) Overflow();
         }
+        // Out-of-range and NaN values give what x64 code gives: the truncating conversion's
+        // "indefinite" minimum, narrowed to the target.
+        auto i32 = [](double x) -> int64_t {
+            return x > -2147483649.0 && x < 2147483648.0 ? static_cast<int64_t>(x) : INT32_MIN;
+        };
+        auto i64 = [](double x) -> int64_t {
+            return x >= -9223372036854775808.0 && x < 9223372036854775808.0
+                       ? static_cast<int64_t>(x)
+                       : INT64_MIN;
+        };
         int64_t v;
-        // Out of range, the results are the x64 runtime's: int and the small types take the low
-        // bits of INT32_MIN, long INT64_MIN, uint the low bits of the 64-bit result, and ulong
-        // 0 for NaN and values from 2^64 up.
-        const bool narrow = k == K::I4 || k == K::I2 || k == K::I1 || k == K::U2 || k == K::U1;
-        if (std::isnan(d)) {
-            v = k == K::I8 ? INT64_MIN : (k == K::U4 || k == K::U8 ? 0 : INT32_MIN);
-        } else if (k == K::U8 || k == K::U4) {
-            if (d <= -1.0) {
-                v = k == K::U4 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<int64_t>(d))) : static_cast<int64_t>(d);
-            } else if (d >= 18446744073709551616.0 || (k == K::U4 && d >= 9223372036854775808.0)) {
-                v = 0;
-            } else {
-                v = static_cast<int64_t>(static_cast<uint64_t>(d));
-            }
-        } else if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
-            v = narrow ? INT32_MIN : INT64_MIN;
-        } else {
-            v = static_cast<int64_t>(d);
-            if (narrow && (v > INT32_MAX || v < INT32_MIN)) v = INT32_MIN;
+        switch (k) {
+            case K::I8:
+                v = i64(d);
+                break;
+            case K::U4:
+                v = i64(d);
+                break;
+            case K::U8:
+                if (std::isnan(d))
+                    v = 0;
+                else if (d >= 9223372036854775808.0)
+                    v = i64(d - 9223372036854775808.0) ^ INT64_MIN;
+                else
+                    v = i64(d);
+                break;
+            default:
+                v = i32(d);
+                break;
         }
         out.i = Normalize(k, v);
         return out;
@@ -600,7 +616,6 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
         out.SetD(d);
         return out;
     }
-    if (from == ST::I4 && !unsignedSrc && (k == K::U8) && !checked) v = static_cast<int64_t>(static_cast<uint32_t>(static_cast<int32_t>(v))) == v ? v : v;
     out.i = ConvInt(v, k, checked, unsignedSrc);
     return out;
 }
@@ -694,10 +709,92 @@ runtime::Object ManagedOf(ThreadState& ts, const runtime::ExceptionPtr& e) {
     return obj;
 }
 
-void SetTrace(ThreadState& ts, Interpreter& intp, const runtime::Object& exc, bool overwrite) {
+// One trace line as C# runtimes print it: "  at Ns.Outer+Inner.M (System.Int32 x) [0x0000b] in
+// <mvid>:0".
+// A method of a constructed generic type or a generic method instance prints as its definition.
+const IMethod& DefinitionOf(const IMethod& m) {
+    const IMethod* d = m.GenericDefinition() ? m.GenericDefinition() : &m;
+    auto* im = dynamic_cast<const ILMethod*>(d);
+    auto* owner = dynamic_cast<const ILType*>(d->DeclaringType());
+    if (!im || !owner || !owner->GenericTypeDefinition()) return *d;
+    for (const IMethodPtr& c : owner->GenericTypeDefinition()->Methods()) {
+        auto* cm = dynamic_cast<const ILMethod*>(c.get());
+        if (cm && cm->Token() == im->Token() && cm->Module() == im->Module()) return *cm;
+    }
+    return *d;
+}
+
+std::string TraceLine(const Frame& fr, int32_t at) {
+    static const char* kHex = "0123456789abcdef";
+    const IMethod& m = DefinitionOf(*fr.method);
+    std::string s = "  at ";
+    if (const IType* t = m.DeclaringType()) {
+        std::string name = t->FullName();
+        std::replace(name.begin(), name.end(), '/', '+');
+        const auto& generic = t->GenericParameters();
+        if (!generic.empty() && name.find('[') == std::string::npos &&
+            name.find('<') == std::string::npos) {
+            name += "[";
+            for (size_t k = 0; k < generic.size(); ++k) name += (k ? "," : "") + generic[k];
+            name += "]";
+        }
+        s += name + ".";
+    }
+    s += m.Name();
+    if (auto* im = dynamic_cast<const ILMethod*>(&m); im && !im->GenericParameterNames().empty()) {
+        const auto& names = im->GenericParameterNames();
+        s += "[";
+        for (size_t k = 0; k < names.size(); ++k) s += (k ? "," : "") + names[k];
+        s += "]";
+    }
+    s += " (";
+    for (size_t k = 0; k < m.Parameters().size(); ++k) {
+        const Parameter& p = m.Parameters()[k];
+        if (k) s += ", ";
+        s += p.typeName + (p.byRef && (p.typeName.empty() || p.typeName.back() != '&') ? "&" : "");
+        if (!p.name.empty()) s += " " + p.name;
+    }
+    uint32_t offset = 0;
+    if (fr.code && at >= 0 && static_cast<size_t>(at) < fr.code->ilOffsets.size())
+        offset = fr.code->ilOffsets[static_cast<size_t>(at)];
+    char off[8];
+    for (int k = 4; k >= 0; --k, offset >>= 4) off[k] = kHex[offset & 15];
+    off[5] = 0;
+    s += ") [0x" + std::string(off) + "] in <";
+    if (m.IsInterpreted()) {
+        if (const auto& mod = static_cast<const ILMethod&>(m).Module()) {
+            // The GUID's text form: its first three fields are little-endian.
+            static constexpr int kOrder[16] = {3, 2, 1,  0,  5,  4,  7,  6,
+                                               8, 9, 10, 11, 12, 13, 14, 15};
+            for (int k : kOrder) {
+                s += kHex[mod->mvid[static_cast<size_t>(k)] >> 4];
+                s += kHex[mod->mvid[static_cast<size_t>(k)] & 15];
+            }
+        }
+    }
+    return s + ">:0 ";
+}
+
+// The trace of an exception raised at from in the top frame and caught at depth lo (0: not
+// caught in this run): the frames it leaves, innermost first. A rethrow keeps the trace it
+// had and adds the frames it leaves now, below the rethrowing one.
+void RecordTrace(ThreadState& ts, const runtime::Object& exc, size_t lo, int32_t from,
+                 bool rethrow) {
     runtime::ExceptionPtr e = ExceptionOf(ts, exc);
-    if (overwrite || !e->Data().count("StackTrace"))
-        e->Data()["StackTrace"] = runtime::Box(intp.StackTraceText());
+    std::string text;
+    size_t hi = ts.depth;
+    if (rethrow) {
+        text = e->StackTrace();
+        --hi;
+    }
+    for (size_t fi = hi; fi-- > lo;) {
+        const Frame& fr = ts.frames[fi];
+        if (!fr.method) continue;
+        if (!text.empty()) text += "\n";
+        text += TraceLine(fr, fi + 1 == ts.depth ? from : fr.pc - 1);
+    }
+    e->Data().erase("StackTrace");
+    e->SetStackTrace(std::move(text));
 }
 
 bool Catches(AppDomain& d, const runtime::Object& exc, const IType& type) {
@@ -819,6 +916,28 @@ void Machine::DomainCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     if (cs.hasResult) args[0] = FromObject(result, cs.resultKind);
 }
 
+namespace {
+
+// Whether a host method called on an interpreted instance runs on the instance's host base: its
+// base class's members do; System.Object's do only for an exception (a collection's instance
+// keeps its own type name and identity).
+bool RunsOnHostBase(const Instance& inst, const IMethod& target) {
+    if (!inst.HostBase() || target.Name() == "GetType") return false;
+    const IType* declaring = target.DeclaringType();
+    return !declaring || declaring->FullName() != "System.Object" ||
+           dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
+}
+
+// Whether an interpreted instance passed to a host parameter of that type goes as its host
+// collection base (the host reads the collection; an object parameter keeps the instance).
+bool PassesHostBase(const Instance& inst, const IType* param) {
+    return inst.HostBase() && param && !param->IsInterpreted() && !param->IsValueType() &&
+           param->FullName() != "System.Object" && param->FullName() != kInstanceTypeName &&
+           !dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
+}
+
+}  // namespace
+
 void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Interpreter::Mark mark = intp_.Save();
     struct Restore {
@@ -829,6 +948,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Slot* esp = intp_.Esp();
     // Places for the values that by-reference operands refer to.
     std::vector<std::pair<int, int32_t>> temps;  // operand, temp slot index
+    std::vector<Slot> pushed;                    // what each temp held before the call
     for (int k = 0; k < cs.argc; ++k) {
         if (!cs.argByRef[static_cast<size_t>(k)]) continue;
         const Value& r = args[k];
@@ -843,6 +963,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 esp = intp_.PushObject(esp, p->o, pk != K::Struct && !(cs.argTypes[static_cast<size_t>(k)] && cs.argTypes[static_cast<size_t>(k)]->IsValueType()));
             }
             temps.emplace_back(k, idx);
+            pushed.push_back(esp[-1]);
         }
     }
     Slot* base = esp;
@@ -855,7 +976,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             if (v.i == 0) {
                 // An object receiver (a boxed value or a reference type).
                 runtime::Object o = v.o;
-                if (k == 0 && IsInst(o) && AsInst(o)->HostBase() && target->Name() != "GetType") o = AsInst(o)->HostBase();
+                if (k == 0 && IsInst(o) && RunsOnHostBase(*AsInst(o), *target))
+                    o = AsInst(o)->HostBase();
                 esp = intp_.PushObject(esp, o, !(type && type->IsValueType() && !type->IsInterpreted()));
             } else if ((v.i & 3) == kRefSlot) {
                 esp = intp_.PushNull(esp);
@@ -883,13 +1005,15 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         } else {
             // A receiver declared as a value type but kept as an object comes by reference.
             runtime::Object o = v.i != 0 ? ObjectOf(v) : v.o;
-            if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) && AsInst(o)->HostBase() &&
-                target->Name() != "GetType")
+            if (k == 0 && target->HasThis() && !cs.newobj && IsInst(o) &&
+                RunsOnHostBase(*AsInst(o), *target))
+                o = AsInst(o)->HostBase();
+            else if (IsInst(o) && PassesHostBase(*AsInst(o), type))
                 o = AsInst(o)->HostBase();
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
             // goes through that type's registered converter.
-            if (type && o && type->FullName() != o->TypeName() && dynamic_cast<const Delegate*>(o.get())) {
+            if (type && o && typeid(*o) == typeid(Delegate) && type->FullName() != o->TypeName()) {
                 if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
                     o = (*conv)(o);
             }
@@ -901,7 +1025,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
     Slot* ret = intp_.Call(*target, esp, cs.newobj);
     ts_.free = saved;
     // Write back what by-reference operands now hold.
-    for (const auto& [k, idx] : temps) {
+    for (size_t n = 0; n < temps.size(); ++n) {
+        const auto& [k, idx] = temps[n];
         auto* p = reinterpret_cast<Value*>(args[k].i);
         K pk = KindOf(cs.argTypes[static_cast<size_t>(k)].get());
         Slot* s = intp_.SlotAt(idx);
@@ -909,9 +1034,19 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             Slot* f = intp_.Follow(s);
             *p = FromSlot(*f, pk);
         } else {
-            runtime::Object o = intp_.ToObject(s);
+            // A host value kept as a box (a nullable's value) went in as bare bits: unchanged
+            // bits keep the box, changed ones take its kind.
+            const Slot& before = pushed[n];
+            Slot* f = intp_.Follow(s);
+            const bool bits = f->kind == SlotKind::Integer || f->kind == SlotKind::Long ||
+                              f->kind == SlotKind::Float || f->kind == SlotKind::Double;
+            if (bits && p->o && f->kind == before.kind && f->value == before.value &&
+                f->value2 == before.value2)
+                continue;
+            runtime::Object o =
+                bits && p->o ? intp_.ToObject(s, ValueKindOf(p->o->TypeName())) : intp_.ToObject(s);
             p->i = 0;
-            p->o = pk == K::Struct ? o : o;
+            p->o = o;
         }
     }
     if (!cs.hasResult) return;
@@ -929,6 +1064,13 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         runtime::Object o = intp_.ToObject(base);
         if (MaybeAdaptor(o.get())) {
             if (InstancePtr hot = HotInstanceOf(o)) o = hot;
+        }
+        // The host object of an interpreted exception (an inner exception) stands for it.
+        if (!ts_.carriers.empty()) {
+            if (auto* e = dynamic_cast<const runtime::Exception*>(o.get());
+                e && ts_.carriers.count(e))
+                o = ManagedOf(ts_, std::const_pointer_cast<runtime::Exception>(
+                                       std::static_pointer_cast<const runtime::Exception>(o)));
         }
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
@@ -1027,6 +1169,15 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
             CallSite& n = *cs.asNewobj;
             HostCall(n, n.method, args + 1);
             StoreRef(args[0], std::move(args[1]), n.resultKind);
+            for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
+            sp = args;
+            return;
+        }
+        case CallSite::Special::HostBaseObject: {
+            CallSite& n = *cs.asNewobj;
+            Instance* inst = CheckedInst(args[0].o);
+            HostCall(n, n.method, args + 1);
+            inst->SetHostBase(std::move(args[1].o));
             for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
             sp = args;
             return;
@@ -1151,6 +1302,7 @@ Value Machine::Loop(Value* startSp) {
     int32_t startClause = 0;
     Target handler;
     bool raised = false;
+    enum class Trace : uint8_t { Kept, Fresh, Rethrow } trace = Trace::Kept;
 
     // Nested runs (type initialisers, host calls that call back) start above the frame.
     auto reload = [&]() {
@@ -1168,6 +1320,12 @@ Value Machine::Loop(Value* startSp) {
                     case OP_NOP: break;
                     case OP_INVALID:
                         InvalidProgram(*f->method, *static_cast<std::string*>(in.p));
+                    case OP_MISSING:
+                        if (in.k)
+                            Raise("System.MissingFieldException",
+                                  "Field not found: " + *static_cast<std::string*>(in.p));
+                        Raise("System.MissingMethodException",
+                              "Method not found: " + *static_cast<std::string*>(in.p));
                     case OP_LD: {
                         const Value& s = L[in.a];
                         sp->i = s.i;
@@ -1815,6 +1973,19 @@ Value Machine::Loop(Value* startSp) {
                         if (in.a) result = std::move(sp[-1]);
                         Frame& done = ts_.frames[ts_.depth - 1];
                         bool entry = done.entry;
+                        if (in.k2) {
+                            // A returned reference must outlive the frame: a slot only of a
+                            // caller (the frame's own are reused), and nothing the host could read.
+                            const auto* at = reinterpret_cast<const Value*>(result.i);
+                            if ((result.i & 3) == kRefSlot && result.i != 0 &&
+                                (at < ts_.stack.data() || at >= done.base))
+                                InvalidProgram(
+                                    *f->method,
+                                    "a returned reference to the method's own argument or local");
+                            if (entry)
+                                Raise("System.NotSupportedException",
+                                      "a reference returned to the host");
+                        }
                         Frame::Ret mark = done.ret;
                         Value* base = done.base;
                         for (Value* v = base + 1; v < done.top; ++v) {
@@ -1876,6 +2047,12 @@ Value Machine::Loop(Value* startSp) {
                         K k = static_cast<K>(in.k);
                         auto* t = static_cast<const IType*>(in.p);
                         const runtime::Object& o = sp[-1].o;
+                        if (in.k2) {  // to a nullable of t: null, or a box of exactly t
+                            if (!o) break;
+                            CheckUnboxing(d_, o, *t, k);
+                            if (k == K::Struct) sp[-1].o = CloneStruct(o);
+                            break;
+                        }
                         if (!IsPrim(k) && k != K::Struct) {
                             if (!t->IsValueType() && o && !IsInstanceOf(d_, o, *t)) BadCast(o->TypeName(), t->FullName());
                             break;
@@ -1900,13 +2077,13 @@ Value Machine::Loop(Value* startSp) {
                         if (k == K::Struct) {
                             sp[-1].i = kRefSelf;
                         } else {
-                            Value& cell = ts_.scratch[ts_.scratchNext++ & 7];
+                            auto cell = std::make_shared<UnboxedValue>();
                             Slot s;
                             // A number box of the kind (checked above), or an object kept as is.
                             static_cast<void>(UnboxToSlot(VK(k), o, s));
-                            cell = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
-                            sp[-1].o.reset();
-                            sp[-1].i = reinterpret_cast<int64_t>(&cell);
+                            cell->value = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
+                            sp[-1].i = reinterpret_cast<int64_t>(&cell->value);
+                            sp[-1].o = std::move(cell);
                         }
                         break;
                     }
@@ -2043,7 +2220,7 @@ Value Machine::Loop(Value* startSp) {
                         --sp;
                         exc = std::move(sp->o);
                         if (!exc) exc = runtime::MakeException("System.NullReferenceException", "Object reference not set to an instance of an object.");
-                        SetTrace(ts_, intp_, exc, true);
+                        trace = Trace::Fresh;
                         throw Thrown{exc};
                     }
                     case OP_RETHROW: {
@@ -2057,6 +2234,7 @@ Value Machine::Loop(Value* startSp) {
                             }
                         }
                         if (!again) InvalidProgram(*f->method, "rethrow outside a catch handler");
+                        trace = Trace::Rethrow;
                         throw Thrown{again};
                     }
                     case OP_LEAVE: {
@@ -2136,17 +2314,13 @@ Value Machine::Loop(Value* startSp) {
             throw;
         } catch (Thrown& t) {
             exc = std::move(t.exc);
-            if (auto* e = dynamic_cast<const runtime::Exception*>(exc.get()); e && !e->Data().count("StackTrace"))
-                SetTrace(ts_, intp_, exc, false);
             raised = true;
         } catch (const runtime::ManagedError& e) {
             exc = ManagedOf(ts_, e.exception());
-            SetTrace(ts_, intp_, exc, false);
             raised = true;
         } catch (const std::exception&) {
             runtime::ExceptionPtr e = runtime::FromCurrentException();
             exc = e;
-            SetTrace(ts_, intp_, exc, false);
             raised = true;
         }
         if (raised) {
@@ -2157,25 +2331,46 @@ Value Machine::Loop(Value* startSp) {
             from = pc - 1;
             startClause = 0;
             handler = Search(exc, from, runBase);
+            // One from a host call that ran interpreted code has its trace already.
+            const bool has = !ExceptionOf(ts_, exc)->StackTrace().empty();
+            if (trace != Trace::Kept || !has)
+                RecordTrace(ts_, exc, handler.depth == SIZE_MAX ? 0 : handler.depth, from,
+                            trace == Trace::Rethrow && has);
+            trace = Trace::Kept;
         }
     unwind:
         for (;;) {
-            // Handlers that the exception abandons.
-            while (!f->conts.empty()) {
-                const Cont& top = f->conts.back();
-                const Clause& cl = f->code->clauses[static_cast<size_t>(top.running)];
-                if (from < cl.handlerStart || from >= cl.handlerEnd) break;
-                f->conts.pop_back();
-            }
             const auto& clauses = f->code->clauses;
             const bool here = handler.depth == ts_.depth - 1;
-            bool handled = false;
+            // The clause of this frame the exception reaches next: its catch, or a finally on
+            // the way out.
+            size_t next = clauses.size();
             for (size_t c = static_cast<size_t>(startClause); c < clauses.size(); ++c) {
                 const Clause& cl = clauses[c];
                 if (from < cl.tryStart || from >= cl.tryEnd) continue;
                 const bool isTarget = here && handler.clause == static_cast<int32_t>(c);
                 if (cl.kind == metadata::ExceptionClause::Catch || cl.kind == metadata::ExceptionClause::Filter) {
                     if (!isTarget) continue;
+                } else if (!MayHandle()) {
+                    continue;
+                }
+                next = c;
+                break;
+            }
+            // Running handlers the exception leaves: all but those around that clause (a
+            // try/catch inside a finally keeps the finally running).
+            while (!f->conts.empty()) {
+                const Clause& run = clauses[static_cast<size_t>(f->conts.back().running)];
+                if (next < clauses.size() && clauses[next].tryStart >= run.handlerStart &&
+                    clauses[next].tryEnd <= run.handlerEnd)
+                    break;
+                f->conts.pop_back();
+            }
+            bool handled = false;
+            for (size_t c = next; c < clauses.size(); ++c) {
+                const Clause& cl = clauses[c];
+                if (cl.kind == metadata::ExceptionClause::Catch ||
+                    cl.kind == metadata::ExceptionClause::Filter) {
                     for (Value* v = f->eval; v < f->top; ++v) {
                         if (v->o) v->o.reset();
                     }
@@ -2186,7 +2381,6 @@ Value Machine::Loop(Value* startSp) {
                     f->caught[c] = exc;
                     pc = cl.handlerStart;
                 } else {
-                    if (!MayHandle()) continue;
                     for (Value* v = f->eval; v < f->top; ++v) {
                         if (v->o) v->o.reset();
                     }
@@ -2285,12 +2479,58 @@ bool Machine::RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc)
 
 namespace {
 
+// The calling thread's last entries, by method and domain state: a call from host code finds its
+// method's entry without a lock once it ran on this thread.
+struct CachedEntry {
+    const IMethod* method = nullptr;
+    uint64_t serial = 0;
+    exec::HostEntry* entry = nullptr;
+};
+thread_local CachedEntry t_entries[64];
+
+std::unique_ptr<exec::HostEntry> ResolveEntry(AppDomain& d, const IMethod& m) {
+    auto e = std::make_unique<exec::HostEntry>();
+    e->code = exec::CompiledOf(d, m);
+    if (m.HasThis() && m.DeclaringType()->IsValueType()) {
+        e->structSelf = exec::IsStructType(m.DeclaringType());
+        e->valueSelf = !e->structSelf;
+        e->selfKind = exec::KindOf(m.DeclaringType());
+    }
+    for (const Parameter& p : m.Parameters()) {
+        ITypePtr pt = d.GetType(p.typeName);
+        e->params.push_back(p.byRef ? exec::K::Obj : exec::KindOf(pt.get()));
+    }
+    e->hasReturn = m.HasReturn();
+    if (e->hasReturn) {
+        e->retType = d.GetType(m.ReturnTypeName());
+        e->ret = exec::KindOf(e->retType.get());
+    }
+    return e;
+}
+
+exec::HostEntry& EntryOf(AppDomain& d, const IMethod& m) {
+    exec::DomainState& st = exec::StateOf(d);
+    auto key = reinterpret_cast<uintptr_t>(&m);
+    CachedEntry& cached = t_entries[((key >> 4) ^ (key >> 10)) & 63];
+    if (cached.method == &m && cached.serial == st.serial) return *cached.entry;
+    exec::HostEntry* e;
+    {
+        std::lock_guard lock(st.mutex);
+        auto& slot = st.entries[&m];
+        if (!slot) slot = ResolveEntry(d, m);
+        e = slot.get();
+    }
+    cached = CachedEntry{&m, st.serial, e};
+    return *e;
+}
+
 class ExecutorBody final : public IMethodBody {
 public:
     runtime::Object Invoke(Invocation& call) const override {
         AppDomain& d = call.Domain();
         const IMethod& m = call.Method();
-        exec::Compiled* c = exec::CompiledOf(d, m);
+        const exec::HostEntry& e = EntryOf(d, m);
+        exec::Compiled* c = e.code;
         if (!c) {
             // A constructor with neither CIL nor a bound body only has field defaults to set.
             if (m.IsConstructor()) return nullptr;
@@ -2298,7 +2538,10 @@ public:
         }
         Interpreter& intp = call.Intp();
         exec::ThreadState& ts = exec::ThreadOf(intp);
-        exec::Value* args = ts.free;
+        // A primitive receiver is passed by reference to a cell below the arguments, which lives
+        // as long as the call.
+        exec::Value* cell = ts.free;
+        exec::Value* args = e.valueSelf ? cell + 1 : cell;
         if (args + c->argCount + c->localCount + c->maxStack + 2 > ts.stack.data() + ts.stack.size())
             runtime::Throw("System.StackOverflowException", "The interpreted call stack overflowed.");
         // The frames the domain pushed for this call are the executor's now.
@@ -2315,29 +2558,22 @@ public:
         } repush{frames, &m, popped};
         int k = 0;
         if (m.HasThis()) {
-            runtime::Object self = call.This();
+            const runtime::Object& self = call.This();
             args[k].o = self;
             args[k].i = 0;
-            if (m.DeclaringType()->IsValueType() && self) {
+            if (self && e.structSelf) {
                 // The receiver of a struct method is a reference to its value.
-                args[k].o = exec::IsStructType(m.DeclaringType()) ? self : self;
                 args[k].i = exec::kRefSelf;
-                if (!exec::IsStructType(m.DeclaringType())) {
-                    exec::Value& cell = ts.scratch[ts.scratchNext++ & 7];
-                    exec::K pk = exec::KindOf(m.DeclaringType());
-                    cell = exec::FromObject(self, pk);
-                    args[k].o.reset();
-                    args[k].i = reinterpret_cast<int64_t>(&cell);
-                }
+            } else if (self && e.valueSelf) {
+                *cell = exec::FromObject(self, e.selfKind);
+                args[k].o.reset();
+                args[k].i = reinterpret_cast<int64_t>(cell);
             }
             ++k;
         }
-        for (size_t i = 0; i < call.Args().size(); ++i, ++k) {
-            const Parameter& p = m.Parameters()[i];
-            ITypePtr pt = d.GetType(p.typeName);
-            exec::K kind = p.byRef ? exec::K::Obj : exec::KindOf(pt.get());
-            args[k] = exec::FromObject(call.Args()[i], kind);
-        }
+        const std::vector<runtime::Object>& given = call.Args();
+        for (size_t i = 0; i < given.size(); ++i, ++k)
+            args[k] = exec::FromObject(given[i], e.params[i]);
         exec::Value* savedFree = ts.free;
         ts.free = args + c->argCount;
         struct RestoreFree {
@@ -2347,6 +2583,7 @@ public:
             ~RestoreFree() {
                 ts.free = v;
                 args[0].o.reset();
+                if (v != args) v->o.reset();
             }
         } restore{ts, savedFree, args};
         exec::Machine machine(d, intp);
@@ -2356,10 +2593,8 @@ public:
         } catch (exec::Leaving& l) {
             throw runtime::ManagedError(l.e);
         }
-        if (!m.HasReturn()) return nullptr;
-        ITypePtr rt = d.GetType(m.ReturnTypeName());
-        exec::K rk = exec::KindOf(rt.get());
-        return exec::ToObject(r, rk, rt.get());
+        if (!e.hasReturn) return nullptr;
+        return exec::ToObject(r, e.ret, e.retType.get());
     }
 };
 

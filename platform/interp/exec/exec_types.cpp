@@ -25,6 +25,13 @@ std::vector<const IMethod*>& ExecAccess::Frames(Interpreter& intp) { return intp
 std::shared_ptr<void> MakeExecutorState() { return std::make_shared<exec::DomainState>(); }
 
 namespace exec {
+uint64_t NextStateSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace exec
+
+namespace exec {
 
 DomainState& StateOf(AppDomain& domain) {
     auto& s = ExecAccess::ExecState(domain);
@@ -133,28 +140,171 @@ std::string ConstructedName(const std::string& def, const std::vector<ITypePtr>&
     }
     return n + ">";
 }
+
+// How deeply generic arguments nest in a type name ("A<B<C>>" is 2).
+int NestingOf(std::string_view name) {
+    int depth = 0, most = 0;
+    for (char c : name) {
+        if (c == '<') most = std::max(most, ++depth);
+        if (c == '>') --depth;
+    }
+    return most;
+}
+
+// Instances nested deeper or named longer than this are refused: code that makes ever deeper
+// instances (a generic method calling itself over Box<T>) fails with an exception instead of
+// exhausting memory.
+constexpr int kMaxGenericNesting = 200;
+constexpr size_t kMaxGenericName = size_t{1} << 16;
+
+void CheckConstructible(const std::string& name) {
+    if (name.size() > kMaxGenericName || NestingOf(name) > kMaxGenericNesting) {
+        runtime::Throw("System.TypeLoadException",
+                       "generic instance nested too deeply: " + name.substr(0, 200) + "...");
+    }
+}
+
+// Whether a signature names a generic instance of an interpreted type (constructing one may
+// construct ever deeper ones, so members name them without constructing them).
+bool NamesInterpretedInstance(Resolver& r, const SigType& sig) {
+    if (sig.element == ElementType::GenericInst) {
+        ITypePtr def = sig.typeDefIndex >= 0 ? r.TypeDef(sig.typeDefIndex)
+                                             : r.Domain().GetType(sig.definitionName);
+        if (def && def->IsInterpreted()) return true;
+    }
+    for (const auto& a : sig.genericArguments) {
+        if (NamesInterpretedInstance(r, a)) return true;
+    }
+    return false;
+}
+
+// Whether a generic instance's definition is a value type (its fields then need the type now).
+bool IsValueInstance(Resolver& r, const SigType& sig) {
+    if (sig.element != ElementType::GenericInst) return false;
+    ITypePtr def = sig.typeDefIndex >= 0 ? r.TypeDef(sig.typeDefIndex)
+                                         : r.Domain().GetType(sig.definitionName);
+    return def ? def->IsValueType() : sig.isValueType;
+}
 }  // namespace
+
+std::string Resolver::Name(const SigType& sig, bool* interpreted) {
+    bool ignored = false;
+    bool& interp = interpreted ? *interpreted : ignored;
+    interp = false;
+    switch (sig.element) {
+        case ElementType::SzArray:
+        case ElementType::Array: {
+            if (sig.genericArguments.empty()) return {};
+            std::string e = Name(sig.genericArguments[0]);
+            return e.empty() ? e : e + "[]";
+        }
+        case ElementType::ByRef:
+        case ElementType::Ptr:
+            if (sig.genericArguments.empty()) return {};
+            return Name(sig.genericArguments[0], interpreted);
+        case ElementType::GenericInst: {
+            ITypePtr def = sig.typeDefIndex >= 0 ? TypeDef(sig.typeDefIndex)
+                                                 : domain_.GetType(sig.definitionName);
+            const bool host = !def || !def->IsInterpreted();
+            std::string n = (host ? sig.definitionName : def->FullName()) + "<";
+            for (size_t i = 0; i < sig.genericArguments.size(); ++i) {
+                bool argInterpreted = false;
+                std::string a = Name(sig.genericArguments[i], &argInterpreted);
+                if (a.empty()) return {};
+                if (i) n += ",";
+                n += host && argInterpreted ? std::string(kInstanceTypeName) : a;
+            }
+            interp = !host;
+            return n + ">";
+        }
+        default: {
+            ITypePtr t = Type(sig);
+            if (!t) return {};
+            interp = t->IsInterpreted();
+            return t->FullName();
+        }
+    }
+}
 
 ITypePtr ExecAccess::Construct(AppDomain& d, const ILType& def, const std::vector<ITypePtr>& args) {
     DomainState& st = StateOf(d);
     std::lock_guard lock(st.mutex);
     std::string name = ConstructedName(def.FullName(), args);
     if (auto it = st.generics.find(name); it != st.generics.end()) return it->second;
+    CheckConstructible(name);
     const metadata::TypeInfo* info = MetadataOf(def);
     auto t = std::make_shared<ILType>();
-    st.generics[name] = t;  // before members, so self-references resolve
     CopyShape(*t, def, std::move(name), args);
     GenericContext ctx;
     ctx.typeArgs = args;
     std::unique_ptr<Resolver> r;
     if (def.module_) r = std::make_unique<Resolver>(d, *def.module_, ctx);
-    ResolveBases(*t, def, info, r.get());
+    // The base and interfaces are made on first use; members name the instances they mention
+    // without making them, so that nothing here leads to ever deeper instances.
+    if (r && info) {
+        t->baseType_ = def.baseType_;
+        t->interfaces_ = def.interfaces_;
+        t->linksPending_.store(true, std::memory_order_release);
+    } else {
+        ResolveBases(*t, def, info, r.get());
+    }
+    st.generics[t->fullName_] = t;  // before members, so self-references resolve
     ResolveFields(*t, def, info, r.get());
     for (const auto& m : def.methods_) {
         t->AddMethodOwned(ConstructMethod(*static_cast<const ILMethod*>(m.get()), r.get()));
     }
     MapProperties(*t, def);
     return t;
+}
+
+void ExecAccess::CompleteLinks(AppDomain& d, const ILType& type) {
+    DomainState& st = StateOf(d);
+    std::lock_guard lock(st.mutex);
+    if (!type.linksPending_.load(std::memory_order_acquire) || type.linksResolving_) return;
+    auto& t = const_cast<ILType&>(type);
+    const ILType& def = t.genericTypeDefinition_ ? *t.genericTypeDefinition_ : t;
+    const metadata::TypeInfo* info = MetadataOf(t);
+    if (!def.module_ || !info) {
+        t.linksPending_.store(false, std::memory_order_release);
+        return;
+    }
+    t.linksResolving_ = true;
+    try {
+        Resolver r(d, *def.module_, GenericContext{t.genericArguments_, {}});
+        // A base named by a generic parameter is no class C# can write (and could close a cycle
+        // that loading never saw): the definition's base stays.
+        const bool parameterBase = info->extends && (info->extends->element == ElementType::Var ||
+                                                     info->extends->element == ElementType::MVar);
+        ITypePtr base = info->extends && !parameterBase ? r.Type(*info->extends) : nullptr;
+        std::vector<ITypePtr> interfaces;
+        for (const auto& itf : info->interfaces) {
+            if (ITypePtr it = r.Type(itf)) interfaces.push_back(it);
+        }
+        if (base) t.baseType_ = std::move(base);
+        if (interfaces.size() == info->interfaces.size()) t.interfaces_ = std::move(interfaces);
+    } catch (...) {
+        t.linksResolving_ = false;
+        throw;
+    }
+    t.linksResolving_ = false;
+    t.linksPending_.store(false, std::memory_order_release);
+}
+
+ITypePtr FieldTypeOf(AppDomain& d, const IType& owner, const Field& f) {
+    if (ITypePtr t = f.type.lock()) return t;
+    auto* il = dynamic_cast<const ILType*>(&owner);
+    if (il && il->GenericTypeDefinition() && il->Module()) {
+        const metadata::TypeInfo* info = MetadataOf(*il);
+        const auto& fields = il->Fields();
+        if (info && &f >= fields.data() && &f < fields.data() + fields.size()) {
+            auto i = static_cast<size_t>(&f - fields.data());
+            if (i < info->fields.size()) {
+                Resolver r(d, *il->Module(), GenericContext{il->GenericArguments(), {}});
+                if (ITypePtr t = r.Type(info->fields[i].type)) return t;
+            }
+        }
+    }
+    return f.typeName.empty() ? nullptr : d.GetType(f.typeName);
 }
 
 void ExecAccess::CopyShape(ILType& t, const ILType& def, std::string name,
@@ -204,48 +354,42 @@ void ExecAccess::ResolveFields(ILType& t, const ILType& def, const metadata::Typ
     for (size_t i = 0; i < t.fields_.size(); ++i) {
         Field& f = t.fields_[i];
         f.declaringType = &t;
-        if (r && info && i < info->fields.size()) {
-            if (ITypePtr ft = r->Type(info->fields[i].type)) {
-                f.type = ft;
-                f.typeName = ft->FullName();
-                f.kind = ft->IsEnum() && ft->Kind() == ValueKind::Object ? ValueKind::Int32
-                                                                         : ft->Kind();
-            }
+        if (!r || !info || i >= info->fields.size()) continue;
+        const SigType& sig = info->fields[i].type;
+        if (NamesInterpretedInstance(*r, sig) && !IsValueInstance(*r, sig)) {
+            // A reference: only its name now (FieldTypeOf makes the type when code uses it).
+            f.type.reset();
+            std::string n = r->Name(sig);
+            if (!n.empty()) f.typeName = std::move(n);
+            f.kind = ValueKind::Object;
+            continue;
+        }
+        if (ITypePtr ft = r->Type(sig)) {
+            f.type = ft;
+            f.typeName = ft->FullName();
+            f.kind =
+                ft->IsEnum() && ft->Kind() == ValueKind::Object ? ValueKind::Int32 : ft->Kind();
         }
     }
 }
 
 std::unique_ptr<ILMethod> ExecAccess::ConstructMethod(const ILMethod& src, Resolver* r) {
     auto cm = std::make_unique<ILMethod>();
-    cm->name_ = src.name_;
-    cm->parameters_ = src.parameters_;
-    cm->returnTypeName_ = src.returnTypeName_;
-    cm->isStatic_ = src.isStatic_;
-    cm->isVirtual_ = src.isVirtual_;
-    cm->isAbstract_ = src.isAbstract_;
-    cm->isPublic_ = src.isPublic_;
-    cm->isConstructor_ = src.isConstructor_;
-    cm->genericParameterCount_ = src.genericParameterCount_;
-    cm->token_ = src.token_;
-    cm->rva_ = src.rva_;
-    cm->flags_ = src.flags_;
-    cm->implFlags_ = src.implFlags_;
-    cm->attributes_ = src.attributes_;
-    cm->genericNames_ = src.genericNames_;
-    cm->module_ = src.module_;
+    cm->CopyILRecord(src);  // the constructed type becomes its owner when it adds it
     cm->openMethod_ = &src;
     cm->body_ = src.Body();
+    cm->hasBody_ = cm->body_ != nullptr;
     const metadata::MethodInfo* mi = r ? MetadataOf(src) : nullptr;
     if (!mi) return cm;
-    // The signature's types under the type arguments; method type parameters stay open.
+    // The signature's type names under the type arguments; method type parameters stay open.
     for (size_t p = 0; p < mi->signature.parameters.size() && p < cm->parameters_.size(); ++p) {
         const SigType& ps = mi->signature.parameters[p].type;
         if (ps.element == ElementType::MVar) continue;
-        if (ITypePtr pt = r->Type(ps)) cm->parameters_[p].typeName = pt->FullName();
+        if (std::string n = r->Name(ps); !n.empty()) cm->parameters_[p].typeName = std::move(n);
     }
     const SigType& rs = mi->signature.returnType;
     if (rs.element != ElementType::MVar && rs.element != ElementType::Void) {
-        if (ITypePtr rt = r->Type(rs)) cm->returnTypeName_ = rt->FullName();
+        if (std::string n = r->Name(rs); !n.empty()) cm->returnTypeName_ = std::move(n);
     }
     return cm;
 }
@@ -271,12 +415,14 @@ void ExecAccess::Release(AppDomain& d) {
         std::lock_guard lock(st.mutex);
         generics.swap(st.generics);
         st.vtables.clear();
+        st.entries.clear();
         st.compiled.clear();
         st.typeInfo.clear();
     }
     for (auto& [name, t] : generics) {
         auto* il = static_cast<ILType*>(t.get());
         il->statics_.reset();
+        il->linksPending_.store(false, std::memory_order_release);
         il->baseType_.reset();
         il->interfaces_.clear();
         il->genericArguments_.clear();
@@ -284,6 +430,10 @@ void ExecAccess::Release(AppDomain& d) {
 }
 
 }  // namespace exec
+
+void CompleteTypeLinks(AppDomain& domain, const ILType& type) {
+    exec::ExecAccess::CompleteLinks(domain, type);
+}
 
 void ReleaseExecutorState(AppDomain& domain) { exec::ExecAccess::Release(domain); }
 
@@ -637,10 +787,28 @@ IMethodPtr ExplicitImpl(AppDomain& d, const ILType& t, const IMethod& declared) 
     return nullptr;
 }
 
-IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
+bool IsFinal(const IMethod& m) {
+    return m.IsInterpreted() && (static_cast<const ILMethod&>(m).Flags() & 0x0020) != 0;
+}
+
+// A virtual method of cur with the declared method's name and parameters (or, failing that,
+// its name and parameter count); with newSlotOnly only one that opens a slot of its own.
+IMethodPtr MatchingVirtual(const IType& cur, const IMethod& declared, bool newSlotOnly) {
+    IMethodPtr loose;
+    for (const auto& m : cur.Methods()) {
+        if (!m->IsVirtual() || m->IsStatic() || m->Name() != declared.Name() ||
+            m->ParameterCount() != declared.ParameterCount())
+            continue;
+        if (newSlotOnly && !static_cast<const ILMethod&>(*m).IsNewSlot()) continue;
+        if (SameParameters(*m, declared)) return m;
+        if (!loose) loose = m;
+    }
+    return loose;
+}
+
+// The method a class virtual call of declared runs on a receiver of the type.
+IMethodPtr ClassTarget(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
     const IType* declaring = declared->DeclaringType();
-    const bool viaInterface = declaring && declaring->IsInterface();
-    const std::string& name = declared->Name();
     // Walking up from the receiver's type, the first matching method implements the slot
     // unless a new slot between it and the declaring type hides the declared one.
     IMethodPtr found;
@@ -649,29 +817,52 @@ IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& decl
         const auto& it = static_cast<const ILType&>(*cur);
         if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
         if (cur == declaring) return found ? found : declared;
-        IMethodPtr exact, loose;
-        for (const auto& m : cur->Methods()) {
-            if (!m->IsVirtual() || m->IsStatic()) continue;
-            bool nameMatch = m->Name() == name;
-            // Explicit implementations are named after their interface.
-            if (!nameMatch && viaInterface && m->Name().size() > name.size() &&
-                m->Name().compare(m->Name().size() - name.size() - 1, name.size() + 1,
-                                  "." + name) == 0)
-                nameMatch = true;
-            if (!nameMatch || m->ParameterCount() != declared->ParameterCount()) continue;
-            if (SameParameters(*m, *declared)) {
-                exact = m;
-                break;
-            }
-            if (!loose) loose = m;
-        }
-        IMethodPtr m = exact ? exact : loose;
+        IMethodPtr m = MatchingVirtual(*cur, *declared, false);
         if (!m) continue;
-        if (viaInterface) return m;
         if (!found) found = m;
         if (static_cast<const ILMethod&>(*m).IsNewSlot()) found = nullptr;
     }
     return found ? found : declared;
+}
+
+// Whether a class lists the interface among its own (or one that inherits it).
+bool ListsInterface(const IType& cls, const IType& itf) {
+    for (const auto& i : cls.Interfaces()) {
+        if (i.get() == &itf || i->CanAssignTo(itf)) return true;
+    }
+    return false;
+}
+
+// The method an interface call of declared runs on a receiver of the type. The most derived
+// class that lists the interface and has a slot of its own for the method (an explicit
+// implementation or a new virtual slot) implements it; an override there keeps the mapping of
+// the base. Without one, the first virtual of that name up the chain does. A virtual slot runs
+// the receiver's override of it.
+IMethodPtr InterfaceTarget(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
+    const IType* itf = declared->DeclaringType();
+    auto overridden = [&](const IMethodPtr& m) {
+        return m->IsVirtual() && !IsFinal(*m) && m->DeclaringType() != &type
+                   ? ClassTarget(d, type, m)
+                   : m;
+    };
+    for (const IType* cur = &type; cur && cur->IsInterpreted(); cur = cur->BaseType().get()) {
+        if (!ListsInterface(*cur, *itf)) continue;
+        const auto& it = static_cast<const ILType&>(*cur);
+        if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
+        if (IMethodPtr m = MatchingVirtual(*cur, *declared, true)) return overridden(m);
+    }
+    for (const IType* cur = &type; cur && cur->IsInterpreted(); cur = cur->BaseType().get()) {
+        const auto& it = static_cast<const ILType&>(*cur);
+        if (IMethodPtr e = ExplicitImpl(d, it, *declared)) return e;
+        if (IMethodPtr m = MatchingVirtual(*cur, *declared, false)) return overridden(m);
+    }
+    return declared;
+}
+
+IMethodPtr FindOverride(AppDomain& d, const ILType& type, const IMethodPtr& declared) {
+    const IType* declaring = declared->DeclaringType();
+    if (declaring && declaring->IsInterface()) return InterfaceTarget(d, type, declared);
+    return ClassTarget(d, type, declared);
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ struct MethodSig {
     uint8_t callingConvention = 0;
     uint32_t genericParameterCount = 0;
     SigType returnType;
+    bool returnByRef = false;  // returns a reference to returnType
     std::vector<ParamInfo> parameters;
 };
 

@@ -271,7 +271,7 @@ MethodSig Reader::ReadMethodSig(Cursor& c, int depth) {
     if (head & 0x10) s.genericParameterCount = c.Compressed();
     uint32_t count = c.Compressed();
     if (count > c.Remaining()) Bad("bad parameter count");
-    s.returnType = ReadRetOrParam(c, depth, nullptr);
+    s.returnType = ReadRetOrParam(c, depth, &s.returnByRef);
     s.parameters.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (c.Remaining() > 0 && *c.Here() == 0x41) c.U8();  // sentinel of a vararg call

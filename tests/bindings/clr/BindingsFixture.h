@@ -13,6 +13,7 @@
 #include "host/core/LoadInterpreter.h"
 #include "host/project/ProjectRegistrars.h"
 #include "host/registrars/FrameworkRegistrars.h"
+#include "host/startup/SystemRegistrars.h"
 #include "platform/interp/domain/interp.h"
 #include "redirections/RegisterJsonMapper.h"
 #include "redirections/RegisterMethodRedirection.h"
@@ -28,10 +29,7 @@ using testsupport::ReadFile;
 // A fresh domain with every registrar and the generated bindings run.
 inline std::shared_ptr<interp::AppDomain> SetUpDomain(const std::string& assemblyPath = {}) {
     Vessic::Runtime::Generated::CLRBindings::Register();
-    Quarn::Helper::DeclareProjectRegistrars();
-    Quarn::Core::DeclareFrameworkRegistrars();
-    Quarn::Core::RegisterMethodRedirection::Declare();
-    Quarn::Core::RegisterJsonMapper::Declare();
+    Quarn::Core::DeclareSystemRegistrars();
     auto domain = interp::AppDomain::Create();
     if (!assemblyPath.empty()) testsupport::LoadAssemblyFile(*domain, assemblyPath);
     LoadInterpreter::InitializeInterpreter(*domain);

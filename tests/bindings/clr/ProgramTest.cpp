@@ -68,7 +68,8 @@ TEST_F(ProgramTest, VectorsAndRotationsAreComputedOnTheHost) {
     EXPECT_NEAR(v->x, 0.0f, 1e-5f);
     EXPECT_NEAR(v->z, -1.0f, 1e-5f);
     // One field of a local value changed in place.
-    auto lowered = Run("Scenes", "Lowered", {runtime::Box(1.0f), runtime::Box(2.0f), runtime::Box(3.0f)});
+    auto lowered =
+        Run("Scenes", "Lowered", {runtime::Box(1.0f), runtime::Box(2.0f), runtime::Box(3.0f)});
     const auto* l = interp::UnboxValue<engine::Vector3>(lowered);
     ASSERT_TRUE(l);
     EXPECT_EQ(*l, (engine::Vector3{1, 1, 3}));
@@ -104,6 +105,28 @@ TEST_F(ProgramTest, AnInterpretedBehaviourAddedByTheProgramRunsEachFrame) {
     EXPECT_EQ(holder->transform()->localPosition.y, static_cast<float>(updates));
     engine::Engine::Tick(0.02f);
     EXPECT_EQ(IntOf(mover->GetField("updates")), updates + 1);
+}
+
+TEST_F(ProgramTest, ABehaviourHandingItselfToAnObjectParameterPassesItsInterpretedInstance) {
+    Quarn::Core::Loom::ResetForTests();
+    Quarn::Core::Loom::Initialize();
+    auto holder = engine::SceneObject::Create("Holder");
+    auto mover = interp::AsInstance(Run("Scenes", "AddMover", {engine::ToManaged(holder)}));
+    ASSERT_TRUE(mover);
+    auto type = mover->Type();
+    auto call = [&](const char* method) {
+        return domain->Invoke(*type->GetMethod(method, 0), mover, {});
+    };
+    EXPECT_EQ(runtime::TextOf(call("Checks")), "True True False True True");
+    for (int frame = 0; frame < 4; ++frame) engine::Engine::Tick(0.02f);
+    // The queued work got the behaviour, not its component.
+    EXPECT_EQ(interp::AsInstance(mover->GetField("queued")), mover);
+    int updates = IntOf(mover->GetField("updates"));
+    EXPECT_GE(updates, 1);
+    call("StopUpdates");
+    engine::Engine::Tick(0.02f);
+    EXPECT_EQ(IntOf(mover->GetField("updates")), updates);
+    Quarn::Core::Loom::ResetForTests();
 }
 
 TEST_F(ProgramTest, BindableValueCallsItsSubscribersOnceForARealChange) {
@@ -190,6 +213,24 @@ TEST_F(ProgramTest, AnAwaitedDelayResumesTheMethodInALaterFrame) {
     ASSERT_TRUE(completed());
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Waits", "step")), 2);
     EXPECT_EQ(IntOf(domain->Invoke(*type->GetMethod("get_Result", 0), task, {})), 2);
+}
+
+TEST_F(ProgramTest, InterpretedClassesAreReadFromJsonAndRoundTripThroughTheBinaryForm) {
+    EXPECT_EQ(runtime::TextOf(Run("Storage", "Round")), "4 north 0.25 | 4 north 0.25 True");
+}
+
+TEST_F(ProgramTest, NullablesOfEveryPrimitiveAndEnumReadTheirValueOrDefault) {
+    // What the same program prints on the reference runtime.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Values",
+         "True q -5 250 -300 65000 -7 4000000000 -1099511627776 18446744073709551615 1.5 -2.25 "
+         "Light On UInt32 Byte 4000000000 True"},
+        {"Lifted", "10 260 7 3 98 False True False True True"},
+        {"Defaults", "0 False 0 False 0 False Off 0 False 12 On 0 3 False 5 True"},
+    };
+    for (const auto& [method, expected] : cases) {
+        EXPECT_EQ(runtime::TextOf(Run("Nullables", method)), expected) << method;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // own implementation or a registrar's redirection.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "BindingsFixture.h"
 
@@ -93,6 +95,50 @@ TEST(Surface, EveryMemberOfTheReferenceAssemblyRunsOnTheHost) {
     auto module = interp::metadata::ReadModule(ReadFile(QUARN_ENGINE_API));
     auto domain = SetUpDomain();
     EXPECT_EQ(Unbound(*domain, module), std::set<std::string>{});
+}
+
+// What the list kept beside the reference assembly names for interpreted code that the assembly
+// lacks: a type, or a member (method, property, field or event) with fewer overloads than listed.
+std::set<std::string> Unlisted(const interp::metadata::ModuleInfo& module, std::istream& list) {
+    std::set<std::string> out;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string typeName, member;
+        size_t least = 1;
+        words >> typeName >> member;
+        if (!(words >> least)) least = 1;
+        const interp::metadata::TypeInfo* type = nullptr;
+        for (const auto& t : module.types) {
+            if (t.fullName == typeName) type = &t;
+        }
+        if (!type) {
+            out.insert("type " + typeName);
+            continue;
+        }
+        if (member.empty()) continue;
+        size_t found = 0;
+        for (const auto& m : type->methods) found += m.name == member;
+        for (const auto& f : type->fields) found += f.name == member;
+        for (const auto& p : type->properties) found += p.name == member;
+        for (const auto& e : type->events) found += e.name == member;
+        if (found < least) out.insert(line);
+    }
+    return out;
+}
+
+TEST(Surface, TheAssemblyHasEverythingListedForInterpretedCode) {
+    auto module = interp::metadata::ReadModule(ReadFile(QUARN_ENGINE_API));
+    std::ifstream list(QUARN_INTERPRETED_SURFACE);
+    ASSERT_TRUE(list) << QUARN_INTERPRETED_SURFACE;
+    EXPECT_EQ(Unlisted(module, list), std::set<std::string>{});
+    // The check itself: a missing member, too few overloads and a missing type are reported.
+    std::istringstream wrong(
+        "Quarn.Core.Tools NoSuchHelper\nQuarn.Core.Log Print 2\nQuarn.Core.Nothing\n");
+    EXPECT_EQ(Unlisted(module, wrong),
+              (std::set<std::string>{"Quarn.Core.Tools NoSuchHelper", "Quarn.Core.Log Print 2",
+                                     "type Quarn.Core.Nothing"}));
 }
 
 TEST(Surface, RegistrarsServeTheirMembersOnTheBoundDescriptors) {

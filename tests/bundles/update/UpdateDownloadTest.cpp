@@ -645,5 +645,29 @@ TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
     EXPECT_FALSE(fs::exists(LocalFile("VersionLogs.txt")));
 }
 
+// A body of exactly the limit is written inside the call; one byte more goes to the writer
+// thread, and the chain only goes on in a later frame.
+TEST_F(UpdateDownload, BodiesUpToTheLimitAreWrittenAtOnceLargerOnesInTheBackground) {
+    fs::create_directories(LocalFile(""));
+    struct Case {
+        std::size_t size;
+        bool atOnce;
+    };
+    for (const Case c : {Case{DownLoadTask::kSyncWriteLimit, true},
+                         Case{DownLoadTask::kSyncWriteLimit + 1, false}}) {
+        const std::string target = LocalFile("body-" + std::to_string(c.size)).string();
+        auto file = std::make_shared<runtime::FileReplacement>(target);
+        auto bytes = std::make_shared<std::vector<uint8_t>>(c.size, uint8_t{'B'});
+        auto written = DownLoadTask::Write(file, bytes);
+        EXPECT_EQ(written.IsCompleted(), c.atOnce) << c.size;
+        DownLoadTask::FinishWrites();
+        engine::Engine::Tick(0.016f);  // the writer's answer arrives through the frame's queue
+        ASSERT_TRUE(written.IsCompleted()) << c.size;
+        EXPECT_TRUE(written.GetResult()) << c.size;
+        ASSERT_TRUE(file->Commit()) << file->error();
+        EXPECT_EQ(fs::file_size(target), c.size);
+    }
+}
+
 }  // namespace
 }  // namespace Tarqo::testing

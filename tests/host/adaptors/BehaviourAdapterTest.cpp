@@ -118,7 +118,8 @@ TEST_F(BehaviourAdapterTest, ActiveObjectWakesAtOnceAndTheDispatcherRunsStart) {
     EXPECT_EQ(Items(), 3u);
     EXPECT_EQ(mgr->PendingStartCount(), 1u);
     Tick();  // the enable step goes on now that the wake-up has completed
-    EXPECT_EQ(Take(), Calls{"OnEnable"});
+    // The engine's start phase tells the started component that the application runs.
+    EXPECT_EQ(Take(), (Calls{"OnEnable", "OnApplicationPause False"}));
     Tick();  // start in the late call after the awake mark's
     EXPECT_EQ(Take(), Calls{"Start"});
     Tick();
@@ -140,7 +141,7 @@ TEST_F(BehaviourAdapterTest, InactiveObjectWakesInItsFirstActiveFrameAndOnEnable
     go->SetActive(true);  // the engine's OnEnable: waits for the wake-up
     EXPECT_EQ(Take(), Calls{});
     Tick();
-    EXPECT_EQ(Take(), (Calls{"Awake", "OnEnable"}));
+    EXPECT_EQ(Take(), (Calls{"Awake", "OnEnable", "OnApplicationPause False"}));
     EXPECT_TRUE(a->awaked);
     EXPECT_EQ(Items(), 3u);
 }
@@ -163,7 +164,8 @@ TEST_F(BehaviourAdapterTest, UnboundAdaptorIgnoresTheEngineWakeUpAndWaitsForItsB
     auto a = Bind(go, "Game.Hero", false);  // the engine's Awake ran before the instance was set
     EXPECT_FALSE(a->isAwaking);
     Tick();
-    EXPECT_EQ(Take(), Calls{});  // the enable step is still waiting
+    // The enable step is still waiting; engine messages reach the instance already.
+    EXPECT_EQ(Take(), Calls{"OnApplicationPause False"});
     a->Activate();
     EXPECT_EQ(Take(), Calls{"Awake"});
     Tick();
@@ -178,7 +180,8 @@ TEST_F(BehaviourAdapterTest, ComponentDisabledUntilBoundRunsOnEnableOnce) {
     a->enabled(true);
     Tick();
     Tick();
-    EXPECT_EQ(Take(), (Calls{"OnDisable", "Awake", "OnEnable", "Start"}));
+    EXPECT_EQ(Take(),
+              (Calls{"OnDisable", "Awake", "OnEnable", "OnApplicationPause False", "Start"}));
 }
 
 TEST_F(BehaviourAdapterTest, ClassWithoutLifeCycleMethodsStillGetsItsItems) {
@@ -324,8 +327,8 @@ TEST_F(BehaviourAdapterTest, ResetForgetsTheTextLookupToo) {
         const char* then;
         const char* text;
     };
-    for (const Case& c : {Case{"Game.Hero", "Game.Bare", "Game.Bare"},
-                          Case{"Game.Bare", "Game.Hero", "hero!"}}) {
+    for (const Case& c :
+         {Case{"Game.Hero", "Game.Bare", "Game.Bare"}, Case{"Game.Bare", "Game.Hero", "hero!"}}) {
         auto go = engine::SceneObject::Create("Thing");
         auto a = Bind(go, c.first, false);
         EXPECT_NE(a->ToString(), c.text) << c.first;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -220,6 +221,11 @@ TEST_F(UpdaterTest, FirstStartDownloadsShowsProgressAndLoadsTheGameScene) {
     EXPECT_LT(i, log.bar.size()) << "the scene load showed no progress";
     EXPECT_TRUE(fs::exists(root_ / "hotfix" / "Main" / "VersionLogs.txt"));
     EXPECT_TRUE(fs::exists(root_ / "hotfix" / "Main" / "game.ab"));
+    // No key in the scene: the package is registered as not scrambled, with no key at all.
+    auto info = AssetComponent::GetBundleRuntimeInfo("Main");
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->Encrypt);
+    EXPECT_FALSE(info->SecretKey);
     // The updater outlives the start-up scene and keeps ticking the bundle manager.
     auto updater = Updater::Instance();
     ASSERT_TRUE(updater);
@@ -483,6 +489,35 @@ TEST(BackgroundAdapterTest, CoversTheCanvasAtAnyAspectRatio) {
         EXPECT_EQ(background->transform()->localScale, (engine::Vector3{c.scale, c.scale, c.scale}))
             << c.canvas.x << "x" << c.canvas.y;
     }
+    engine::Engine::Reset();
+}
+
+// What the background's scale is between the start phase and the adapter's first Update.
+class ScaleWatcher : public engine::ScriptBehaviour {
+public:
+    std::shared_ptr<engine::Transform> watched;
+    std::optional<engine::Vector3> seen;
+
+protected:
+    void Update() override {
+        if (!seen) seen = watched->localScale;
+    }
+};
+
+TEST(BackgroundAdapterTest, ItsStartScalesBeforeTheFirstUpdate) {
+    engine::Engine::Reset();
+    auto canvas = engine::SceneObject::Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>()->sizeDelta = {2400, 1080};
+    canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = {1920, 1080};
+    auto background = engine::SceneObject::Create("Background");
+    background->transform()->SetParent(canvas->transform());
+    // Added first, so its Update runs after every Start and before the adapter's Update.
+    auto watcher = engine::SceneObject::Create("Watcher")->AddComponent<ScaleWatcher>();
+    watcher->watched = background->transform();
+    background->AddComponent<BackgroundAdapter>();
+    engine::Engine::Tick(0.016f);
+    ASSERT_TRUE(watcher->seen);
+    EXPECT_EQ(*watcher->seen, (engine::Vector3{1.25f, 1.25f, 1.25f}));
     engine::Engine::Reset();
 }
 

@@ -62,11 +62,17 @@ TEST_F(CoroutineTest, YieldsDecideWhenTheNextStepRuns) {
     for (int i = 0; i < 5; ++i) Engine::Tick(0.02f);
     // frame 1: next frame, after Update; seconds 0.05 from time 0.02 -> time 0.08 is frame 4;
     // end of that frame; the fixed step of frame 5.
-    EXPECT_EQ(*log, (Log{"P:Start",       "P:FixedUpdate", "P:Update",     "r1@1",
-                         "P:LateUpdate",  "P:FixedUpdate", "P:Update",     "P:LateUpdate",
-                         "P:FixedUpdate", "P:Update",      "P:LateUpdate", "P:FixedUpdate",
-                         "P:Update",      "r2@4",          "P:LateUpdate", "r3@4",
-                         "P:FixedUpdate", "r4@5",          "P:Update",     "P:LateUpdate"}));
+    EXPECT_EQ(*log, (Log{"P:Start",       "P:OnApplicationPause(false)",
+                         "P:FixedUpdate", "P:Update",
+                         "r1@1",          "P:LateUpdate",
+                         "P:FixedUpdate", "P:Update",
+                         "P:LateUpdate",  "P:FixedUpdate",
+                         "P:Update",      "P:LateUpdate",
+                         "P:FixedUpdate", "P:Update",
+                         "r2@4",          "P:LateUpdate",
+                         "r3@4",          "P:FixedUpdate",
+                         "r4@5",          "P:Update",
+                         "P:LateUpdate"}));
     EXPECT_TRUE(routine->isDone());
 }
 

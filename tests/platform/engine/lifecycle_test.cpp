@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
@@ -39,12 +41,14 @@ TEST_F(LifeCycleTest, CallOrderAcrossThreeFramesWithABehaviourAddedMidFrame) {
 
     frame = 1;
     Engine::Tick(0.02f);
-    EXPECT_EQ(Take(), (Log{"A:Start", "A:FixedUpdate", "A:Update", "B:Awake", "B:OnEnable",
-                           "A:LateUpdate"}));
+    // Each behaviour is told once, right after its Start, that the application is not paused.
+    EXPECT_EQ(Take(), (Log{"A:Start", "A:OnApplicationPause(false)", "A:FixedUpdate", "A:Update",
+                           "B:Awake", "B:OnEnable", "A:LateUpdate"}));
     frame = 2;
     Engine::Tick(0.02f);
-    EXPECT_EQ(Take(), (Log{"B:Start", "A:FixedUpdate", "B:FixedUpdate", "A:Update", "B:Update",
-                           "A:LateUpdate", "B:LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (Log{"B:Start", "B:OnApplicationPause(false)", "A:FixedUpdate", "B:FixedUpdate",
+                   "A:Update", "B:Update", "A:LateUpdate", "B:LateUpdate"}));
     frame = 3;
     Engine::Tick(0.02f);
     EXPECT_EQ(Take(), (Log{"A:FixedUpdate", "B:FixedUpdate", "A:Update", "B:OnDisable",
@@ -91,7 +95,8 @@ TEST_F(LifeCycleTest, AwakeWaitsForTheObjectToBecomeActive) {
     EXPECT_TRUE(Take().empty());  // no Start while inactive
     parent->SetActive(true);
     Engine::Tick(0.02f);
-    EXPECT_EQ(Take(), (Log{"C:OnEnable", "C:Start", "C:FixedUpdate", "C:Update", "C:LateUpdate"}));
+    EXPECT_EQ(Take(), (Log{"C:OnEnable", "C:Start", "C:OnApplicationPause(false)", "C:FixedUpdate",
+                           "C:Update", "C:LateUpdate"}));
 }
 
 TEST_F(LifeCycleTest, DestroyImmediateRunsCallbacksAtOnceAndTheHandleGoesDead) {
@@ -170,6 +175,24 @@ TEST_F(LifeCycleTest, MessagesReachBehavioursByName) {
 
     Engine::SetApplicationPause(true);
     EXPECT_EQ(Take(), (Log{"R:OnApplicationPause(true)"}));  // the disabled one is not told
+}
+
+TEST_F(LifeCycleTest, ABehaviourThatStartsWhileTheApplicationRunsIsToldSoOnce) {
+    auto a = SceneObject::Create("A")->AddComponent<Probe>("A", log);
+    Engine::Tick(0.02f);
+    Engine::Tick(0.02f);
+    auto kept = Take();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "A:OnApplicationPause(false)"), 1);
+    EXPECT_EQ(kept.at(3), "A:OnApplicationPause(false)");  // after Awake, OnEnable, Start
+    // Started while paused: told nothing until the application resumes.
+    Engine::SetApplicationPause(true);
+    auto b = SceneObject::Create("B")->AddComponent<Probe>("B", log);
+    Engine::Tick(0.02f);
+    kept = Take();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "B:OnApplicationPause(false)"), 0);
+    EXPECT_EQ(kept.at(0), "A:OnApplicationPause(true)");
+    Engine::SetApplicationPause(false);
+    EXPECT_EQ(Take(), (Log{"A:OnApplicationPause(false)", "B:OnApplicationPause(false)"}));
 }
 
 TEST_F(LifeCycleTest, FindAndComponentQueries) {

@@ -55,6 +55,32 @@ TEST(ExecLimits, EndlessRecursionEndsInAStackOverflowAtABoundedDepth) {
               55);
 }
 
+TEST(ExecLimits, EndlesslyDeeperGenericInstancesEndInATypeLoadException) {
+    // Each call makes an instance one level deeper or twice as wide: the domain refuses one at a
+    // bounded nesting or name length, and the exception reaches the caller as a managed one.
+    struct Case {
+        const char* method;
+        int32_t deeperThan;
+    };
+    auto domain = LoadShapes();
+    auto& nesting = static_cast<const ILType&>(*domain->GetType("ExecShapes.Nesting"));
+    for (const Case& c : {Case{"Deeper", 100}, Case{"Wider", 8}}) {
+        SCOPED_TRACE(c.method);
+        auto def = nesting.GetMethod(c.method);
+        ASSERT_TRUE(def);
+        auto method = def->MakeGenericMethod({domain->GetType("System.Int32")});
+        for (int round = 0; round < 2; ++round) {
+            auto e = Caught([&] { domain->Invoke(*method, nullptr, {runtime::Box(int32_t{0})}); });
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->TypeName(), "System.TypeLoadException") << e->Message();
+            EXPECT_GT(*runtime::Unbox<int32_t>(nesting.StaticInstance()->GetField("Reached")),
+                      c.deeperThan);
+        }
+    }
+    EXPECT_EQ(runtime::TextOf(domain->Invoke("ExecShapes.Nesting", "Shallow", nullptr, {})),
+              "Cell`1");
+}
+
 TEST(ExecLimits, AnArrayLongerThanAnyIsOutOfMemory) {
     auto domain = LoadShapes();
     auto e = Caught([&] {

@@ -98,6 +98,48 @@ TEST(MalformedIL, TheRewrittenBodyRuns) {
     EXPECT_EQ(runtime::Unbox<int32_t>(CallPatch(*domain)), 82);
 }
 
+TEST(MalformedIL, ABranchMayTargetAPrefixedInstruction) {
+    // ldarga.s a; br.s L; L: volatile. ldind.i4; ldc.i4.s 40; add; stloc.0; ldloc.0; call Twice
+    auto domain = Load(Patched(
+        Code(Il({{0x0F, 0x00, 0x2B, 0x00, 0xFE, 0x13, 0x4A, 0x1F, 0x28, 0x58, 0x0A, 0x06, 0x28},
+                 Tok(MethodToken("Twice")),
+                 {0x2A}}))));
+    EXPECT_EQ(runtime::Unbox<int32_t>(CallPatch(*domain)), 82);
+}
+
+TEST(MalformedIL, AReferenceReturnedOutlivesTheFrame) {
+    auto call = [](AppDomain& d, const char* method) {
+        auto arr = std::make_shared<ManagedArray>("System.Int32", 2);
+        arr->Set(1, runtime::Box(int32_t{7}));
+        std::vector<runtime::Object> args{arr};
+        if (std::string(method) == "Slot") args.push_back(runtime::Box(int32_t{1}));
+        return d.Invoke(kType, method, nullptr, args);
+    };
+    auto intact = Load(Shapes().Bytes());
+    EXPECT_EQ(runtime::Unbox<int32_t>(call(*intact, "BumpSlot")), 12);
+    // The host cannot take a reference.
+    try {
+        call(*intact, "Slot");
+        ADD_FAILURE() << "ran";
+    } catch (const runtime::ManagedError& e) {
+        EXPECT_EQ(e.exception()->TypeName(), "System.NotSupportedException");
+    }
+    // ldloca.s j; ret: the local's slot is the next call's.
+    Body b;
+    b.code = {0x12, 0x00, 0x2A};
+    b.maxStack = 2;
+    b.localsToken = Shapes().LocalsToken(Shapes().Method(kType, "Slot"));
+    auto patched = Load(Shapes().WithBody(Shapes().Method(kType, "Slot"), b));
+    try {
+        call(*patched, "BumpSlot");
+        ADD_FAILURE() << "ran";
+    } catch (const runtime::ManagedError& e) {
+        EXPECT_EQ(e.exception()->TypeName(), "System.InvalidProgramException");
+        EXPECT_NE(e.exception()->Message().find("Slot"), std::string::npos)
+            << e.exception()->Message();
+    }
+}
+
 TEST(MalformedIL, IsRefusedNamingTheMethod) {
     struct Case {
         const char* name;
@@ -124,6 +166,9 @@ TEST(MalformedIL, IsRefusedNamingTheMethod) {
          "branch outside the body"},
         {"branch into an instruction",
          {0x20, 1, 0, 0, 0, 0x2B, 0xFA, 0x2A},
+         "middle of an instruction"},
+        {"branch between a prefix and its instruction",
+         {0x2B, 0x02, 0xFE, 0x13, 0x16, 0x2A},
          "middle of an instruction"},
         {"falls off the end", {0x16, 0x26}, "falls off the end"},
         {"empty body", {}, "empty"},

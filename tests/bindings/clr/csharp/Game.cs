@@ -1,9 +1,12 @@
 // A small hot-update program written against the host API only; the tests run it through the
 // interpreter and look at what it did to the engine.
+using System.Collections;
 using System.Threading.Tasks;
 using engine;
 using Quarn.AntiCheat;
 using Quarn.Core;
+using Quarn.Net;
+using json;
 
 namespace ApiGame
 {
@@ -91,6 +94,22 @@ namespace ApiGame
         {
             updates++;
             transform.localPosition = transform.localPosition + new Vector3(0f, 1f, 0f);
+        }
+
+        public object queued;
+
+        // What the host answers about this behaviour when handed the behaviour itself.
+        public string Checks()
+        {
+            Loom.QueueOnMainThread(p => queued = p, this);
+            return Tools.CanAssignTo(this, typeof(Mover)) + " " + Tools.CanAssignTo(this, typeof(ScriptBehaviour))
+                + " " + Tools.CanAssignTo(this, typeof(Values)) + " " + (Tools.GetSceneObject(this) == sceneObject)
+                + " " + Equals(this);
+        }
+
+        public void StopUpdates()
+        {
+            LifeCycleMgr.Instance.RemoveUpdateItem(this);
         }
     }
 
@@ -182,6 +201,333 @@ namespace ApiGame
             await TimeMgr.Delay(ms);
             step = 2;
             return doubled;
+        }
+    }
+
+    // Nullables of every primitive and of enums: value-or-default, lifted operators, and the
+    // places a nullable lives (local, field, static field, array element).
+    public static class Nullables
+    {
+        public enum Shade : byte { Dark = 1, Light = 200 }
+        public enum Mode { Off, On = 7 }
+
+        class Holder
+        {
+            public uint? count;
+            public Mode? mode;
+        }
+
+        static ulong? total;
+        static short? unset;
+
+        public static string Values()
+        {
+            bool? b = true;
+            char? c = 'q';
+            sbyte? sb = -5;
+            byte? by = 250;
+            short? s = -300;
+            ushort? us = 65000;
+            int? i = -7;
+            uint? u = 4000000000;
+            long? l = -1L << 40;
+            ulong? ul = ulong.MaxValue;
+            float? f = 1.5f;
+            double? d = -2.25;
+            Shade? sh = Shade.Light;
+            Mode? m = Mode.On;
+            return b.GetValueOrDefault() + " " + c.GetValueOrDefault() + " " + sb.GetValueOrDefault()
+                + " " + by.GetValueOrDefault() + " " + s.GetValueOrDefault() + " " + us.GetValueOrDefault()
+                + " " + i.GetValueOrDefault() + " " + u.GetValueOrDefault() + " " + l.GetValueOrDefault()
+                + " " + ul.GetValueOrDefault() + " " + f.GetValueOrDefault() + " " + d.GetValueOrDefault()
+                + " " + sh.GetValueOrDefault() + " " + m.GetValueOrDefault()
+                // the value kept its type after the read
+                + " " + ((object)u).GetType().Name + " " + ((object)by).GetType().Name + " " + u.Value
+                + " " + (sh.Value == Shade.Light);
+        }
+
+        public static string Lifted()
+        {
+            uint? u = 9;
+            byte? by = 250;
+            ulong? ul = 10;
+            float? f = 1.5f;
+            char? c = 'a';
+            Shade? sh = Shade.Dark;
+            uint? none = null;
+            uint? sum = u + 1u;
+            int? wide = by + 10;
+            ulong? less = ul - 3;
+            float? twice = f * 2;
+            int? next = c + 1;
+            uint? still = none + 1u;
+            return sum + " " + wide + " " + less + " " + twice + " " + next + " " + still.HasValue
+                + " " + (u > 8u) + " " + (none < 1u) + " " + (sh == Shade.Dark) + " " + (sum == 10u);
+        }
+
+        public static string Defaults()
+        {
+            uint? none = null;
+            bool? nob = null;
+            double? nod = null;
+            var h = new Holder();
+            var arr = new uint?[3];
+            arr[1] = 3;
+            total = 5;
+            string r = none.GetValueOrDefault() + " " + nob.GetValueOrDefault() + " " + nod.GetValueOrDefault()
+                + " " + none.HasValue + " " + h.count.GetValueOrDefault() + " " + h.count.HasValue
+                + " " + h.mode.GetValueOrDefault() + " " + unset.GetValueOrDefault() + " " + unset.HasValue;
+            h.count = 12;
+            h.mode = Mode.On;
+            return r + " " + h.count.GetValueOrDefault() + " " + h.mode.GetValueOrDefault()
+                + " " + arr[0].GetValueOrDefault() + " " + arr[1].GetValueOrDefault() + " " + arr[0].HasValue
+                + " " + total.GetValueOrDefault() + " " + total.HasValue;
+        }
+    }
+
+    // A game's Socket.IO session: opens with its own settings, emits in both forms, hears its
+    // events and acknowledgements, and closes.
+    public static class Chat
+    {
+        public static SocketIOComponent io;
+        public static string heard = "";
+        public static string acked = "";
+        public static string sent = "";
+
+        public static void Open(SceneObject holder, string url)
+        {
+            io = holder.AddComponent<SocketIOComponent>();
+            var config = new QnSocketConfig();
+            config.eventConnectName = "joined";
+            io.Init(url, config);
+            io.On("joined", e => { heard += "joined;"; Talk(); });
+            io.On("echo", e => heard += e.data + ";");
+            io.Connect();
+        }
+
+        static async Task Talk()
+        {
+            io.Emit("echo", "plain");
+            io.Emit("tally", JSONObject.Parse("{\"n\":1}"), a => acked += "first " + a + ";");
+            io.EmitAsync("echo", "told", (bool ok) => sent += "told " + ok + ";");
+            bool ok2 = await io.EmitAsync("tally", JSONObject.Parse("{\"n\":2}"), (JSONObject a) => acked += "second " + a + ";");
+            sent += "awaited " + ok2 + ";";
+        }
+
+        public static bool Connected()
+        {
+            return io.IsConnected;
+        }
+
+        public static void Close()
+        {
+            io.Close();
+        }
+    }
+
+    // A behaviour that uses the engine's routines, delayed calls and messages.
+    public class Worker : ScriptBehaviour
+    {
+        public int steps;
+        public int named;
+        public int ticks;
+        public int once;
+        public string heard = "";
+        public bool stepsDone;
+
+        public void Begin()
+        {
+            StartCoroutine(Steps(3));
+            StartCoroutine("Named");
+            Invoke("Once", 0f);
+            InvokeRepeating("Tick", 0f, 0.001f);
+        }
+
+        IEnumerator Steps(int n)
+        {
+            for (int i = 0; i < n; i++)
+            {
+                steps++;
+                yield return null;
+            }
+            stepsDone = true;
+        }
+
+        IEnumerator Named()
+        {
+            while (true)
+            {
+                named++;
+                yield return null;
+            }
+        }
+
+        void Once()
+        {
+            once++;
+        }
+
+        void Tick()
+        {
+            ticks++;
+        }
+
+        public int beats;
+
+        public void Pulse()
+        {
+            InvokeRepeating("Beat", 0f, 0.001f);
+        }
+
+        void Beat()
+        {
+            beats++;
+        }
+
+        public void Halt()
+        {
+            StopCoroutine("Named");
+            CancelInvoke("Tick");
+        }
+
+        void Hear(string what)
+        {
+            heard += what + ";";
+        }
+    }
+
+    public class GameError : System.Exception
+    {
+        public GameError(string message) : base(message) { }
+        public override string Message { get { return "game: " + base.Message; } }
+    }
+
+    // A class deriving from a host behaviour that has an adaptor of its own.
+    public class Api : ExampleAPI
+    {
+        public int called;
+        public override void ExampleMethod()
+        {
+            called++;
+        }
+    }
+
+    public static class Family
+    {
+        public static Worker[] Make(SceneObject root, SceneObject child)
+        {
+            child.transform.SetParent(root.transform);
+            var top = root.AddComponent<Worker>();
+            var low = child.AddComponent<Worker>();
+            return new Worker[] { top, low };
+        }
+
+        public static string Components(SceneObject root, SceneObject child)
+        {
+            var found = root.GetComponent<Worker>();
+            var all = child.GetComponents<Worker>();
+            var below = root.GetComponentInChildren<Mover>();
+            return (found != null) + " " + all.Length + " " + (below == null)
+                + " " + Tools.GetHotComponent(root, "ApiGame.Worker").Length
+                + " " + Tools.GetHotComponent(child, typeof(Worker)).Length
+                + " " + Tools.GetHotComponentInChildren(root, "ApiGame.Worker").Length
+                + " " + (Tools.FindSceneObjectForHotClass(found) == root);
+        }
+
+        public static void Tell(SceneObject root, SceneObject child)
+        {
+            child.SendMessageUpwards("Hear", "up");
+            root.BroadcastMessage("Hear", "down");
+        }
+
+        public static Mover Clone(SceneObject original)
+        {
+            var copy = (SceneObject)Object.Instantiate(original);
+            return copy.GetComponent<Mover>();
+        }
+
+        public static string Errors()
+        {
+            try
+            {
+                throw new GameError("bad");
+            }
+            catch (GameError e)
+            {
+                return e.Message;
+            }
+        }
+
+        public static void Fail()
+        {
+            throw new GameError("worse");
+        }
+
+        public static string Bind(SceneObject holder)
+        {
+            var bind = holder.AddComponent<ClassBind>();
+            var data = new ClassData();
+            data.classNamespace = "ApiGame";
+            data.className = "Api";
+            var made = bind.AddClass(data);
+            bind.Active(data);
+            var host = holder.GetComponent<ExampleAPI>();
+            if (host == null) return "no component " + (made == null) + " " + data.Added + " " + data.Activated;
+            host.ExampleMethod();
+            host.ExampleMethod();
+            return (made is Api) + " " + ((Api)made).called + " " + data.Added + " " + data.Activated;
+        }
+
+        public static string Helpers()
+        {
+            string key = "0123456789abcdef";
+            return Tools.HasHotType("ApiGame.Worker") + " " + Tools.HasHotType("ApiGame.Nothing")
+                + " " + (Tools.GetHotInstance("ApiGame.Values") != null)
+                + " " + (Tools.GetHotType("ApiGame.Worker") == typeof(Worker))
+                + " " + Tools.IsQnBehaviourType("ApiGame.Worker")
+                + " " + Tools.ConvertSimpleType("42", typeof(int))
+                + " " + Tools.GetDisplaySize(2048f)
+                + " " + Tools.InvokeHotMethod("ApiGame.Family", "Errors")
+                + " " + CryptoMgr.DecryptStr(CryptoMgr.EncryptStr("secret", key), key)
+                + " " + CryptoMgr.AesDecrypt(CryptoMgr.AesEncrypt(new byte[] { 1, 2, 3 }, key), key).Length
+                + " " + (GameStats.FPS >= 0f);
+        }
+    }
+
+    // Properties that a class binding assigns through their setters.
+    public class Scored : ScriptBehaviour
+    {
+        public string log = "";
+        int score;
+
+        public int Score
+        {
+            get { return score; }
+            set { score = value; log += "score " + value + ";"; }
+        }
+
+        public float Ratio { get; set; }
+        public bool Flag { get; private set; }
+        public string Title { get { return "fixed"; } }
+    }
+
+    // Values read by the host's JSON mapper and written and read by its binary serialiser.
+    public class Saved
+    {
+        public int level;
+        public string name;
+        public double ratio;
+    }
+
+    public static class Storage
+    {
+        public static string Round()
+        {
+            var read = json.JsonMapper.ToObject<Saved>("{\"level\":4,\"name\":\"north\",\"ratio\":0.25}");
+            byte[] bytes = serial.BinarySerializer.Serialize(read);
+            var back = serial.BinarySerializer.Deserialize<Saved>(bytes);
+            return read.level + " " + read.name + " " + read.ratio + " | " + back.level + " " + back.name
+                + " " + back.ratio + " " + (back != read);
         }
     }
 }

@@ -93,6 +93,16 @@ namespace ExecShapes
         }
 
         public static int Twice(int x) { return x * 2; }
+        // A reference returned, and used by the caller.
+        public static ref int Slot(int[] a, int k) {
+            int j = k;
+            if (j >= a.Length) j = 0;
+            return ref a[j];
+        }
+        public static int BumpSlot(int[] a) {
+            Slot(a, 1) += 5;
+            return Slot(a, 1);
+        }
         public static int Store(ref int v, int x) { v = x; return v; }
         public static int ValueOf(Node n) { return n.Value; }
         public static long Widen(int x) { return x; }
@@ -157,6 +167,41 @@ namespace ExecShapes
             {
                 return -1;
             }
+        }
+    }
+
+    public class Cell<T>
+    {
+        public T Item;
+    }
+
+    public class Twin<A, B>
+    {
+        public A First;
+        public B Second;
+    }
+
+    // Generic recursion that makes an ever deeper instance at each call: nested one level more
+    // (Cell<Cell<T>>) or twice as wide (Twin<T, T>).
+    public static class Nesting
+    {
+        public static int Reached;
+
+        public static int Deeper<T>(int n)
+        {
+            Reached = n;
+            return Deeper<Cell<T>>(n + 1) + 1;
+        }
+
+        public static int Wider<T>(int n)
+        {
+            Reached = n;
+            return Wider<Twin<T, T>>(n + 1) + 1;
+        }
+
+        public static string Shallow()
+        {
+            return new Cell<Cell<Twin<int, string>>>().GetType().Name;
         }
     }
 
