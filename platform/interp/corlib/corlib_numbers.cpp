@@ -96,7 +96,7 @@ struct Digits {
 
 void RoundSignificant(Digits& d, int count);
 
-Digits DigitsOf(ValueKind k, const Slot& s) {
+Digits DigitsOf(ValueKind k, const Slot& s, int wanted = 0) {
     Digits d;
     if (IsIntegerKind(k)) {
         IntValue v = IntOf(k, s);
@@ -110,7 +110,7 @@ Digits DigitsOf(ValueKind k, const Slot& s) {
     if (x == 0) return d;
     // The runtime formats from 15 (double) or 7 (float) significant digits, rounded half away
     // from zero on the exact value (printf would round a tie to even).
-    int precision = k == ValueKind::Single ? 7 : 15;
+    int precision = wanted > 0 ? wanted : k == ValueKind::Single ? 7 : 15;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.40e", std::fabs(x));
     std::string_view t(buf);
@@ -468,6 +468,10 @@ std::string FormatNumber(ValueKind k, const Slot& s, std::string_view format,
         }
         case 'E':
         case 'e':
+            // Past the kept digits (15 for double, 7 for float) the runtime takes all it
+            // needs to round-trip (17, 9) instead of padding with zeros.
+            if (isFloat && precision >= (k == ValueKind::Single ? 7 : 15))
+                d = DigitsOf(k, s, k == ValueKind::Single ? 9 : 17);
             return Scientific(d, precision < 0 ? 6 : precision, spec, 3, true, c);
         case 'G':
         case 'g': {
