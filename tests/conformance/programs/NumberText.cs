@@ -26,5 +26,9 @@ public static class Program {
         float f3 = 1.0f / 3;
         Console.WriteLine(f3.ToString("E6") + " " + f3.ToString("E7") + " " + f3.ToString("E8") + " " +
                           0.1f.ToString("E12") + " " + f3.ToString("G9") + " " + f3.ToString("F9"));
+        float[] wide = { 255.9f, -2147483648f, 0.3f, -3.40282347E+38f, 0.5f, 1e-7f };
+        foreach (float w in wide)
+            Console.WriteLine(w.ToString("G17") + " " + w.ToString("G8") + " " + w.ToString("G20") + " " +
+                              ((double)w).ToString("G16") + " " + ((double)w).ToString("G20"));
     }
 }
