@@ -316,7 +316,8 @@ class Gen:
                 lines.append(f"W(\"{name} fmt {t}\", {v}.ToString(\"{f}\"), {v}.ToString());")
         for t in FLOATS:
             v = self.var(scope, t)
-            f = self.r.choice(["F2", "F0", "E3", "R", "N2", "G", "G3", "e", "F5", "0.00", "#,##0.###", "P1", "00000.0"])
+            f = self.r.choice(["F2", "F0", "E3", "N2", "G", "G3", "e", "F5", "0.00", "#,##0.###", "P1", "00000.0",
+                               "E16", "G17"] + (["R"] if t == "float" else []))
             lines.append(f"W(\"{name} fmt {t}\", {v}.ToString(\"{f}\"), {v}.ToString(), \"\" + {v}, "
                          f"{t}.Parse({v}.ToString(\"R\")).Equals({v}).ToString());")
         for t in self.r.sample(["int", "long", "uint", "ulong", "short", "byte", "sbyte", "ushort"], 2):
@@ -1007,10 +1008,9 @@ class Gen:
         p.append("static class H {")
         helpers = [
             "static void W(params string[] parts) { Console.WriteLine(string.Join(\" \", parts)); }",
-            # Mono's "R" of some subnormal doubles has 17 digits where 15 round-trip; scaling
-            # by 2^600 (exact) keeps the value's bits and prints a normal number.
-            "static string F(double d) { return d != 0 && Math.Abs(d) < 2.2250738585072014E-308 "
-            "? \"s\" + (d * 4.149515568880993E+180).ToString(\"R\") : d.ToString(\"R\"); }",
+            # Mono's "R" gives 15 digits whenever its own (inexact) parser reads them back as the
+            # value, so a double's exact text is "G17".
+            "static string F(double d) { return d.ToString(\"G17\"); }",
             "static string F(float f) { return f.ToString(\"R\"); }",
             "static string Q(string s) { return s == null ? \"null\" : \"[\" + s + \"]\"; }",
             "static string NS<T>(T? v) where T : struct { return v.HasValue ? v.Value.ToString() : \"null\"; }",
