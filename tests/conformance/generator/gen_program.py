@@ -17,16 +17,14 @@ FEATURES = {
     "decimal": "System.Decimal values and arithmetic",
     "multidim": "arrays of rank 2 and 3",
     "array_interfaces": "arrays seen as IList<T>/IEnumerable<T> and covariant arrays",
-    "throw_in_finally": "throws and try/catch inside finally blocks",
-    "generic_base": "classes deriving a generic base class or interface",
-    "flags_enum": "formatting of [Flags] enums",
-    "nullable_casts": "unboxing casts to nullable types and 'as T?'",
     "float_unchecked_conv": "unchecked float-to-integer conversions out of range (left open by C#)",
-    "wrap_inner": "a host exception made with an interpreted exception as its inner one",
     "rethrow_after_try": "'throw;' in a catch block after a try statement nested in it",
     "culture_unicode": "culture-sensitive comparison of text beyond ASCII",
     "surrogate_text": "lone surrogate chars written out as text",
 }
+
+# Once switches, now always on: their constructs run as Mono runs them.
+ALWAYS = {"throw_in_finally", "generic_base", "flags_enum", "nullable_casts", "wrap_inner"}
 
 INTS = ["sbyte", "byte", "short", "ushort", "int", "uint", "long", "ulong", "char"]
 FLOATS = ["float", "double"]
@@ -46,7 +44,7 @@ class Gen:
     def __init__(self, seed, features):
         self.r = random.Random(seed)
         self.seed = seed
-        self.f = set(features)
+        self.f = set(features) | ALWAYS
         self.out = []  # lines of Program's methods
         self.types = []  # top-level type declarations
         self.sections = []
@@ -1001,7 +999,8 @@ class Gen:
             kinds.append(self.s_generic_base)
         for _ in range(self.r.randint(4, 8)):
             self.r.choice(kinds)()
-        p = [f"// Generated from seed {self.seed}" + (f" with {', '.join(sorted(self.f))}" if self.f else ""),
+        asked = self.f - ALWAYS
+        p = [f"// Generated from seed {self.seed}" + (f" with {', '.join(sorted(asked))}" if asked else ""),
              "using System;", "using static H;", ""]
         p.extend(self.types)
         p.append("")
