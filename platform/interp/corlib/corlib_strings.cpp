@@ -859,6 +859,16 @@ void DeclareBuilderAppends(TypeDecl& d) {
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Int64"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt64"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.SByte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Byte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Int16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Single"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Double"}, "System.Text.StringBuilder",
