@@ -14,9 +14,7 @@ import sys
 
 # Off by default: their constructs are still being built on other branches.
 FEATURES = {
-    "decimal": "System.Decimal values and arithmetic",
     "multidim": "arrays of rank 2 and 3",
-    "array_interfaces": "arrays seen as IList<T>/IEnumerable<T> and covariant arrays",
     "float_unchecked_conv": "unchecked float-to-integer conversions out of range (left open by C#)",
     "rethrow_after_try": "'throw;' in a catch block after a try statement nested in it",
     "culture_unicode": "culture-sensitive comparison of text beyond ASCII",
@@ -24,7 +22,8 @@ FEATURES = {
 }
 
 # Once switches, now always on: their constructs run as Mono runs them.
-ALWAYS = {"throw_in_finally", "generic_base", "flags_enum", "nullable_casts", "wrap_inner"}
+ALWAYS = {"throw_in_finally", "generic_base", "flags_enum", "nullable_casts", "wrap_inner",
+          "decimal", "array_interfaces"}
 
 INTS = ["sbyte", "byte", "short", "ushort", "int", "uint", "long", "ulong", "char"]
 FLOATS = ["float", "double"]
