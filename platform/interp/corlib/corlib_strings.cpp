@@ -863,6 +863,37 @@ void DeclareBuilderAppends(TypeDecl& d) {
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Double"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.SByte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Byte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Int16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt64"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.String", "System.Int32", "System.Int32"},
+                "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    const std::string* s = c.StrOrNull(0);
+                    if (!s) {
+                        if (c.I32(1) == 0 && c.I32(2) == 0) return c.Self();
+                        ThrowArgNull("value");
+                    }
+                    Units u(*s);
+                    CheckRange(c.I32(1), c.I32(2), u.size());
+                    return Appended(
+                        c, u.Sub(static_cast<size_t>(c.I32(1)), static_cast<size_t>(c.I32(2))));
+                })
+        .Method("Append", {"System.Char[]", "System.Int32", "System.Int32"},
+                "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    std::u16string chars = CharsOf(c.Arg(0));
+                    CheckRange(c.I32(1), c.I32(2), chars.size());
+                    return Appended(c, Utf16ToUtf8(chars.substr(static_cast<size_t>(c.I32(1)),
+                                                                static_cast<size_t>(c.I32(2)))));
+                })
         .Method("AppendLine", {}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, "\n"); })
         .Method("AppendLine", {"System.String"}, "System.Text.StringBuilder",
@@ -909,6 +940,54 @@ void DeclareBuilderEdits(TypeDecl& d) {
                     Object self = c.Self();
                     auto& b = Builder(c);
                     std::string text = ObjectText(c.Arg(1));
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Boolean"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Int32"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Int64"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Single"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Double"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.UInt32"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
                     b.text = Insert(b.text, c.I32(0), &text);
                     return self;
                 })
