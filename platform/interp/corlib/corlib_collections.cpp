@@ -479,6 +479,19 @@ void DeclareListEditing(TypeDecl& d, ValueKind kind) {
                     l->Changed();
                     return {};
                 })
+        .Method("InsertRange", {"System.Int32", "System.Collections.Generic.IEnumerable`1<!0>"},
+                "System.Void",
+                [list, kind](Call& c) -> Ret {
+                    auto l = list(c);
+                    int32_t i = c.I32(0);
+                    // The items are read first: a list may insert itself.
+                    std::vector<Value> more = ValuesOf(c, 1, kind, "collection");
+                    if (i < 0 || static_cast<size_t>(i) > l->items.size())
+                        ThrowArgOutOfRange("index", "Index must be within the bounds of the List.");
+                    l->items.insert(l->items.begin() + i, more.begin(), more.end());
+                    l->Changed();
+                    return {};
+                })
         .Method("RemoveAt", {"System.Int32"}, "System.Void",
                 [list](Call& c) -> Ret {
                     auto l = list(c);
@@ -1123,6 +1136,51 @@ std::shared_ptr<HostType> SetType(const std::vector<ITypePtr>& args, const std::
                         if (e.used && !contains(*other, e.key)) return false;
                     }
                     return true;
+                })
+        .Method("IsSupersetOf", {"System.Collections.Generic.IEnumerable`1<!0>"}, "System.Boolean",
+                [set, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (!contains(*s, v)) return false;
+                    }
+                    return true;
+                })
+        .Method("SetEquals", {"System.Collections.Generic.IEnumerable`1<!0>"}, "System.Boolean",
+                [set, make, add, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    auto other = make();
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (!contains(*s, v)) return false;
+                        add(*other, v);
+                    }
+                    return other->Count() == s->Count();
+                })
+        .Method("Overlaps", {"System.Collections.Generic.IEnumerable`1<!0>"}, "System.Boolean",
+                [set, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (contains(*s, v)) return true;
+                    }
+                    return false;
+                })
+        .Method("SymmetricExceptWith", {"System.Collections.Generic.IEnumerable`1<!0>"},
+                "System.Void",
+                [set, make, add, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    // Duplicates in other count once.
+                    auto other = make();
+                    std::vector<Value> order;
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (add(*other, v)) order.push_back(v);
+                    }
+                    for (const auto& v : order) {
+                        if (contains(*s, v)) {
+                            s->Erase(v);
+                        } else {
+                            add(*s, v);
+                        }
+                    }
+                    return {};
                 })
         .Method("GetEnumerator", {}, "System.Collections.Generic.HashSet`1/Enumerator<!0>",
                 [](Call& c) -> Ret {
