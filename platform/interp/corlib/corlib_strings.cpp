@@ -59,18 +59,6 @@ std::string MapCase(const std::string& s, bool upper) {
 }
 
 // StringComparison: CurrentCulture 0, ...IgnoreCase odd, Ordinal 4, OrdinalIgnoreCase 5.
-int CompareWith(const std::string& a, const std::string& b, int comparison) {
-    bool ignoreCase = comparison & 1;
-    if (comparison >= 4) {
-        const std::string& x = ignoreCase ? MapCase(a, true) : a;
-        const std::string& y = ignoreCase ? MapCase(b, true) : b;
-        if (ignoreCase) return Utf8ToUtf16(x).compare(Utf8ToUtf16(y)) < 0 ? -1 : x == y ? 0 : 1;
-        return Utf8ToUtf16(a).compare(Utf8ToUtf16(b));
-    }
-    if (ignoreCase) return CultureCompare(MapCase(a, false), MapCase(b, false));
-    return CultureCompare(a, b);
-}
-
 // The difference of the first units that differ, else of the lengths.
 int32_t OrdinalDifference(const std::string& a, const std::string& b) {
     std::u16string x = Utf8ToUtf16(a), y = Utf8ToUtf16(b);
@@ -81,14 +69,25 @@ int32_t OrdinalDifference(const std::string& a, const std::string& b) {
     return static_cast<int32_t>(x.size()) - static_cast<int32_t>(y.size());
 }
 
+int CompareWith(const std::string& a, const std::string& b, int comparison) {
+    bool ignoreCase = comparison & 1;
+    // Ordinal comparisons answer the difference of the units, as CompareOrdinal does.
+    if (comparison >= 4)
+        return ignoreCase ? OrdinalDifference(MapCase(a, true), MapCase(b, true))
+                          : OrdinalDifference(a, b);
+    if (ignoreCase) return CultureCompare(MapCase(a, false), MapCase(b, false));
+    return CultureCompare(a, b);
+}
+
 int Sign(int v) {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-// Compare with null ordered first.
+// Compare with null ordered first; culture comparisons answer -1, 0 or 1.
 int CompareNullable(const std::string* a, const std::string* b, int comparison) {
     if (!a || !b) return !a ? (!b ? 0 : -1) : 1;
-    return Sign(CompareWith(*a, *b, comparison));
+    int order = CompareWith(*a, *b, comparison);
+    return comparison >= 4 ? order : Sign(order);
 }
 
 // The chars of a char[] argument (empty for null).
@@ -984,6 +983,46 @@ void DeclareBuilderEdits(TypeDecl& d) {
                     return self;
                 })
         .Method("Insert", {"System.Int32", "System.UInt32"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.SByte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Byte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Int16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.UInt16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.UInt64"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
                     Object self = c.Self();
                     auto& b = Builder(c);
