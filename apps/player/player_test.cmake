@@ -1,5 +1,6 @@
 # Runs a program (the player, the packer) once and checks its exit status and output.
 # -DPLAYER=<binary> -DARGS=<;-list> -DEXPECT_RC=<status> -DEXPECT=<regex> [-DCLEAN=<folder>]
+# [-DALSO=<a second regex the output must match too>]
 # [-DSERVER_COPY=<server folder> -DSERVER_DIR=<copy> -DREMOVE=<file below the copy>]
 # [-DWORKDIR=<folder to run in, made first>] [-DMAKE_FILE=<a file to create first>]
 if(CLEAN)
@@ -25,4 +26,7 @@ if(NOT rc EQUAL EXPECT_RC)
 endif()
 if(NOT "${out}${err}" MATCHES "${EXPECT}")
   message(FATAL_ERROR "output does not match: ${EXPECT}")
+endif()
+if(ALSO AND NOT "${out}${err}" MATCHES "${ALSO}")
+  message(FATAL_ERROR "output does not match: ${ALSO}")
 endif()

@@ -8,6 +8,8 @@
 // bench takes N objects' items out again (many objects destroyed at once).
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/engine/time.h"
 #include "platform/interp/domain/interp.h"
+#include "platform/runtime/stream.h"
 #include "services/core/LifeCycleMgr.h"
 
 namespace {
@@ -34,20 +37,29 @@ struct World {
         hero.Method("Update", {}, "System.Void", false,
                     interp::MakeBody([](interp::Invocation&) { return runtime::Object(); }));
         domain->DefineTypes("Game", {hero});
+        std::ifstream in(QUARN_BENCH_WALKER, std::ios::binary);
+        runtime::MemoryStream image(std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                                         std::istreambuf_iterator<char>()),
+                                    false);
+        domain->LoadAssembly(image);
         InitQuarn::Appdomain = domain;
         LifeCycleMgr::Initialize();
         mgr = LifeCycleMgr::Instance();
         Tick();
         auto type = std::dynamic_pointer_cast<interp::ILType>(domain->GetType("Game.Hero"));
         update = type->GetMethod("Update", 0);
+        auto walkerType = std::dynamic_pointer_cast<interp::ILType>(domain->GetType("Game.Walker"));
+        walk = walkerType->GetMethod("Update", 0);
         for (int64_t i = 0; i < n; ++i) {
             objects.push_back(engine::SceneObject::Create("Hero"));
             heroes.push_back(type->Instantiate());
+            walkers.push_back(walkerType->Instantiate());
         }
     }
     ~World() {
         mgr.reset();
         heroes.clear();
+        walkers.clear();
         objects.clear();
         InitQuarn::ResetForTests();
         engine::Engine::Reset();
@@ -57,29 +69,44 @@ struct World {
     std::shared_ptr<interp::AppDomain> domain;
     std::shared_ptr<LifeCycleMgr> mgr;
     interp::IMethodPtr update;
+    interp::IMethodPtr walk;  // an empty Update in CIL
     std::vector<std::shared_ptr<engine::SceneObject>> objects;
     std::vector<interp::InstancePtr> heroes;
+    std::vector<interp::InstancePtr> walkers;
 };
 
+enum class Update { None, Bound, Executed };
+
 // One frame whose update pass runs N items (the fixed and late passes have none).
-void UpdatePass(benchmark::State& state, bool withMethod) {
+void UpdatePass(benchmark::State& state, Update update) {
     World w(state.range(0));
     for (size_t i = 0; i < w.heroes.size(); ++i) {
-        w.mgr->AddUpdateItem(w.heroes[i], withMethod ? w.update : nullptr, w.objects[i]);
+        if (update == Update::Executed) {
+            w.mgr->AddUpdateItem(w.walkers[i], w.walk, w.objects[i]);
+        } else {
+            w.mgr->AddUpdateItem(w.heroes[i], update == Update::Bound ? w.update : nullptr,
+                                 w.objects[i]);
+        }
     }
     World::Tick();
     for (auto _ : state) World::Tick();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 void LifeCycleUpdatePass(benchmark::State& state) {
-    UpdatePass(state, false);
+    UpdatePass(state, Update::None);
 }
 BENCHMARK(LifeCycleUpdatePass)->Arg(10)->Arg(1000)->Arg(100000);
-// With an interpreted method that returns at once: what the interpreter adds per call.
+// With an interpreted method bound to a C++ body that returns at once: what the domain adds per
+// call.
 void LifeCycleUpdatePassInvoking(benchmark::State& state) {
-    UpdatePass(state, true);
+    UpdatePass(state, Update::Bound);
 }
 BENCHMARK(LifeCycleUpdatePassInvoking)->Arg(10)->Arg(1000)->Arg(100000);
+// With an empty Update compiled from C#: what the executor adds per call from host code.
+void LifeCycleUpdatePassExecuting(benchmark::State& state) {
+    UpdatePass(state, Update::Executed);
+}
+BENCHMARK(LifeCycleUpdatePassExecuting)->Arg(10)->Arg(1000)->Arg(100000);
 
 struct PlainItem {
     void (*run)(PlainItem&);
@@ -115,6 +142,8 @@ BENCHMARK(IndirectCallPass)->Arg(10)->Arg(1000)->Arg(100000);
 QUARN_BENCH_RATIO("LifeCycleUpdatePass/10", "IndirectCallPass/10");
 QUARN_BENCH_RATIO("LifeCycleUpdatePass/1000", "IndirectCallPass/1000");
 QUARN_BENCH_RATIO("LifeCycleUpdatePass/100000", "IndirectCallPass/100000");
+QUARN_BENCH_RATIO("LifeCycleUpdatePassExecuting/1000", "IndirectCallPass/1000");
+QUARN_BENCH_RATIO("LifeCycleUpdatePassExecuting/100000", "IndirectCallPass/100000");
 
 // N objects woken in one frame: their awake marks pass in its late step, their starts in the
 // next one; both passes remove every item they run.

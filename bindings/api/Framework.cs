@@ -193,10 +193,20 @@ namespace Quarn.Core
 
 namespace Tarqo
 {
-    // The result of a package update check; interpreted code passes it on.
+    // The result of a package update check and the state of the download that follows it.
     public sealed class UpdateBundleDataInfo
     {
         private UpdateBundleDataInfo() { }
+        public bool NeedUpdate { get { throw null; } }
+        public long NeedUpdateSize { get { throw null; } }
+        public bool FinishUpdate { get { throw null; } }
+        public bool Cancel { get { throw null; } }
+        // Percent of the bytes to fetch that have arrived.
+        public float Progress { get { throw null; } }
+        public int DownLoadSpeed { get { throw null; } }
+        // {local version, server version}, or null.
+        public int[] GetVersion(string bundlePackageName) { throw null; }
+        public void CancelUpdate() { throw null; }
     }
 }
 
@@ -253,6 +263,9 @@ public sealed class Updater : ScriptBehaviour
                                      Action<float> onProgress, Action<string> onVersion,
                                      Action<float> onLoadSceneProgress, Action onLoadSceneFinished,
                                      Action<bool> onUpdateFinished) { throw null; }
+    public static Task<Tarqo.UpdateBundleDataInfo> CheckPackage(string bundlePackageName, bool checkCRC) { throw null; }
+    public static Task<int> GetLocalPackageVersion(string bundlePackageName, Tarqo.UpdateBundleDataInfo package) { throw null; }
+    public static Task<int> GetRemotePackageVersion(string bundlePackageName, Tarqo.UpdateBundleDataInfo package) { throw null; }
     public static void ClearPackage(string bundlePackageName) { throw null; }
     public static void Quit() { throw null; }
 }

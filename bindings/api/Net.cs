@@ -4,6 +4,12 @@ using System.Threading.Tasks;
 
 namespace json
 {
+    // Reads JSON text into a value of T; interpreted classes read member by member.
+    public static class JsonMapper
+    {
+        public static T ToObject<T>(string json) { throw null; }
+    }
+
     public sealed class JSONObject
     {
         private JSONObject() { }
@@ -74,5 +80,15 @@ namespace Quarn.Net
         public Task<bool> EmitAsync(string ev, string str) { throw null; }
         public Task<bool> EmitAsync(string ev, json.JSONObject data) { throw null; }
         public Task<bool> EmitAsync(string ev, json.JSONObject data, Action<json.JSONObject> action) { throw null; }
+    }
+}
+
+namespace serial
+{
+    // The host's binary form of values and interpreted instances; interpreted types round-trip.
+    public static class BinarySerializer
+    {
+        public static byte[] Serialize(object value) { throw null; }
+        public static T Deserialize<T>(byte[] bytes) { throw null; }
     }
 }

@@ -144,6 +144,9 @@ struct TypeSpec {
 
     // "!0" in a type name stands for typeArguments[0] (constructed generic types).
     std::vector<std::string> typeArguments{};
+    // A value type's zeroed value (array elements, default(T)); none: a value that only knows
+    // its type.
+    std::function<runtime::Object()> zero{};
 
     TypeSpec& Method(std::string memberName, std::vector<std::string> params, std::string ret,
                      Fn fn);

@@ -71,6 +71,7 @@ std::shared_ptr<interp::HostType> Build(const TypeSpec& spec,
     }
     for (const auto& f : spec.fields) type->AddField(f);
     for (const auto& m : spec.methods) type->AddMethod(m);
+    if (spec.zero) type->SetZero(spec.zero);
     return type;
 }
 

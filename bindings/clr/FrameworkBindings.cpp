@@ -563,6 +563,57 @@ std::vector<TypeSpec> MessageBoxTypes() {
     return out;
 }
 
+// A package update check's result as interpreted code holds it.
+class CheckObject final : public runtime::IObject {
+public:
+    explicit CheckObject(std::shared_ptr<Tarqo::UpdateBundleDataInfo> i) : info(std::move(i)) {}
+    std::string TypeName() const override { return "Tarqo.UpdateBundleDataInfo"; }
+    std::string ToString() const override { return TypeName(); }
+    std::shared_ptr<Tarqo::UpdateBundleDataInfo> info;
+};
+
+std::shared_ptr<Tarqo::UpdateBundleDataInfo> CheckArg(const Call& c, size_t i) {
+    if (!c.Arg(i)) return nullptr;
+    auto o = std::dynamic_pointer_cast<const CheckObject>(c.Arg(i));
+    if (!o) Call::ThrowCast();
+    return o->info;
+}
+
+TypeSpec UpdateBundleDataInfoType() {
+    TypeSpec s{.name = "Tarqo.UpdateBundleDataInfo"};
+    auto info = [](const Call& c) { return c.SelfAs<CheckObject>()->info; };
+    s.Get("NeedUpdate", kBool, [info](Call& c) { return Ret(info(c)->NeedUpdate); });
+    s.Get("NeedUpdateSize", "System.Int64",
+          [info](Call& c) { return Ret(info(c)->NeedUpdateSize); });
+    s.Get("FinishUpdate", kBool, [info](Call& c) { return Ret(info(c)->FinishUpdate); });
+    s.Get("Cancel", kBool, [info](Call& c) { return Ret(info(c)->Cancel); });
+    s.Get("Progress", kFloat, [info](Call& c) { return Ret(info(c)->Progress()); });
+    s.Get("DownLoadSpeed", kInt, [info](Call& c) { return Ret(info(c)->DownLoadSpeed()); });
+    s.Method("GetVersion", {kString}, "System.Int32[]", [info](Call& c) {
+        auto v = info(c)->GetVersion(c.Str(0));
+        if (!v) return Ret(nullptr);
+        auto array = std::make_shared<interp::ManagedArray>(kInt, 2);
+        array->SetSlot(0, interp::Slot::Int((*v)[0]));
+        array->SetSlot(1, interp::Slot::Int((*v)[1]));
+        return Ret(runtime::Object(array));
+    });
+    s.Method("CancelUpdate", {}, kVoid, [info](Call& c) {
+        info(c)->CancelUpdate();
+        return Ret();
+    });
+    return s;
+}
+
+task::Task<runtime::Object> CheckedPackage(
+    task::Task<std::shared_ptr<Tarqo::UpdateBundleDataInfo>> check) {
+    auto info = co_await check;
+    co_return info ? runtime::Object(std::make_shared<CheckObject>(std::move(info))) : nullptr;
+}
+
+task::Task<runtime::Object> Number(task::Task<int> n) {
+    co_return runtime::Box(static_cast<int32_t>(co_await n));
+}
+
 TypeSpec UpdaterType() {
     TypeSpec s{.name = "Updater", .baseName = kScript};
     auto text = [](const std::string& v) { return runtime::Box(v); };
@@ -572,17 +623,29 @@ TypeSpec UpdaterType() {
               "System.Action`1<System.String>", "System.Action`1<System.Single>", kAction,
               "System.Action`1<System.Boolean>"},
              kVoid, [text](Call& c) {
-                 // Interpreted code has no check result of its own to pass: only null.
-                 if (c.Arg(2)) Call::ThrowCast();
                  auto number = [](float f) { return runtime::Box(f); };
                  Updater::UpdatePackage(
-                     c.Str(0), c.Bool(1), nullptr, c.Str(3), c.Str(4),
+                     c.Str(0), c.Bool(1), CheckArg(c, 2), c.Str(3), c.Str(4),
                      Action1<const std::string&>(c.Arg(5), text), Action1<float>(c.Arg(6), number),
                      Action1<const std::string&>(c.Arg(7), text), Action1<float>(c.Arg(8), number),
                      Action0(c.Arg(9)),
                      Action1<bool>(c.Arg(10), [](bool b) { return runtime::Box(b); }));
                  return Ret();
              });
+    s.Static(
+        "CheckPackage", {kString, kBool}, kTask + "`1<Tarqo.UpdateBundleDataInfo>", [](Call& c) {
+            return Ret(interp::TaskOf(CheckedPackage(Updater::CheckPackage(c.Str(0), c.Bool(1))),
+                                      "Tarqo.UpdateBundleDataInfo"));
+        });
+    for (bool local : {true, false}) {
+        s.Static(
+            local ? "GetLocalPackageVersion" : "GetRemotePackageVersion",
+            {kString, "Tarqo.UpdateBundleDataInfo"}, kTask + "`1<System.Int32>", [local](Call& c) {
+                auto version = local ? Updater::GetLocalPackageVersion(c.Str(0), CheckArg(c, 1))
+                                     : Updater::GetRemotePackageVersion(c.Str(0), CheckArg(c, 1));
+                return Ret(interp::TaskOf(Number(std::move(version)), kInt));
+            });
+    }
     s.Static("ClearPackage", {kString}, kVoid, [](Call& c) {
         Updater::ClearPackage(c.Str(0));
         return Ret();
@@ -616,7 +679,7 @@ void DescribeFramework(std::vector<TypeSpec>& out) {
     out.push_back(EngineAlias("LocalizedText", "Quarn.Core.LocalizedText"));
     out.push_back(OperationType());
     out.push_back(AssetMgrType());
-    out.push_back(TypeSpec{.name = "Tarqo.UpdateBundleDataInfo"});
+    out.push_back(UpdateBundleDataInfoType());
     for (auto& t : MessageBoxTypes()) out.push_back(std::move(t));
     out.push_back(UpdaterType());
     out.push_back(EngineAlias("Updater", "Updater"));

@@ -31,6 +31,10 @@ void Fields(TypeSpec& s, const std::vector<std::pair<const char*, float T::*>>& 
 // Equals, GetHashCode and ToString over the components ("(1.00, 2.00, 3.00)").
 template <class T>
 void ValueMembers(TypeSpec& s, std::vector<float T::*> parts) {
+    // default(T) has every component zero (a default Quaternion too, unlike T{}).
+    T zero{};
+    for (auto p : parts) zero.*p = 0.0f;
+    s.zero = [box = interp::BoxValue(zero, s.name)] { return box; };
     s.Method("Equals", {"System.Object"}, B, [](Call& c) {
         const T* a = interp::UnboxValue<T>(c.Self());
         const T* b = interp::UnboxValue<T>(c.Arg(0));

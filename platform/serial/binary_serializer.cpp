@@ -129,9 +129,17 @@ private:
 std::vector<uint8_t> BytesOf(const runtime::Object& value) {
     auto array = std::dynamic_pointer_cast<const interp::ManagedArray>(value);
     if (!array) runtime::Throw("System.ArgumentNullException", "Value cannot be null.");
+    // A byte array keeps its elements unboxed; an element read back is a byte box, not an int.
+    if (array->IsPrimitive() && array->ElementSize() == 1) {
+        return std::vector<uint8_t>(array->Bytes(), array->Bytes() + array->Length());
+    }
     std::vector<uint8_t> bytes(array->Length());
     for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<uint8_t>(runtime::Unbox<int32_t>(array->Get(i)).value_or(0));
+        interp::Slot slot;
+        if (!interp::UnboxToSlot(interp::ValueKind::Byte, array->Get(i), slot)) {
+            runtime::Throw("System.InvalidCastException", "the array holds no bytes");
+        }
+        bytes[i] = static_cast<uint8_t>(slot.value);
     }
     return bytes;
 }

@@ -1,5 +1,6 @@
 // The hot-update game: stars fall from a spawner, each one caught scores its points, and the
 // game ends itself once the target score is reached (or its time runs out).
+using System.Threading.Tasks;
 using engine;
 using Quarn.AntiCheat;
 using Quarn.Core;
@@ -18,6 +19,17 @@ namespace HotUpdateScripts
         public static void RunGame()
         {
             Log.Print("RunGame: " + Localization.GetString("welcome"));
+            noticeShown = ShowNotice();
+        }
+
+        static Task noticeShown;
+
+        // The package's notice, loaded without blocking the frame and shown a moment later.
+        static async Task ShowNotice()
+        {
+            var notice = await AssetMgr.LoadAsync<TextAsset>("Assets/HotUpdateResources/TextAsset/Welcome.txt");
+            await TimeMgr.Delay(200);
+            Log.Print("notice: " + notice.text.Trim());
         }
     }
 

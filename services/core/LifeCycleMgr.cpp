@@ -32,6 +32,15 @@ std::string RuntimeTypeName(const runtime::Object& key) {
     return key ? key->TypeName() : std::string("null");
 }
 
+// The game's domain, held by the pass running on this thread: an action of a method of it
+// invokes through this reference instead of taking one of its own per call.
+thread_local const std::shared_ptr<interp::AppDomain>* t_passDomain = nullptr;
+
+bool SameDomain(const std::weak_ptr<interp::AppDomain>& a,
+                const std::shared_ptr<interp::AppDomain>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
 }  // namespace
 
 const void* LifeCycleMgr::IdentityOf(const runtime::Object& key) {
@@ -77,7 +86,14 @@ void LifeCycleMgr::Awake() {
 std::function<void()> LifeCycleMgr::ActionOf(const runtime::Object& instance,
                                              const Method& method) {
     if (!method) return nullptr;  // runs nothing, like an action that does nothing
-    return [instance, method] {
+    std::weak_ptr<interp::AppDomain> home;
+    if (auto* type = method->DeclaringType()) home = type->Domain();
+    return [instance, method, home] {
+        const std::shared_ptr<interp::AppDomain>* pass = t_passDomain;
+        if (pass && *pass && SameDomain(home, *pass)) {
+            (*pass)->Invoke(*method, instance, ConstMgr::NullObjects());
+            return;
+        }
         std::shared_ptr<interp::AppDomain> domain;
         if (auto* type = method->DeclaringType()) domain = type->Domain();
         if (!domain) domain = InitQuarn::Appdomain;
@@ -266,14 +282,22 @@ bool LifeCycleMgr::Runs(Items& list, std::size_t i, Ignore ignore, bool& missing
 void LifeCycleMgr::ExecuteItems(Items& list, bool removeAfterInvoke, Ignore ignore) {
     Sweep(list);  // removals by key since the last pass
     ++list.passes;
+    // The items run interpreted code one after another: the pass enters it once, and holds the
+    // game's domain once, for all of them.
+    interp::gc::InterpretedScope running;
+    std::shared_ptr<interp::AppDomain> domain = InitQuarn::Appdomain;
+    const std::shared_ptr<interp::AppDomain>* outerPass = t_passDomain;
+    t_passDomain = &domain;
     struct Leave {
         LifeCycleMgr& mgr;
         Items& list;
+        const std::shared_ptr<interp::AppDomain>* outerPass;
         ~Leave() {
+            t_passDomain = outerPass;
             --list.passes;
             mgr.Sweep(list);
         }
-    } leave{*this, list};
+    } leave{*this, list, outerPass};
     // Items added by the pass's own actions lie past n and wait for the next pass.
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -15,6 +15,12 @@ foreach(mode IN ITEMS "" "--interpreter")
   if(out STREQUAL "")
     message(FATAL_ERROR "mono ${mode} ${PROGRAM} printed nothing")
   endif()
+  if(mode STREQUAL "--interpreter")
+    # Mono's interpreter prints a diagnostic of its own on standard output when it transforms
+    # its decimal addition; that line is not the program's.
+    string(REGEX REPLACE "[A-Za-z.]+: Store local stack type mismatch [0-9]+ [0-9]+\n" "" out
+      "${out}")
+  endif()
   if(mode STREQUAL "")
     set(compiled "${out}")
   elseif(NOT out STREQUAL compiled)

@@ -9,22 +9,8 @@ namespace corlib {
 
 namespace {
 
-// "!!N" of a constructed generic method as its argument's name.
-std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
-    if (name.size() < 3 || name[0] != '!' || name[1] != '!' || !m.IsGenericInstance()) return name;
-    size_t i = 2;
-    size_t n = 0;
-    while (i < name.size() && name[i] >= '0' && name[i] <= '9') n = n * 10 + (name[i++] - '0');
-    const auto& args = m.GenericArguments();
-    if (i == 2 || n >= args.size()) return name;
-    return (args[n]->IsInterpreted() ? std::string(kInstanceTypeName) : args[n]->FullName()) +
-           name.substr(i);
-}
-
 ValueKind ParamKind(const IMethod& m, int i) {
-    const std::string& t = m.Parameters()[static_cast<size_t>(i)].typeName;
-    if (!t.empty() && t[0] == '!') return ValueKindOf(EffectiveTypeName(m, t));
-    return ValueKindOf(t);
+    return m.Kinds().parameters[static_cast<size_t>(i)];
 }
 
 bool IsPrimitiveSlot(SlotKind k) {
@@ -178,10 +164,9 @@ Slot* Call::Finish(const Ret& r) {
         }
         return intp_.PushObject(base_, r.obj(), true);
     }
-    if (!method_.HasReturn()) return base_;
-    const std::string& retName = method_.ReturnTypeName();
-    std::string effective = EffectiveTypeName(method_, retName);
-    ValueKind kind = ValueKindOf(effective);
+    const IMethod::HostKinds& kinds = method_.Kinds();
+    if (!kinds.hasResult) return base_;
+    ValueKind kind = kinds.result;
     if (kind != ValueKind::Object) {
         Slot s{SlotKindOf(kind), 0, 0};
         if (r.kind() == Ret::Kind::Prim) {
@@ -196,7 +181,7 @@ Slot* Call::Finish(const Ret& r) {
     runtime::Object obj =
         r.kind() == Ret::Kind::Prim ? BoxSlot(ValueKind::Object, r.slot()) : r.obj();
     // Values typed as objects stay boxed; an interpreted struct is copied out unboxed.
-    return intp_.PushObject(base_, obj, effective != kInstanceTypeName);
+    return intp_.PushObject(base_, obj, !kinds.resultIsInstance);
 }
 
 RedirectionHandler Bind(Fn fn) {
@@ -753,6 +738,14 @@ void RegisterCoreLibrary() {
         corlib::RegisterCollections();
         corlib::RegisterMisc();
         corlib::RegisterTasks();
+        corlib::RegisterIo();
+        corlib::RegisterConvertAndBits();
+        corlib::RegisterDecimal();
+        corlib::RegisterValues();
+        corlib::RegisterSupport();
+        corlib::RegisterEnum();
+        corlib::RegisterMoreCollections();
+        corlib::RegisterLinq();
     });
 }
 

@@ -16,6 +16,7 @@
 #include "platform/interp/domain/interpreter.h"
 #include "platform/interp/domain/types.h"
 #include "platform/runtime/culture.h"
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/exception.h"
 
 namespace interp::corlib {
@@ -121,6 +122,20 @@ public:
     virtual int32_t HashCode() const = 0;
 };
 
+// Host values with their own format strings (decimals, dates) give their text through this.
+class Formattable {
+public:
+    virtual ~Formattable() = default;
+    virtual std::string Format(std::string_view format) const = 0;
+};
+
+// Host objects standing for members (a delegate's Method) answer MemberInfo.Name through this.
+class MemberName {
+public:
+    virtual ~MemberName() = default;
+    virtual std::string Name() const = 0;
+};
+
 // What `new object()` makes.
 class PlainObject final : public runtime::IObject {
 public:
@@ -169,6 +184,19 @@ std::string CompositeFormat(const std::string* format, const std::vector<runtime
 // MoveNext and get_Current. Null is System.ArgumentNullException.
 std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object& enumerable);
 
+// A parameterless member by name or by its explicit implementation's name (GetEnumerator,
+// MoveNext, get_Current as compilers name them).
+IMethodPtr EnumerableMember(const IType& type, const std::string& name);
+// New List`1 / Dictionary`2 objects holding the items; a repeated or null key throws as Add does.
+runtime::Object MakeList(const ITypePtr& element, const std::vector<runtime::Object>& items);
+// A ReadOnlyCollection`1 over a list object.
+runtime::Object MakeReadOnly(const ITypePtr& element, const runtime::Object& list);
+runtime::Object MakePair(const ITypePtr& key, const ITypePtr& value, const runtime::Object& k,
+                         const runtime::Object& v);
+runtime::Object MakeDictionary(
+    const ITypePtr& key, const ITypePtr& value,
+    const std::vector<std::pair<runtime::Object, runtime::Object>>& items);
+
 // Sorting as the runtime sorts (its introspective sort, so equal elements end where they end in
 // C#), with the default order, a Comparison delegate or an IComparer object; a failing comparison
 // comes out as InvalidOperationException with the failure inside.
@@ -209,6 +237,10 @@ private:
     std::vector<std::string> args_;
 };
 
+// The interfaces C# gives a primitive value type (and a string): IComparable, IFormattable
+// (numbers), IConvertible, IComparable<T> and IEquatable<T> of the type itself.
+void AddValueInterfaces(const std::shared_ptr<HostType>& t, bool formattable);
+
 // A new host type with base (by name, registered first) and options; registered by Publish.
 std::shared_ptr<HostType> NewType(const std::string& fullName, const std::string& baseName,
                                   HostType::Options options = {});
@@ -230,6 +262,25 @@ void RegisterMath();
 void RegisterCollections();
 void RegisterMisc();
 void RegisterTasks();
+void RegisterIo();
+void RegisterConvertAndBits();
+void RegisterDecimal();
+void RegisterValues();
+void RegisterSupport();
+void RegisterEnum();
+void RegisterMoreCollections();
+
+// Decimal values: a default one (null) is zero; other numbers convert.
+runtime::Object BoxDecimal(const runtime::Decimal& value);
+runtime::Decimal DecimalOf(const runtime::Object& o);
+
+// TimeSpan values (a default one, null, is zero ticks).
+runtime::Object MakeTimeSpan(int64_t ticks);
+int64_t TimeSpanTicks(const runtime::Object& span);
+void RegisterLinq();
+
+// Console output through Console.Out (standard output unless SetOut replaced it).
+void ConsoleWrite(const std::string& text);
 
 // UTF-16 helpers over UTF-8 strings (ASCII fast paths).
 bool IsAscii(std::string_view s);

@@ -132,6 +132,13 @@ Value Default(ValueKind kind) {
     return v;
 }
 
+// default(T) of a type argument: host value types zeroed (a TimeSpan of no ticks, not null).
+Value ZeroOf(const ITypePtr& type, ValueKind kind) {
+    Value zero = Default(kind);
+    if (kind == ValueKind::Object && type) zero.obj = ZeroHostValue(*type);
+    return zero;
+}
+
 // An enumerator host type: MoveNext, get_Current (typed and as object), Reset, Dispose.
 std::shared_ptr<HostType> EnumeratorType(const std::string& name, const std::vector<ITypePtr>& args,
                                          const std::string& current) {
@@ -642,6 +649,12 @@ void DeclareListQueries(TypeDecl& d, const std::string& name, const std::string&
     auto list = [](Call& c) { return Self<List>(c); };
     d.Method("ToArray", {}, "!0[]",
              [list, element, kind](Call& c) -> Ret { return Array(element, kind, list(c)->items); })
+        .Method("AsReadOnly", {}, "System.Collections.ObjectModel.ReadOnlyCollection`1<!0>",
+                [element](Call& c) -> Ret {
+                    ITypePtr e = c.Domain().GetType(element);
+                    if (!e) e = c.Domain().GetOrPlaceholderHostType(element);
+                    return MakeReadOnly(e, c.Self());
+                })
         .Method("GetRange", {"System.Int32", "System.Int32"},
                 "System.Collections.Generic.List`1<!0>",
                 [list, make](Call& c) -> Ret {
@@ -762,11 +775,18 @@ public:
         int32_t hash = 0;
         bool used = false;
     };
+    // A key comparer given at construction (an IEqualityComparer<TKey>), else C#'s default.
+    std::function<bool(const Value&, const Value&)> keyEquals;
+    std::function<int32_t(const Value&)> keyHash;
+    int32_t Hash(const Value& key) const {
+        return keyHash ? keyHash(key) : ValueHash(key, keyKind);
+    }
     int32_t Find(const Value& key) const {
-        int32_t h = ValueHash(key, keyKind);
+        int32_t h = Hash(key);
         auto range = byHash.equal_range(h);
         for (auto it = range.first; it != range.second; ++it) {
-            if (ValueEquals(entries[static_cast<size_t>(it->second)].key, key, keyKind))
+            const Value& have = entries[static_cast<size_t>(it->second)].key;
+            if (keyEquals ? keyEquals(have, key) : ValueEquals(have, key, keyKind))
                 return it->second;
         }
         return -1;
@@ -781,7 +801,7 @@ public:
             ++version;
             return true;
         }
-        Entry e{key, value, ValueHash(key, keyKind), true};
+        Entry e{key, value, Hash(key), true};
         size_t index;
         if (!freed.empty()) {
             index = freed.back();
@@ -910,12 +930,54 @@ std::shared_ptr<HostType> DictionaryType(const std::vector<ITypePtr>& args,
                                : "System.Collections.Generic.Dictionary`2/ValueCollection";
         return std::make_shared<DictionaryView>(def + argList, Dict(c), keys);
     };
+    // A dictionary whose keys compare through an IEqualityComparer<TKey> object (null: the
+    // default). The comparer's domain is held weakly: a dictionary may outlive it.
+    auto withComparer = [make, k](Call& c, int i) {
+        auto d = make();
+        Object comparer = c.Arg(i);
+        if (!comparer) return d;
+        ITypePtr ct = TypeOfObject(c.Domain(), comparer);
+        IMethodPtr eq = ct ? ct->GetMethod("Equals", 2) : nullptr;
+        IMethodPtr hash = ct ? ct->GetMethod("GetHashCode", 1) : nullptr;
+        if (!eq || !hash)
+            runtime::Throw("System.InvalidCastException",
+                           comparer->TypeName() + " is no equality comparer");
+        std::weak_ptr<AppDomain> domain = c.Domain().shared_from_this();
+        auto live = [domain]() {
+            auto dom = domain.lock();
+            if (!dom)
+                runtime::Throw("System.ObjectDisposedException", "the comparer's domain is gone");
+            return dom;
+        };
+        d->keyEquals = [live, comparer, eq, k](const Value& a, const Value& b) {
+            Slot s;
+            return UnboxToSlot(ValueKind::Int32,
+                               live()->Invoke(*eq, comparer, {BoxValueOf(a, k), BoxValueOf(b, k)}),
+                               s) &&
+                   s.value != 0;
+        };
+        d->keyHash = [live, comparer, hash, k](const Value& a) {
+            Slot s;
+            return UnboxToSlot(ValueKind::Int32,
+                               live()->Invoke(*hash, comparer, {BoxValueOf(a, k)}), s)
+                       ? s.value
+                       : 0;
+        };
+        return d;
+    };
     TypeDecl(t, names)
         .Ctor({}, [make](Call&) -> Ret { return make(); })
         .Ctor({"System.Int32"},
               [make](Call& c) -> Ret {
                   if (c.I32(0) < 0) ThrowArgOutOfRange("capacity", "Non-negative number required.");
                   return make();
+              })
+        .Ctor({"System.Collections.Generic.IEqualityComparer`1<!0>"},
+              [withComparer](Call& c) -> Ret { return withComparer(c, 0); })
+        .Ctor({"System.Int32", "System.Collections.Generic.IEqualityComparer`1<!0>"},
+              [withComparer](Call& c) -> Ret {
+                  if (c.I32(0) < 0) ThrowArgOutOfRange("capacity", "Non-negative number required.");
+                  return withComparer(c, 1);
               })
         .Method("get_Count", {}, "System.Int32", [](Call& c) -> Ret { return Dict(c)->Count(); })
         .Method("get_Item", {"!0"}, "!1",
@@ -947,12 +1009,12 @@ std::shared_ptr<HostType> DictionaryType(const std::vector<ITypePtr>& args,
                     return {};
                 })
         .Method("TryGetValue", {"!0", "!1&"}, "System.Boolean",
-                [v](Call& c) -> Ret {
+                [missing = ZeroOf(args[1], v)](Call& c) -> Ret {
                     auto d = Dict(c);
                     Value key = c.Val(0);
                     if (!key.IsPrimitive() && !key.obj) ThrowArgNull("key");
                     int32_t at = d->Find(key);
-                    c.OutValue(1, at < 0 ? Default(v) : d->entries[static_cast<size_t>(at)].value);
+                    c.OutValue(1, at < 0 ? missing : d->entries[static_cast<size_t>(at)].value);
                     return at >= 0;
                 })
         .Method("ContainsKey", {"!0"}, "System.Boolean",
@@ -1026,6 +1088,10 @@ std::shared_ptr<HostType> PairType(const std::vector<ITypePtr>& args, const std:
                 [](Call& c) -> Ret { return ObjectEquals(c.Self(), c.Arg(0)); })
         .Method("GetHashCode", {}, "System.Int32",
                 [](Call& c) -> Ret { return ObjectHashCode(c.Self()); });
+    // default(KeyValuePair<K, V>): the defaults of both.
+    t->SetZero([name, k, v, key = ZeroOf(args[0], k), value = ZeroOf(args[1], v)] {
+        return std::make_shared<Pair>(name, key, value, k, v);
+    });
     return t;
 }
 
@@ -1341,6 +1407,52 @@ std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object&
     while (runtime::Unbox<bool>(domain.Invoke(*next, e, {})).value_or(false))
         out.push_back(domain.Invoke(*current, e, {}));
     return out;
+}
+
+IMethodPtr EnumerableMember(const IType& type, const std::string& name) {
+    return Member(type, name);
+}
+
+runtime::Object MakeList(const ITypePtr& element, const std::vector<runtime::Object>& items) {
+    auto t = HostTypes::Construct("System.Collections.Generic.List`1", {element});
+    if (!t) runtime::Throw("System.TypeLoadException", "List`1 is not available");
+    ValueKind kind = ValueKindOf(ArgNames({element})[0]);
+    auto l = std::make_shared<List>(t->FullName(), kind);
+    l->items.reserve(items.size());
+    for (const auto& o : items) l->items.push_back(ValueFromObject(o, kind));
+    return l;
+}
+
+runtime::Object MakePair(const ITypePtr& key, const ITypePtr& value, const runtime::Object& k,
+                         const runtime::Object& v) {
+    std::vector<ITypePtr> args{key, value};
+    HostTypes::Construct("System.Collections.Generic.KeyValuePair`2", args);
+    std::vector<std::string> names = ArgNames(args);
+    ValueKind kk = ValueKindOf(names[0]), vk = ValueKindOf(names[1]);
+    return std::make_shared<Pair>(
+        HostTypes::ConstructedName("System.Collections.Generic.KeyValuePair`2", args),
+        ValueFromObject(k, kk), ValueFromObject(v, vk), kk, vk);
+}
+
+runtime::Object MakeDictionary(
+    const ITypePtr& key, const ITypePtr& value,
+    const std::vector<std::pair<runtime::Object, runtime::Object>>& items) {
+    std::vector<ITypePtr> args{key, value};
+    auto t = HostTypes::Construct("System.Collections.Generic.Dictionary`2", args);
+    if (!t) runtime::Throw("System.TypeLoadException", "Dictionary`2 is not available");
+    std::vector<std::string> names = ArgNames(args);
+    ValueKind k = ValueKindOf(names[0]), v = ValueKindOf(names[1]);
+    auto d = std::make_shared<Dictionary>(
+        t->FullName(), k, v,
+        HostTypes::ConstructedName("System.Collections.Generic.KeyValuePair`2", args));
+    for (const auto& [ko, vo] : items) {
+        if (!ko) ThrowArgNull("key");
+        if (!d->Put(ValueFromObject(ko, k), ValueFromObject(vo, v), false))
+            runtime::Throw(
+                "System.ArgumentException",
+                "An item with the same key has already been added. Key: " + ObjectText(ko));
+    }
+    return d;
 }
 
 void RegisterCollections() {

@@ -97,9 +97,15 @@ std::string DefaultMessage(const std::string& type) {
     return "Exception of type '" + type + "' was thrown.";
 }
 
+// An inner exception: a host one, or an interpreted one through the host object it has.
 runtime::ExceptionPtr InnerOf(const runtime::Object& o) {
+    runtime::Object e = o;
+    if (auto inst = AsInstance(o)) {
+        e = inst->CLRInstance();
+        if (!dynamic_cast<const runtime::Exception*>(e.get())) e = inst->HostBase();
+    }
     return std::const_pointer_cast<runtime::Exception>(
-        std::dynamic_pointer_cast<const runtime::Exception>(o));
+        std::dynamic_pointer_cast<const runtime::Exception>(e));
 }
 
 // The receiver as an exception (an interpreted exception through the host object it has).

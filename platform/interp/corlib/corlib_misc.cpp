@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/interp/corlib/corlib_binding.h"
+#include "platform/interp/domain/executor.h"
 
 namespace interp::corlib {
 
@@ -94,6 +95,17 @@ Object NewArray(const std::string& elementType, size_t length) {
     return a;
 }
 
+// The members that take vectors only.
+void RequireVector(const ManagedArray& a) {
+    if (!a.IsVector())
+        runtime::Throw("System.RankException", "Only single dimension arrays are supported here.");
+}
+
+[[noreturn]] void ThrowNotVector() {
+    runtime::Throw("System.ArgumentException",
+                   "Only single dimensional arrays are supported for the requested action.");
+}
+
 void CheckSpan(int64_t index, int64_t length, size_t size, const char* indexName) {
     if (index < 0) ThrowArgOutOfRange(indexName, "Non-negative number required.");
     if (length < 0) ThrowArgOutOfRange("length", "Non-negative number required.");
@@ -106,6 +118,7 @@ void CheckSpan(int64_t index, int64_t length, size_t size, const char* indexName
 
 void Copy(const ManagedArray& src, int64_t srcIndex, const ManagedArray& dst, int64_t dstIndex,
           int64_t length) {
+    if (src.Rank() != dst.Rank()) RequireVector(src.IsVector() ? dst : src);
     CheckSpan(srcIndex, length, src.Length(), "srcIndex");
     CheckSpan(dstIndex, length, dst.Length(), "dstIndex");
     std::vector<Object> items;
@@ -120,6 +133,7 @@ void Copy(const ManagedArray& src, int64_t srcIndex, const ManagedArray& dst, in
 }
 
 int32_t IndexOf(const ManagedArray& a, const Object& value, int64_t start, int64_t count) {
+    RequireVector(a);
     ValueKind k = ElementKind(a);
     Value v = ValueFromObject(value, k);
     for (int64_t i = start; i < start + count; ++i) {
@@ -131,6 +145,7 @@ int32_t IndexOf(const ManagedArray& a, const Object& value, int64_t start, int64
 
 void Sort(const ManagedArray& a, int64_t index, int64_t length,
           const std::function<int(const Value&, const Value&)>& order) {
+    RequireVector(a);
     CheckSpan(index, length, a.Length(), "index");
     ValueKind k = ElementKind(a);
     std::vector<Value> items;
@@ -141,6 +156,7 @@ void Sort(const ManagedArray& a, int64_t index, int64_t length,
 }
 
 void Reverse(const ManagedArray& a, int64_t index, int64_t length) {
+    RequireVector(a);
     CheckSpan(index, length, a.Length(), "index");
     for (int64_t i = index, j = index + length - 1; i < j; ++i, --j) {
         Object x = a.Get(static_cast<size_t>(i));
@@ -162,40 +178,198 @@ int32_t FindIndex(Call& c, const ManagedArray& a, int p) {
 // Array's instance members.
 void DeclareArrayMembers(TypeDecl& d) {
     const std::string arr = "System.Array";
-    d.Method("get_Length", {}, "System.Int32",
+    const std::string i32 = "System.Int32";
+    auto element = [](Call& c, std::vector<int64_t> indices) {
+        auto a = SelfArray(c);
+        if (static_cast<int>(indices.size()) != a->Rank()) {
+            if (indices.size() == 1) ThrowNotVector();
+            runtime::Throw("System.ArgumentException",
+                           "Indices length does not match the array rank.");
+        }
+        return std::pair{a, a->FlatIndex(indices.data())};
+    };
+    d.Method("get_Length", {}, i32,
              [](Call& c) -> Ret { return static_cast<int32_t>(SelfArray(c)->Length()); })
         .Method("get_LongLength", {}, "System.Int64",
                 [](Call& c) -> Ret { return static_cast<int64_t>(SelfArray(c)->Length()); })
-        .Method("get_Rank", {}, "System.Int32", [](Call&) -> Ret { return 1; })
-        .Method("GetLength", {"System.Int32"}, "System.Int32",
-                [](Call& c) -> Ret {
-                    if (c.I32(0) != 0)
-                        runtime::Throw("System.IndexOutOfRangeException",
-                                       "Index was outside the bounds of the array.");
-                    return static_cast<int32_t>(SelfArray(c)->Length());
-                })
-        .Method("GetValue", {"System.Int32"}, "System.Object",
-                [](Call& c) -> Ret { return SelfArray(c)->Get(static_cast<size_t>(c.I32(0))); })
-        .Method("SetValue", {"System.Object", "System.Int32"}, "System.Void",
+        .Method("get_Rank", {}, i32, [](Call& c) -> Ret { return SelfArray(c)->Rank(); })
+        .Method("GetLength", {i32}, i32,
+                [](Call& c) -> Ret { return SelfArray(c)->GetLength(c.I32(0)); })
+        .Method("GetLowerBound", {i32}, i32,
+                [](Call& c) -> Ret { return SelfArray(c)->GetLowerBound(c.I32(0)); })
+        .Method("GetUpperBound", {i32}, i32,
                 [](Call& c) -> Ret {
                     auto a = SelfArray(c);
+                    int64_t upper =
+                        int64_t{a->GetLowerBound(c.I32(0))} + a->GetLength(c.I32(0)) - 1;
+                    return static_cast<int32_t>(upper);
+                })
+        .Method("GetValue", {i32}, "System.Object",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(0)});
+                    return a->Get(i);
+                })
+        .Method("GetValue", {i32, i32}, "System.Object",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(0), c.I32(1)});
+                    return a->Get(i);
+                })
+        .Method("GetValue", {i32, i32, i32}, "System.Object",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(0), c.I32(1), c.I32(2)});
+                    return a->Get(i);
+                })
+        .Method("SetValue", {"System.Object", i32}, "System.Void",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(1)});
                     ValueKind k = ElementKind(*a);
-                    a->Set(static_cast<size_t>(c.I32(1)),
-                           BoxValueOf(ValueFromObject(c.Arg(0), k), k));
+                    a->Set(i, BoxValueOf(ValueFromObject(c.Arg(0), k), k));
                     return {};
                 })
-        .Method("Clone", {}, "System.Object",
-                [](Call& c) -> Ret {
-                    auto a = SelfArray(c);
-                    auto copy = std::make_shared<ManagedArray>(a->ElementTypeName(), a->Length());
-                    for (size_t i = 0; i < a->Length(); ++i) copy->Set(i, a->Get(i));
-                    return copy;
+        .Method("SetValue", {"System.Object", i32, i32}, "System.Void",
+                [element](Call& c) -> Ret {
+                    auto [a, i] = element(c, {c.I32(1), c.I32(2)});
+                    ValueKind k = ElementKind(*a);
+                    a->Set(i, BoxValueOf(ValueFromObject(c.Arg(0), k), k));
+                    return {};
                 })
-        .Method("CopyTo", {arr, "System.Int32"}, "System.Void", [](Call& c) -> Ret {
+        .Method("Clone", {}, "System.Object", [](Call& c) -> Ret { return SelfArray(c)->Clone(); })
+        .Method("CopyTo", {arr, i32}, "System.Void", [](Call& c) -> Ret {
             auto a = SelfArray(c);
             Copy(*a, 0, *ArrayArg(c, 0, "array"), c.I32(1), static_cast<int64_t>(a->Length()));
             return {};
         });
+}
+
+// The element at an index of a vector as IList<T> reads it: out of range is an argument error.
+size_t ListIndex(const ManagedArray& a, int32_t index) {
+    if (!a.IsVector()) ThrowNotVector();
+    if (index < 0 || static_cast<size_t>(index) >= a.Length())
+        ThrowArgOutOfRange("index",
+                           "Index was out of range. Must be non-negative and less than the "
+                           "size of the collection.");
+    return static_cast<size_t>(index);
+}
+
+// The first index of an element equal to the value (numbers by the array's own kind, so that
+// an enum value finds its element), -1 when none.
+int32_t ElementIndex(const ManagedArray& a, const Object& value) {
+    RequireVector(a);
+    if (a.IsPrimitive()) {
+        Value want;
+        if (!value || !UnboxToSlot(a.ElementKind(), value, want.slot)) return -1;
+        for (size_t i = 0; i < a.Length(); ++i) {
+            Value have;
+            have.slot = a.GetSlot(i);
+            if (ValueEquals(have, want, a.ElementKind())) return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+    for (size_t i = 0; i < a.Length(); ++i) {
+        if (ObjectEquals(a.ObjectAt(i), value)) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// An array's enumerator (IEnumerator and IEnumerator<T> alike): elements in flat order.
+class ArrayEnumerator final : public runtime::IObject, public ITraversable {
+public:
+    explicit ArrayEnumerator(std::shared_ptr<const ManagedArray> a) : array_(std::move(a)) {}
+    std::string ToString() const override { return TypeName(); }
+    std::string TypeName() const override { return "System.Array/ArrayEnumerator"; }
+    bool MoveNext() const {
+        if (!array_ || next_ >= array_->Length()) {
+            next_ = SIZE_MAX;
+            return false;
+        }
+        current_ = next_++;
+        return true;
+    }
+    Object Current() const {
+        if (!array_ || next_ == 0)
+            runtime::Throw("System.InvalidOperationException",
+                           "Enumeration has not started. Call MoveNext.");
+        if (next_ == SIZE_MAX)
+            runtime::Throw("System.InvalidOperationException", "Enumeration already finished.");
+        return array_->Get(current_);
+    }
+    void Reset() const { next_ = 0; }
+    void Traverse(const ReferenceVisitor& visit) const override {
+        if (array_) visit(array_);
+    }
+    void ClearReferences() override { array_.reset(); }
+
+private:
+    std::shared_ptr<const ManagedArray> array_;
+    mutable size_t next_ = 0;
+    mutable size_t current_ = 0;
+};
+
+void RegisterArrayEnumerator() {
+    auto t = NewType("System.Array/ArrayEnumerator", "System.Object");
+    auto self = [](Call& c) {
+        auto e = std::dynamic_pointer_cast<const ArrayEnumerator>(c.Self());
+        if (!e) runtime::Throw("System.InvalidCastException", "not an array enumerator");
+        return e;
+    };
+    TypeDecl(t)
+        .Method("MoveNext", {}, "System.Boolean",
+                [self](Call& c) -> Ret { return self(c)->MoveNext(); })
+        .Method("get_Current", {}, "System.Object",
+                [self](Call& c) -> Ret { return self(c)->Current(); })
+        .Method("Reset", {}, "System.Void",
+                [self](Call& c) -> Ret {
+                    self(c)->Reset();
+                    return {};
+                })
+        .Method("Dispose", {}, "System.Void", [](Call&) -> Ret { return {}; });
+    t->AddInterface(HostTypes::Find("System.IDisposable"));
+    t->AddInterface(HostTypes::Find("System.Collections.IEnumerator"));
+    Publish(t);
+}
+
+// What a vector answers through IList<T>, ICollection<T>, IEnumerable<T> and their read-only
+// forms (the interfaces' members find these by name): reads and writes of elements, searches,
+// and NotSupportedException for every change of size.
+void DeclareArrayCollection(TypeDecl& d) {
+    const std::string i32 = "System.Int32";
+    auto fixedSize = [](Call&) -> Ret {
+        runtime::Throw("System.NotSupportedException", "Collection was of a fixed size.");
+    };
+    d.Method("get_Count", {}, i32,
+             [](Call& c) -> Ret { return static_cast<int32_t>(SelfArray(c)->Length()); })
+        .Method("get_IsReadOnly", {}, "System.Boolean", [](Call&) -> Ret { return true; })
+        .Method("get_Item", {i32}, "System.Object",
+                [](Call& c) -> Ret {
+                    auto a = SelfArray(c);
+                    return a->Get(ListIndex(*a, c.I32(0)));
+                })
+        .Method(
+            "set_Item", {i32, "System.Object"}, "System.Void",
+            [](Call& c) -> Ret {
+                auto a = SelfArray(c);
+                size_t i = ListIndex(*a, c.I32(0));
+                Object v = c.Arg(1);
+                const ITypePtr& et = a->ElementType();
+                if (!a->IsPrimitive() && v && et && !et->IsValueType() &&
+                    !IsInstanceOf(c.Domain(), v, *et))
+                    runtime::Throw(
+                        "System.ArrayTypeMismatchException",
+                        "Attempted to access an element as a type incompatible with the array.");
+                a->Set(i, v);
+                return {};
+            })
+        .Method("Contains", {"System.Object"}, "System.Boolean",
+                [](Call& c) -> Ret { return ElementIndex(*SelfArray(c), c.Arg(0)) >= 0; })
+        .Method("IndexOf", {"System.Object"}, i32,
+                [](Call& c) -> Ret { return ElementIndex(*SelfArray(c), c.Arg(0)); })
+        .Method("GetEnumerator", {}, "System.Collections.IEnumerator",
+                [](Call& c) -> Ret { return std::make_shared<ArrayEnumerator>(SelfArray(c)); })
+        .Method("Add", {"System.Object"}, "System.Void", fixedSize)
+        .Method("Insert", {i32, "System.Object"}, "System.Void", fixedSize)
+        .Method("Remove", {"System.Object"}, "System.Boolean", fixedSize)
+        .Method("RemoveAt", {i32}, "System.Void", fixedSize)
+        .Method("Clear", {}, "System.Void", fixedSize);
 }
 
 // Copying, clearing and searching arrays.
@@ -245,6 +419,7 @@ void DeclareArrayCopies(TypeDecl& d) {
                        })
         .Static("LastIndexOf", {arr, "System.Object"}, "System.Int32", [](Call& c) -> Ret {
             auto a = ArrayArg(c, 0, "array");
+            RequireVector(*a);
             ValueKind k = ElementKind(*a);
             Value v = ValueFromObject(c.Arg(1), k);
             for (size_t i = a->Length(); i-- > 0;) {
@@ -365,10 +540,12 @@ void RegisterArray() {
     auto t = NewType("System.Array", "System.Object", {.isAbstract = true});
     TypeDecl d(t);
     DeclareArrayMembers(d);
+    DeclareArrayCollection(d);
     DeclareArrayCopies(d);
     DeclareArrayOrder(d);
     DeclareArrayGenerics(d);
     Publish(t);
+    RegisterArrayEnumerator();
 }
 
 // --- TimeSpan ------------------------------------------------------------------------------------
@@ -556,6 +733,10 @@ void RegisterTimeSpan() {
                 compare([](int64_t a, int64_t b) { return a > b; }))
         .Static("op_GreaterThanOrEqual", two, "System.Boolean",
                 compare([](int64_t a, int64_t b) { return a >= b; }));
+    t->SetZero([zero = Span(0)] { return zero; });
+    t->AddInterface(HostTypes::Find("System.IComparable"));
+    t->AddInterface(HostTypes::Construct("System.IComparable`1", {t}));
+    t->AddInterface(HostTypes::Construct("System.IEquatable`1", {t}));
     Publish(t);
 }
 
@@ -653,13 +834,55 @@ void RegisterStopwatch() {
     Publish(t);
 }
 
+// --- the runtime's common enums ------------------------------------------------------------------
+
+// Enums of the runtime that game code keeps in locals and fields, with their members (so that
+// their values print by name).
+void RegisterHostEnums() {
+    struct Shape {
+        const char* name;
+        std::vector<const char*> members;  // values 0, 1, 2, ... in order
+    };
+    const Shape shapes[] = {
+        {"System.ConsoleColor",
+         {"Black", "DarkBlue", "DarkGreen", "DarkCyan", "DarkRed", "DarkMagenta", "DarkYellow",
+          "Gray", "DarkGray", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White"}},
+        {"System.DayOfWeek",
+         {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}},
+        {"System.DateTimeKind", {"Unspecified", "Utc", "Local"}},
+        {"System.UriKind", {"RelativeOrAbsolute", "Absolute", "Relative"}},
+        {"System.IO.SeekOrigin", {"Begin", "Current", "End"}},
+        {"System.GCCollectionMode", {"Default", "Forced", "Optimized"}},
+        {"System.Base64FormattingOptions", {"None", "InsertLineBreaks"}},
+    };
+    for (const Shape& shape : shapes) {
+        auto t = NewType(shape.name, "System.Enum", {.isEnum = true});
+        for (size_t i = 0; i < shape.members.size(); ++i) {
+            t->AddField(HostFieldSpec{.name = shape.members[i],
+                                      .typeName = shape.name,
+                                      .isStatic = true,
+                                      .constant = static_cast<int64_t>(i)});
+        }
+        Publish(t);
+    }
+}
+
 }  // namespace
+
+runtime::Object MakeTimeSpan(int64_t ticks) {
+    return Span(ticks);
+}
+
+int64_t TimeSpanTicks(const runtime::Object& span) {
+    return TicksOf(span);
+}
 
 void RegisterMisc() {
     HostTypes::RegisterGeneric("System.Nullable`1", 1, NullableType);
     RegisterArray();
     RegisterTimeSpan();
     RegisterStopwatch();
+    RegisterHostEnums();
 }
 
 }  // namespace interp::corlib

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/interp/corlib/corlib_binding.h"
 #include "platform/runtime/number_text.h"
@@ -535,6 +536,8 @@ std::string FormatObject(const runtime::Object& o, std::string_view format) {
     Slot s;
     if (k != ValueKind::Object && k != ValueKind::Boolean && UnboxToSlot(k, o, s))
         return FormatNumber(k, s, format, CultureInfo::CurrentCulture());
+    if (auto* f = dynamic_cast<const Formattable*>(o.get()); f && !format.empty())
+        return f->Format(format);
     return ObjectText(o);
 }
 
@@ -627,6 +630,27 @@ void AddParse(TypeDecl& d, const std::string& self) {
     });
 }
 
+// CompareTo of a primitive: the types narrower than Int32 answer the difference of the values,
+// as the runtime does; the others -1, 0 or 1.
+int32_t SmallCompare(AppDomain& d, const Value& a, const Value& b, ValueKind k) {
+    switch (k) {
+        case ValueKind::SByte:
+        case ValueKind::Byte:
+        case ValueKind::Int16:
+        case ValueKind::UInt16:
+        case ValueKind::Char: {
+            IntValue x = IntOf(k, a.slot), y = IntOf(k, b.slot);
+            auto v = [](const IntValue& n) {
+                return n.negative ? -static_cast<int32_t>(n.magnitude)
+                                  : static_cast<int32_t>(n.magnitude);
+            };
+            return v(x) - v(y);
+        }
+        default:
+            return ValueCompare(d, a, b, k);
+    }
+}
+
 // ToString, CompareTo, Equals and GetHashCode of a primitive, by its kind.
 void AddCommon(TypeDecl& d, const std::string& self, ValueKind k) {
     d.Method(
@@ -666,12 +690,146 @@ void AddCommon(TypeDecl& d, const std::string& self, ValueKind k) {
                     if (o->TypeName() != self)
                         runtime::Throw("System.ArgumentException",
                                        "Object must be of type " + self.substr(7) + ".");
-                    return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr},
+                    return SmallCompare(c.Domain(), Value{c.SelfBits(), nullptr},
                                         ValueFromObject(o, k), k);
                 })
         .Method("CompareTo", {self}, "System.Int32", [k](Call& c) -> Ret {
-            return ValueCompare(c.Domain(), Value{c.SelfBits(), nullptr}, c.Val(0), k);
+            return SmallCompare(c.Domain(), Value{c.SelfBits(), nullptr}, c.Val(0), k);
         });
+}
+
+// The value of primitive bits as a signed or unsigned integer or a double.
+struct Numeric {
+    bool isFloat = false;
+    bool isUnsigned = false;
+    int64_t i = 0;
+    uint64_t u = 0;
+    double d = 0;
+};
+
+Numeric NumericOf(ValueKind k, const Slot& bits) {
+    Numeric n;
+    switch (k) {
+        case ValueKind::Single:
+        case ValueKind::Double:
+            n.isFloat = true;
+            n.d = bits.kind == SlotKind::Float ? bits.AsFloat() : bits.AsDouble();
+            return n;
+        case ValueKind::UInt64:
+            n.isUnsigned = true;
+            n.u = static_cast<uint64_t>(bits.AsLong());
+            return n;
+        default: {
+            IntValue v = IntOf(k, bits);
+            n.i = static_cast<int64_t>(v.negative ? 0 - v.magnitude : v.magnitude);
+            return n;
+        }
+    }
+}
+
+[[noreturn]] void ConvertOverflow(ValueKind to) {
+    static const std::unordered_map<int, const char*> names = {
+        {static_cast<int>(ValueKind::SByte), "a signed byte"},
+        {static_cast<int>(ValueKind::Byte), "an unsigned byte"},
+        {static_cast<int>(ValueKind::Int16), "an Int16"},
+        {static_cast<int>(ValueKind::UInt16), "a UInt16"},
+        {static_cast<int>(ValueKind::Int32), "an Int32"},
+        {static_cast<int>(ValueKind::UInt32), "a UInt32"},
+        {static_cast<int>(ValueKind::Int64), "an Int64"},
+        {static_cast<int>(ValueKind::UInt64), "a UInt64"},
+        {static_cast<int>(ValueKind::Char), "a character"}};
+    auto it = names.find(static_cast<int>(to));
+    runtime::Throw("System.OverflowException",
+                   std::string("Value was either too large or too small for ") +
+                       (it == names.end() ? "the type" : it->second) + ".");
+}
+
+// IConvertible's conversion of a primitive to another kind: integers checked against the
+// target's range, floating point rounded to even first; bool and char only to and from integers.
+Slot ConvertKind(ValueKind from, const Slot& bits, ValueKind to) {
+    Numeric n = NumericOf(from, bits);
+    if ((from == ValueKind::Boolean && to == ValueKind::Char) ||
+        (from == ValueKind::Char &&
+         (to == ValueKind::Boolean || to == ValueKind::Single || to == ValueKind::Double)) ||
+        (to == ValueKind::Char && n.isFloat))
+        runtime::Throw("System.InvalidCastException", "Invalid cast.");
+    if (to == ValueKind::Boolean) return Slot::Int(n.isFloat ? n.d != 0 : (n.i != 0 || n.u != 0));
+    if (to == ValueKind::Single || to == ValueKind::Double) {
+        double d = n.isFloat      ? n.d
+                   : n.isUnsigned ? static_cast<double>(n.u)
+                                  : static_cast<double>(n.i);
+        return to == ValueKind::Single ? Slot::Float(static_cast<float>(d)) : Slot::Double(d);
+    }
+    // An integer target: the value as a wide signed or unsigned number.
+    bool negative = false;
+    uint64_t magnitude = 0;
+    if (n.isFloat) {
+        double r = std::nearbyint(n.d);
+        if (std::isnan(r) || r >= 18446744073709551616.0 || r < -9223372036854775808.0)
+            ConvertOverflow(to);
+        negative = r < 0;
+        magnitude = negative ? static_cast<uint64_t>(-(r + 1)) + 1 : static_cast<uint64_t>(r);
+    } else if (n.isUnsigned) {
+        magnitude = n.u;
+    } else {
+        negative = n.i < 0;
+        magnitude = negative ? static_cast<uint64_t>(-(n.i + 1)) + 1 : static_cast<uint64_t>(n.i);
+    }
+    struct Range {
+        uint64_t maxPositive, maxNegative;
+    };
+    Range r{};
+    switch (to) {
+        case ValueKind::SByte:
+            r = {127, 128};
+            break;
+        case ValueKind::Byte:
+            r = {255, 0};
+            break;
+        case ValueKind::Int16:
+            r = {32767, 32768};
+            break;
+        case ValueKind::UInt16:
+        case ValueKind::Char:
+            r = {65535, 0};
+            break;
+        case ValueKind::Int32:
+            r = {2147483647u, 2147483648u};
+            break;
+        case ValueKind::UInt32:
+            r = {4294967295u, 0};
+            break;
+        case ValueKind::Int64:
+            r = {9223372036854775807u, 9223372036854775808u};
+            break;
+        default:
+            r = {UINT64_MAX, 0};
+            break;
+    }
+    if (negative ? magnitude > r.maxNegative : magnitude > r.maxPositive) ConvertOverflow(to);
+    const uint64_t raw = negative ? 0 - magnitude : magnitude;
+    if (to == ValueKind::Int64 || to == ValueKind::UInt64)
+        return Slot::Long(static_cast<int64_t>(raw));
+    return Slot::Int(static_cast<int32_t>(static_cast<uint32_t>(raw)));
+}
+
+// IConvertible's members of a primitive (the provider is not used: the current culture
+// formats).
+void AddConversions(TypeDecl& d, ValueKind k) {
+    static const std::pair<const char*, ValueKind> targets[] = {
+        {"Boolean", ValueKind::Boolean}, {"Char", ValueKind::Char},
+        {"SByte", ValueKind::SByte},     {"Byte", ValueKind::Byte},
+        {"Int16", ValueKind::Int16},     {"UInt16", ValueKind::UInt16},
+        {"Int32", ValueKind::Int32},     {"UInt32", ValueKind::UInt32},
+        {"Int64", ValueKind::Int64},     {"UInt64", ValueKind::UInt64},
+        {"Single", ValueKind::Single},   {"Double", ValueKind::Double}};
+    for (const auto& [name, to] : targets) {
+        ValueKind target = to;
+        d.Method(std::string("To") + name, {"System.IFormatProvider"},
+                 std::string("System.") + name, [k, target](Call& c) -> Ret {
+                     return Ret::Bits(ConvertKind(k, c.SelfBits(), target));
+                 });
+    }
 }
 
 template <typename T>
@@ -679,6 +837,8 @@ void Number(const std::string& name, ValueKind k) {
     auto t = NewType(name, "System.ValueType", {.isValueType = true});
     TypeDecl d(t);
     AddCommon(d, name, k);
+    AddConversions(d, k);
+    AddValueInterfaces(t, true);
     AddParse<T>(d, name);
     if constexpr (std::is_floating_point_v<T>) {
         auto test = [](const char* member, bool (*f)(double)) {
@@ -697,6 +857,14 @@ void Number(const std::string& name, ValueKind k) {
 }
 
 }  // namespace
+
+void AddValueInterfaces(const std::shared_ptr<HostType>& t, bool formattable) {
+    t->AddInterface(HostTypes::Find("System.IComparable"));
+    if (formattable) t->AddInterface(HostTypes::Find("System.IFormattable"));
+    t->AddInterface(HostTypes::Find("System.IConvertible"));
+    t->AddInterface(HostTypes::Construct("System.IComparable`1", {t}));
+    t->AddInterface(HostTypes::Construct("System.IEquatable`1", {t}));
+}
 
 void RegisterNumbers() {
     Publish(NewType("System.IFormatProvider", "", {.isInterface = true}));
@@ -717,6 +885,8 @@ void RegisterNumbers() {
     auto boolean = NewType("System.Boolean", "System.ValueType", {.isValueType = true});
     TypeDecl b(boolean);
     AddCommon(b, "System.Boolean", ValueKind::Boolean);
+    AddConversions(b, ValueKind::Boolean);
+    AddValueInterfaces(boolean, false);
     b.StaticField("TrueString", "System.String", [] { return runtime::Box("True"); })
         .StaticField("FalseString", "System.String", [] { return runtime::Box("False"); })
         .Static("Parse", {"System.String"}, "System.Boolean",
@@ -744,6 +914,8 @@ void RegisterNumbers() {
     auto ch = NewType("System.Char", "System.ValueType", {.isValueType = true});
     TypeDecl d(ch);
     AddCommon(d, "System.Char", ValueKind::Char);
+    AddConversions(d, ValueKind::Char);
+    AddValueInterfaces(ch, false);
     auto test = [&d](const char* name, bool (*f)(char16_t)) {
         d.Static(name, {"System.Char"}, "System.Boolean", [f](Call& c) -> Ret {
              return f(c.Char(0));

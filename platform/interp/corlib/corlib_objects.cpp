@@ -4,6 +4,7 @@
 
 #include "platform/interp/corlib/corlib_binding.h"
 #include "platform/interp/domain/executor.h"
+#include "platform/runtime/guid.h"
 
 namespace interp {
 
@@ -68,6 +69,19 @@ int32_t ObjectHashCode(const runtime::Object& o) {
     }
     if (ITypePtr t = TypeOf(o)) return IdentityHash(t.get());
     if (auto* h = dynamic_cast<const corlib::Hashable*>(o.get())) return h->HashCode();
+    // Boxed chars, bytes, shorts and enums: equal values hash alike, as they compare equal.
+    if (auto* p = dynamic_cast<const PrimitiveBox*>(o.get()))
+        return corlib::ValueHash(corlib::Value{p->Bits(), nullptr}, p->Kind());
+    if (auto* g = dynamic_cast<const runtime::GuidBox*>(o.get())) {
+        // Equal Guids hash alike (the runtime's box has no hash of its own).
+        int32_t hash = 0;
+        for (size_t i = 0; i < 16; i += 4) {
+            int32_t word;
+            std::memcpy(&word, g->Value().bytes().data() + i, 4);
+            hash ^= word;
+        }
+        return hash;
+    }
     return IdentityHash(o.get());
 }
 
@@ -124,6 +138,11 @@ RedirectionHandler DispatchByName() {
         if (!o) ThrowNullRef();
         ITypePtr t = TypeOfObject(intp.Domain(), o);
         IMethodPtr target = t ? t->GetMethod(m.Name(), m.ParameterCount()) : nullptr;
+        // An interpreted type without the member: its host bases' (an enum's System.Enum).
+        for (const IType* b = t ? t->BaseType().get() : nullptr; !target && b;
+             b = b->BaseType().get()) {
+            if (!b->IsInterpreted()) target = b->GetMethod(m.Name(), m.ParameterCount(), true);
+        }
         if (!target || target.get() == &m || target->IsAbstract() ||
             (!target->IsInterpreted() &&
              !static_cast<const HostMethod&>(*target).Implementation() &&
@@ -252,6 +271,16 @@ void RegisterInterfaces() {
     Publish(Interface("System.Collections.IEnumerable", {},
                       {{"GetEnumerator()", "System.Collections.IEnumerator"}}));
     Publish(Interface("System.IComparable", {}, {{"CompareTo(System.Object)", "System.Int32"}}));
+    Publish(Interface("System.IFormattable", {},
+                      {{"ToString(System.String;System.IFormatProvider)", "System.String"}}));
+    {
+        std::vector<std::pair<std::string, std::string>> conversions;
+        for (const char* t : {"Boolean", "Char", "SByte", "Byte", "Int16", "UInt16", "Int32",
+                              "UInt32", "Int64", "UInt64", "Single", "Double", "String"})
+            conversions.emplace_back(std::string("To") + t + "(System.IFormatProvider)",
+                                     std::string("System.") + t);
+        Publish(Interface("System.IConvertible", {}, conversions));
+    }
     Publish(Interface("System.Collections.ICollection", {}, {{"get_Count()", "System.Int32"}}));
     using Sigs = std::vector<std::pair<std::string, std::string>>;
     auto generic = [](std::string def, Sigs sigs, std::vector<std::string> bases) {
@@ -306,6 +335,7 @@ void RegisterType() {
     auto member = NewType("System.Reflection.MemberInfo", "System.Object", {.isAbstract = true});
     // Type.Name compiles to a call of MemberInfo.get_Name.
     TypeDecl(member).Method("get_Name", {}, "System.String", [](Call& c) -> Ret {
+        if (auto* m = dynamic_cast<const MemberName*>(c.Self().get())) return m->Name();
         ITypePtr t = TypeOf(c.Self());
         if (!t) runtime::Throw("System.NotSupportedException", "not a type object");
         return PlainName(*t);
@@ -458,15 +488,46 @@ void RegisterObjects() {
         .Method("ToString", {}, "System.String", [](Call& c) -> Ret { return BaseText(c.Self()); });
     Publish(valueType);
     auto enumType = NewType("System.Enum", "System.ValueType", {.isAbstract = true});
+    // ToString(format) and IFormattable's ToString(format, provider).
+    auto formatted = [](Call& c) -> Ret {
+        runtime::Object self = c.Self();
+        auto* box = dynamic_cast<const PrimitiveBox*>(self.get());
+        const std::string* format = c.StrOrNull(0);
+        if (!box) return ObjectText(self);
+        return box->EnumFormat(format ? *format : std::string());
+    };
     TypeDecl(enumType)
         .Method("ToString", {}, "System.String",
                 [](Call& c) -> Ret { return ObjectText(c.Self()); })
-        .Method("ToString", {"System.String"}, "System.String", [](Call& c) -> Ret {
+        .Method("ToString", {"System.String"}, "System.String", formatted)
+        .Method("ToString", {"System.String", "System.IFormatProvider"}, "System.String", formatted)
+        .Method("CompareTo", {"System.Object"}, "System.Int32", [](Call& c) -> Ret {
             runtime::Object self = c.Self();
-            auto* box = dynamic_cast<const PrimitiveBox*>(self.get());
-            const std::string* format = c.StrOrNull(0);
-            if (!box) return ObjectText(self);
-            return box->EnumFormat(format ? *format : std::string());
+            runtime::Object other = c.Arg(0);
+            if (!other) return 1;
+            auto* a = dynamic_cast<const PrimitiveBox*>(self.get());
+            auto* b = dynamic_cast<const PrimitiveBox*>(other.get());
+            if (!a || !b || a->EnumType() != b->EnumType())
+                runtime::Throw(
+                    "System.ArgumentException",
+                    "Object must be the same type as the enum. The type passed in was '" +
+                        other->TypeName() + "'; the enum type was '" + self->TypeName() + "'.");
+            const Slot& x = a->Bits();
+            const Slot& y = b->Bits();
+            auto less = [&](const Slot& p, const Slot& q) {
+                switch (a->Kind()) {
+                    case ValueKind::UInt32:
+                        return static_cast<uint32_t>(p.value) < static_cast<uint32_t>(q.value);
+                    case ValueKind::UInt64:
+                        return static_cast<uint64_t>(p.AsLong()) <
+                               static_cast<uint64_t>(q.AsLong());
+                    case ValueKind::Int64:
+                        return p.AsLong() < q.AsLong();
+                    default:
+                        return p.value < q.value;
+                }
+            };
+            return less(x, y) ? -1 : less(y, x) ? 1 : 0;
         });
     Publish(enumType);
     Publish(NewType("System.RuntimeTypeHandle", "System.ValueType", {.isValueType = true}));
@@ -482,6 +543,9 @@ void RegisterObjects() {
     RegisterType();
     RegisterDelegates();
     RegisterInterfaces();
+    // Every enum is IComparable, IFormattable and IConvertible through System.Enum.
+    for (const char* itf : {"System.IComparable", "System.IFormattable", "System.IConvertible"})
+        enumType->AddInterface(HostTypes::Find(itf));
 }
 
 }  // namespace corlib

@@ -346,7 +346,7 @@ std::string ArgText(Call& c, int i) {
 }
 
 void Write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    ConsoleWrite(text);
 }
 
 }  // namespace
@@ -1181,6 +1181,7 @@ void RegisterStrings() {
     DeclareStringEdits(d);
     DeclareStringComparison(d);
     DeclareStringComposition(d);
+    AddValueInterfaces(str, false);
     Publish(str);
     Publish(NewType("System.StringComparison", "System.Enum", {.isEnum = true}));
     Publish(NewType("System.StringSplitOptions", "System.Enum", {.isEnum = true}));

@@ -2,6 +2,9 @@
 // host code.
 #include "platform/interp/domain/app_domain.h"
 
+#include <atomic>
+#include <typeinfo>
+
 #include "platform/runtime/exception.h"
 
 namespace interp {
@@ -101,6 +104,7 @@ std::string Invocation::StringArg(size_t i) const {
 }
 
 InstancePtr HotInstanceOf(const runtime::Object& obj) {
+    if (!obj || typeid(*obj) == typeid(Instance)) return nullptr;  // the cross cast is slow
     if (auto* a = dynamic_cast<const IAdaptor*>(obj.get())) return a->HotInstance();
     return nullptr;
 }
@@ -138,8 +142,20 @@ std::shared_ptr<AppDomain> AppDomain::Create(const DomainParts& parts, int jitFl
     return d;
 }
 
+namespace {
+// Never the same for two domains, so that the per-thread cache below never matches a domain gone.
+std::atomic<uint64_t> domainSerial{0};
+// The calling thread's interpreter in the domain it last entered.
+struct LastInterpreter {
+    uint64_t domain = 0;
+    Interpreter* intp = nullptr;
+};
+thread_local LastInterpreter t_lastInterpreter;
+}  // namespace
+
 AppDomain::AppDomain(int jitFlags, const DomainParts& parts)
     : jitFlags_(jitFlags),
+      serial_(domainSerial.fetch_add(1, std::memory_order_relaxed) + 1),
       defaultBody_(parts.makeBody()),
       execState_(parts.makeState()),
       releaseState_(parts.releaseState),
@@ -154,9 +170,12 @@ AppDomain::~AppDomain() {
 }
 
 Interpreter& AppDomain::CurrentInterpreter() {
+    // A thread's interpreter lives as long as the domain.
+    if (t_lastInterpreter.domain == serial_) return *t_lastInterpreter.intp;
     std::lock_guard lock(interpretersMutex_);
     auto& slot = interpreters_[std::this_thread::get_id()];
     if (!slot) slot = std::make_unique<Interpreter>(*this);
+    t_lastInterpreter = LastInterpreter{serial_, slot.get()};
     return *slot;
 }
 
@@ -199,7 +218,7 @@ runtime::Object AppDomain::CreateDefaultInstance(const IType& type) {
         return static_cast<const ILType&>(type).Instantiate();
     }
     if (type.IsPrimitive()) return BoxSlot(type.Kind(), Slot{SlotKindOf(type.Kind()), 0, 0});
-    return nullptr;
+    return ZeroHostValue(type);
 }
 
 // --- invocation ----------------------------------------------------------------------------------
@@ -253,11 +272,17 @@ runtime::Object AppDomain::InvokeInterpreted(Interpreter& intp, const IMethod& m
                        method.ToString() + " takes " + std::to_string(method.ParameterCount()) +
                            " arguments, not " + std::to_string(args.size()));
     }
-    std::shared_ptr<IMethodBody> body = BodyOf(method);
+    // Most methods run the default body: it lives as long as the domain, so no count is taken.
+    std::shared_ptr<IMethodBody> bound;
+    const IMethodBody* body = defaultBody_.get();
+    if (static_cast<const ILMethod&>(method).MayHaveBody()) {
+        bound = BodyOf(method);
+        body = bound.get();
+    }
     if (!body && method.IsConstructor())
         return nullptr;  // field defaults are all a bodiless constructor sets
-    runtime::Object receiver = self;
-    if (InstancePtr hot = HotInstanceOf(self)) receiver = hot;  // an adaptor passes its instance
+    runtime::Object hot = HotInstanceOf(self);  // an adaptor passes its instance
+    const runtime::Object& receiver = hot ? hot : self;
     gc::InterpretedScope running;
     StackMark mark(intp);
     FrameGuard frame(intp.frames_, intp.hostNesting_, method);

@@ -38,9 +38,10 @@ constexpr int ForceInline = 8;
 // One call of an interpreted method as its body sees it.
 class Invocation {
 public:
-    Invocation(AppDomain& domain, Interpreter& intp, const IMethod& method, runtime::Object self,
-               const std::vector<runtime::Object>& args)
-        : domain_(domain), intp_(intp), method_(method), self_(std::move(self)), args_(args) {}
+    // The receiver and the arguments are the caller's, alive for the call.
+    Invocation(AppDomain& domain, Interpreter& intp, const IMethod& method,
+               const runtime::Object& self, const std::vector<runtime::Object>& args)
+        : domain_(domain), intp_(intp), method_(method), self_(self), args_(args) {}
 
     AppDomain& Domain() const { return domain_; }
     Interpreter& Intp() const { return intp_; }
@@ -60,7 +61,7 @@ private:
     AppDomain& domain_;
     Interpreter& intp_;
     const IMethod& method_;
-    runtime::Object self_;
+    const runtime::Object& self_;
     const std::vector<runtime::Object>& args_;
 };
 
@@ -506,6 +507,7 @@ private:
     std::unordered_map<std::string, CrossBindingAdaptor*> adaptorByBase_;
     std::vector<std::shared_ptr<ValueTypeBinder>> binders_;
     std::unordered_map<std::string, ValueTypeBinder*> binderByName_;
+    const uint64_t serial_;  // no other domain has it
     std::shared_ptr<IMethodBody> defaultBody_;
     std::shared_ptr<void> execState_;
     void (*releaseState_)(AppDomain& domain);

@@ -506,8 +506,10 @@ void AppDomain::LoadScope::AddMethods(ILType& t, size_t typeIndex) {
         meth->implFlags_ = mi.implFlags;
         meth->attributes_ = Attributes(mi.attributes);
         meth->module_ = module;
-        if (bodies && typeIndex < bodies->size() && k < (*bodies)[typeIndex].size())
+        if (bodies && typeIndex < bodies->size() && k < (*bodies)[typeIndex].size()) {
             meth->body_ = (*bodies)[typeIndex][k];
+            meth->hasBody_ = meth->body_ != nullptr;
+        }
         t.AddMethodOwned(std::move(meth));
     }
 }

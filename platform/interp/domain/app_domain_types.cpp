@@ -46,7 +46,8 @@ GenericRegistry& Generics() {
     return *r;
 }
 
-// "Def<A,B<C,D>>" -> "Def" and {"A", "B<C,D>"}; false when the name is no constructed name.
+// "Def<A,B<C,D>,E[,]>" -> "Def" and {"A", "B<C,D>", "E[,]"}; false when the name is no constructed
+// name.
 bool SplitConstructedName(std::string_view name, std::string_view& def,
                           std::vector<std::string>& args) {
     size_t lt = name.find('<');
@@ -56,8 +57,9 @@ bool SplitConstructedName(std::string_view name, std::string_view& def,
     size_t start = lt + 1;
     for (size_t i = lt + 1; i + 1 < name.size(); ++i) {
         char c = name[i];
-        if (c == '<') ++depth;
-        if (c == '>' && --depth < 0) return false;
+        // Brackets too: the commas of a multi-dimensional array's rank belong to its argument.
+        if (c == '<' || c == '[') ++depth;
+        if ((c == '>' || c == ']') && --depth < 0) return false;
         if (c == ',' && depth == 0) {
             args.emplace_back(name.substr(start, i - start));
             start = i + 1;

@@ -39,9 +39,11 @@ void SetStepLimitForTesting(int64_t steps);
 ITypePtr MakeGenericType(AppDomain& domain, const ILType& definition,
                          const std::vector<ITypePtr>& arguments);
 
-// The array type "T[]" (a host type with base System.Array) and the element type of one.
-ITypePtr ArrayTypeOf(AppDomain& domain, const ITypePtr& element);
+// The array type "T[]" ("T[,]" for rank 2, ...: a host type with base System.Array), the element
+// type of one and its rank (0 for a type that is no array type).
+ITypePtr ArrayTypeOf(AppDomain& domain, const ITypePtr& element, int rank = 1);
 ITypePtr ArrayElementType(AppDomain& domain, const IType& arrayType);
+int ArrayRankOf(AppDomain& domain, const IType& arrayType);
 
 // C#'s isinst: whether obj is an instance of the type (null is not).
 bool IsInstanceOf(AppDomain& domain, const runtime::Object& obj, const IType& type);

@@ -441,29 +441,92 @@ uint64_t BodyGeneration() { return bodyGeneration.load(std::memory_order_acquire
 void ILMethod::SetBody(std::shared_ptr<IMethodBody> body) {
     std::lock_guard lock(bodyMutex_);
     body_ = std::move(body);
+    hasBody_.store(body_ != nullptr, std::memory_order_release);
     bodyGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool ILMethod::MayHaveBody() const {
+    if (hasBody_.load(std::memory_order_acquire)) return true;
+    return genericDefinition_ && static_cast<const ILMethod*>(genericDefinition_)->MayHaveBody();
+}
+
+IMethod::~IMethod() {
+    delete kinds_.load(std::memory_order_acquire);
+}
+
+namespace {
+// "!!N" of a constructed generic method as its argument's name.
+std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
+    if (name.size() < 3 || name[0] != '!' || name[1] != '!' || !m.IsGenericInstance()) return name;
+    size_t i = 2;
+    size_t n = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') n = n * 10 + (name[i++] - '0');
+    const auto& args = m.GenericArguments();
+    if (i == 2 || n >= args.size()) return name;
+    return (args[n]->IsInterpreted() ? std::string(kInstanceTypeName) : args[n]->FullName()) +
+           name.substr(i);
+}
+// An argument of an interpreted enum type, by value or by reference, lives as its underlying
+// number.
+ValueKind ParameterKind(const IMethod& m, const std::string& name) {
+    if (name.size() >= 3 && name[0] == '!' && name[1] == '!' && m.IsGenericInstance()) {
+        size_t n = 0, j = 2;
+        while (j < name.size() && name[j] >= '0' && name[j] <= '9')
+            n = n * 10 + static_cast<size_t>(name[j++] - '0');
+        const auto& args = m.GenericArguments();
+        if ((j == name.size() || (j + 1 == name.size() && name[j] == '&')) && n < args.size() &&
+            args[n]->IsInterpreted() && args[n]->IsEnum())
+            return args[n]->Kind();
+    }
+    return ValueKindOf(EffectiveTypeName(m, name));
+}
+}  // namespace
+
+const IMethod::HostKinds& IMethod::Kinds() const {
+    if (const HostKinds* k = kinds_.load(std::memory_order_acquire)) return *k;
+    auto made = std::make_unique<HostKinds>();
+    for (const Parameter& p : parameters_)
+        made->parameters.push_back(ParameterKind(*this, p.typeName));
+    made->hasResult = HasReturn();
+    if (made->hasResult) {
+        std::string effective = EffectiveTypeName(*this, returnTypeName_);
+        made->result = ValueKindOf(effective);
+        made->resultIsInstance = effective == kInstanceTypeName;
+    }
+    const HostKinds* expected = nullptr;
+    if (kinds_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected;  // another thread's, the same
+}
+
+void IMethod::CopyRecord(const IMethod& from) {
+    name_ = from.name_;
+    declaringType_ = from.declaringType_;
+    parameters_ = from.parameters_;
+    returnTypeName_ = from.returnTypeName_;
+    isStatic_ = from.isStatic_;
+    isVirtual_ = from.isVirtual_;
+    isAbstract_ = from.isAbstract_;
+    isPublic_ = from.isPublic_;
+    isConstructor_ = from.isConstructor_;
+    genericParameterCount_ = from.genericParameterCount_;
+}
+
+void ILMethod::CopyILRecord(const ILMethod& from) {
+    CopyRecord(from);
+    token_ = from.token_;
+    rva_ = from.rva_;
+    flags_ = from.flags_;
+    implFlags_ = from.implFlags_;
+    openMethod_ = from.openMethod_;
+    attributes_ = from.attributes_;
+    genericNames_ = from.genericNames_;
+    module_ = from.module_;
 }
 
 std::unique_ptr<IMethod> ILMethod::CloneForArguments() const {
     auto m = std::make_unique<ILMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
-    m->token_ = token_;
-    m->rva_ = rva_;
-    m->flags_ = flags_;
-    m->implFlags_ = implFlags_;
-    m->openMethod_ = openMethod_;
-    m->attributes_ = attributes_;
-    m->genericNames_ = genericNames_;
-    m->module_ = module_;
+    m->CopyILRecord(*this);
     return m;
 }
 
@@ -552,16 +615,7 @@ const InstancePtr& ILType::StaticInstance() const {
 
 std::unique_ptr<IMethod> HostMethod::CloneForArguments() const {
     auto m = std::make_unique<HostMethod>();
-    m->name_ = name_;
-    m->declaringType_ = declaringType_;
-    m->parameters_ = parameters_;
-    m->returnTypeName_ = returnTypeName_;
-    m->isStatic_ = isStatic_;
-    m->isVirtual_ = isVirtual_;
-    m->isAbstract_ = isAbstract_;
-    m->isPublic_ = isPublic_;
-    m->isConstructor_ = isConstructor_;
-    m->genericParameterCount_ = genericParameterCount_;
+    m->CopyRecord(*this);
     m->implementation_ = implementation_;
     return m;
 }
@@ -628,6 +682,14 @@ const Field& HostType::AddField(HostFieldSpec spec) {
 
 void HostType::AddInterface(ITypePtr itf) {
     if (itf) interfaces_.push_back(std::move(itf));
+}
+
+runtime::Object ZeroHostValue(const IType& type) {
+    if (type.IsInterpreted() || !type.IsValueType() || type.IsPrimitive()) return nullptr;
+    const auto& host = static_cast<const HostType&>(type);
+    if (host.Zero()) return host.Zero()();
+    if (type.FullName().rfind("System.Nullable`1<", 0) == 0) return nullptr;
+    return std::make_shared<ZeroValue>(type.FullName());
 }
 
 // --- instances -----------------------------------------------------------------------------------
@@ -1043,7 +1105,86 @@ ManagedArray::ManagedArray(ITypePtr elementType, size_t length)
         !elementType_->IsEnum()) {
         const auto& t = static_cast<const ILType&>(*elementType_);
         for (auto& o : objects_) o = t.Instantiate();
+    } else if (elementType_ && !objects_.empty()) {
+        // Host values: one zero serves every element (their boxes are immutable).
+        if (runtime::Object zero = ZeroHostValue(*elementType_)) {
+            for (auto& o : objects_) o = zero;
+        }
     }
+}
+
+namespace {
+size_t ProductOf(const std::vector<int32_t>& lengths) {
+    size_t n = 1;
+    for (int32_t l : lengths) {
+        if (l < 0)
+            runtime::Throw("System.OverflowException",
+                           "Arithmetic operation resulted in an overflow.");
+        if (l != 0 && n > 0x7FFFFFC7u / static_cast<size_t>(l))
+            runtime::Throw("System.OutOfMemoryException",
+                           "Array dimensions exceeded supported range.");
+        n *= static_cast<size_t>(l);
+    }
+    return n;
+}
+
+[[noreturn]] void ArrayIndexOutOfRange() {
+    runtime::Throw("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
+}
+}  // namespace
+
+ManagedArray::ManagedArray(ITypePtr elementType, std::vector<int32_t> lengths,
+                           std::vector<int32_t> lowerBounds)
+    : ManagedArray(std::move(elementType), ProductOf(lengths)) {
+    if (lowerBounds.size() != lengths.size()) lowerBounds.assign(lengths.size(), 0);
+    lengths_ = std::move(lengths);
+    lowerBounds_ = std::move(lowerBounds);
+}
+
+int32_t ManagedArray::GetLength(int dimension) const {
+    if (dimension < 0 || dimension >= Rank()) ArrayIndexOutOfRange();
+    return lengths_.empty() ? static_cast<int32_t>(length_)
+                            : lengths_[static_cast<size_t>(dimension)];
+}
+
+int32_t ManagedArray::GetLowerBound(int dimension) const {
+    if (dimension < 0 || dimension >= Rank()) ArrayIndexOutOfRange();
+    return lowerBounds_.empty() ? 0 : lowerBounds_[static_cast<size_t>(dimension)];
+}
+
+size_t ManagedArray::FlatIndex(const int64_t* indices) const {
+    if (lengths_.empty()) {
+        if (static_cast<uint64_t>(indices[0]) >= length_) ArrayIndexOutOfRange();
+        return static_cast<size_t>(indices[0]);
+    }
+    size_t flat = 0;
+    for (size_t d = 0; d < lengths_.size(); ++d) {
+        // Compared unsigned: below the lower bound wraps past the length.
+        const uint64_t i = static_cast<uint64_t>(indices[d] - lowerBounds_[d]);
+        if (i >= static_cast<uint64_t>(lengths_[d])) ArrayIndexOutOfRange();
+        flat = flat * static_cast<size_t>(lengths_[d]) + static_cast<size_t>(i);
+    }
+    return flat;
+}
+
+std::shared_ptr<ManagedArray> ManagedArray::Clone() const {
+    std::shared_ptr<ManagedArray> copy =
+        elementType_ ? std::make_shared<ManagedArray>(elementType_, length_)
+                     : std::make_shared<ManagedArray>(elementTypeName_, length_);
+    copy->lengths_ = lengths_;
+    copy->lowerBounds_ = lowerBounds_;
+    copy->bytes_ = bytes_;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        const runtime::Object& o = objects_[i];
+        auto inst = AsInstance(o);
+        copy->objects_[i] = inst && inst->Type()->IsValueType() ? inst->Clone() : o;
+    }
+    return copy;
+}
+
+std::string ManagedArray::RankSuffix(int rank) {
+    if (rank <= 1) return "[]";
+    return "[" + std::string(static_cast<size_t>(rank - 1), ',') + "]";
 }
 
 ManagedArray::~ManagedArray() {

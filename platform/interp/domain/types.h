@@ -121,7 +121,7 @@ struct Field {
 
 class IMethod {
 public:
-    virtual ~IMethod() = default;
+    virtual ~IMethod();
     IMethod(const IMethod&) = delete;
     IMethod& operator=(const IMethod&) = delete;
 
@@ -155,9 +155,23 @@ public:
     // "NS.Type.Name(System.Int32, System.String)"
     std::string ToString() const;
 
+    // The kinds host calls convert the operands and the result by, worked out from the names at
+    // the first call: a constructed generic method's "!!N" stands for its argument (an interpreted
+    // one as the instance type).
+    struct HostKinds {
+        std::vector<ValueKind> parameters;
+        bool hasResult = false;
+        ValueKind result = ValueKind::Object;
+        bool resultIsInstance = false;  // an interpreted struct comes back unboxed
+    };
+    const HostKinds& Kinds() const;
+
 protected:
     IMethod() = default;
     virtual std::unique_ptr<IMethod> CloneForArguments() const = 0;
+    // Copies the record every method has (name, owner, signature, flags, generic parameter
+    // count); the one place that lists it, so that copies do not drift apart.
+    void CopyRecord(const IMethod& from);
 
     std::string name_;
     IType* declaringType_ = nullptr;
@@ -177,6 +191,7 @@ private:
     friend struct exec::ExecAccess;
     mutable std::mutex instancesMutex_;
     mutable std::map<std::string, std::unique_ptr<IMethod>> instances_;
+    mutable std::atomic<const HostKinds*> kinds_{nullptr};  // owned, made once
 };
 
 class IType : public std::enable_shared_from_this<IType> {
@@ -303,11 +318,16 @@ public:
     // The body that runs when the method is invoked; null until one is bound.
     std::shared_ptr<IMethodBody> Body() const;
     void SetBody(std::shared_ptr<IMethodBody> body);
+    // False when no body is bound to the method nor to its generic definition; without the lock.
+    bool MayHaveBody() const;
 
 private:
     friend class AppDomain;
     friend struct exec::ExecAccess;
     std::unique_ptr<IMethod> CloneForArguments() const override;
+    // The method record and the interpreted one (token, flags, attributes, module, open method);
+    // not the body.
+    void CopyILRecord(const ILMethod& from);
 
     uint32_t token_ = 0;
     uint32_t rva_ = 0;
@@ -318,6 +338,7 @@ private:
     std::vector<std::string> genericNames_;
     std::shared_ptr<const metadata::ModuleInfo> module_;
     std::shared_ptr<IMethodBody> body_;
+    std::atomic<bool> hasBody_{false};  // body_ is set
     mutable std::mutex bodyMutex_;
 };
 
@@ -435,10 +456,36 @@ public:
     IMethodPtr AddMethod(HostMethodSpec spec);
     const Field& AddField(HostFieldSpec spec);
     void AddInterface(ITypePtr itf);
+    // A value type's zeroed value (default(T)): boxes of host values are immutable, so one
+    // zero may be shared by every place that holds it.
+    void SetZero(std::function<runtime::Object()> zero) { zero_ = std::move(zero); }
+    const std::function<runtime::Object()>& Zero() const { return zero_; }
 
 private:
     friend class AppDomain;
     bool placeholder_ = false;
+    std::function<runtime::Object()> zero_;
+};
+
+// The zeroed value of a host value type that is no number: its own zero when it has one (a
+// TimeSpan of no ticks), else a value that only knows its type; null for Nullable`1 (whose
+// null is its empty value), reference types, numbers and interpreted types.
+runtime::Object ZeroHostValue(const IType& type);
+
+// The value ZeroHostValue gives a host value type that has no zero of its own: equal to every
+// zero of its type, its text the type's name.
+class ZeroValue final : public runtime::IObject {
+public:
+    explicit ZeroValue(std::string typeName) : typeName_(std::move(typeName)) {}
+    std::string ToString() const override { return typeName_; }
+    std::string TypeName() const override { return typeName_; }
+    bool Equals(const runtime::IObject& other) const override {
+        auto* o = dynamic_cast<const ZeroValue*>(&other);
+        return o && o->typeName_ == typeName_;
+    }
+
+private:
+    std::string typeName_;
 };
 
 // --- instances -----------------------------------------------------------------------------------
@@ -611,6 +658,10 @@ public:
     ManagedArray(std::string elementTypeName, size_t length);
     // With the element type (interpreted structs get a zeroed value per element).
     ManagedArray(ITypePtr elementType, size_t length);
+    // A multi-dimensional array: its lengths and lower bounds per dimension (rank > 1, or 1 for
+    // a general array of rank one); elements kept flat, the last index varying fastest.
+    ManagedArray(ITypePtr elementType, std::vector<int32_t> lengths,
+                 std::vector<int32_t> lowerBounds);
     ~ManagedArray() override;
     ManagedArray(const ManagedArray&) = delete;
     ManagedArray& operator=(const ManagedArray&) = delete;
@@ -622,7 +673,21 @@ public:
     runtime::Object Get(size_t index) const;
     void Set(size_t index, runtime::Object value) const;
     std::string ToString() const override { return TypeName(); }
-    std::string TypeName() const override { return elementTypeName_ + "[]"; }
+    std::string TypeName() const override { return elementTypeName_ + RankSuffix(Rank()); }
+
+    // Dimensions: a vector has rank 1, length Length() and lower bound 0.
+    int Rank() const { return lengths_.empty() ? 1 : static_cast<int>(lengths_.size()); }
+    bool IsVector() const { return lengths_.empty(); }
+    // System.IndexOutOfRangeException for a dimension outside the rank.
+    int32_t GetLength(int dimension) const;
+    int32_t GetLowerBound(int dimension) const;
+    // The flat index of the element at these indices (one per dimension);
+    // System.IndexOutOfRangeException outside the array.
+    size_t FlatIndex(const int64_t* indices) const;
+    // A copy with the same shape and element type; struct elements copied, references shared.
+    std::shared_ptr<ManagedArray> Clone() const;
+    // "[]", "[,]", "[,,]"...
+    static std::string RankSuffix(int rank);
 
     // Unboxed access for primitive element kinds (index checked by the caller).
     bool IsPrimitive() const { return elementSize_ != 0; }
@@ -644,6 +709,8 @@ private:
     ValueKind kind_ = ValueKind::Object;
     size_t length_ = 0;
     size_t elementSize_ = 0;
+    std::vector<int32_t> lengths_;      // empty for a vector
+    std::vector<int32_t> lowerBounds_;  // per dimension, with lengths_
     mutable std::vector<uint8_t> bytes_;
     mutable std::vector<runtime::Object> objects_;
 };

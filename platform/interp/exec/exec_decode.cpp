@@ -301,6 +301,7 @@ private:
             if (mi && static_cast<size_t>(p) < mi->signature.parameters.size())
                 t = r_.Type(mi->signature.parameters[static_cast<size_t>(p)].type);
             argTypes_.push_back(TypeS(t, byRef));
+            out_->parameterTypes.push_back(t);
             argKinds_.push_back(byRef ? K::Obj : KindOf(t.get()));
             out_->argClasses.push_back(static_cast<uint8_t>(ArgClassOf(byRef, t.get())));
         }
@@ -309,8 +310,10 @@ private:
                               ? nullptr
                               : r_.Type(mi->signature.returnType);
             hasReturn_ = mi->signature.returnType.element != ElementType::Void;
-            returnKind_ = KindOf(rt.get());
-            returnType_ = TypeS(rt, false);
+            returnsRef_ = mi->signature.returnByRef;
+            if (!returnsRef_) out_->returnType = rt;
+            returnKind_ = returnsRef_ ? K::Obj : KindOf(rt.get());
+            returnType_ = TypeS(rt, returnsRef_);
         }
         out_->argCount = static_cast<int>(argTypes_.size());
         for (size_t l = 0; l < body.locals.size(); ++l) {
@@ -547,6 +550,27 @@ private:
         return r_.Type(sig.genericArguments[0]);
     }
 
+    // The interpreted T of an IList<T>, ICollection<T>, IEnumerable<T>, IReadOnlyList<T> or
+    // IReadOnlyCollection<T> type token (host generic names lose it; casts of arrays need it).
+    ITypePtr CollectionElementArgument(uint32_t token) {
+        if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 ||
+            (token & 0xffffff) > module_.typeSpecs.size())
+            return nullptr;
+        const metadata::SigType& sig = module_.typeSpecs[(token & 0xffffff) - 1];
+        if (sig.element != ElementType::GenericInst || sig.genericArguments.size() != 1)
+            return nullptr;
+        static const char* const defs[] = {"System.Collections.Generic.IList`1",
+                                           "System.Collections.Generic.ICollection`1",
+                                           "System.Collections.Generic.IEnumerable`1",
+                                           "System.Collections.Generic.IReadOnlyList`1",
+                                           "System.Collections.Generic.IReadOnlyCollection`1"};
+        bool collection = false;
+        for (const char* d : defs) collection = collection || sig.definitionName == d;
+        if (!collection) return nullptr;
+        ITypePtr a = r_.Type(sig.genericArguments[0]);
+        return a && a->IsInterpreted() ? a : nullptr;
+    }
+
     // The interpreted enum T of a Nullable<T> type token (host generic names lose it).
     ITypePtr NullableEnumArgument(uint32_t token) {
         if ((token >> 24) != 0x1B || (token & 0xffffff) == 0 || (token & 0xffffff) > module_.typeSpecs.size())
@@ -577,7 +601,10 @@ private:
 
     void Step(size_t i, Stack& s);
     void EmitCall(size_t i, Stack& s, uint16_t opcode);
+    bool EmitArrayMethod(size_t i, Stack& s, uint16_t opcode, uint32_t token);
     void EmitUnknownCall(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, uint32_t token);
+    const metadata::MemberRefInfo* HostMemberRef(uint32_t token);
+    void EmitMissingMember(size_t i, const metadata::MemberRefInfo& mr);
     const metadata::MethodSig* CallSignature(uint32_t token, const IMethod& m, GenericContext& ctx);
     void ClassifyCall(CallSite& cs, const IMethod& m, const IType* declaring, const ITypePtr& declaringPtr);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
@@ -597,16 +624,65 @@ private:
     std::vector<SType> argTypes_, localTypes_;
     std::vector<K> argKinds_, localKinds_;
     bool hasReturn_ = false;
+    bool returnsRef_ = false;
     K returnKind_ = K::Obj;
     SType returnType_;
     std::vector<std::optional<Stack>> state_;
     std::vector<int32_t> work_;
 };
 
+// The member reference a token names when it is one of a host type (a MethodSpec's generic
+// method counts), else null.
+const metadata::MemberRefInfo* Decoder::HostMemberRef(uint32_t token) {
+    if ((token >> 24) == 0x2B && (token & 0xffffff) > 0 &&
+        (token & 0xffffff) <= module_.methodSpecs.size())
+        token = module_.methodSpecs[(token & 0xffffff) - 1].method;
+    if ((token >> 24) != 0x0A || (token & 0xffffff) == 0 ||
+        (token & 0xffffff) > module_.memberReferences.size())
+        return nullptr;
+    const auto& mr = module_.memberReferences[(token & 0xffffff) - 1];
+    ITypePtr owner = r_.Type(mr.parent);
+    return owner && !owner->IsInterpreted() ? &mr : nullptr;
+}
+
+// An instruction that raises MissingFieldException or MissingMethodException naming mr.
+void Decoder::EmitMissingMember(size_t i, const metadata::MemberRefInfo& mr) {
+    std::string name = mr.parent.fullName + "." + mr.name;
+    if (!mr.isField) {
+        name += "(";
+        for (size_t k = 0; k < mr.methodSignature.parameters.size(); ++k)
+            name += (k ? ", " : "") + mr.methodSignature.parameters[k].type.fullName;
+        name += ")";
+    }
+    out_->messages.push_back(std::make_unique<std::string>(std::move(name)));
+    Insn& in = Emit(i, OP_MISSING);
+    in.p = out_->messages.back().get();
+    in.k = mr.isField ? 1 : 0;
+}
+
 void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
     ITypePtr owner;
     const Field* f = r_.FieldToken(static_cast<uint32_t>(raw_[i].operand), &owner);
-    if (!f) Bad("bad field token at " + At(i));
+    if (!f) {
+        const metadata::MemberRefInfo* mr = HostMemberRef(static_cast<uint32_t>(raw_[i].operand));
+        if (!mr || !mr->isField) Bad("bad field token at " + At(i));
+        // A host field nobody bound: the access fails when it runs; what follows it is
+        // checked with the field's declared type.
+        const bool isStatic = op == 0x7E || op == 0x7F || op == 0x80;
+        if (op == 0x7D || op == 0x80) Pop(s, i);  // the value stored
+        if (!isStatic) {
+            SType o = Pop(s, i);
+            if (o.st != ST::O && o.st != ST::Ref && o.st != ST::S)
+                Bad("field access of a non-object at " + At(i));
+        }
+        ITypePtr ft = r_.Type(mr->fieldType);
+        if (op == 0x7C || op == 0x7F)
+            Push(s, SType{ST::Ref, ft}, i);
+        else if (op != 0x7D && op != 0x80)
+            Push(s, TypeS(ft, false), i);
+        EmitMissingMember(i, *mr);
+        return;
+    }
     ITypePtr ft = owner ? FieldTypeOf(d_, *owner, *f) : f->type.lock();
     if (!ft && !f->typeName.empty()) ft = d_.GetType(f->typeName);
     K k = KindOf(ft.get());
@@ -675,8 +751,63 @@ void Decoder::EmitField(size_t i, Stack& s, uint16_t op) {
     }
 }
 
+// The members the runtime gives every multi-dimensional array type: its constructors, Get, Set
+// and Address.
+bool Decoder::EmitArrayMethod(size_t i, Stack& s, uint16_t op, uint32_t token) {
+    if ((token >> 24) != 0x0A || (token & 0xffffff) == 0 ||
+        (token & 0xffffff) > module_.memberReferences.size())
+        return false;
+    const metadata::MemberRefInfo& mr = module_.memberReferences[(token & 0xffffff) - 1];
+    if (mr.isField || mr.parent.element != ElementType::Array || mr.parent.genericArguments.empty())
+        return false;
+    const int rank = static_cast<int>(mr.parent.arrayRank);
+    ITypePtr element = r_.Type(mr.parent.genericArguments[0]);
+    if (!element) Bad("bad array element type at " + At(i));
+    ITypePtr arrayType = ArrayTypeOf(d_, element, rank);
+    out_->types.push_back(element);
+    const size_t params = mr.methodSignature.parameters.size();
+    const K k = KindOf(element.get());
+    auto index = [&](const SType& t) {
+        if (t.st != ST::I4 && t.st != ST::I8) Bad("an array index that is no integer at " + At(i));
+    };
+    auto array = [&]() {
+        if (Pop(s, i).st != ST::O) Bad("an array method on a non-object at " + At(i));
+    };
+    Insn& in = out_->code[i];
+    in.a = rank;
+    in.k = static_cast<uint8_t>(k);
+    in.p = element.get();
+    if (mr.name == ".ctor" && op == 0x73) {
+        if (params != static_cast<size_t>(rank) && params != 2 * static_cast<size_t>(rank))
+            Bad("an array constructor of another rank at " + At(i));
+        for (size_t n = 0; n < params; ++n) index(Pop(s, i));
+        in.op = OP_MDNEW;
+        in.k2 = params == static_cast<size_t>(rank) ? 0 : 1;
+        Push(s, SType{ST::O, arrayType}, i);
+    } else if (mr.name == "Get" && op != 0x73 && params == static_cast<size_t>(rank)) {
+        for (size_t n = 0; n < params; ++n) index(Pop(s, i));
+        array();
+        in.op = OP_MDGET;
+        Push(s, TypeS(element, false), i);
+    } else if (mr.name == "Set" && op != 0x73 && params == static_cast<size_t>(rank) + 1) {
+        Store(i, Pop(s, i), TypeS(element, false), "an array element");
+        for (size_t n = 0; n < params - 1; ++n) index(Pop(s, i));
+        array();
+        in.op = OP_MDSET;
+    } else if (mr.name == "Address" && op != 0x73 && params == static_cast<size_t>(rank)) {
+        for (size_t n = 0; n < params; ++n) index(Pop(s, i));
+        array();
+        in.op = OP_MDADDR;
+        Push(s, SType{ST::Ref, element}, i);
+    } else {
+        Bad("an unknown array method " + mr.name + " at " + At(i));
+    }
+    return true;
+}
+
 void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
     uint32_t token = static_cast<uint32_t>(raw_[i].operand);
+    if (EmitArrayMethod(i, s, op, token)) return;
     IMethodPtr m = r_.MethodToken(token);
     auto cs = std::make_unique<CallSite>();
     cs->newobj = op == 0x73;
@@ -722,9 +853,12 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
             ITypePtr rt = callee.Type(sig->returnType);
             cs->resultType = rt;
             cs->resultKind = KindOf(rt.get());
-            bool byRefReturn = false;
-            (void)byRefReturn;
-            Push(s, TypeS(rt, false), i);
+            if (sig->returnByRef) {
+                // The reference comes back as it is (its owner and place).
+                if (!m->IsInterpreted()) Bad("a host method returning a reference at " + At(i));
+                cs->resultKind = K::Obj;
+            }
+            Push(s, TypeS(rt, sig->returnByRef), i);
         }
         ClassifyCall(*cs, *m, declaring, declaringPtr);
     }
@@ -917,8 +1051,8 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         ITypePtr rt = callee.Type(sig.returnType);
         cs->hasResult = true;
         cs->resultType = rt;
-        cs->resultKind = KindOf(rt.get());
-        Push(s, TypeS(rt, false), i);
+        cs->resultKind = sig.returnByRef ? K::Obj : KindOf(rt.get());
+        Push(s, TypeS(rt, sig.returnByRef), i);
     }
     Insn& in = Emit(i, cs->newobj ? OP_NEWOBJ : cs->virt ? OP_CALLVIRT : OP_CALL);
     in.p = cs.get();
@@ -1029,6 +1163,7 @@ void Decoder::Step(size_t i, Stack& s) {
                 Store(i, Pop(s, i), returnType_, "a result");
                 in.a = 1;
                 in.k = static_cast<uint8_t>(returnKind_);
+                in.k2 = returnsRef_ ? 1 : 0;  // checked when it runs: not into the frame itself
             }
             if (!s.empty()) Bad("the stack is not empty at ret at " + At(i));
             fallsThrough = false;
@@ -1257,6 +1392,9 @@ void Decoder::Step(size_t i, Stack& s) {
             if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand))) {
                 out_->types.push_back(a);
                 in.p = a.get();
+            } else if (ITypePtr e = CollectionElementArgument(static_cast<uint32_t>(ri.operand))) {
+                out_->types.push_back(e);
+                in.b = reinterpret_cast<int64_t>(e.get());
             }
             Push(s, SType{ST::O, t}, i);
             break;
@@ -1384,8 +1522,15 @@ void Decoder::Step(size_t i, Stack& s) {
         }
         case 0xFE06: case 0xFE07: {  // ldftn, ldvirtftn
             IMethodPtr mm = r_.MethodToken(static_cast<uint32_t>(ri.operand));
-            if (!mm) Bad("bad method token at " + At(i));
+            const metadata::MemberRefInfo* missing =
+                mm ? nullptr : HostMemberRef(static_cast<uint32_t>(ri.operand));
+            if (!mm && (!missing || missing->isField)) Bad("bad method token at " + At(i));
             if (op == 0xFE07 && Pop(s, i).st != ST::O) Bad("ldvirtftn of a non-object at " + At(i));
+            if (missing) {
+                EmitMissingMember(i, *missing);
+                Push(s, SType{ST::Fn, nullptr}, i);
+                break;
+            }
             auto cs = std::make_unique<CallSite>();
             cs->method = mm;
             in.op = op == 0xFE06 ? OP_LDFTN : OP_LDVIRTFTN;

@@ -170,6 +170,10 @@ struct Compiled {
     int localCount = 0;
     int maxStack = 0;
     std::vector<uint8_t> argClasses;  // ArgClass per argument, this included
+    // Parameter and return types resolved in the method's generic context (null when unknown),
+    // for callers from C++ whose parameters name a generic parameter.
+    std::vector<ITypePtr> parameterTypes;
+    ITypePtr returnType;
     std::vector<std::pair<int, ITypePtr>> structLocals;  // locals to give a zeroed struct
     // Owned operands.
     std::vector<std::unique_ptr<CallSite>> sites;
@@ -192,13 +196,31 @@ struct TypeInfoX {
     std::atomic<std::thread::id> runner;
 };
 
+// What a call of a method from host code needs, resolved at its first such call.
+struct HostEntry {
+    Compiled* code = nullptr;  // null: the method has no CIL
+    bool structSelf = false;   // the receiver is an interpreted struct, passed by reference
+    bool valueSelf = false;    // the receiver is a primitive value, passed by reference
+    K selfKind = K::Obj;
+    std::vector<K> params;  // by-reference parameters as Obj
+    bool hasReturn = false;
+    K ret = K::Obj;
+    ITypePtr retType;
+};
+
+// A number no other domain state has had, so that caches of a state gone never match another.
+uint64_t NextStateSerial();
+
 struct DomainState {
     std::recursive_mutex mutex;
+    const uint64_t serial = NextStateSerial();
     std::unordered_map<const IMethod*, std::unique_ptr<Compiled>> compiled;
+    std::unordered_map<const IMethod*, std::unique_ptr<HostEntry>> entries;
     std::unordered_map<const IType*, std::unique_ptr<TypeInfoX>> typeInfo;
     std::unordered_map<std::string, ITypePtr> generics;  // constructed interpreted types
     std::unordered_map<std::string, ITypePtr> arrays;    // array types by name
     std::unordered_map<const IType*, ITypePtr> arrayElements;
+    std::unordered_map<const IType*, int> arrayRanks;
     // Virtual dispatch: (receiver type, declared method) -> target.
     std::unordered_map<const IType*, std::unordered_map<const IMethod*, IMethodPtr>> vtables;
 };
@@ -225,6 +247,10 @@ struct ExecAccess {
     static void MapProperties(ILType& t, const ILType& def);
     // Makes the base and interfaces a type names (generic instances) on its first use.
     static void CompleteLinks(AppDomain& d, const ILType& t);
+    // A host value type nobody described (a placeholder a signature names as a value type) is
+    // most often one of the runtime's enums (ConsoleColor, DayOfWeek): it is taken as an Int32
+    // enum, so that code storing, comparing and passing it runs; its members stay missing.
+    static void TakeAsHostEnum(IType& t);
     // Breaks the links a dying domain's executor state holds in cycles (constructed types and
     // their static fields) and frees it.
     static void Release(AppDomain& d);
@@ -299,6 +325,8 @@ public:
     ITypePtr TypeDef(int index);
 
 private:
+    // A signature type in the form host members write their parameter types.
+    std::string Pattern(const metadata::SigType& sig);
     IMethodPtr FindMethod(const ITypePtr& owner, const std::string& name,
                           const metadata::MethodSig& sig);
     AppDomain& domain_;
@@ -319,6 +347,10 @@ const metadata::TypeInfo* MetadataOf(const ILType& t);
 // An interpreted receiver's method of that name and parameter count (an interface member that
 // no host type describes); null when it has none.
 IMethodPtr DispatchByName(AppDomain& d, const runtime::Object& receiver, const std::string& name, int paramCount);
+
+// Whether an array is a vector whose elements are also of the element type (a collection
+// interface over it: IList<T>, IEnumerable<T>...).
+bool ArrayIsCollectionOf(AppDomain& d, const ManagedArray& a, const IType& element);
 
 // Virtual and interface dispatch for a receiver.
 IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethodPtr& declared);

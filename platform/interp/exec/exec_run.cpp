@@ -21,6 +21,14 @@ constexpr size_t kValueStackSize = 1 << 18;
 constexpr size_t kMaxFrames = 12000;
 constexpr int kMaxNesting = 160;
 
+// The value an unbox of a primitive hands out a reference to. The reference holds it in its
+// object part, so it lives as long as any copy of the reference.
+struct UnboxedValue final : runtime::IObject {
+    Value value;
+    std::string ToString() const override { return "interp.UnboxedValue"; }
+    std::string TypeName() const override { return "interp.UnboxedValue"; }
+};
+
 // Where an exception will be handled: a frame and a clause (none: not in this run).
 struct Target {
     size_t depth = SIZE_MAX;
@@ -59,8 +67,6 @@ struct ThreadState {
     size_t depth = 0;
     Value* free = nullptr;  // the first value no frame uses
     int nesting = 0;
-    Value scratch[8];
-    int scratchNext = 0;
     // The interpreted exception a host exception carrier stands for.
     std::unordered_map<const runtime::Exception*, std::weak_ptr<const runtime::IObject>> carriers;
 };
@@ -360,6 +366,26 @@ inline FieldValue& FieldOf(const Value& r) {
     return inst->FieldData()[idx];
 }
 
+// isinst and castclass. A cast of an array to a collection interface over an interpreted type
+// compares that type (in.b): the host interface's name does not tell it.
+inline bool CastsTo(AppDomain& d, const runtime::Object& o, const Insn& in) {
+    const auto* type = static_cast<const IType*>(in.p);
+    if (in.b && dynamic_cast<const ManagedArray*>(o.get()))
+        return ArrayIsCollectionOf(d, static_cast<const ManagedArray&>(*o),
+                                   *reinterpret_cast<const IType*>(in.b));
+    return IsInstanceOf(d, o, *type);
+}
+
+// A number array's element read as a value of kind k: boxed as an object, refused as a struct
+// (hostile code may name another element type than the array has; its bits are no reference).
+Value NumberElement(const ManagedArray& a, size_t idx, K k) {
+    if (k == K::Obj) return Value{0, a.Get(idx)};
+    if (k == K::Struct)
+        Raise("System.ArrayTypeMismatchException",
+              "Attempted to access an element as a type incompatible with the array.");
+    return FromSlot(a.GetSlot(idx), k);
+}
+
 Value LoadRef(const Value& r, K k, const IType* type) {
     switch (r.i & 3) {
         case kRefSlot: {
@@ -375,7 +401,7 @@ Value LoadRef(const Value& r, K k, const IType* type) {
             auto* a = static_cast<const ManagedArray*>(r.o.get());
             size_t idx = static_cast<size_t>(r.i >> 2);
             if (idx >= a->Length()) OutOfRange();
-            if (a->IsPrimitive()) return FromSlot(a->GetSlot(idx), k);
+            if (a->IsPrimitive()) return NumberElement(*a, idx, k);
             Value v;
             v.o = k == K::Struct ? CloneStruct(a->ObjectAt(idx)) : a->ObjectAt(idx);
             return v;
@@ -610,7 +636,6 @@ Value Convert(const Value& in, ST from, K k, uint8_t flags) {
         out.SetD(d);
         return out;
     }
-    if (from == ST::I4 && !unsignedSrc && (k == K::U8) && !checked) v = static_cast<int64_t>(static_cast<uint32_t>(static_cast<int32_t>(v))) == v ? v : v;
     out.i = ConvInt(v, k, checked, unsignedSrc);
     return out;
 }
@@ -706,9 +731,22 @@ runtime::Object ManagedOf(ThreadState& ts, const runtime::ExceptionPtr& e) {
 
 // One trace line as C# runtimes print it: "  at Ns.Outer+Inner.M (System.Int32 x) [0x0000b] in
 // <mvid>:0".
+// A method of a constructed generic type or a generic method instance prints as its definition.
+const IMethod& DefinitionOf(const IMethod& m) {
+    const IMethod* d = m.GenericDefinition() ? m.GenericDefinition() : &m;
+    auto* im = dynamic_cast<const ILMethod*>(d);
+    auto* owner = dynamic_cast<const ILType*>(d->DeclaringType());
+    if (!im || !owner || !owner->GenericTypeDefinition()) return *d;
+    for (const IMethodPtr& c : owner->GenericTypeDefinition()->Methods()) {
+        auto* cm = dynamic_cast<const ILMethod*>(c.get());
+        if (cm && cm->Token() == im->Token() && cm->Module() == im->Module()) return *cm;
+    }
+    return *d;
+}
+
 std::string TraceLine(const Frame& fr, int32_t at) {
     static const char* kHex = "0123456789abcdef";
-    const IMethod& m = *fr.method;
+    const IMethod& m = DefinitionOf(*fr.method);
     std::string s = "  at ";
     if (const IType* t = m.DeclaringType()) {
         std::string name = t->FullName();
@@ -722,7 +760,14 @@ std::string TraceLine(const Frame& fr, int32_t at) {
         }
         s += name + ".";
     }
-    s += m.Name() + " (";
+    s += m.Name();
+    if (auto* im = dynamic_cast<const ILMethod*>(&m); im && !im->GenericParameterNames().empty()) {
+        const auto& names = im->GenericParameterNames();
+        s += "[";
+        for (size_t k = 0; k < names.size(); ++k) s += (k ? "," : "") + names[k];
+        s += "]";
+    }
+    s += " (";
     for (size_t k = 0; k < m.Parameters().size(); ++k) {
         const Parameter& p = m.Parameters()[k];
         if (k) s += ", ";
@@ -988,7 +1033,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
             // goes through that type's registered converter.
-            if (type && o && type->FullName() != o->TypeName() && dynamic_cast<const Delegate*>(o.get())) {
+            if (type && o && typeid(*o) == typeid(Delegate) && type->FullName() != o->TypeName()) {
                 if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
                     o = (*conv)(o);
             }
@@ -1021,7 +1066,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             runtime::Object o =
                 bits && p->o ? intp_.ToObject(s, ValueKindOf(p->o->TypeName())) : intp_.ToObject(s);
             p->i = 0;
-            p->o = pk == K::Struct ? o : o;
+            p->o = o;
         }
     }
     if (!cs.hasResult) return;
@@ -1039,6 +1084,13 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
         runtime::Object o = intp_.ToObject(base);
         if (MaybeAdaptor(o.get())) {
             if (InstancePtr hot = HotInstanceOf(o)) o = hot;
+        }
+        // The host object of an interpreted exception (an inner exception) stands for it.
+        if (!ts_.carriers.empty()) {
+            if (auto* e = dynamic_cast<const runtime::Exception*>(o.get());
+                e && ts_.carriers.count(e))
+                o = ManagedOf(ts_, std::const_pointer_cast<runtime::Exception>(
+                                       std::static_pointer_cast<const runtime::Exception>(o)));
         }
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
@@ -1288,6 +1340,12 @@ Value Machine::Loop(Value* startSp) {
                     case OP_NOP: break;
                     case OP_INVALID:
                         InvalidProgram(*f->method, *static_cast<std::string*>(in.p));
+                    case OP_MISSING:
+                        if (in.k)
+                            Raise("System.MissingFieldException",
+                                  "Field not found: " + *static_cast<std::string*>(in.p));
+                        Raise("System.MissingMethodException",
+                              "Method not found: " + *static_cast<std::string*>(in.p));
                     case OP_LD: {
                         const Value& s = L[in.a];
                         sp->i = s.i;
@@ -1935,6 +1993,19 @@ Value Machine::Loop(Value* startSp) {
                         if (in.a) result = std::move(sp[-1]);
                         Frame& done = ts_.frames[ts_.depth - 1];
                         bool entry = done.entry;
+                        if (in.k2) {
+                            // A returned reference must outlive the frame: a slot only of a
+                            // caller (the frame's own are reused), and nothing the host could read.
+                            const auto* at = reinterpret_cast<const Value*>(result.i);
+                            if ((result.i & 3) == kRefSlot && result.i != 0 &&
+                                (at < ts_.stack.data() || at >= done.base))
+                                InvalidProgram(
+                                    *f->method,
+                                    "a returned reference to the method's own argument or local");
+                            if (entry)
+                                Raise("System.NotSupportedException",
+                                      "a reference returned to the host");
+                        }
                         Frame::Ret mark = done.ret;
                         Value* base = done.base;
                         for (Value* v = base + 1; v < done.top; ++v) {
@@ -1965,11 +2036,11 @@ Value Machine::Loop(Value* startSp) {
                         break;
                     }
                     case OP_CASTCLASS:
-                        if (sp[-1].o && !IsInstanceOf(d_, sp[-1].o, *static_cast<const IType*>(in.p)))
+                        if (sp[-1].o && !CastsTo(d_, sp[-1].o, in))
                             BadCast(RuntimeTypeOf(d_, sp[-1].o)->FullName(), static_cast<const IType*>(in.p)->FullName());
                         break;
                     case OP_ISINST:
-                        if (sp[-1].o && !IsInstanceOf(d_, sp[-1].o, *static_cast<const IType*>(in.p))) sp[-1].o.reset();
+                        if (sp[-1].o && !CastsTo(d_, sp[-1].o, in)) sp[-1].o.reset();
                         break;
                     case OP_BOX: {
                         K k = static_cast<K>(in.k);
@@ -2026,13 +2097,13 @@ Value Machine::Loop(Value* startSp) {
                         if (k == K::Struct) {
                             sp[-1].i = kRefSelf;
                         } else {
-                            Value& cell = ts_.scratch[ts_.scratchNext++ & 7];
+                            auto cell = std::make_shared<UnboxedValue>();
                             Slot s;
                             // A number box of the kind (checked above), or an object kept as is.
                             static_cast<void>(UnboxToSlot(VK(k), o, s));
-                            cell = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
-                            sp[-1].o.reset();
-                            sp[-1].i = reinterpret_cast<int64_t>(&cell);
+                            cell->value = IsPrim(k) ? FromSlot(s, k) : Value{0, o};
+                            sp[-1].i = reinterpret_cast<int64_t>(&cell->value);
+                            sp[-1].o = std::move(cell);
                         }
                         break;
                     }
@@ -2064,8 +2135,7 @@ Value Machine::Loop(Value* startSp) {
                         if (idx >= a->Length()) OutOfRange();
                         Value v;
                         if (a->IsPrimitive()) {
-                            v = FromSlot(a->GetSlot(idx), static_cast<K>(in.k) == K::Obj ? KindOf(a->ElementType().get()) : static_cast<K>(in.k));
-                            if (static_cast<K>(in.k) == K::Obj) v = Value{0, a->Get(idx)};
+                            v = NumberElement(*a, idx, static_cast<K>(in.k));
                         } else if (in.op == OP_LDELEM_S) {
                             runtime::Object& o = a->ObjectAt(idx);
                             if (!o) o = DefaultStruct(a->ElementType().get());
@@ -2109,6 +2179,83 @@ Value Machine::Loop(Value* startSp) {
                         if (idx >= a->Length()) OutOfRange();
                         --sp;
                         sp[-1].i = static_cast<int64_t>(idx << 2) | kRefElem;
+                        break;
+                    }
+                    case OP_MDNEW: {
+                        if (gc::AtThreshold()) gc::MaybeCollect(d_);
+                        const auto rank = static_cast<size_t>(in.a);
+                        const bool bounded = in.k2 != 0;
+                        Value* args = sp - (bounded ? 2 * rank : rank);
+                        std::vector<int32_t> lengths(rank), lowers(rank, 0);
+                        for (size_t d = 0; d < rank; ++d) {
+                            const int64_t lo = bounded ? args[2 * d].i : 0;
+                            const int64_t n = bounded ? args[2 * d + 1].i : args[d].i;
+                            if (n < 0 || n > INT32_MAX) Overflow();
+                            lowers[d] = static_cast<int32_t>(lo);
+                            lengths[d] = static_cast<int32_t>(n);
+                        }
+                        auto* t = static_cast<const IType*>(in.p);
+                        auto a = std::make_shared<ManagedArray>(
+                            std::const_pointer_cast<IType>(t->shared_from_this()),
+                            std::move(lengths), std::move(lowers));
+                        TickElements(a->Length());
+                        for (Value* v = args; v < sp; ++v) *v = Value{};
+                        sp = args + 1;
+                        args[0].o = std::move(a);
+                        break;
+                    }
+                    case OP_MDGET:
+                    case OP_MDSET:
+                    case OP_MDADDR: {
+                        const auto rank = static_cast<size_t>(in.a);
+                        Value* self = sp - rank - (in.op == OP_MDSET ? 2 : 1);
+                        auto* a = dynamic_cast<const ManagedArray*>(self->o.get());
+                        if (!a) NullRef();
+                        int64_t indices[32];
+                        for (size_t d = 0; d < rank && d < 32; ++d)
+                            indices[d] = static_cast<int32_t>(self[1 + d].i);
+                        if (static_cast<size_t>(a->Rank()) != rank) OutOfRange();
+                        const size_t idx = a->FlatIndex(indices);
+                        const K k = static_cast<K>(in.k);
+                        if (in.op == OP_MDADDR) {
+                            for (Value* v = self + 1; v < sp; ++v) *v = Value{};
+                            sp = self + 1;
+                            self->i = static_cast<int64_t>(idx << 2) | kRefElem;
+                            break;
+                        }
+                        if (in.op == OP_MDGET) {
+                            Value v;
+                            if (a->IsPrimitive()) {
+                                v = NumberElement(*a, idx, k);
+                            } else if (k == K::Struct) {
+                                runtime::Object& o = a->ObjectAt(idx);
+                                if (!o) o = DefaultStruct(a->ElementType().get());
+                                v.o = CloneStruct(o);
+                            } else {
+                                v.o = a->ObjectAt(idx);
+                            }
+                            for (Value* p = self + 1; p < sp; ++p) *p = Value{};
+                            sp = self + 1;
+                            *self = std::move(v);
+                            break;
+                        }
+                        Value& value = sp[-1];
+                        if (a->IsPrimitive()) {
+                            if (k == K::Obj)
+                                a->Set(idx, value.o);
+                            else
+                                a->SetSlot(idx, ToSlot(value, k));
+                        } else {
+                            if (k == K::Obj && value.o && a->ElementType() &&
+                                !a->ElementType()->IsValueType() &&
+                                !IsInstanceOf(d_, value.o, *a->ElementType()))
+                                Raise("System.ArrayTypeMismatchException",
+                                      "Attempted to access an element as a type incompatible with "
+                                      "the array.");
+                            a->ObjectAt(idx) = std::move(value.o);
+                        }
+                        for (Value* p = self; p < sp; ++p) *p = Value{};
+                        sp = self;
                         break;
                     }
                     case OP_INITOBJ: {
@@ -2428,12 +2575,65 @@ bool Machine::RunFilter(size_t fi, const Clause& cl, const runtime::Object& exc)
 
 namespace {
 
+// The calling thread's last entries, by method and domain state: a call from host code finds its
+// method's entry without a lock once it ran on this thread.
+struct CachedEntry {
+    const IMethod* method = nullptr;
+    uint64_t serial = 0;
+    exec::HostEntry* entry = nullptr;
+};
+thread_local CachedEntry t_entries[64];
+
+std::unique_ptr<exec::HostEntry> ResolveEntry(AppDomain& d, const IMethod& m) {
+    auto e = std::make_unique<exec::HostEntry>();
+    e->code = exec::CompiledOf(d, m);
+    if (m.HasThis() && m.DeclaringType()->IsValueType()) {
+        e->structSelf = exec::IsStructType(m.DeclaringType());
+        e->valueSelf = !e->structSelf;
+        e->selfKind = exec::KindOf(m.DeclaringType());
+    }
+    // The decoder's resolved types first: in a method of a generic instance a parameter named
+    // by a type parameter is only known through them.
+    const exec::Compiled* c = e->code;
+    const auto& params = m.Parameters();
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Parameter& p = params[i];
+        ITypePtr pt = c && i < c->parameterTypes.size() && c->parameterTypes[i]
+                          ? c->parameterTypes[i]
+                          : d.GetType(p.typeName);
+        e->params.push_back(p.byRef ? exec::K::Obj : exec::KindOf(pt.get()));
+    }
+    e->hasReturn = m.HasReturn();
+    if (e->hasReturn) {
+        e->retType = c && c->returnType ? c->returnType : d.GetType(m.ReturnTypeName());
+        e->ret = exec::KindOf(e->retType.get());
+    }
+    return e;
+}
+
+exec::HostEntry& EntryOf(AppDomain& d, const IMethod& m) {
+    exec::DomainState& st = exec::StateOf(d);
+    auto key = reinterpret_cast<uintptr_t>(&m);
+    CachedEntry& cached = t_entries[((key >> 4) ^ (key >> 10)) & 63];
+    if (cached.method == &m && cached.serial == st.serial) return *cached.entry;
+    exec::HostEntry* e;
+    {
+        std::lock_guard lock(st.mutex);
+        auto& slot = st.entries[&m];
+        if (!slot) slot = ResolveEntry(d, m);
+        e = slot.get();
+    }
+    cached = CachedEntry{&m, st.serial, e};
+    return *e;
+}
+
 class ExecutorBody final : public IMethodBody {
 public:
     runtime::Object Invoke(Invocation& call) const override {
         AppDomain& d = call.Domain();
         const IMethod& m = call.Method();
-        exec::Compiled* c = exec::CompiledOf(d, m);
+        const exec::HostEntry& e = EntryOf(d, m);
+        exec::Compiled* c = e.code;
         if (!c) {
             // A constructor with neither CIL nor a bound body only has field defaults to set.
             if (m.IsConstructor()) return nullptr;
@@ -2441,7 +2641,10 @@ public:
         }
         Interpreter& intp = call.Intp();
         exec::ThreadState& ts = exec::ThreadOf(intp);
-        exec::Value* args = ts.free;
+        // A primitive receiver is passed by reference to a cell below the arguments, which lives
+        // as long as the call.
+        exec::Value* cell = ts.free;
+        exec::Value* args = e.valueSelf ? cell + 1 : cell;
         if (args + c->argCount + c->localCount + c->maxStack + 2 > ts.stack.data() + ts.stack.size())
             runtime::Throw("System.StackOverflowException", "The interpreted call stack overflowed.");
         // The frames the domain pushed for this call are the executor's now.
@@ -2458,29 +2661,22 @@ public:
         } repush{frames, &m, popped};
         int k = 0;
         if (m.HasThis()) {
-            runtime::Object self = call.This();
+            const runtime::Object& self = call.This();
             args[k].o = self;
             args[k].i = 0;
-            if (m.DeclaringType()->IsValueType() && self) {
+            if (self && e.structSelf) {
                 // The receiver of a struct method is a reference to its value.
-                args[k].o = exec::IsStructType(m.DeclaringType()) ? self : self;
                 args[k].i = exec::kRefSelf;
-                if (!exec::IsStructType(m.DeclaringType())) {
-                    exec::Value& cell = ts.scratch[ts.scratchNext++ & 7];
-                    exec::K pk = exec::KindOf(m.DeclaringType());
-                    cell = exec::FromObject(self, pk);
-                    args[k].o.reset();
-                    args[k].i = reinterpret_cast<int64_t>(&cell);
-                }
+            } else if (self && e.valueSelf) {
+                *cell = exec::FromObject(self, e.selfKind);
+                args[k].o.reset();
+                args[k].i = reinterpret_cast<int64_t>(cell);
             }
             ++k;
         }
-        for (size_t i = 0; i < call.Args().size(); ++i, ++k) {
-            const Parameter& p = m.Parameters()[i];
-            ITypePtr pt = d.GetType(p.typeName);
-            exec::K kind = p.byRef ? exec::K::Obj : exec::KindOf(pt.get());
-            args[k] = exec::FromObject(call.Args()[i], kind);
-        }
+        const std::vector<runtime::Object>& given = call.Args();
+        for (size_t i = 0; i < given.size(); ++i, ++k)
+            args[k] = exec::FromObject(given[i], e.params[i]);
         exec::Value* savedFree = ts.free;
         ts.free = args + c->argCount;
         struct RestoreFree {
@@ -2490,6 +2686,7 @@ public:
             ~RestoreFree() {
                 ts.free = v;
                 args[0].o.reset();
+                if (v != args) v->o.reset();
             }
         } restore{ts, savedFree, args};
         exec::Machine machine(d, intp);
@@ -2499,10 +2696,8 @@ public:
         } catch (exec::Leaving& l) {
             throw runtime::ManagedError(l.e);
         }
-        if (!m.HasReturn()) return nullptr;
-        ITypePtr rt = d.GetType(m.ReturnTypeName());
-        exec::K rk = exec::KindOf(rt.get());
-        return exec::ToObject(r, rk, rt.get());
+        if (!e.hasReturn) return nullptr;
+        return exec::ToObject(r, e.ret, e.retType.get());
     }
 };
 

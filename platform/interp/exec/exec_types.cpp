@@ -25,6 +25,13 @@ std::vector<const IMethod*>& ExecAccess::Frames(Interpreter& intp) { return intp
 std::shared_ptr<void> MakeExecutorState() { return std::make_shared<exec::DomainState>(); }
 
 namespace exec {
+uint64_t NextStateSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace exec
+
+namespace exec {
 
 DomainState& StateOf(AppDomain& domain) {
     auto& s = ExecAccess::ExecState(domain);
@@ -368,24 +375,10 @@ void ExecAccess::ResolveFields(ILType& t, const ILType& def, const metadata::Typ
 
 std::unique_ptr<ILMethod> ExecAccess::ConstructMethod(const ILMethod& src, Resolver* r) {
     auto cm = std::make_unique<ILMethod>();
-    cm->name_ = src.name_;
-    cm->parameters_ = src.parameters_;
-    cm->returnTypeName_ = src.returnTypeName_;
-    cm->isStatic_ = src.isStatic_;
-    cm->isVirtual_ = src.isVirtual_;
-    cm->isAbstract_ = src.isAbstract_;
-    cm->isPublic_ = src.isPublic_;
-    cm->isConstructor_ = src.isConstructor_;
-    cm->genericParameterCount_ = src.genericParameterCount_;
-    cm->token_ = src.token_;
-    cm->rva_ = src.rva_;
-    cm->flags_ = src.flags_;
-    cm->implFlags_ = src.implFlags_;
-    cm->attributes_ = src.attributes_;
-    cm->genericNames_ = src.genericNames_;
-    cm->module_ = src.module_;
+    cm->CopyILRecord(src);  // the constructed type becomes its owner when it adds it
     cm->openMethod_ = &src;
     cm->body_ = src.Body();
+    cm->hasBody_ = cm->body_ != nullptr;
     const metadata::MethodInfo* mi = r ? MetadataOf(src) : nullptr;
     if (!mi) return cm;
     // The signature's type names under the type arguments; method type parameters stay open.
@@ -412,6 +405,13 @@ void ExecAccess::MapProperties(ILType& t, const ILType& def) {
     }
 }
 
+void ExecAccess::TakeAsHostEnum(IType& t) {
+    if (t.isValueType_) return;
+    t.isValueType_ = true;
+    t.isEnum_ = true;
+    t.kind_ = ValueKind::Int32;
+}
+
 void ExecAccess::Release(AppDomain& d) {
     auto& p = d.execState_;
     if (!p) return;
@@ -422,6 +422,7 @@ void ExecAccess::Release(AppDomain& d) {
         std::lock_guard lock(st.mutex);
         generics.swap(st.generics);
         st.vtables.clear();
+        st.entries.clear();
         st.compiled.clear();
         st.typeInfo.clear();
     }
@@ -454,17 +455,26 @@ ITypePtr MakeGenericType(AppDomain& domain, const ILType& definition,
 
 // --- arrays --------------------------------------------------------------------------------------
 
-ITypePtr ArrayTypeOf(AppDomain& domain, const ITypePtr& element) {
+ITypePtr ArrayTypeOf(AppDomain& domain, const ITypePtr& element, int rank) {
     auto& st = exec::StateOf(domain);
     std::lock_guard lock(st.mutex);
-    std::string name = (element ? element->FullName() : std::string("System.Object")) + "[]";
+    std::string name = (element ? element->FullName() : std::string("System.Object")) +
+                       ManagedArray::RankSuffix(rank);
     if (auto it = st.arrays.find(name); it != st.arrays.end()) return it->second;
     HostType::Options o;
     o.baseType = domain.GetType("System.Array");
     auto t = HostType::Create(name, o);
     st.arrays[name] = t;
     st.arrayElements[t.get()] = element;
+    st.arrayRanks[t.get()] = rank < 1 ? 1 : rank;
     return t;
+}
+
+int ArrayRankOf(AppDomain& domain, const IType& arrayType) {
+    auto& st = exec::StateOf(domain);
+    std::lock_guard lock(st.mutex);
+    auto it = st.arrayRanks.find(&arrayType);
+    return it == st.arrayRanks.end() ? 0 : it->second;
 }
 
 ITypePtr ArrayElementType(AppDomain& domain, const IType& arrayType) {
@@ -497,7 +507,7 @@ ITypePtr Resolver::Type(const SigType& sig) {
         case ElementType::Array: {
             if (sig.genericArguments.empty()) return nullptr;
             ITypePtr e = Type(sig.genericArguments[0]);
-            return e ? ArrayTypeOf(domain_, e) : nullptr;
+            return e ? ArrayTypeOf(domain_, e, static_cast<int>(sig.arrayRank)) : nullptr;
         }
         case ElementType::ByRef:
         case ElementType::Ptr:
@@ -534,6 +544,7 @@ ITypePtr Resolver::Type(const SigType& sig) {
     if (sig.fullName.empty()) return nullptr;
     if (ITypePtr t = domain_.GetType(sig.fullName)) return t;
     auto p = domain_.GetOrPlaceholderHostType(sig.fullName);
+    if (sig.isValueType && p->IsPlaceholder()) ExecAccess::TakeAsHostEnum(*p);
     return p;
 }
 
@@ -599,6 +610,31 @@ bool SameMethodSig(const metadata::MethodSig& a, const metadata::MethodSig& b) {
 
 }  // namespace
 
+// A signature type written as host members name theirs: a method's own generic parameters as
+// "!!N", so overloads differing only inside their generic arguments (Func`2<!!0,System.Int32>
+// against Func`2<!!0,System.Int64>) are told apart.
+std::string Resolver::Pattern(const SigType& sig) {
+    switch (sig.element) {
+        case ElementType::MVar: return "!!" + std::to_string(sig.genericParameterNumber);
+        case ElementType::SzArray:
+            return sig.genericArguments.empty() ? sig.fullName
+                                                : Pattern(sig.genericArguments[0]) + "[]";
+        case ElementType::GenericInst: {
+            std::string out = sig.definitionName + "<";
+            for (size_t i = 0; i < sig.genericArguments.size(); ++i) {
+                if (i) out += ",";
+                out += Pattern(sig.genericArguments[i]);
+            }
+            return out + ">";
+        }
+        default: {
+            ITypePtr t = Type(sig);
+            if (!t) return sig.fullName;
+            return t->IsInterpreted() ? std::string(kInstanceTypeName) : t->FullName();
+        }
+    }
+}
+
 IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
                                 const metadata::MethodSig& sig) {
     if (!owner) return nullptr;
@@ -622,8 +658,10 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
     }
     // Host types: by name and parameter types, substituted in the owner's context.
     std::vector<std::string> names;
+    std::vector<std::string> patterns;
     GenericContext hostCtx;
     for (const auto& p : sig.parameters) {
+        patterns.push_back(sig.genericParameterCount ? Pattern(p.type) : std::string());
         if (p.type.element == ElementType::MVar) {
             names.push_back("");
             continue;
@@ -647,13 +685,23 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
     if (candidates.size() == 1) return candidates[0];
     IMethodPtr best;
     int bestScore = -1;
+    // Conversion operators differ by their result alone.
+    std::string wantReturn = Pattern(sig.returnType);
     for (const auto& m : candidates) {
-        int score = 0;
+        int score = m->ReturnTypeName() == wantReturn ? 1 : 0;
         bool fail = false;
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string& want = names[i];
             const std::string& have = m->Parameters()[i].typeName;
-            if (want.empty() || want == have) {
+            if (!patterns[i].empty() && patterns[i].find("!!") != std::string::npos &&
+                have.find("!!") != std::string::npos) {
+                // Both name the method's own parameters: the shapes must agree.
+                if (patterns[i] == have) {
+                    score += 2;
+                } else {
+                    fail = true;
+                }
+            } else if (want.empty() || want == have) {
                 score += want.empty() ? 0 : 2;
             } else if (have.size() <= 2 || have.find('<') != std::string::npos || have == "T") {
                 score += 0;  // a generic parameter of the host method
@@ -921,13 +969,19 @@ IMethodPtr Dispatch(AppDomain& d, const runtime::Object& receiver, const IMethod
     if (declaring && (declaring->IsInterface() || declaring->FullName() == "System.Object")) {
         if (ITypePtr rt = d.GetType(raw->TypeName()); rt && !rt->IsInterpreted() && rt.get() != declaring) {
             for (const IType* t = rt.get(); t; t = t->BaseType().get()) {
+                // The overload of the declared parameter types first (IEquatable<int>.Equals is
+                // Equals(Int32), not Equals(Object)), else the first of that name and count.
+                IMethodPtr first;
                 for (const auto& m : t->Methods()) {
                     if (m->Name() == declared->Name() &&
                         m->ParameterCount() == declared->ParameterCount() && !m->IsStatic() &&
                         (static_cast<const HostMethod&>(*m).Implementation() ||
-                         d.FindRedirection(*m)))
-                        return m;
+                         d.FindRedirection(*m))) {
+                        if (SameParameters(*m, *declared)) return m;
+                        if (!first) first = m;
+                    }
                 }
+                if (first) return first;
             }
         }
     }
@@ -944,7 +998,126 @@ bool NameIsA(AppDomain& d, const std::string& have, const IType& want) {
     ITypePtr t = d.GetType(have);
     return t && t->CanAssignTo(want);
 }
+
+// A type by its full name, array types first (host generic names hold placeholders for them).
+ITypePtr TypeByName(AppDomain& d, const std::string& name) {
+    {
+        auto& st = exec::StateOf(d);
+        std::lock_guard lock(st.mutex);
+        if (auto it = st.arrays.find(name); it != st.arrays.end()) return it->second;
+    }
+    return d.GetType(name);
+}
+
+// The size of an integer type or an enum's underlying type; 0 for every other type.
+int IntegerSize(const IType& t) {
+    ValueKind k = t.Kind();
+    if (t.IsEnum() && k == ValueKind::Object) k = ValueKind::Int32;
+    switch (k) {
+        case ValueKind::SByte:
+        case ValueKind::Byte:
+            return 1;
+        case ValueKind::Int16:
+        case ValueKind::UInt16:
+            return 2;
+        case ValueKind::Int32:
+        case ValueKind::UInt32:
+            return 4;
+        case ValueKind::Int64:
+        case ValueKind::UInt64:
+        case ValueKind::IntPtr:
+        case ValueKind::UIntPtr:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// A reference type's base classes and interfaces, host ones compared by name (placeholders may
+// stand for them).
+bool ReferenceIsA(const IType& have, const IType& want) {
+    if (have.CanAssignTo(want)) return true;
+    const std::string& name = want.FullName();
+    std::vector<const IType*> pending{&have};
+    for (int steps = 0; !pending.empty() && steps < 4096; ++steps) {
+        const IType* t = pending.back();
+        pending.pop_back();
+        if (t->FullName() == name) return true;
+        if (t->BaseType()) pending.push_back(t->BaseType().get());
+        for (const auto& i : t->Interfaces()) pending.push_back(i.get());
+    }
+    return false;
+}
+
+bool ArrayShapeIsA(AppDomain& d, const ITypePtr& element, int rank, bool vector, const IType& want,
+                   int depth);
+
+// Whether an array of `have` elements is also an array of `want` elements: the same type, a
+// reference type's bases and interfaces (array covariance), or integers of one size (an enum and
+// its underlying type, signed and unsigned).
+bool ElementFits(AppDomain& d, const ITypePtr& have, const IType& want, int depth) {
+    if (!have) return false;
+    if (have.get() == &want || have->FullName() == want.FullName()) return true;
+    if (have->IsValueType() || want.IsValueType()) {
+        const int size = IntegerSize(*have);
+        return size != 0 && size == IntegerSize(want);
+    }
+    if (want.FullName() == "System.Object") return true;
+    // Host code's arrays of interpreted objects name no element type of their own.
+    if (have->FullName() == kInstanceTypeName) return want.IsInterpreted();
+    if (int r = ArrayRankOf(d, *have); r > 0)
+        return ArrayShapeIsA(d, ArrayElementType(d, *have), r, r == 1, want, depth + 1);
+    return ReferenceIsA(*have, want);
+}
+
+// Whether an array of this element type and shape is an instance of the type: System.Array and
+// its interfaces, a compatible array type, or (for a vector) the generic collection interfaces
+// of a compatible element type.
+bool ArrayShapeIsA(AppDomain& d, const ITypePtr& element, int rank, bool vector, const IType& want,
+                   int depth) {
+    if (depth > 32) return false;
+    const std::string& name = want.FullName();
+    static const char* const plain[] = {"System.Object",
+                                        "System.Array",
+                                        "System.Collections.IEnumerable",
+                                        "System.Collections.ICollection",
+                                        "System.Collections.IList",
+                                        "System.ICloneable",
+                                        "System.Collections.IStructuralComparable",
+                                        "System.Collections.IStructuralEquatable"};
+    for (const char* p : plain) {
+        if (name == p) return true;
+    }
+    if (int wantRank = ArrayRankOf(d, want); wantRank > 0) {
+        if (wantRank != rank || (wantRank == 1 && !vector)) return false;
+        ITypePtr wantElement = ArrayElementType(d, want);
+        return wantElement && ElementFits(d, element, *wantElement, depth);
+    }
+    if (!vector) return false;
+    static const char* const generic[] = {
+        "System.Collections.Generic.IList`1<", "System.Collections.Generic.ICollection`1<",
+        "System.Collections.Generic.IEnumerable`1<", "System.Collections.Generic.IReadOnlyList`1<",
+        "System.Collections.Generic.IReadOnlyCollection`1<"};
+    for (const char* g : generic) {
+        const size_t n = std::char_traits<char>::length(g);
+        if (name.size() <= n + 1 || name.compare(0, n, g) != 0 || name.back() != '>') continue;
+        std::string argument = name.substr(n, name.size() - n - 1);
+        // A host interface over an interpreted type names no type of its own.
+        if (argument == kInstanceTypeName) return element && element->IsInterpreted();
+        ITypePtr wantElement = TypeByName(d, argument);
+        return wantElement && ElementFits(d, element, *wantElement, depth);
+    }
+    return false;
+}
 }  // namespace
+
+namespace exec {
+bool ArrayIsCollectionOf(AppDomain& d, const ManagedArray& a, const IType& element) {
+    if (!a.IsVector()) return false;
+    ITypePtr have = a.ElementType() ? a.ElementType() : TypeByName(d, a.ElementTypeName());
+    return ElementFits(d, have, element, 0);
+}
+}  // namespace exec
 
 ITypePtr RuntimeTypeOf(AppDomain& domain, const runtime::Object& obj) {
     if (!obj) return nullptr;
@@ -956,7 +1129,7 @@ ITypePtr RuntimeTypeOf(AppDomain& domain, const runtime::Object& obj) {
     if (auto* a = dynamic_cast<const ManagedArray*>(raw)) {
         ITypePtr e = a->ElementType() ? a->ElementType() : domain.GetType(a->ElementTypeName());
         if (!e) e = domain.GetOrPlaceholderHostType(a->ElementTypeName());
-        return ArrayTypeOf(domain, e);
+        return ArrayTypeOf(domain, e, a->Rank());
     }
     std::string name = raw->TypeName();
     if (ITypePtr t = domain.GetType(name)) return t;
@@ -986,25 +1159,19 @@ bool IsInstanceOf(AppDomain& d, const runtime::Object& obj, const IType& type) {
     }
     if (auto* b = dynamic_cast<const PrimitiveBox*>(raw)) {
         if (b->EnumType()) {
-            return b->EnumType().get() == &type || want == "System.Enum" ||
-                   want == "System.ValueType" || b->EnumType()->FullName() == want;
+            if (b->EnumType().get() == &type || want == "System.Enum" ||
+                want == "System.ValueType" || b->EnumType()->FullName() == want)
+                return true;
+            // The interfaces of System.Enum (IComparable, IFormattable, IConvertible).
+            ITypePtr e = d.GetType("System.Enum");
+            return e && e->CanAssignTo(type);
         }
     }
     if (auto* a = dynamic_cast<const ManagedArray*>(raw)) {
-        if (want == "System.Array" || want == "System.Collections.IEnumerable" ||
-            want == "System.Collections.ICollection" || want == "System.Collections.IList")
-            return true;
-        if (want.size() > 2 && want.compare(want.size() - 2, 2, "[]") == 0) {
-            std::string elem = want.substr(0, want.size() - 2);
-            if (elem == a->ElementTypeName()) return true;
-            if (a->ElementKind() != ValueKind::Object) return false;
-            // Reference arrays are covariant.
-            if (elem == "System.Object") return true;
-            ITypePtr have = a->ElementType() ? a->ElementType() : d.GetType(a->ElementTypeName());
-            ITypePtr wantElem = d.GetType(elem);
-            return have && wantElem && have->CanAssignTo(*wantElem);
-        }
-        return false;
+        ITypePtr element =
+            a->ElementType() ? a->ElementType() : TypeByName(d, a->ElementTypeName());
+        if (!element) element = d.GetOrPlaceholderHostType(a->ElementTypeName());
+        return ArrayShapeIsA(d, element, a->Rank(), a->IsVector(), type, 0);
     }
     if (auto* dl = dynamic_cast<const Delegate*>(raw)) {
         if (want == "System.Delegate" || want == "System.MulticastDelegate") return true;

@@ -64,6 +64,8 @@ struct SigType {
     int32_t typeDefIndex = -1;
     // Generic parameter number for Var / MVar.
     uint32_t genericParameterNumber = 0;
+    // SzArray and Array: the rank (1 for a vector).
+    uint32_t arrayRank = 0;
     bool isValueType = false;
 };
 
@@ -89,6 +91,7 @@ struct MethodSig {
     uint8_t callingConvention = 0;
     uint32_t genericParameterCount = 0;
     SigType returnType;
+    bool returnByRef = false;  // returns a reference to returnType
     std::vector<ParamInfo> parameters;
 };
 

@@ -190,6 +190,7 @@ SigType Reader::ReadType(Cursor& c, int depth) {
             if (inner.fullName.size() > kMaxTypeNameLength) Bad("type name too long");
             t.fullName = inner.fullName + "[]";
             t.definitionName = t.fullName;
+            t.arrayRank = 1;
             t.genericArguments.push_back(std::move(inner));
             return t;
         }
@@ -232,6 +233,7 @@ SigType Reader::ReadArrayType(Cursor& c, int depth) {
     if (rank == 0 || rank > 32) Bad("bad array rank");
     t.fullName = inner.fullName + "[" + std::string(rank - 1, ',') + "]";
     t.definitionName = t.fullName;
+    t.arrayRank = rank;
     t.genericArguments.push_back(std::move(inner));
     return t;
 }
@@ -271,7 +273,7 @@ MethodSig Reader::ReadMethodSig(Cursor& c, int depth) {
     if (head & 0x10) s.genericParameterCount = c.Compressed();
     uint32_t count = c.Compressed();
     if (count > c.Remaining()) Bad("bad parameter count");
-    s.returnType = ReadRetOrParam(c, depth, nullptr);
+    s.returnType = ReadRetOrParam(c, depth, &s.returnByRef);
     s.parameters.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (c.Remaining() > 0 && *c.Here() == 0x41) c.U8();  // sentinel of a vararg call
@@ -360,6 +362,10 @@ void Reader::NameGenericParameters(SigType& t, const std::vector<std::string>& t
         }
         case ElementType::SzArray:
             t.fullName = t.genericArguments[0].fullName + "[]";
+            break;
+        case ElementType::Array:
+            t.fullName = t.genericArguments[0].fullName + "[" +
+                         std::string(t.arrayRank > 1 ? t.arrayRank - 1 : 0, ',') + "]";
             break;
         case ElementType::Ptr:
             t.fullName = t.genericArguments[0].fullName + "*";

@@ -73,6 +73,11 @@ TEST_F(ProgramTest, VectorsAndRotationsAreComputedOnTheHost) {
     const auto* l = interp::UnboxValue<engine::Vector3>(lowered);
     ASSERT_TRUE(l);
     EXPECT_EQ(*l, (engine::Vector3{1, 1, 3}));
+    // Elements of a new array and default values are zero vectors, not null.
+    auto path = Run("Scenes", "Path", {runtime::Box(2.0f)});
+    const auto* p = interp::UnboxValue<engine::Vector3>(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, (engine::Vector3{1, 2, 0}));
 }
 
 TEST_F(ProgramTest, ConsoleAndFrameworkLogLinesReachTheEngineLog) {
@@ -213,6 +218,10 @@ TEST_F(ProgramTest, AnAwaitedDelayResumesTheMethodInALaterFrame) {
     ASSERT_TRUE(completed());
     EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Waits", "step")), 2);
     EXPECT_EQ(IntOf(domain->Invoke(*type->GetMethod("get_Result", 0), task, {})), 2);
+}
+
+TEST_F(ProgramTest, InterpretedClassesAreReadFromJsonAndRoundTripThroughTheBinaryForm) {
+    EXPECT_EQ(runtime::TextOf(Run("Storage", "Round")), "4 north 0.25 | 4 north 0.25 True");
 }
 
 TEST_F(ProgramTest, NullablesOfEveryPrimitiveAndEnumReadTheirValueOrDefault) {

@@ -11,6 +11,21 @@ class Log : IDisposable {
     public void Dispose() { Console.WriteLine("dispose " + name); }
 }
 
+class CodedException : Exception {
+    public int Code;
+    public CodedException(string m, int code) : base(m) { Code = code; }
+}
+
+class Gen<T> {
+    [MethodImpl(MethodImplOptions.NoInlining)]
+    public void Fail(T x, ref int n) { throw new FormatException("generic " + x + n); }
+
+    public class In {
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        public static void Call<V>(V v, T t) { int n = 1; new Gen<T>().Fail(t, ref n); }
+    }
+}
+
 static class Traces {
     [MethodImpl(MethodImplOptions.NoInlining)]
     public static void Fail(string m) { throw new InvalidOperationException(m); }
@@ -20,6 +35,14 @@ static class Traces {
 
     [MethodImpl(MethodImplOptions.NoInlining)]
     public static void Reset() { try { Fail("reset"); } catch (InvalidOperationException e) { throw e; } }
+
+    [MethodImpl(MethodImplOptions.NoInlining)]
+    public static void Coded() { throw new CodedException("coded", 42); }
+
+    [MethodImpl(MethodImplOptions.NoInlining)]
+    public static void WrapCoded() {
+        try { Coded(); } catch (CodedException e) { throw new InvalidOperationException("wrapped", e); }
+    }
 
     [MethodImpl(MethodImplOptions.NoInlining)]
     public static void Wrap() {
@@ -143,6 +166,12 @@ class Program {
         try { Traces.Reset(); } catch (Exception e) { Traces.Print(e); }
         try { Traces.Wrap(); } catch (Exception e) { Traces.Print(e); Console.WriteLine(e.InnerException.Message); }
         try { int[] a = new int[1]; a[2] = 1; } catch (IndexOutOfRangeException e) { Traces.Print(e); }
+        try { Gen<string>.In.Call<int>(1, "s"); } catch (Exception e) { Traces.Print(e); }
+        try { Traces.WrapCoded(); } catch (Exception e) {
+            Traces.Print(e);
+            Exception inner = e.InnerException;
+            Console.WriteLine((inner is CodedException) + " " + ((CodedException)inner).Code + " " + inner.GetType().Name + " " + (e.GetBaseException() == inner));
+        }
         Traces.Print(new Exception("never thrown"));
         Console.WriteLine(new Exception("no trace").StackTrace == null);
     }

@@ -1,6 +1,6 @@
 // References to small values and to fields reached through generic parameters: ref locals of
 // array elements and locals, ref and out parameters of every small type, volatile fields in
-// loops (branches to a prefixed instruction), struct fields through T.
+// loops (branches to a prefixed instruction), struct fields through T, returned references.
 using System;
 using System.Collections.Generic;
 using System.Threading;
@@ -34,6 +34,15 @@ class Program {
     static void Touch<T>(Cell<T> c, T v) { c.Item = v; c.Inner.Inner = v; c.Inner.Extra += 2; }
     static string All<T>(T[] a) { string s = ""; for (int i = 0; i < a.Length; i++) s += a[i].ToString() + ","; return s; }
     static int counter;
+    static short staticShort = 10;
+    int own = 1;
+
+    static ref byte At(byte[] a, int i) { return ref a[i]; }
+    static ref short Static() { return ref staticShort; }
+    ref int Own() { return ref own; }
+    static ref int Pick(ref int a, ref int b, bool first) { if (first) return ref a; return ref b; }
+    static ref T Elem<T>(T[] a, int i) { return ref a[i]; }
+    static ref int FieldOf(ref Wrap<int> w) { return ref w.Extra; }
 
     static void Main() {
         byte[] bs = { 1, 2, 255 };
@@ -76,6 +85,13 @@ class Program {
         byte[] buf = new byte[4];
         for (int i = 0; i < buf.Length; i++) { buf[i] += (byte)i; buf[i] <<= 1; buf[i] |= 1; }
         char[] text = "abc".ToCharArray(); text[1] ^= ' ';
+        byte[] rb = { 5, 6 }; At(rb, 1) += 3; At(rb, 0)++; ref byte kept = ref At(rb, 0); kept *= 2;
+        Static()++; Static() += 5;
+        var self = new Program(); self.Own() += 41;
+        int p1 = 1, p2 = 2; Pick(ref p1, ref p2, false) = 20; Pick(ref p1, ref p2, true) += 10;
+        string[] names = { "a", "b" }; Elem(names, 1) = "B"; char[] letters = { 'x' }; Elem(letters, 0)++;
+        var wr = new Wrap<int>(); FieldOf(ref wr) = 9; FieldOf(ref wr) *= 3;
+        Console.WriteLine(rb[0] + " " + rb[1] + " " + staticShort + " " + self.own + " " + p1 + " " + p2 + " " + names[1] + letters[0] + " " + wr.Extra);
         Console.WriteLine(buf[3] + " " + new string(text));
     }
 }

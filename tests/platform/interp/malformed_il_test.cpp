@@ -15,6 +15,7 @@ namespace {
 
 using exectest::Body;
 using exectest::PatchableImage;
+using metadata::FieldInfo;
 
 constexpr const char* kType = "ExecShapes.Bodies";
 
@@ -105,6 +106,39 @@ TEST(MalformedIL, ABranchMayTargetAPrefixedInstruction) {
                  Tok(MethodToken("Twice")),
                  {0x2A}}))));
     EXPECT_EQ(runtime::Unbox<int32_t>(CallPatch(*domain)), 82);
+}
+
+TEST(MalformedIL, AReferenceReturnedOutlivesTheFrame) {
+    auto call = [](AppDomain& d, const char* method) {
+        auto arr = std::make_shared<ManagedArray>("System.Int32", 2);
+        arr->Set(1, runtime::Box(int32_t{7}));
+        std::vector<runtime::Object> args{arr};
+        if (std::string(method) == "Slot") args.push_back(runtime::Box(int32_t{1}));
+        return d.Invoke(kType, method, nullptr, args);
+    };
+    auto intact = Load(Shapes().Bytes());
+    EXPECT_EQ(runtime::Unbox<int32_t>(call(*intact, "BumpSlot")), 12);
+    // The host cannot take a reference.
+    try {
+        call(*intact, "Slot");
+        ADD_FAILURE() << "ran";
+    } catch (const runtime::ManagedError& e) {
+        EXPECT_EQ(e.exception()->TypeName(), "System.NotSupportedException");
+    }
+    // ldloca.s j; ret: the local's slot is the next call's.
+    Body b;
+    b.code = {0x12, 0x00, 0x2A};
+    b.maxStack = 2;
+    b.localsToken = Shapes().LocalsToken(Shapes().Method(kType, "Slot"));
+    auto patched = Load(Shapes().WithBody(Shapes().Method(kType, "Slot"), b));
+    try {
+        call(*patched, "BumpSlot");
+        ADD_FAILURE() << "ran";
+    } catch (const runtime::ManagedError& e) {
+        EXPECT_EQ(e.exception()->TypeName(), "System.InvalidProgramException");
+        EXPECT_NE(e.exception()->Message().find("Slot"), std::string::npos)
+            << e.exception()->Message();
+    }
 }
 
 TEST(MalformedIL, IsRefusedNamingTheMethod) {
@@ -208,6 +242,35 @@ TEST(MalformedIL, IsRefusedNamingTheMethod) {
         {"string of another table",
          {0x72, 0x01, 0x00, 0x00, 0x01, 0x26, 0x16, 0x2A},
          "string token"},
+        // The array methods of a multi-dimensional array type.
+        {"grid read from a number",
+         Il({LdcBig(),
+             {0x16, 0x16, 0x28},
+             Tok(MemberRefToken("System.Int32[,]", "Get")),
+             {0x26, 0x16, 0x2A}}),
+         "array method on a non-object"},
+        {"grid index that is no integer",
+         Il({{0x14, 0x23, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x16, 0x28},
+             Tok(MemberRefToken("System.Int32[,]", "Get")),
+             {0x26, 0x16, 0x2A}}),
+         "array index that is no integer"},
+        {"number stored in a grid of references",
+         Il({{0x14, 0x16, 0x16},
+             LdcBig(),
+             {0x28},
+             Tok(MemberRefToken("System.String[,]", "Set")),
+             {0x16, 0x2A}}),
+         "an array element of the wrong type"},
+        {"object stored through a grid element's address",
+         Il({{0x14, 0x16, 0x16, 0x28},
+             Tok(MemberRefToken("System.Int32[,]", "Address")),
+             {0x14, 0x51, 0x16, 0x2A}}),
+         "reference of another kind"},
+        {"grid element read as a new grid",
+         Il({{0x16, 0x16, 0x73},
+             Tok(MemberRefToken("System.Int32[,]", "Get")),
+             {0x26, 0x16, 0x2A}}),
+         "unknown array method"},
         // What the executor leaves out.
         {"jmp", {0x27, 0x01, 0x00, 0x00, 0x06}, "jmp"},
         {"calli", {0x16, 0x29, 0x01, 0x00, 0x00, 0x11, 0x2A}, "calli"},
@@ -262,6 +325,44 @@ TEST(MalformedIL, ADelegateOfAnotherShapeIsNotEnteredDirectly) {
         ADD_FAILURE() << "ran";
     } catch (const runtime::ManagedError& e) {
         EXPECT_NE(e.exception()->TypeName(), "System.InvalidProgramException");
+    }
+}
+
+TEST(MalformedIL, AnElementReadAsAnotherKindIsNoReference) {
+    // The verifier cannot know an array operand's element type: a body that reads an int[]'s
+    // element as a struct, or through an element's address as a struct, and then reaches its
+    // field gets a managed error, never the number taken for an address.
+    uint32_t pair = TypeToken("ExecShapes.Pair");
+    uint32_t field = 0;
+    for (const FieldInfo& f : Shapes().Module().types[(pair & 0xffffff) - 1].fields) {
+        if (f.name == "A") field = f.token;
+    }
+    ASSERT_NE(field, 0u);
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> bodies = {
+        // ldarg.s arr; ldc.i4.0; ldelem Pair; ldfld A; ret
+        {"ldelem", Il({{0x0E, 0x06, 0x16, 0xA3}, Tok(pair), {0x7B}, Tok(field), {0x2A}})},
+        // ldarg.s arr; ldc.i4.0; ldelema Pair; ldfld A; ret
+        {"ldelema", Il({{0x0E, 0x06, 0x16, 0x8F}, Tok(pair), {0x7B}, Tok(field), {0x2A}})},
+        // ldarg.s arr; ldc.i4.0; ldelema Pair; ldobj Pair; ldfld A; ret
+        {"ldobj",
+         Il({{0x0E, 0x06, 0x16, 0x8F}, Tok(pair), {0x71}, Tok(pair), {0x7B}, Tok(field), {0x2A}})},
+    };
+    for (const auto& [name, code] : bodies) {
+        SCOPED_TRACE(name);
+        auto domain = Load(Patched(Code(code)));
+        auto numbers = std::make_shared<ManagedArray>("System.Int32", 1);
+        numbers->Set(0, runtime::Box(int32_t{0x1000}));
+        ITypePtr pairType = domain->GetType("ExecShapes.Pair");
+        try {
+            auto r = domain->Invoke(kType, "Patch", nullptr,
+                                    {runtime::Box(int32_t{1}), runtime::Box(int64_t{2}),
+                                     runtime::Box(3.0), runtime::Box(std::string("s")), nullptr,
+                                     domain->CreateDefaultInstance(*pairType), numbers});
+            // A zeroed struct in its place would do as well.
+            EXPECT_EQ(runtime::Unbox<int32_t>(r).value_or(0), 0);
+        } catch (const runtime::ManagedError& e) {
+            EXPECT_NE(e.exception()->TypeName(), "System.InvalidProgramException");
+        }
     }
 }
 

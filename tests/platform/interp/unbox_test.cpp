@@ -109,5 +109,31 @@ TEST(Unbox, UnboxAnyReadsOnlyABoxOfTheTargetsKind) {
     ExpectReadsOfEveryBox(exectest::ReadFileBytes(QUARN_UNBOX_SHAPES));
 }
 
+// References unbox handed out stay valid while they are held: ten at once each read their own box.
+TEST(Unbox, ReferencesHeldAtOnceEachReadTheirBox) {
+    PatchableImage shapes(exectest::ReadFileBytes(QUARN_UNBOX_SHAPES));
+    const metadata::MethodInfo& ten = shapes.Method("UnboxShapes.Refs", "Ten");
+    const std::vector<uint8_t> code = shapes.Module().ReadMethodBody(ten.rva).code;
+    auto cast = std::find(code.begin(), code.end(), uint8_t{0xA5});  // unbox.any int
+    ASSERT_GE(code.end() - cast, 5);
+    const uint32_t sum = shapes.Method("UnboxShapes.Refs", "Sum").token;
+    Body b;
+    b.maxStack = 10;
+    for (uint8_t i = 0; i < 10; ++i) {
+        b.code.insert(b.code.end(), {0x0E, i, 0x79});  // ldarg.s i; unbox
+        b.code.insert(b.code.end(), cast + 1, cast + 5);
+    }
+    b.code.push_back(0x28);  // call Sum
+    for (int shift = 0; shift < 32; shift += 8)
+        b.code.push_back(static_cast<uint8_t>(sum >> shift));
+    b.code.push_back(0x2A);
+    auto domain = AppDomain::Create();
+    runtime::MemoryStream s(shapes.WithBody(ten, b), false);
+    domain->LoadAssembly(s);
+    std::vector<runtime::Object> boxes;
+    for (int32_t v = 1; v <= 10; ++v) boxes.push_back(runtime::Box(v));
+    EXPECT_EQ(runtime::TextOf(domain->Invoke("UnboxShapes.Refs", "Ten", nullptr, boxes)), "385");
+}
+
 }  // namespace
 }  // namespace interp

@@ -8,7 +8,26 @@ namespace Probe {
             foreach (string a in args) Console.WriteLine(a);
             if (args.Length > 0 && args[0] == "throw") Thrower.Fail("probe failed");
             if (args.Length > 0 && args[0] == "recurse") return Deep.Down(0);
+            if (args.Length > 0 && args[0] == "missing") Unbound.Use();
             return 3 + args.Length;
+        }
+    }
+
+    // Members of the base library that the runtime library leaves out (reflection, interop).
+    public static class Unbound {
+        public static void Use() {
+            try {
+                object v = System.Reflection.Missing.Value;
+                Console.WriteLine("field " + (v != null));
+            } catch (MissingFieldException e) { Console.WriteLine(e.Message); }
+            try {
+                Func<object, bool> f = System.Runtime.InteropServices.Marshal.IsComObject;
+                Console.WriteLine("delegate " + (f != null));
+            } catch (MissingMethodException e) { Console.WriteLine(e.Message); }
+            try {
+                Console.WriteLine(System.Runtime.GCSettings.IsServerGC);
+            } catch (MissingMethodException e) { Console.WriteLine(e.Message); }
+            Console.WriteLine("the rest runs");
         }
     }
 

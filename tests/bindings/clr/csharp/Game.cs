@@ -47,6 +47,16 @@ namespace ApiGame
             return p;
         }
 
+        // Zeroed engine values: array elements, default(Vector3), a new Vector3().
+        public static Vector3 Path(float y)
+        {
+            var path = new Vector3[3];
+            path[1] = new Vector3(1f, y, 0f);
+            Vector3 start = default(Vector3);
+            Vector3 end = new Vector3();
+            return path[1] + path[2] + start + end + path[0];
+        }
+
         public static Vector3 Turn(float degrees, float x, float y, float z)
         {
             return Quaternion.Euler(0f, degrees, 0f) * new Vector3(x, y, z);
@@ -509,5 +519,25 @@ namespace ApiGame
         public float Ratio { get; set; }
         public bool Flag { get; private set; }
         public string Title { get { return "fixed"; } }
+    }
+
+    // Values read by the host's JSON mapper and written and read by its binary serialiser.
+    public class Saved
+    {
+        public int level;
+        public string name;
+        public double ratio;
+    }
+
+    public static class Storage
+    {
+        public static string Round()
+        {
+            var read = json.JsonMapper.ToObject<Saved>("{\"level\":4,\"name\":\"north\",\"ratio\":0.25}");
+            byte[] bytes = serial.BinarySerializer.Serialize(read);
+            var back = serial.BinarySerializer.Deserialize<Saved>(bytes);
+            return read.level + " " + read.name + " " + read.ratio + " | " + back.level + " " + back.name
+                + " " + back.ratio + " " + (back != read);
+        }
     }
 }

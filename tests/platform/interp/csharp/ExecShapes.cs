@@ -93,10 +93,31 @@ namespace ExecShapes
         }
 
         public static int Twice(int x) { return x * 2; }
+        // A reference returned, and used by the caller.
+        public static ref int Slot(int[] a, int k) {
+            int j = k;
+            if (j >= a.Length) j = 0;
+            return ref a[j];
+        }
+        public static int BumpSlot(int[] a) {
+            Slot(a, 1) += 5;
+            return Slot(a, 1);
+        }
         public static int Store(ref int v, int x) { v = x; return v; }
         public static int ValueOf(Node n) { return n.Value; }
         public static long Widen(int x) { return x; }
         public static void Keep(object o) { }
+
+        // The array methods of grids of numbers and of references.
+        public static int Grid(int a)
+        {
+            var numbers = new int[2, 3];
+            var names = new string[1, 1];
+            numbers[1, 2] = a;
+            numbers[0, 1] += a;
+            names[0, 0] = "n";
+            return numbers[1, 2] + names[0, 0].Length;
+        }
 
         public static Node Make(int v)
         {

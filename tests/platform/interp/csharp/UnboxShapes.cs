@@ -25,6 +25,25 @@ namespace UnboxShapes
         public static int PointX(object o) { Point v = (Point)o; return v.X; }
     }
 
+    // Ten's body becomes ten `ldarg; unbox int` and the call of Sum: ten references that unbox
+    // handed out, all in use at once.
+    public static class Refs
+    {
+        public static int Sum(ref int a, ref int b, ref int c, ref int d, ref int e, ref int f,
+                              ref int g, ref int h, ref int i, ref int j)
+        {
+            return a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f + 7 * g + 8 * h + 9 * i + 10 * j;
+        }
+
+        public static int Ten(object a, object b, object c, object d, object e, object f,
+                              object g, object h, object i, object j)
+        {
+            int a1 = (int)a, b1 = (int)b, c1 = (int)c, d1 = (int)d, e1 = (int)e;
+            int f1 = (int)f, g1 = (int)g, h1 = (int)h, i1 = (int)i, j1 = (int)j;
+            return Sum(ref a1, ref b1, ref c1, ref d1, ref e1, ref f1, ref g1, ref h1, ref i1, ref j1);
+        }
+    }
+
     public static class Boxes
     {
         public static object Make(string what)
