@@ -162,21 +162,9 @@ void RegisterDelegates() {
                     runtime::Object a = c.Arg(0), b = c.Arg(1);
                     return a ? a : b;
                 })
-        .Method("get_Target", {}, "System.Object",
-                [](Call& c) -> Ret {
-                    auto* d = dynamic_cast<const Delegate*>(c.Self().get());
-                    return d ? d->Target() : nullptr;
-                })
-        .Method("GetInvocationList", {}, "System.Delegate[]", [](Call& c) -> Ret {
-            // A single delegate is its own list.
-            auto d = std::dynamic_pointer_cast<const Delegate>(c.Self());
-            if (!d) ThrowNullRef();
-            const auto& list = d->Multicast();
-            auto a =
-                std::make_shared<ManagedArray>("System.Delegate", list.empty() ? 1 : list.size());
-            if (list.empty()) a->Set(0, d);
-            for (size_t i = 0; i < list.size(); ++i) a->Set(i, list[i]);
-            return Ret(runtime::Object(a));
+        .Method("get_Target", {}, "System.Object", [](Call& c) -> Ret {
+            auto* d = dynamic_cast<const Delegate*>(c.Self().get());
+            return d ? d->Target() : nullptr;
         });
     Publish(del);
     Publish(NewType("System.MulticastDelegate", "System.Delegate", {.isAbstract = true}));
@@ -212,14 +200,6 @@ void RegisterDelegates() {
             TypeDecl(t, ArgNames(args))
                 .Method("Invoke", {"!0"}, "System.Boolean",
                         [](Call& c) -> Ret { return InvokeDelegate(c.Self(), {c.Arg(0)}); });
-            return t;
-        });
-    HostTypes::RegisterGeneric(
-        "System.Converter`2", 2, [](const auto& args, const std::string& name) {
-            auto t = NewType(name, "System.MulticastDelegate");
-            TypeDecl(t, ArgNames(args)).Method("Invoke", {"!0"}, "!1", [](Call& c) -> Ret {
-                return InvokeDelegate(c.Self(), {c.Arg(0)});
-            });
             return t;
         });
     HostTypes::RegisterGeneric(
