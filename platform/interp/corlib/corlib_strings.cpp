@@ -516,6 +516,38 @@ void DeclareStringSearch(TypeDecl& d) {
                     }
                     return -1;
                 })
+        .Method("LastIndexOf", {"System.Char", "System.Int32"}, "System.Int32",
+                [me](Call& c) -> Ret {
+                    Units u(me(c));
+                    int32_t start = c.I32(1);
+                    if (u.size() == 0 && (start == -1 || start == 0)) return -1;
+                    if (start < 0 || static_cast<size_t>(start) >= u.size())
+                        ThrowArgOutOfRange("startIndex",
+                                           "Index was out of range. Must be non-negative and less "
+                                           "than the size of the collection.");
+                    for (size_t i = static_cast<size_t>(start) + 1; i-- > 0;) {
+                        if (u[i] == c.Char(0)) return static_cast<int32_t>(i);
+                    }
+                    return -1;
+                })
+        .Method("IndexOf", {"System.Char", "System.Int32", "System.Int32"}, "System.Int32",
+                [me](Call& c) -> Ret {
+                    Units u(me(c));
+                    int64_t start = c.I32(1), count = c.I32(2);
+                    if (start < 0 || start > static_cast<int64_t>(u.size()))
+                        ThrowArgOutOfRange("startIndex",
+                                           "Index was out of range. Must be non-negative and less "
+                                           "than the size of the collection.");
+                    if (count < 0 || start + count > static_cast<int64_t>(u.size()))
+                        ThrowArgOutOfRange("count",
+                                           "Count must be positive and count must refer "
+                                           "to a location within the string/array/"
+                                           "collection.");
+                    for (int64_t i = start; i < start + count; ++i) {
+                        if (u[static_cast<size_t>(i)] == c.Char(0)) return static_cast<int32_t>(i);
+                    }
+                    return -1;
+                })
         .Method("LastIndexOf", {"System.String"}, "System.Int32",
                 [me](Call& c) -> Ret { return LastIndexOfString(me(c), c.StrOrNull(0)); })
         .Method("Contains", {"System.String"}, "System.Boolean",
@@ -848,6 +880,11 @@ void DeclareBuilderAppends(TypeDecl& d) {
                 [](Call& c) -> Ret { return Appended(c, CharText(c.Char(0))); })
         .Method("Append", {"System.Char", "System.Int32"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, Repeat(c.Char(0), c.I32(1))); })
+        .Method("Append", {"System.Text.StringBuilder"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object other = c.Arg(0);
+                    return Appended(c, other ? ObjectText(other) : std::string());
+                })
         .Method("Append", {"System.Char[]"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, Utf16ToUtf8(CharsOf(c.Arg(0)))); })
         .Method("Append", {"System.Boolean"}, "System.Text.StringBuilder",
@@ -932,6 +969,14 @@ void DeclareBuilderEdits(TypeDecl& d) {
                     auto& b = Builder(c);
                     std::string ch = CharText(c.Char(1));
                     b.text = Insert(b.text, c.I32(0), &ch);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Char[]"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = Utf16ToUtf8(CharsOf(c.Arg(1)));
+                    b.text = Insert(b.text, c.I32(0), &text);
                     return self;
                 })
         .Method("Insert", {"System.Int32", "System.Object"}, "System.Text.StringBuilder",

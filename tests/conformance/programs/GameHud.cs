@@ -59,6 +59,9 @@ public static class HudText {
         sb2.Insert(0, (short)-1).Insert(0, (byte)9).Insert(0, 1.5).Insert(0, true);
         sb2.Replace('\n', '/');
         Console.WriteLine(sb2.ToString() + " " + sb2.ToString(0, 4) + " " + sb2[4]);
+        var chat = new StringBuilder("<b>").Append(new StringBuilder("gg")).Insert(3, new[] { '!', '?' });
+        string line = "a.b.c.d";
+        Console.WriteLine(chat + " " + line.LastIndexOf('.', 4) + " " + line.LastIndexOf('.', 0) + " " + line.IndexOf('.', 2, 3) + " " + line.IndexOf('.', 4, 1));
         string multi = @"line1
 line2";
         Console.WriteLine(multi.Split('\n').Length + " " + "\x41\u00e9\t|".Length + " " + "a\0b".Length + " " + "\"quoted\"" + " " + '\'' + " " + "\\");
