@@ -445,6 +445,13 @@ void DeclareListStorage(TypeDecl& d, const std::string& name, ValueKind kind) {
                     l->items.reserve(static_cast<size_t>(c.I32(0)));
                     return {};
                 })
+        .Method("TrimExcess", {}, "System.Void",
+                [list](Call& c) -> Ret {
+                    // As the runtime does: only when a tenth or more is unused.
+                    auto l = list(c);
+                    if (l->items.size() < l->items.capacity() * 9 / 10) l->items.shrink_to_fit();
+                    return {};
+                })
         .Method("get_Item", {"System.Int32"}, "!0",
                 [list](Call& c) -> Ret {
                     auto l = list(c);
