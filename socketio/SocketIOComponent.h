@@ -134,6 +134,14 @@ public:
 
     // Pending acknowledgements, oldest first (their ids), for inspection.
     std::vector<int> PendingAcks() const;
+    // Main thread: waits until something waits for the next frame (a received event or
+    // acknowledgement, a connection change) or the bound passes; answers whether something
+    // does. For hosts that sleep between frames while idle, and for tests.
+    [[nodiscard]] bool WaitForReceived(std::chrono::milliseconds bound) const;
+
+    // For tests: runs on the WebSocket client's thread before each received frame is decoded
+    // (null: nothing), so a test can hold a frame in decoding.
+    static void SetDecodeHookForTests(std::function<void(const std::string&)> hook);
 
     // Waits until every connection ended so far is closed and its threads are joined; false
     // when that takes longer than timeout. The process does the same at exit.
