@@ -25,7 +25,8 @@ std::optional<milliseconds> ServerTime(const std::optional<json::JSONObject>& pa
 struct Received {
     std::optional<Packet> packet;  // nothing: the decoder refused the frame
     std::optional<SocketIOEvent> ev;
-    std::string error;  // why the frame or the event was refused
+    std::string error;    // why the frame or the event was refused
+    std::string payload;  // a refused event's payload, cut short for the log
 };
 
 std::mutex decodeHookLock;
@@ -58,6 +59,8 @@ Received Decode(const Core& core, const std::string& text) {
             r.ev = core.parser.Parse(*r.packet->json);
         } catch (...) {
             r.error = TextOfCurrentException();
+            r.payload = r.packet->json->ToString();
+            if (r.payload.size() > 200) r.payload = r.payload.substr(0, 200) + "...";
         }
     }
     return r;
@@ -141,9 +144,8 @@ void OnEvent(RunState& run, const Packet& packet, Received& r) {
         // An event whose data the component cannot carry is lost: said where the game's
         // developer sees it, not only on the debug channel.
         core.Debug([&] { return r.error; });
-        std::string payload = packet.json->ToString();
-        if (payload.size() > 200) payload = payload.substr(0, 200) + "...";
-        ::Quarn::Core::Log::PrintWarning("[SocketIO] Event dropped (" + r.error + "): " + payload);
+        ::Quarn::Core::Log::PrintWarning("[SocketIO] Event dropped (" + r.error +
+                                         "): " + r.payload);
         return;
     }
     core.Enqueue(Core::Item::Event, run.generation, std::move(*r.ev));

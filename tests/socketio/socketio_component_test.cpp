@@ -529,7 +529,8 @@ TEST_F(SocketIOComponentTest, ReconnectsToARestartedServerWithANewSession) {
     const std::string sid1 = c.io->sid().value();
     first->Kill();
     ASSERT_TRUE(c.WaitCount("disconnect", 1));
-    c.TickFor(100ms);  // a few refused attempts while the server is down
+    // A few refused attempts while the server is down.
+    ASSERT_TRUE(c.WaitLogged("[SocketIO] Socket error: connect: Connection refused", 2));
     NodePeer second({"socketio", "--port", std::to_string(port)});
     ASSERT_TRUE(c.WaitCount("connect", 2));
     auto conn = second.WaitForEvent("connection");
