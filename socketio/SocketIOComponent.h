@@ -18,8 +18,10 @@
 // Connections: every socket the connection loop opens is a connection of its own, with its own
 // ping state. Connect and disconnect are queued for the main thread as the socket thread sees
 // them, in order with the received events, so a reconnection within one frame raises both.
-// Failed openings back off (QnSocketConfig::reconnectDelay). The server's pingInterval and
-// pingTimeout govern the ping loop; the settings are the fallback.
+// Failed openings back off (QnSocketConfig::reconnectDelay). Pings run from the server's open
+// packet on, before the namespace is accepted; the server's pingInterval and pingTimeout govern
+// them, the settings are the fallback. A received frame is decoded before the component's lock
+// is taken, so ending a connection never waits for a large frame.
 //
 // Ownership: the component owns its WebSocket client, its threads and its queues. Ending a
 // connection (a second Connect, Init, destroying the component) returns at once: from then on no
