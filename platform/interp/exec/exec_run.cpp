@@ -232,6 +232,14 @@ runtime::Object DefaultStruct(const IType* t) {
     return nullptr;
 }
 
+// What a place of a value type holds before anything is stored: a fresh interpreted struct, a
+// host value's zero; null for reference types and Nullable`1 (whose null is its empty value).
+runtime::Object ZeroOfValueType(const IType* t) {
+    if (!t || !t->IsValueType() || t->IsEnum() || t->IsPrimitive()) return nullptr;
+    if (t->IsInterpreted()) return DefaultStruct(t);
+    return ZeroHostValue(*t);
+}
+
 inline int64_t Normalize(K k, int64_t v) {
     switch (k) {
         case K::I1: return static_cast<int8_t>(v);
@@ -1065,6 +1073,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 continue;
             runtime::Object o =
                 bits && p->o ? intp_.ToObject(s, ValueKindOf(p->o->TypeName())) : intp_.ToObject(s);
+            if (!o) o = ZeroOfValueType(cs.argTypes[static_cast<size_t>(k)].get());
             p->i = 0;
             p->o = o;
         }
@@ -1092,6 +1101,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 o = ManagedOf(ts_, std::const_pointer_cast<runtime::Exception>(
                                        std::static_pointer_cast<const runtime::Exception>(o)));
         }
+        // A value type is never null: a host member answering "none" gives its zero.
+        if (!o) o = ZeroOfValueType(cs.resultType.get());
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
