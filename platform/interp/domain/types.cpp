@@ -466,15 +466,16 @@ std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
     return (args[n]->IsInterpreted() ? std::string(kInstanceTypeName) : args[n]->FullName()) +
            name.substr(i);
 }
-// An argument of an interpreted enum type, by value or by reference, lives as its underlying
-// number.
-ValueKind ParameterKind(const IMethod& m, const std::string& name) {
+// An argument of an interpreted enum type by reference lives as its underlying number (the
+// place it refers to holds one); by value it comes as its box, which keeps the enum's type.
+ValueKind ParameterKind(const IMethod& m, const std::string& name, bool byRef) {
     if (name.size() >= 3 && name[0] == '!' && name[1] == '!' && m.IsGenericInstance()) {
         size_t n = 0, j = 2;
         while (j < name.size() && name[j] >= '0' && name[j] <= '9')
             n = n * 10 + static_cast<size_t>(name[j++] - '0');
         const auto& args = m.GenericArguments();
-        if ((j == name.size() || (j + 1 == name.size() && name[j] == '&')) && n < args.size() &&
+        if (byRef && (j == name.size() || (j + 1 == name.size() && name[j] == '&')) &&
+            n < args.size() &&
             args[n]->IsInterpreted() && args[n]->IsEnum())
             return args[n]->Kind();
     }
@@ -486,7 +487,7 @@ const IMethod::HostKinds& IMethod::Kinds() const {
     if (const HostKinds* k = kinds_.load(std::memory_order_acquire)) return *k;
     auto made = std::make_unique<HostKinds>();
     for (const Parameter& p : parameters_)
-        made->parameters.push_back(ParameterKind(*this, p.typeName));
+        made->parameters.push_back(ParameterKind(*this, p.typeName, p.byRef));
     made->hasResult = HasReturn();
     if (made->hasResult) {
         std::string effective = EffectiveTypeName(*this, returnTypeName_);

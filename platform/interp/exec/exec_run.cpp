@@ -358,6 +358,10 @@ Value FromObject(const runtime::Object& o, K k) {
 
 runtime::Object ToObject(const Value& v, K k, const IType* type) {
     if (IsPrim(k)) {
+        // An enum keeps its type in the box (its text is a member name).
+        if (type && type->IsEnum())
+            return BoxPrimitive(type->Kind(), ToSlot(v, k),
+                                std::const_pointer_cast<IType>(type->shared_from_this()));
         ValueKind vk = type && type->IsPrimitive() ? type->Kind() : VK(k);
         return BoxSlot(vk, ToSlot(v, k));
     }
@@ -1026,6 +1030,18 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             continue;
         }
         if (IsPrim(kind)) {
+            // An enum passed where the host takes an object (a type argument: List<Color>.Add)
+            // goes as its own box, so the host keeps its type and prints its names.
+            if (type && type->IsEnum()) {
+                const auto& params = target->Kinds().parameters;
+                size_t p = static_cast<size_t>(k - (target->HasThis() && !cs.newobj ? 1 : 0));
+                if (p < params.size() && params[p] == ValueKind::Object) {
+                    esp = intp_.PushObject(
+                        esp, BoxPrimitive(type->Kind(), ToSlot(v, kind), cs.argTypes[static_cast<size_t>(k)]),
+                        true);
+                    continue;
+                }
+            }
             esp = intp_.PushInt(esp, 0);
             esp[-1] = ToSlot(v, kind);
         } else if (kind == K::Struct) {
