@@ -223,6 +223,26 @@ Value ValueFromObject(const runtime::Object& o, ValueKind kind) {
     return v;
 }
 
+runtime::Object ZeroObject(const ITypePtr& type) {
+    if (!type || !type->IsValueType()) return nullptr;
+    if (type->IsEnum() || type->IsPrimitive()) {
+        ValueKind k = type->Kind();
+        return BoxPrimitive(k, Slot{SlotKindOf(k), 0, 0}, type->IsEnum() ? type : nullptr);
+    }
+    if (type->IsInterpreted()) return static_cast<const ILType&>(*type).Instantiate();
+    return ZeroHostValue(*type);
+}
+
+Value ZeroOf(const ITypePtr& type, ValueKind kind) {
+    Value v;
+    if (kind != ValueKind::Object && kind != ValueKind::Void) {
+        v.slot = Slot{SlotKindOf(kind), 0, 0};
+        return v;
+    }
+    v.obj = ZeroObject(type);
+    return v;
+}
+
 runtime::Object BoxValueOf(const Value& v, ValueKind kind) {
     if (v.IsPrimitive()) return BoxSlot(kind, v.slot);
     return v.obj;

@@ -1291,6 +1291,13 @@ void ManagedArray::Set(size_t index, runtime::Object value) const {
         return;
     }
     if (auto inst = AsInstance(value); inst && inst->Type()->IsValueType()) value = inst->Clone();
+    // Null stored in an element of a value type is its zero (as SetValue(null, i) does).
+    if (!value && elementType_ && elementType_->IsValueType()) {
+        if (elementType_->IsInterpreted() && !elementType_->IsEnum())
+            value = static_cast<const ILType&>(*elementType_).Instantiate();
+        else
+            value = ZeroHostValue(*elementType_);
+    }
     objects_[index] = std::move(value);
 }
 
