@@ -896,10 +896,45 @@ std::string Instance::ToString() const {
     if (IMethodPtr m = BoundOverride(*type_, "ToString", 0)) {
         return runtime::TextOf(type_->Domain()->Invoke(*m, CLRInstanceSelf(), {}));
     }
+    if (auto* e = dynamic_cast<const InterpretedExceptionCarrier*>(hostBase_.get()))
+        return e->BaseText();
     // As C# names the type: "Box`1[System.Int32]", "Outer+Inner".
     std::string name = type_->FullName();
     for (char& c : name) c = c == '<' ? '[' : c == '>' ? ']' : c == '/' ? '+' : c;
     return name;
+}
+
+namespace {
+// A type's name as C# prints it: "Box`1[System.Int32]", "Outer+Inner".
+std::string DisplayName(std::string name) {
+    for (char& c : name) c = c == '<' ? '[' : c == '>' ? ']' : c == '/' ? '+' : c;
+    return name;
+}
+}  // namespace
+
+void KeepInnerObject(runtime::Exception& outer, const runtime::Object& innerObject) {
+    if (AsInstance(innerObject)) outer.Data()["InnerExceptionObject"] = innerObject;
+}
+
+
+std::string InterpretedExceptionCarrier::EffectiveMessage() const {
+    if (auto owner = Owner()) {
+        if (IMethodPtr m = BoundOverride(*owner->Type(), "get_Message", 0))
+            return runtime::TextOf(owner->Type()->Domain()->Invoke(
+                *m, std::const_pointer_cast<Instance>(owner), {}));
+    }
+    return Message();
+}
+
+std::string InterpretedExceptionCarrier::BaseText() const {
+    std::string s = DisplayName(TypeName());
+    std::string message = EffectiveMessage();
+    if (!message.empty()) s += ": " + message;
+    if (InnerException())
+        s += " ---> " + InnerException()->ToString() +
+             "\n   --- End of inner exception stack trace ---";
+    if (!StackTrace().empty()) s += "\n" + StackTrace();
+    return s;
 }
 
 runtime::Object Instance::CLRInstanceSelf() const {

@@ -127,6 +127,7 @@ struct Thrown {
 // An exception that no frame of this run handles, on its way out.
 struct Leaving {
     runtime::ExceptionPtr e;
+    runtime::Object thrown;  // the interpreted exception object, kept while the error travels
 };
 
 [[noreturn]] void Raise(const char* type, const std::string& message) {
@@ -718,7 +719,10 @@ runtime::ExceptionPtr ExceptionOf(ThreadState& ts, const runtime::Object& exc) {
         runtime::Object carrier = inst->CLRInstance();
         if (!dynamic_cast<const runtime::Exception*>(carrier.get())) carrier = inst->HostBase();
         if (!dynamic_cast<const runtime::Exception*>(carrier.get())) {
-            carrier = runtime::MakeException(inst->Type()->FullName(), "Exception of type '" + inst->Type()->FullName() + "' was thrown.");
+            carrier = std::make_shared<InterpretedExceptionCarrier>(
+                inst->Type()->FullName(),
+                "Exception of type '" + inst->Type()->FullName() + "' was thrown.", nullptr,
+                std::static_pointer_cast<const Instance>(inst->shared_from_this()));
             inst->SetHostBase(carrier);
         }
         auto e = std::const_pointer_cast<runtime::Exception>(
@@ -1158,7 +1162,10 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
                 message = runtime::TextOf(args[1].o);
             if (cs.argc >= 3 && args[2].o)
                 inner = ExceptionOf(ts_, args[2].o);
-            auto e = runtime::MakeException(inst->Type()->FullName(), message, inner);
+            auto e = std::make_shared<InterpretedExceptionCarrier>(
+                inst->Type()->FullName(), message, inner,
+                std::static_pointer_cast<const Instance>(inst->shared_from_this()));
+            if (inner) KeepInnerObject(*e, args[2].o);
             inst->SetHostBase(e);
             ts_.carriers[e.get()] = args[0].o;
             break;
@@ -1318,7 +1325,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
         Enter(entryCode, entryArgs, true);
     } catch (Thrown& t) {
         // Outside the loop's handlers: the caller gets it as a managed error.
-        throw runtime::ManagedError(ExceptionOf(ts_, t.exc));
+        throw runtime::ManagedError(ExceptionOf(ts_, t.exc), t.exc);
     }
     return Loop(ts_.frames[ts_.depth - 1].eval);
 }
@@ -2531,7 +2538,7 @@ Value Machine::Loop(Value* startSp) {
             }
             --ts_.depth;
             ExecAccess::Frames(intp_).pop_back();
-            if (entry) throw Leaving{ExceptionOf(ts_, exc)};
+            if (entry) throw Leaving{ExceptionOf(ts_, exc), exc};
             reload();
             pc = f->pc;
             from = f->pc - 1;
@@ -2721,7 +2728,7 @@ public:
         try {
             r = machine.Run(c, args);
         } catch (exec::Leaving& l) {
-            throw runtime::ManagedError(l.e);
+            throw runtime::ManagedError(l.e, l.thrown);
         }
         if (!e.hasReturn) return nullptr;
         return exec::ToObject(r, e.ret, e.retType.get());
