@@ -536,7 +536,18 @@ runtime::Object InvokeDelegate(const runtime::Object& dele,
     if (!dele) ThrowNullRef();
     auto* d = dynamic_cast<const Delegate*>(dele.get());
     if (!d) runtime::Throw("System.InvalidCastException", dele->TypeName() + " is no delegate");
-    return d->Invoke(args);
+    runtime::Object r = d->Invoke(args);
+    // An interpreted method's enum result comes as its number: the library keeps it as the enum
+    // (a Select(x => x) over enums prints their names).
+    const IMethodPtr& m = d->Method();
+    if (r && m && m->IsInterpreted() && m->HasReturn() && !dynamic_cast<const PrimitiveBox*>(r.get())) {
+        if (auto domain = d->Domain()) {
+            ITypePtr t = domain->GetType(m->ReturnTypeName());
+            Slot s;
+            if (t && t->IsEnum() && UnboxToSlot(t->Kind(), r, s)) return BoxPrimitive(t->Kind(), s, t);
+        }
+    }
+    return r;
 }
 
 // --- declaring members ---------------------------------------------------------------------------

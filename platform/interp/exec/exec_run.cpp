@@ -2787,7 +2787,9 @@ public:
             throw runtime::ManagedError(l.e, l.thrown);
         }
         if (!e.hasReturn) return nullptr;
-        return exec::ToObject(r, e.ret, e.retType.get());
+        // The host gets an enum result as its number (a delegate's caller re-boxes it).
+        const IType* rt = e.retType && e.retType->IsEnum() ? nullptr : e.retType.get();
+        return exec::ToObject(r, e.ret, rt);
     }
 };
 
