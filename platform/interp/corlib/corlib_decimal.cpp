@@ -581,6 +581,7 @@ void RegisterDecimal() {
     DeclareArithmetic(d);
     DeclareConversions(d);
     DeclareRounding(d);
+    t->SetZero([zero = Box(Decimal())] { return zero; });
     for (const char* i : {"System.IComparable", "System.IFormattable"})
         if (auto it = HostTypes::Find(i)) t->AddInterface(it);
     Publish(t);
