@@ -35,13 +35,24 @@ interp::ITypePtr DescribeValueType(const std::string& name,
 // of another type included) is converted to an object and unboxed (null:
 // System.NullReferenceException, another type: System.InvalidCastException). The operand slot
 // itself (not the one a reference led to) is released.
+// A value whose header carries knownIndex (the binder's own type index) is of the type without
+// the look-up by name.
 template <typename T, typename Assign>
 T ParseBound(interp::Interpreter& intp, interp::Slot* slot, std::string_view typeName,
-             Assign&& assign) {
+             Assign&& assign, int32_t knownIndex = -1) {
     interp::Slot* s = intp.Follow(slot);
     T value{};
     const interp::Slot* header =
         s->kind == interp::SlotKind::ValueTypeObjectReference ? intp.SlotAt(s->value) : nullptr;
+    if (header && knownIndex >= 0 && header->kind == interp::SlotKind::ValueTypeDescriptor &&
+        header->value == knownIndex) {
+        assign(value, header);
+        if (s == slot) {
+            intp.FreeValueType(slot);
+            *slot = interp::Slot{};
+        }
+        return value;
+    }
     interp::ITypePtr held = header ? intp.Domain().GetTypeByIndex(header->value) : nullptr;
     if (held && held->FullName() == typeName) {
         assign(value, header);

@@ -942,9 +942,10 @@ namespace {
 // base class's members do; System.Object's do only for an exception (a collection's instance
 // keeps its own type name and identity).
 bool RunsOnHostBase(const Instance& inst, const IMethod& target) {
-    if (!inst.HostBase() || target.Name() == "GetType") return false;
-    const IType* declaring = target.DeclaringType();
-    return !declaring || declaring->FullName() != "System.Object" ||
+    if (!inst.HostBase()) return false;
+    const IMethod::HostKinds& kinds = target.Kinds();
+    if (kinds.isGetType) return false;
+    return !kinds.declaredByObject ||
            dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
 }
 
@@ -1033,7 +1034,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
             // goes through that type's registered converter.
-            if (type && o && typeid(*o) == typeid(Delegate) && type->FullName() != o->TypeName()) {
+            if (type && o && &typeid(*o) == &typeid(Delegate) &&
+                type->FullName() != o->TypeName()) {
                 if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
                     o = (*conv)(o);
             }
