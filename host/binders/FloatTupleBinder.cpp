@@ -410,6 +410,12 @@ Slot* FloatTupleBinder<T>::Push(const T& value, Interpreter& intp, Slot* ptr,
         ForEachField<T>([&](int i, float T::*f) { header[-(i + 1)] = Slot::Float(value.*f); });
         return ptr + 1;
     }
+    return PushByType(value, intp, ptr, mStack);
+}
+
+template <typename T>
+Slot* FloatTupleBinder<T>::PushByType(const T& value, Interpreter& intp, Slot* ptr,
+                                      ManagedObjects& mStack) {
     intp.AllocValueType(ptr, *this->CLRType());
     CopyValueTypeToStack(value, intp.SlotAt(ptr->value), mStack);
     return ptr + 1;

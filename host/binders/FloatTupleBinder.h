@@ -34,6 +34,10 @@ public:
                               interp::Slot* ptr, interp::ManagedObjects& mStack);
 
 private:
+    // Push for a descriptor laid out otherwise: the fields as it declares them.
+    [[gnu::noinline]] interp::Slot* PushByType(const T& value, interp::Interpreter& intp,
+                                               interp::Slot* ptr, interp::ManagedObjects& mStack);
+
     FloatTupleBinder<engine::Vector3>* vector3Binder = nullptr;
     bool vector3BinderGot = false;
     // The descriptor's fields are exactly the tuple's floats: values are written whole in place.
