@@ -2610,6 +2610,12 @@ std::unique_ptr<exec::HostEntry> ResolveEntry(AppDomain& d, const IMethod& m) {
         e->retType = c && c->returnType ? c->returnType : d.GetType(m.ReturnTypeName());
         e->ret = exec::KindOf(e->retType.get());
     }
+    if (c && !e->hasReturn && c->clauses.empty() && c->structLocals.empty()) {
+        size_t i = 0;
+        while (i < c->code.size() && c->code[i].op == exec::OP_NOP) ++i;
+        e->returnsAtOnce =
+            i < c->code.size() && c->code[i].op == exec::OP_RET && c->code[i].a == 0;
+    }
     return e;
 }
 
@@ -2649,6 +2655,11 @@ public:
         exec::Value* args = e.valueSelf ? cell + 1 : cell;
         if (args + c->argCount + c->localCount + c->maxStack + 2 > ts.stack.data() + ts.stack.size())
             runtime::Throw("System.StackOverflowException", "The interpreted call stack overflowed.");
+        // Where the call could not fail (no step limit, room for a frame and a nested run), a
+        // body that only returns is done.
+        if (e.returnsAtOnce && exec::t_stepsLeft < 0 && ts.depth < exec::kMaxFrames &&
+            ts.nesting < exec::kMaxNesting)
+            return nullptr;
         // The frames the domain pushed for this call are the executor's now.
         auto& frames = exec::ExecAccess::Frames(intp);
         bool popped = !frames.empty() && frames.back() == &m;
