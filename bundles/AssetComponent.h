@@ -175,6 +175,9 @@ public:
     // start-up or ResetForTests
     // Downloads (DownLoadUpdate) that ended cancelled.
     static inline int32_t CancelledDownLoads = 0;
+    // Why the first download file that could not be written to disk failed (the file and the
+    // system's reason); empty when none.
+    static inline std::string LocalWriteFailure;
     // Bundle files whose read or creation failed, by file name.
     static inline std::set<std::string> UnreadableBundles;
 

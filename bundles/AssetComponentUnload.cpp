@@ -2,6 +2,7 @@
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetLogHelper.h"
 #include "bundles/DownLoadTask.h"
+#include "bundles/DownloadBundleHelper.h"
 #include "bundles/TimeAwaitHelper.h"
 #include "platform/engine/time.h"
 
@@ -211,9 +212,11 @@ void AssetComponent::ResetForTests() {
     DownLoadAction.Clear();
     _timer = 0.0f;
     TimeAwaitHelper::ResetForTests();
+    DownloadBundleHelper::ResetForTests();
     LoadHandlerFactory::ClearPool();
     DownLoadTask::FinishWrites();
     CancelledDownLoads = 0;
+    LocalWriteFailure.clear();
     UnreadableBundles.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
@@ -110,6 +111,8 @@ std::shared_ptr<DownLoadShared> QueueDownloads(const std::shared_ptr<UpdateBundl
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
+        // Said with its own reason here, not later as a log file that cannot be found.
+        if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
         runtime::RemoveLeftoverTemporaries(folder);
         const std::unordered_map<std::string, uint32_t>* serverCrcs = nullptr;
         if (auto it = info->PackageServerCRCDictionary.find(package);
@@ -144,12 +147,16 @@ void StartDownloads(const std::shared_ptr<UpdateBundleDataInfo>& info,
         info->FinishUpdate = true;
         shared->done.TrySetResult();
     }
+    // Every chain takes its first file before any starts: a starting chain lines up its next
+    // file from what is left.
     const int chains = std::max(1, AssetComponentConfig::MaxDownLoadCount);
+    std::vector<std::shared_ptr<DownLoadTask>> heads;
     for (int i = 0; i < chains; ++i) {
         auto next = shared->Next();
         if (!next) break;
-        task::Forget(next->DownLoad());
+        heads.push_back(std::move(next));
     }
+    for (auto& head : heads) task::Forget(head->DownLoad());
     if (!info->Cancel && !info->FinishUpdate && shared->total > 0) {
         std::weak_ptr<UpdateBundleDataInfo> weak = info;
         auto token = AssetComponent::DownLoadAction.Add([weak](float deltaTime) {
@@ -244,6 +251,8 @@ task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundle
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
+        // Said with its own reason here, not later as a log file that cannot be found.
+        if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
         runtime::RemoveLeftoverTemporaries(folder);  // left by a process killed mid-write
         auto& crcs = info->PackageCRCDictionary[package];
         const std::string crcLog = PathJoin(folder, kCrcLogFile);

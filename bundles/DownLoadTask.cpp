@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetLogHelper.h"
 #include "bundles/DownloadBundleHelper.h"
@@ -106,7 +107,21 @@ task::Task<bool> DownLoadTask::Write(std::shared_ptr<runtime::FileReplacement> f
 }
 
 void DownLoadTask::ChainOn() {
-    if (auto next = PackageDownLoadTask->Next()) task::Forget(next->DownLoad());
+    auto next = next_ ? std::move(next_) : PackageDownLoadTask->Next();
+    if (next) task::Forget(next->DownLoad());
+}
+
+void DownLoadTask::DropNext() {
+    if (next_) DownloadBundleHelper::Drop(next_->sent_);
+    next_.reset();
+}
+
+std::string DownLoadTask::Url() const {
+    return BundleFileUrl(AssetComponentConfig::BundleServerUrl, PackegName, FileName);
+}
+
+uint64_t DownLoadTask::Limit() const {
+    return static_cast<uint64_t>(std::max<int64_t>(FileSize, 0)) + (FileSize <= 0 ? 1 : 0);
 }
 
 namespace {
@@ -115,8 +130,10 @@ namespace {
 // is finished and counted as such, or failed).
 class CountedTransfer {
 public:
-    CountedTransfer(std::shared_ptr<UpdateBundleDataInfo> info, int64_t size)
-        : info_(std::move(info)), received_(std::make_shared<std::atomic<uint64_t>>(0)) {
+    CountedTransfer(std::shared_ptr<UpdateBundleDataInfo> info, int64_t size,
+                    DownloadBundleHelper::ReceivedCounter received)
+        : info_(std::move(info)),
+          received_(received ? std::move(received) : std::make_shared<std::atomic<uint64_t>>(0)) {
         info_->AddTransfer(received_, size);
     }
     ~CountedTransfer() { info_->RemoveTransfer(received_); }
@@ -135,10 +152,12 @@ task::Task<void> DownLoadTask::DownLoad() {
     auto self = shared_from_this();  // the chain keeps this task alive
     auto info = UpdateBundleDataInfo;
     try {
-        if (info->Cancel) co_return;
+        if (info->Cancel) {
+            DownloadBundleHelper::Drop(sent_);
+            co_return;
+        }
         const std::string local = LocalBundleName(FileName);
-        const std::string url =
-            BundleFileUrl(AssetComponentConfig::BundleServerUrl, PackegName, FileName);
+        const std::string url = Url();
         const std::string path = DownLoadPackagePath + "/" + local;
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
@@ -146,7 +165,16 @@ task::Task<void> DownLoadTask::DownLoad() {
         const double start = engine::Time::realTimeSinceStartAsDouble();
         const int64_t size = FileSize;
         const uint32_t crc = FileCrc;
-        CountedTransfer transfer(info, size);
+        CountedTransfer transfer(info, size, std::move(counter_));
+        auto own = sent_ ? std::move(sent_)
+                         : DownloadBundleHelper::Send(url, transfer.received(), Limit());
+        // The chain's next file starts the moment this transfer ends.
+        next_ = PackageDownLoadTask->Next();
+        if (next_) {
+            next_->counter_ = std::make_shared<std::atomic<uint64_t>>(0);
+            next_->sent_ =
+                DownloadBundleHelper::Send(next_->Url(), next_->counter_, next_->Limit(), own);
+        }
         auto body = co_await DownloadBundleHelper::DownloadDataByUrl(
             url,
             [size, crc](const DownloadBundleHelper::Bytes& bytes, uint32_t got, std::string& why) {
@@ -161,9 +189,12 @@ task::Task<void> DownLoadTask::DownLoad() {
                 }
                 return true;
             },
-            transfer.received());
+            transfer.received(), Limit(), std::move(own));
         if (!body) info->CancelUpdate();
-        if (info->Cancel) co_return;
+        if (info->Cancel) {
+            DropNext();
+            co_return;
+        }
 
         const double elapsed = engine::Time::realTimeSinceStartAsDouble() - start;
         info->AddSpeedQueue(UpdateBundleDataInfo::SpeedSample(body->size(), elapsed));
@@ -173,10 +204,16 @@ task::Task<void> DownLoadTask::DownLoad() {
         bool written = co_await Write(file, bytes);
         // Cancelled meanwhile: nothing is committed (the temporary file goes with `file`), so the
         // CRC log, closed by the cancel, still tells the truth about the file at `path`.
-        if (info->Cancel) co_return;
+        if (info->Cancel) {
+            DropNext();
+            co_return;
+        }
         if (!written || !file->Commit()) {
             AssetLogHelper::LogError("写入文件失败: " + file->error());
+            if (AssetComponent::LocalWriteFailure.empty())
+                AssetComponent::LocalWriteFailure = file->error();
             info->CancelUpdate();
+            DropNext();
             co_return;
         }
         // The file is in place; without its log line the next check only fetches it again.
@@ -192,6 +229,7 @@ task::Task<void> DownLoadTask::DownLoad() {
         }
     } catch (...) {
         AssetLogHelper::LogError("下载资源失败: " + FileName);
+        DropNext();
         info->CancelUpdate();
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bundles/DownloadBundleHelper.h"
 #include "bundles/UpdateBundleDataInfo.h"
 #include "platform/runtime/durable_file.h"
 #include "platform/task/task.h"
@@ -48,11 +49,26 @@ public:
     int64_t FileSize = 0;
     uint32_t FileCrc = 0;  // the server's CRC of the file
 
-    // Downloads this file, then chains on. Never fails: every failure cancels the update.
+    // Downloads this file, then chains on. Never fails: every failure cancels the update. The
+    // chain's next file is taken when this one's transfer starts and its transfer is lined up
+    // behind this one, so it starts the moment this one ends; the chain still handles the files
+    // one after another.
     task::Task<void> DownLoad();
 
 private:
+    std::string Url() const;
+    // No byte more than listed (0 would mean no bound; the check refuses a wrong length).
+    uint64_t Limit() const;
+    // Lets go of the lined-up next file when the chain ends here.
+    void DropNext();
+
     void ChainOn();
+
+    // This file's first attempt, sent by the previous file of the chain, and the counter of its
+    // bytes.
+    std::shared_ptr<DownloadBundleHelper::Sent> sent_;
+    DownloadBundleHelper::ReceivedCounter counter_;
+    std::shared_ptr<DownLoadTask> next_;  // the chain's next file, lined up behind this one
 };
 
 }  // namespace Tarqo

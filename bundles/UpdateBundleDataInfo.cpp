@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numeric>
 
 #include "bundles/AssetComponentConfig.h"
@@ -9,8 +10,34 @@
 
 namespace Tarqo {
 
+namespace {
+
+// Whether a non-empty file's last byte is something other than a line feed.
+bool EndsInsideALine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return false;
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    in.get(last);
+    return last != '\n';
+}
+
+}  // namespace
+
+CrcLogWriter::CrcLogWriter(const std::string& path)
+    : out_(path), newLineFirst_(EndsInsideALine(path)) {}
+
+bool CrcLogWriter::Flush() {
+    // A failed write may still have put part of its text in the file.
+    if (out_.Flush()) return true;
+    newLineFirst_ = true;
+    return false;
+}
+
 bool CrcLogWriter::WriteLine(std::string_view line) {
     if (!out_.IsOpen()) return false;
+    if (newLineFirst_) out_.Append("\n");
+    newLineFirst_ = false;
     out_.Append(line);
     out_.Append("\n");
     return true;
@@ -59,13 +86,24 @@ void UpdateBundleDataInfo::UpdateProgress(float deltaTime) {
         float target = Progress();
         float k = deltaTime > 0 ? std::min(deltaTime / 0.1f, 1.0f) : 0.0f;
         progress = SmoothProgress + k * (target - SmoothProgress);
-        progress = std::clamp(progress, 0.0f, 100.0f);
+        progress = std::clamp(std::max(progress, SmoothProgress), 0.0f, 100.0f);
     }
     SmoothProgress = progress;
+    constexpr float kSpeedWindow = 0.5f;
+    const int64_t bytes = ReceivedBytes();
+    if (windowBytes_ < 0 || bytes < windowBytes_) {
+        windowBytes_ = bytes;  // the first frame, or a retry took its file's bytes back
+        windowTime_ = 0;
+    } else if (deltaTime > 0 && (windowTime_ += deltaTime) >= kSpeedWindow) {
+        liveSpeed_ = SpeedSample(static_cast<uint64_t>(bytes - windowBytes_), windowTime_);
+        windowBytes_ = bytes;
+        windowTime_ = 0;
+    }
     ProgressCallback.Invoke(progress);
 }
 
 int32_t UpdateBundleDataInfo::DownLoadSpeed() const {
+    if (liveSpeed_ >= 0 && !FinishUpdate) return liveSpeed_;
     if (downLoadSpeedQueue_.empty()) return 0;
     int64_t sum =
         std::accumulate(downLoadSpeedQueue_.begin(), downLoadSpeedQueue_.end(), int64_t{0});

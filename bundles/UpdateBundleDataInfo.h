@@ -67,15 +67,17 @@ private:
 // A package's "CRCLog.txt" opened for appending; lines are flushed only when asked.
 class CrcLogWriter {
 public:
-    explicit CrcLogWriter(const std::string& path) : out_(path) {}
+    explicit CrcLogWriter(const std::string& path);
     bool IsOpen() const { return out_.IsOpen(); }
-    // Appends the text and a line feed. False when the log is not open.
+    // Appends the text and a line feed, after a line feed of its own when the log may end in a
+    // torn line (a failed write, of this run or an earlier one). False when the log is not open.
     [[nodiscard]] bool WriteLine(std::string_view line);
-    [[nodiscard]] bool Flush() { return out_.Flush(); }
+    [[nodiscard]] bool Flush();
     void Close() { out_.Close(); }
 
 private:
     runtime::AppendFile out_;
+    bool newLineFirst_ = false;
 };
 
 class UpdateBundleDataInfo {
@@ -124,10 +126,13 @@ public:
     void AddTransfer(ReceivedCounter received, int64_t size);
     void RemoveTransfer(const ReceivedCounter& received);
     // One frame of the smoothed progress: moves deltaTime / 0.1 s of the way to the raw progress
-    // (100 once every file is in) and raises ProgressCallback.
+    // (100 once every file is in), never back (a retry starts its file's bytes again), and
+    // raises ProgressCallback. Also measures the byte rate over half-second windows.
     void UpdateProgress(float deltaTime);
 
-    // Mean of the kept samples times the number of parallel chains; 0 without samples.
+    // While files are coming, the bytes received per second over the last measured window of the
+    // progress frames; before the first window and once every file is in, the mean of the kept
+    // samples times the number of parallel chains; 0 without either.
     int32_t DownLoadSpeed() const;
     void AddSpeedQueue(int32_t speed);
     const std::vector<int32_t>& SpeedSamples() const { return downLoadSpeedQueue_; }
@@ -161,6 +166,11 @@ private:
 
     std::vector<int32_t> downLoadSpeedQueue_;  // oldest first
     std::vector<std::pair<ReceivedCounter, int64_t>> transfers_;
+    // The byte-rate window of UpdateProgress: bytes at its start, frame time so far, and the
+    // last window's rate (-1 before the first).
+    int64_t windowBytes_ = -1;
+    float windowTime_ = 0;
+    int32_t liveSpeed_ = -1;
 };
 
 }  // namespace Tarqo

@@ -1,6 +1,7 @@
 #include "bundles/VersionLogs.h"
 
 #include "bundles/NameValidator.h"
+#include "platform/runtime/durable_file.h"
 
 #include <algorithm>
 #include <array>
@@ -107,6 +108,9 @@ BundlePackageType ParsePackageType(std::string_view text) {
 bool IsBundleFileName(std::string_view file) {
     if (!NameValidator::IsSafeRelativeName(file)) return false;
     std::string local = LocalBundleName(file);
+    // A name of the durable writes' temporaries would be swept away as a leftover on every run.
+    if (runtime::IsTemporaryFileName(std::string_view(local).substr(local.rfind('/') + 1)))
+        return false;
     static constexpr std::array<std::string_view, 5> kOwn = {
         "VersionLogs.txt", "CRCLog.txt", "FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"};
     return std::none_of(kOwn.begin(), kOwn.end(),

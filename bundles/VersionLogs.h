@@ -56,7 +56,8 @@ BundlePackageType ParsePackageType(std::string_view text);
 
 // True for a name that may be written inside a package folder: a safe relative name (no empty,
 // "." or ".." part, no absolute or drive prefix, no NUL) that is not one of the package's own
-// files at its top ("VersionLogs.txt", "CRCLog.txt" and the three manifests, in any letter case).
+// files at its top ("VersionLogs.txt", "CRCLog.txt" and the three manifests, in any letter case)
+// and whose last part is not shaped like a durable write's temporary file.
 bool IsBundleFileName(std::string_view file);
 
 // The local form of a listed name: every "\" becomes "/".

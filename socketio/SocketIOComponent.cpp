@@ -60,6 +60,11 @@ void SocketIOComponent::Init(const std::string& url_, std::shared_ptr<QnSocketCo
     }
     core->debugSink = debugMethod;
     core->inGame = core_->inGame.load();  // the pause state is the application's, not the Init's
+    {
+        // Handlers added before (or since an earlier) Init stay with the component.
+        std::lock_guard<std::mutex> hold(core_->handlersLock);
+        core->handlers = core_->handlers;
+    }
     core_ = std::move(core);
     packetId_ = 0;
     initialized_ = true;
@@ -300,6 +305,28 @@ std::vector<int> SocketIOComponent::PendingAcks() const {
     return ids;
 }
 
+void SocketIOComponent::Acknowledge(const Packet& packet) {
+    auto& core = *core_;
+    std::optional<Ack> ack;
+    {
+        std::lock_guard<std::mutex> hold(core.ackLock);
+        for (auto it = core.ackList.begin(); it != core.ackList.end(); ++it) {
+            if (it->packetId == packet.id) {
+                ack.emplace(std::move(*it));
+                core.ackList.erase(it);
+                break;
+            }
+        }
+    }
+    if (!ack) return;  // expired in between
+    try {
+        ack->Invoke(packet.json ? *packet.json : json::JSONObject());
+    } catch (...) {
+        const std::string text = detail::TextOfCurrentException();
+        core.Debug([&] { return text; });
+    }
+}
+
 void SocketIOComponent::Update() {
     if (!initialized_) return;
     auto& core = *core_;
@@ -310,38 +337,16 @@ void SocketIOComponent::Update() {
         items.swap(core.eventQueue);
     }
     for (const auto& item : items) {
+        if (item.kind == Core::Item::Acknowledgement) {
+            Acknowledge(item.ack);
+            continue;
+        }
         if (item.kind != Core::Item::Event) {
             // The state changes of a connection that a later Connect replaced are stale.
             if (item.generation != generation_) continue;
             core.wsConnected = item.kind == Core::Item::Connect;
         }
         core.RaiseEvent(item.ev);
-    }
-
-    std::deque<Packet> acks;
-    {
-        std::lock_guard<std::mutex> hold(core.ackQueueLock);
-        acks.swap(core.ackQueue);
-    }
-    for (const auto& packet : acks) {
-        std::optional<Ack> ack;
-        {
-            std::lock_guard<std::mutex> hold(core.ackLock);
-            for (auto it = core.ackList.begin(); it != core.ackList.end(); ++it) {
-                if (it->packetId == packet.id) {
-                    ack.emplace(std::move(*it));
-                    core.ackList.erase(it);
-                    break;
-                }
-            }
-        }
-        if (!ack) continue;  // expired in between
-        try {
-            ack->Invoke(packet.json ? *packet.json : json::JSONObject());
-        } catch (...) {
-            const std::string text = detail::TextOfCurrentException();
-            core.Debug([&] { return text; });
-        }
     }
 
     {

@@ -149,6 +149,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Calls the action of the acknowledgement the packet answers, unless it expired meanwhile.
+    void Acknowledge(const Packet& packet);
     void SendClosePackets();
     void EndRun();
     // Builds ["ev"], ["ev","str"] or ["ev",data] and sends it; false when it was not sent.

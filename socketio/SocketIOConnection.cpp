@@ -1,5 +1,6 @@
 // The connection's loops: the write path, the socket's handlers, reconnection, pings, the closer.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -27,29 +28,41 @@ milliseconds Backoff(const QnSocketConfig& s, int failures, std::mt19937& random
 void ConnectionLoop(std::shared_ptr<RunState> run, websocket::WebSocket* ws) {
     const Core& core = *run->core;
     std::mt19937 random{std::random_device{}()};
+    const QnSocketConfig& settings = *run->settings;
+    // A connection that ends sooner than the longest wait counts as a failed round: a server
+    // that drops every client right after accepting it (load shedding, an auth check) would
+    // otherwise be reconnected to at once, over and over.
+    const milliseconds lasting(std::max(settings.reconnectDelay, settings.reconnectDelayMax));
     int failures = 0;
+    bool opened = false;
     for (;;) {
         if (!run->Await([&] { return core.inGame.load(); })) break;
-        if (failures > 0) {
-            const milliseconds delay = Backoff(*run->settings, failures, random);
+        // Every opening but the first waits, at least the first delay.
+        if (opened) {
+            const milliseconds delay = failures > 0
+                                           ? Backoff(settings, failures, random)
+                                           : milliseconds(std::max(1, settings.reconnectDelay));
             run->Say([&] {
                 return "[SocketIO] Reconnecting in " + std::to_string(delay.count()) + " ms";
             });
             if (!run->AwaitFor(delay, [] { return false; })) break;
             if (!core.inGame) continue;
         }
+        opened = true;
         if (!ws->Connect()) {
             ++failures;
             continue;
         }
         const uint64_t id = ws->connection();
+        const auto since = std::chrono::steady_clock::now();
         bool reached = false;
         if (!run->Await([&] { return run->closedUpTo >= id; })) break;
         {
             std::lock_guard<std::mutex> hold(run->lock);
             reached = run->lastReached;
         }
-        failures = reached ? 0 : failures + 1;
+        const bool lasted = std::chrono::steady_clock::now() - since >= lasting;
+        failures = reached && lasted ? 0 : failures + 1;
     }
     ws->Close();
 }

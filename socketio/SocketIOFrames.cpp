@@ -1,4 +1,5 @@
 // Frame handling: a received text frame decoded and its packet acted on, one step a packet kind.
+#include "host/core/Log.h"
 #include "socketio/SocketIOInternal.h"
 
 namespace Quarn::Net::detail {
@@ -88,8 +89,7 @@ void OnError(RunState& run, const Packet& packet) {
 void OnAck(Core& core, Packet packet) {
     if (!packet.json) return;
     if (core.AckPending(packet.id)) {
-        std::lock_guard<std::mutex> hold(core.ackQueueLock);
-        core.ackQueue.push_back(std::move(packet));
+        core.EnqueueAck(std::move(packet));
     } else {
         core.Debug([&] {
             return "[SocketIO] Ack received for invalid Action: " + std::to_string(packet.id);
@@ -105,8 +105,13 @@ void OnEvent(RunState& run, const Packet& packet) {
     try {
         ev = core.parser.Parse(*packet.json);
     } catch (...) {
+        // An event whose data the component cannot carry is lost: said where the game's
+        // developer sees it, not only on the debug channel.
         const std::string error = TextOfCurrentException();
         core.Debug([&] { return error; });
+        std::string payload = packet.json->ToString();
+        if (payload.size() > 200) payload = payload.substr(0, 200) + "...";
+        ::Quarn::Core::Log::PrintWarning("[SocketIO] Event dropped (" + error + "): " + payload);
         return;
     }
     core.Enqueue(Core::Item::Event, run.generation, std::move(*ev));

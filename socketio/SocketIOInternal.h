@@ -40,16 +40,17 @@ struct SocketIOComponent::Core {
     mutable std::mutex ackLock;
     std::list<Ack> ackList;
 
-    // For the main thread: received events and the connection changes, in the order they came.
+    // For the main thread: received events, acknowledgements and the connection changes, in
+    // the order they came off the wire (one queue, so an acknowledgement the server wrote
+    // before an event or its disconnect reaches the game first).
     struct Item {
-        enum Kind { Event, Connect, Disconnect } kind;
+        enum Kind { Event, Connect, Disconnect, Acknowledgement } kind;
         uint64_t generation;  // the Connect it belongs to
         SocketIOEvent ev;
+        Packet ack;  // Acknowledgement: the server's answer
     };
     std::mutex eventQueueLock;
     std::deque<Item> eventQueue;
-    std::mutex ackQueueLock;
-    std::deque<Packet> ackQueue;
 
     template <class Make>
     void Debug(Make make) const {
@@ -76,7 +77,12 @@ struct SocketIOComponent::Core {
 
     void Enqueue(Item::Kind kind, uint64_t generation, SocketIOEvent ev) {
         std::lock_guard<std::mutex> hold(eventQueueLock);
-        eventQueue.push_back(Item{kind, generation, std::move(ev)});
+        eventQueue.push_back(Item{kind, generation, std::move(ev), Packet()});
+    }
+    void EnqueueAck(Packet packet) {
+        std::lock_guard<std::mutex> hold(eventQueueLock);
+        eventQueue.push_back(
+            Item{Item::Acknowledgement, 0, SocketIOEvent(std::string()), std::move(packet)});
     }
 
     bool AckPending(int id) const {

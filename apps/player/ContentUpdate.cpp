@@ -1,8 +1,13 @@
 #include "apps/player/ContentUpdate.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +21,7 @@
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/DownLoadTask.h"
+#include "bundles/DownloadBundleHelper.h"
 #include "host/core/InitQuarn.h"
 #include "host/core/Log.h"
 #include "host/startup/SceneTypes.h"
@@ -31,6 +37,7 @@
 #include "platform/engine/serialization.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/web_request.h"
+#include "platform/runtime/durable_file.h"
 #include "services/core/MessageBox.h"
 
 namespace player {
@@ -176,12 +183,15 @@ private:
 // exception ends it.
 [[nodiscard]] int RunGame(const Options& options, const ScopedWatch& watch) {
     if (!InitQuarn::Success) {
-        if (!InitQuarn::Appdomain) {
-            return Fail(kNoAssembly, "the package holds no game assembly " + std::string(InitQuarn::DllName) +
-                               (watch.seen() ? " (" + watch.first() + ")" : ""));
+        // The start-up reads the assembly before it loads it: a package without one ends it with
+        // the read's own exception.
+        if (!InitQuarn::Appdomain || watch.first().starts_with("System.IO.FileNotFoundException")) {
+            return Fail(kNoAssembly, "the package holds no game assembly " +
+                                         std::string(InitQuarn::DllName) +
+                                         (watch.seen() ? " (" + watch.first() + ")" : ""));
         }
         return Fail(kBadAssembly, "the game assembly " + std::string(InitQuarn::DllName) +
-                           " cannot be decrypted or loaded; is the start-up key right?");
+                                      " cannot be decrypted or loaded; is the start-up key right?");
     }
     if (watch.seen()) return Fail(kStartThrew, "the game's start threw " + watch.first());
     TextWatch texts;
@@ -215,6 +225,22 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
     return go && go->transform()->Find("Buttons/No") ? go : nullptr;
 }
 
+// Writes, syncs and removes a small file in the folder, as every download will; the system's
+// reason when it cannot (read-only, full, out of inodes).
+[[nodiscard]] std::string WriteProblem(const std::string& folder) {
+    auto& layer = runtime::FileLayer::Current();
+    const std::string probe =
+        (std::filesystem::path(folder) / (".write-check-" + std::to_string(::getpid()))).string();
+    int fd = layer.Open(probe, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::strerror(errno);
+    const char byte = '\n';
+    bool ok = layer.Write(fd, &byte, 1) == 1 && layer.Sync(fd) == 0;
+    int saved = errno;
+    if (layer.Close(fd) != 0 && ok) ok = false, saved = errno;
+    static_cast<void>(layer.Unlink(probe));
+    return ok ? std::string() : std::strerror(saved);
+}
+
 // The downloaded-copy folder, made when missing; the reason when it cannot be used.
 [[nodiscard]] std::string DataFolderProblem(const std::string& folder) {
     namespace fs = std::filesystem;
@@ -222,6 +248,7 @@ std::shared_ptr<engine::SceneObject> ErrorBox() {
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "is not a folder";
     fs::create_directories(folder, ec);
     if (ec) return "cannot be made: " + ec.message();
+    if (auto why = WriteProblem(folder); !why.empty()) return "cannot be written: " + why;
     return {};
 }
 
@@ -234,7 +261,8 @@ public:
     // True once nothing has happened for the limit (a tighter one once the download step ended).
     bool Exhausted(bool stepEnded) {
         const uint64_t bytes = engine::WebRequest::TotalReceivedBytes();
-        if (bytes != bytes_ || engine::WebRequest::InFlightCount() > 0) {
+        if (bytes != bytes_ || engine::WebRequest::InFlightCount() > 0 ||
+            Tarqo::DownloadBundleHelper::WaitingRetries() > 0) {
             bytes_ = bytes;
             Changed();
         }
@@ -316,7 +344,8 @@ private:
         // failed download too).
         if (bar_.drawn()) bar_.Draw(lastDownloadValue_ * 100.0f, lastDownload_);
         bar_.Finish();
-        if (!stepEnded_ && (text == "Download Complete" || text == "Loading Scene")) {
+        if (!stepEnded_ && (text == "Download Complete" || text.starts_with("Download failed") ||
+                            text.starts_with("Loading Scene"))) {
             stepEnded_ = true;
             if (!downloading_) std::printf("package %s is up to date\n", package_.c_str());
         }
@@ -371,6 +400,10 @@ void FollowUpdateFlow(const Options& options, const ScopedWatch& watch,
                                    " cannot be reached or has no package " + package);
     }
     // A failed download is said whatever came after: the flow went on with what is there.
+    if (const auto& local = Tarqo::AssetComponent::LocalWriteFailure; !local.empty()) {
+        return Fail(kDownloadFailed, "a downloaded file could not be saved: " + local +
+                                         "; run again once it can be written");
+    }
     if (Tarqo::AssetComponent::CancelledDownLoads > 0) {
         return Fail(kDownloadFailed,
                     "the download from " + url + " failed; run again to fetch the rest");

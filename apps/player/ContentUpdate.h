@@ -42,6 +42,7 @@ enum Status : int {
     kStartThrew = 8,      // the game's start (an entry point, a bound behaviour's wake-up) threw
     kGameThrew = 9,       // the running game threw
     kUsage = 64,          // the command line is wrong
+    kUnexpected = 70,     // an error nothing above foresaw (its message says which)
 };
 
 [[nodiscard]] int RunContentUpdate(const Options& options);

@@ -3,9 +3,11 @@
 // interpreted game; the game then runs until it quits. The usage text below lists the options
 // and the exit statuses. The default server is the sample package built with the player, read
 // from a file address.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "apps/player/ContentUpdate.h"
@@ -32,57 +34,93 @@ constexpr const char* kUsage =
     "server information, 3 a download failed, 4 the package, a bundle or the scene could not be\n"
     "loaded, 5 the data folder cannot be used, 6 no game assembly in the package, 7 the assembly\n"
     "cannot be decrypted or loaded (a wrong key), 8 the game's start threw, 9 the running game\n"
-    "threw, 64 usage\n";
+    "threw, 64 usage, 70 an unexpected error (the message says which)\n";
 
-}  // namespace
+// Whatever escapes (an exception on any thread) ends the player with a message and a status of
+// its own, never with an abort.
+[[noreturn]] void Unexpected() {
+    std::string what = "an unknown error";
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "quarn_player: stopped by an unexpected error: %s\n", what.c_str());
+    std::_Exit(player::kUnexpected);
+}
 
+[[nodiscard]] int UsageError(const char* program, const std::string& why) {
+    std::fprintf(stderr, "quarn_player: %s\n", why.c_str());
+    std::fprintf(stderr, kUsage, program);
+    return player::kUsage;
+}
 
-int main(int argc, char** argv) {
+[[nodiscard]] int Run(int argc, char** argv) {
     player::Options options;
     options.startupScene = QUARN_STARTUP_SCENE;
     options.serverUrl = engine::WebRequest::FileUrl(std::string(QUARN_SAMPLE_SERVER) + "/");
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
+        std::string text;
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
         };
-        bool ok = true;
-        std::string text;
+        auto wanted = [&](const char* what) {
+            return UsageError(argv[0], arg + " wants " + what + ", got nothing");
+        };
         if (arg == "--help" || arg == "-h") {
             std::printf(kUsage, argv[0]);
             return 0;
         } else if (arg == "--server") {
-            ok = value(options.serverUrl);
+            if (!value(options.serverUrl)) return wanted("an address");
         } else if (arg == "--package") {
-            ok = value(text), options.package = text;
+            if (!value(text)) return wanted("a name");
+            options.package = text;
         } else if (arg == "--data") {
-            ok = value(options.dataFolder);
+            if (!value(options.dataFolder)) return wanted("a folder");
         } else if (arg == "--shipped") {
-            ok = value(options.shippedFolder);
+            if (!value(options.shippedFolder)) return wanted("a folder");
         } else if (arg == "--scene") {
-            ok = value(text), options.scene = text;
+            if (!value(text)) return wanted("a scene path");
+            options.scene = text;
         } else if (arg == "--deep") {
             options.deep = true;
         } else if (arg == "--key") {
-            ok = value(text), options.key = text;
+            if (!value(text)) return wanted("a key");
+            options.key = text;
         } else if (arg == "--frames") {
-            ok = value(text);
+            if (!value(text)) return wanted("a number");
             char* end = nullptr;
-            long n = ok ? std::strtol(text.c_str(), &end, 10) : 0;
-            ok = ok && end && *end == '\0' && n >= 0 && n <= 1000000000;
+            errno = 0;
+            long n = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || !end || *end != '\0' || errno != 0 || n < 0 || n > 1000000000) {
+                return UsageError(
+                    argv[0], "--frames wants a number from 0 to 1000000000, got '" + text + "'");
+            }
             options.frames = static_cast<int>(n);
         } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, kUsage, argv[0]);
-            return player::kUsage;
+            return UsageError(argv[0], "unknown option '" + arg + "'");
         }
     }
     Quarn::Core::Log::Print("player started");
     int status = player::RunContentUpdate(options);
     engine::Engine::Shutdown();
     return status != 0 ? status : engine::Application::exitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set_terminate(Unexpected);
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        Unexpected();
+    }
 }

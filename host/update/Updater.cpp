@@ -8,6 +8,7 @@
 
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetMgr.h"
+#include "bundles/DownloadBundleHelper.h"
 #include "bundles/NameValidator.h"
 #include "host/core/Log.h"
 #include "host/update/UpdateScreen.h"
@@ -22,9 +23,13 @@
 using Tarqo::AssetComponent;
 using Tarqo::AssetComponentConfig;
 using Tarqo::AssetLoadMode;
+using Tarqo::DownloadBundleHelper;
 using Tarqo::UpdateBundleDataInfo;
 
 namespace {
+
+// Progress reports a retry notice stays on the screen for (about half a second of frames).
+constexpr int kNoticeFrames = 30;
 
 bool BuildMode() {
     return AssetComponentConfig::AssetLoadMode == AssetLoadMode::Build;
@@ -118,6 +123,17 @@ task::Task<void> Updater::RunUpdatePackage(std::string bundlePackageName,
                                            std::optional<std::string> key, std::string nextScene) {
     try {
         MessageBox::Dispose();
+        // A failed attempt and its retry are said on the screen, and stay there a little while
+        // (the download's progress text would replace them in the next frame).
+        auto quiet = std::make_shared<int>(0);
+        auto notices = DownloadBundleHelper::RetryNotice.Add([updater, quiet](std::string text) {
+            *quiet = kNoticeFrames;
+            updater->OnMessage(text);
+        });
+        struct Unsubscribe {
+            decltype(notices) id;
+            ~Unsubscribe() { DownloadBundleHelper::RetryNotice.Remove(id); }
+        } unsubscribe{notices};
         if (!package) package = co_await CheckPackage(bundlePackageName, checkCRC);
         int remote = co_await GetRemotePackageVersion(bundlePackageName, package);
         if (remote < 0 && BuildMode()) {
@@ -141,34 +157,44 @@ task::Task<void> Updater::RunUpdatePackage(std::string bundlePackageName,
                 "Need to Update, size: " +
                 Quarn::Core::Tools::GetDisplaySize(static_cast<float>(package->NeedUpdateSize)));
             std::weak_ptr<UpdateBundleDataInfo> info = package;
-            package->ProgressCallback.Add([updater, info](float p) {
+            package->ProgressCallback.Add([updater, info, quiet](float p) {
                 auto alive = info.lock();
                 float speed = alive ? static_cast<float>(alive->DownLoadSpeed()) : 0.0f;
-                updater->OnMessage("Downloading..." + Quarn::Core::Tools::GetDisplaySize(speed) +
-                                   "/s, Progress：" + PercentText(p) + "%");
+                if (*quiet > 0) {
+                    --*quiet;
+                } else {
+                    updater->OnMessage("Downloading..." +
+                                       Quarn::Core::Tools::GetDisplaySize(speed) +
+                                       "/s, Progress：" + PercentText(p) + "%");
+                }
                 updater->OnProgress(p / 100.0f);
             });
             co_await AssetComponent::DownLoadUpdate(package);
         }
-        // A cancelled download goes on like a complete one: what is there is registered.
+        // A cancelled download goes on like a complete one: what is there is registered (and
+        // the screen says so instead of a completion).
+        const bool failed = package && package->Cancel && BuildMode();
         task::Forget(Finish(std::move(bundlePackageName), std::move(updater), std::move(key),
-                            std::move(nextScene)));
+                            std::move(nextScene), failed));
     } catch (...) {
         engine::Debug::LogException(runtime::FromCurrentException());
     }
 }
 
 task::Task<void> Updater::Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater,
-                                 std::optional<std::string> key, std::string nextScene) {
+                                 std::optional<std::string> key, std::string nextScene,
+                                 bool downloadFailed) {
     try {
         updater->OnProgress(1.0f);
-        updater->OnMessage("Download Complete");
+        updater->OnMessage(downloadFailed ? "Download failed, going on with the files already here"
+                                          : "Download Complete");
         // A package that cannot be registered has been logged by the bundle manager; the scene
         // load below then reports its own failure.
         (void)co_await AssetComponent::Initialize(bundlePackageName, std::move(key));
         updater->OnUpdateFinish(true);
         if (nextScene.empty()) co_return;
-        updater->OnMessage("Loading Scene");
+        updater->OnMessage(downloadFailed ? "Loading Scene from the files already here"
+                                          : "Loading Scene");
         Quarn::Core::AssetMgr::LoadSceneAsync(
             nextScene, false, bundlePackageName,
             [updater](float progress) { updater->OnLoadSceneProgress(progress); },
@@ -218,12 +244,21 @@ void Updater::ClearPackage(const std::string& bundlePackageName) {
     box->onComplete = [bundlePackageName](MessageBox::EventId id) {
         if (id != MessageBox::EventId::Ok) return;
         // The downloaded copies live where the bundle manager keeps them (the persistent-data
-        // folder unless the player moved them).
-        std::filesystem::path folder =
-            std::filesystem::path(AssetComponentConfig::HotfixPath()) / bundlePackageName;
+        // folder unless the player moved them). Local mode points that at the shipped copies,
+        // which are never deleted: the downloaded ones are then in the persistent-data folder.
+        namespace fs = std::filesystem;
+        auto same = [](const fs::path& a, const fs::path& b) {
+            std::error_code ec;
+            return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+        };
+        fs::path base = AssetComponentConfig::HotfixPath();
+        const fs::path shipped = AssetComponentConfig::LocalBundlePath();
+        if (same(base, shipped)) base = engine::Application::persistentDataFolder();
+        if (same(base, shipped)) return;
+        fs::path folder = base / bundlePackageName;
         std::error_code ec;
-        if (!std::filesystem::exists(folder, ec)) return;
-        std::filesystem::remove_all(folder, ec);
+        if (!fs::exists(folder, ec)) return;
+        fs::remove_all(folder, ec);
         if (ec) {
             Quarn::Core::Log::PrintError("ClearPackage: cannot delete " + folder.string() + ": " +
                                          ec.message());

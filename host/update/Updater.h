@@ -114,8 +114,11 @@ private:
                                              std::shared_ptr<IUpdater> updater, bool checkCRC,
                                              std::shared_ptr<Tarqo::UpdateBundleDataInfo> package,
                                              std::optional<std::string> key, std::string nextScene);
+    // The finishing step; after a failed download its messages say the flow goes on with the
+    // files already there.
     static task::Task<void> Finish(std::string bundlePackageName, std::shared_ptr<IUpdater> updater,
-                                   std::optional<std::string> key, std::string nextScene);
+                                   std::optional<std::string> key, std::string nextScene,
+                                   bool downloadFailed);
 
     static inline engine::Ref<Updater> _instance;
 };

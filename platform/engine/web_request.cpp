@@ -23,9 +23,10 @@ std::string ResponseBody::text() const {
     return std::string(reinterpret_cast<const char*>(d.data()) + skip, d.size() - skip);
 }
 
-void BufferedResponseBody::ReceiveContentLength(uint64_t length) {
+bool BufferedResponseBody::ReceiveContentLength(uint64_t length) {
     // A forged length must not reserve memory the body never fills.
     if (length <= (64u << 20)) data_.reserve(length);
+    return true;
 }
 
 bool BufferedResponseBody::ReceiveData(const uint8_t* data, size_t size) {
@@ -45,6 +46,14 @@ std::atomic<uint64_t> totalReceivedBytes{0};
 }  // namespace
 
 namespace {
+
+bool CompleteBody(ResponseBody& body) {
+    try {
+        return body.Complete();
+    } catch (...) {
+        return false;
+    }
+}
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
     size_t n = std::strlen(prefix);
@@ -117,6 +126,8 @@ private:
         CURL* easy = nullptr;
         char errorBuffer[CURL_ERROR_SIZE] = {};
         bool isHttp = false;
+        bool announced = false;
+        bool refused = false;  // the body's receiver would not take the announced length
     };
 
     WebRequestWorker() {
@@ -136,11 +147,38 @@ private:
         curl_global_cleanup();
     }
 
+    // Once per transfer (per response of a redirect chain's last hop): the announced length.
+    static void Announce(Transfer& t) {
+        if (t.announced) return;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+            length <= 0)
+            return;
+        long code = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+        if (t.isHttp && (code < 200 || code >= 300)) return;  // a redirect's or an error's own body
+        t.announced = true;
+        t.request->expected_.store(static_cast<uint64_t>(length));
+        try {
+            t.refused = !t.request->handler_->ReceiveContentLength(static_cast<uint64_t>(length));
+        } catch (...) {
+            t.refused = true;
+        }
+    }
+
     static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
-        if (!t->request->handler_->ReceiveData(reinterpret_cast<const uint8_t*>(data), n))
+        // The length is known before the first byte: announce it first, so that a length the
+        // receiver refuses ends the transfer before any of the body is kept.
+        Announce(*t);
+        if (t->refused) return CURL_WRITEFUNC_ERROR;
+        try {
+            if (!t->request->handler_->ReceiveData(reinterpret_cast<const uint8_t*>(data), n))
+                return CURL_WRITEFUNC_ERROR;
+        } catch (...) {  // out of memory: this transfer fails, the process goes on
             return CURL_WRITEFUNC_ERROR;
+        }
         t->request->received_.fetch_add(n, std::memory_order_relaxed);
         totalReceivedBytes.fetch_add(n, std::memory_order_relaxed);
         return n;
@@ -148,24 +186,41 @@ private:
 
     static int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(user);
-        if (dltotal > 0) {
-            uint64_t prev = t->request->expected_.exchange(static_cast<uint64_t>(dltotal));
-            if (prev == 0)
-                t->request->handler_->ReceiveContentLength(static_cast<uint64_t>(dltotal));
-        }
+        (void)dltotal;
+        Announce(*t);
+        if (t->refused) return 1;
         return t->request->abortRequested_.load() ? 1 : 0;
+    }
+
+    // Starts the requests that wait for this one to be done.
+    void StartFollowers(WebRequest* done) {
+        auto it = followers_.find(done);
+        if (it == followers_.end()) return;
+        auto waiting = std::move(it->second);
+        followers_.erase(it);
+        for (auto& op : waiting) Start(std::move(op));
     }
 
     void Start(std::shared_ptr<WebRequestAsyncOperation> operation) {
         const std::shared_ptr<WebRequest> request = operation->webRequest();
+        if (auto before = std::move(request->after_)) {
+            // Finished requests are done only on this thread, so this test does not race.
+            if (!before->isDone()) {
+                followers_[before.get()].push_back(std::move(operation));
+                followersHeld_[before.get()] = std::move(before);
+                return;
+            }
+        }
         if (request->abortRequested_.load()) {
             request->Finish(WebRequestResult::ConnectionError, "Request aborted", 0, operation);
+            Released(request.get());
             return;
         }
         auto url = ToCurlUrl(request->url_);
         if (!url) {
             request->Finish(WebRequestResult::ConnectionError, "Malformed URL: " + request->url_, 0,
                             operation);
+            Released(request.get());
             return;
         }
         auto t = std::make_unique<Transfer>();
@@ -186,6 +241,9 @@ private:
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(std::max(0, t->request->timeout)));
+        if (t->request->connectTimeoutMs > 0)
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(t->request->connectTimeoutMs));
         if (t->request->stallTimeout > 0) {
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
@@ -217,11 +275,11 @@ private:
             if (t->isHttp && status >= 400) {
                 result = WebRequestResult::ProtocolError;
                 error = "HTTP/1.1 " + std::to_string(status);
-            } else if (!t->request->handler_->Complete()) {
+            } else if (!CompleteBody(*t->request->handler_)) {
                 result = WebRequestResult::DataProcessingError;
                 error = "Download handler could not complete";
             }
-        } else if (code == CURLE_WRITE_ERROR) {
+        } else if (code == CURLE_WRITE_ERROR || t->refused) {
             result = WebRequestResult::DataProcessingError;
             error = "Download handler refused the data";
         } else if (code == CURLE_ABORTED_BY_CALLBACK && t->request->abortRequested_.load()) {
@@ -232,7 +290,14 @@ private:
             error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
         }
         curl_easy_cleanup(e);
+        WebRequest* done = t->request.get();
         t->request->Finish(result, std::move(error), status, std::move(t->operation));
+        Released(done);
+    }
+
+    void Released(WebRequest* done) {
+        StartFollowers(done);
+        followersHeld_.erase(done);
     }
 
     void Run() {
@@ -261,6 +326,8 @@ private:
             curl_easy_cleanup(e);
         }
         transfers_.clear();
+        followers_.clear();
+        followersHeld_.clear();
     }
 
     CURLM* multi_ = nullptr;
@@ -269,6 +336,11 @@ private:
     std::vector<std::shared_ptr<WebRequestAsyncOperation>> pending_;
     bool stop_ = false;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers_;  // worker thread only
+    // Requests sent to follow one not yet done, by that one (worker thread only); the
+    // predecessors are held so that their addresses stay theirs until they are done.
+    std::unordered_map<WebRequest*, std::vector<std::shared_ptr<WebRequestAsyncOperation>>>
+        followers_;
+    std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> followersHeld_;
 };
 
 bool WebRequestAsyncOperation::isDone() const {
@@ -333,6 +405,12 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     inFlightCount.fetch_add(1, std::memory_order_relaxed);
     WebRequestWorker::Instance().Submit(op);
     return op;
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequestAfter(
+    const std::shared_ptr<WebRequest>& before) {
+    if (!sent_ && before && before.get() != this && before->sent_) after_ = before;
+    return SendWebRequest();
 }
 
 void WebRequest::Abort() {

@@ -31,8 +31,12 @@ enum class WebRequestResult : int {
 class ResponseBody {
 public:
     virtual ~ResponseBody() = default;
-    // Announced body length when the server gives one.
-    virtual void ReceiveContentLength(uint64_t length) { (void)length; }
+    // Announced body length when the server gives one; false aborts the transfer with
+    // DataProcessingError before the body comes (a length the receiver will not take).
+    [[nodiscard]] virtual bool ReceiveContentLength(uint64_t length) {
+        (void)length;
+        return true;
+    }
     // False aborts the transfer with DataProcessingError.
     [[nodiscard]] virtual bool ReceiveData(const uint8_t* data, size_t size) = 0;
     // End of a transfer that reached the server; false turns the outcome into DataProcessingError.
@@ -45,7 +49,7 @@ public:
 // Keeps the whole body in memory.
 class BufferedResponseBody final : public ResponseBody {
 public:
-    void ReceiveContentLength(uint64_t length) override;
+    [[nodiscard]] bool ReceiveContentLength(uint64_t length) override;
     [[nodiscard]] bool ReceiveData(const uint8_t* data, size_t size) override;
     const std::vector<uint8_t>& data() const override { return data_; }
 
@@ -97,6 +101,8 @@ public:
     // Seconds without a received byte after which the transfer fails (ConnectionError); 0 (the
     // default) is no limit. Set before sending.
     int stallTimeout = 0;
+    // Milliseconds that making the connection may take; 0: the transfer library's own limit.
+    int connectTimeoutMs = 0;
     // PEM file of the certificates to trust for https instead of the system's store (a private
     // content server's CA). Verification of the chain and the host name stays on either way.
     std::string caFile;
@@ -111,6 +117,11 @@ public:
 
     // Starts the transfer once; a second call returns the same operation.
     std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
+    // Sends it to start the moment `before` (already sent) is done, on the transfer thread, so
+    // that a chain of transfers has no gap while its caller sees each completion in turn. A
+    // request whose predecessor is done already starts at once.
+    std::shared_ptr<WebRequestAsyncOperation> SendWebRequestAfter(
+        const std::shared_ptr<WebRequest>& before);
     // Aborts a transfer in flight (outcome ConnectionError, "Request aborted"). Safe to repeat.
     void Abort();
     void Dispose() { Abort(); }
@@ -142,6 +153,7 @@ private:
     // only remembers it (no ownership cycle).
     std::weak_ptr<WebRequestAsyncOperation> operation_;
     bool sent_ = false;
+    std::shared_ptr<WebRequest> after_;  // the predecessor; the transfer thread lets go of it
     std::atomic<bool> done_{false};
     std::atomic<bool> abortRequested_{false};
     std::atomic<uint64_t> received_{0};

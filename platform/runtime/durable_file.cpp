@@ -1,12 +1,15 @@
 #include "platform/runtime/durable_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace runtime {
 
@@ -32,6 +35,51 @@ std::string FolderOf(const std::string& path) {
 std::string TemporaryNameFor(const std::string& path) {
     static std::atomic<uint64_t> counter{0};
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+// This process's temporaries that a replacement still owns (being written, or written and not
+// yet committed): the sweep leaves them alone.
+struct LiveTemporaries {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+LiveTemporaries& Live() {
+    static LiveTemporaries live;
+    return live;
+}
+void AddLive(const std::string& path) {
+    std::lock_guard hold(Live().lock);
+    Live().paths.insert(path);
+}
+void DropLive(const std::string& path) {
+    std::lock_guard hold(Live().lock);
+    Live().paths.erase(path);
+}
+bool IsLive(const std::string& path) {
+    std::lock_guard hold(Live().lock);
+    return Live().paths.count(path) > 0;
+}
+
+// The process id in a temporary's name ("<name>.tmp-<pid>-<n>"); 0 when it does not parse.
+pid_t OwnerOf(std::string_view name) {
+    std::size_t dash = name.rfind('-');
+    std::size_t tmp = name.rfind(".tmp-", dash);
+    if (dash == std::string_view::npos || tmp == std::string_view::npos) return 0;
+    long long pid = 0;
+    for (char c : name.substr(tmp + 5, dash - tmp - 5)) {
+        if (c < '0' || c > '9' || pid > 1'000'000'000) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// Whether the temporary may belong to a write still going on: one of this process's that a
+// replacement owns, or one of another process that is still running.
+bool MayBeInUse(const std::string& path, std::string_view name) {
+    const pid_t owner = OwnerOf(name);
+    if (owner <= 0) return false;
+    if (owner == ::getpid()) return IsLive(path);
+    return ::kill(owner, 0) == 0 || errno == EPERM;
 }
 
 [[nodiscard]] bool WriteAll(FileLayer& layer, int fd, const uint8_t* data, size_t size) {
@@ -113,6 +161,7 @@ void FileReplacement::RemoveTemporary() {
     if (temp_.empty() || committed_) return;
     // Best effort: a failed removal leaves a stray temporary, never a wrong file.
     static_cast<void>(FileLayer::Current().Unlink(temp_));
+    DropLive(temp_);
     temp_.clear();
     written_ = false;
 }
@@ -121,8 +170,10 @@ bool FileReplacement::Write(std::span<const uint8_t> bytes) {
     RemoveTemporary();
     FileLayer& layer = FileLayer::Current();
     temp_ = TemporaryNameFor(path_);
+    AddLive(temp_);
     int fd = layer.Open(temp_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
+        DropLive(temp_);
         temp_.clear();
         return Fail("write", path_);
     }
@@ -154,6 +205,7 @@ bool FileReplacement::Commit() {
         return false;
     }
     committed_ = true;
+    DropLive(temp_);
     const std::string folder = FolderOf(path_);
     if (layer.SyncFolder(folder) != 0) return Fail("sync the folder", folder);
     return true;
@@ -194,7 +246,8 @@ std::size_t RemoveLeftoverTemporaries(const std::string& folder) {
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
-        if (!IsTemporaryFileName(it->path().filename().string())) continue;
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryFileName(name) || MayBeInUse(it->path().string(), name)) continue;
         if (FileLayer::Current().Unlink(it->path().string()) == 0) ++removed;
     }
     return removed;

@@ -89,7 +89,9 @@ private:
 // Whether a file name is that of a replacement's temporary file ("<name>.tmp-<pid>-<n>").
 bool IsTemporaryFileName(std::string_view fileName);
 // Removes the temporary files that replacements of a killed process left in `folder` and its
-// subfolders; gives how many. A folder that cannot be read is skipped.
+// subfolders; gives how many. A temporary of a process that still runs (another player on the
+// same folder) or that one of this process's replacements still owns stays. A folder that
+// cannot be read is skipped.
 std::size_t RemoveLeftoverTemporaries(const std::string& folder);
 
 // A log file opened for appending (created when missing). Appended text is kept in memory until

@@ -294,6 +294,48 @@ TEST_F(SocketIOComponentTest, ExactFramesAndUnansweredAcknowledgementsAgainstARa
     EXPECT_EQ(called, 0);
 }
 
+// Handlers added before Init are kept by it.
+TEST_F(SocketIOComponentTest, HandlersAddedBeforeInitAreKept) {
+    NodePeer peer(RawArgs({"--on-connect", R"(42["hello"])"}));
+    auto object = engine::SceneObject::Create("early");
+    auto io = object->AddComponent<SocketIOComponent>();
+    int hellos = 0;
+    io->On("hello", [&](const SocketIOEvent&) { ++hellos; });
+    io->Init(peer.socketIoUrl(), QnSocketConfig::Default());
+    io->Connect();
+    engine::Engine::SetApplicationPause(false);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;  // a failure bound only
+    while (hellos == 0 && std::chrono::steady_clock::now() < deadline) {
+        engine::Engine::Tick(0.016f);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(hellos, 1);
+    engine::Object::DestroyImmediate(object);
+}
+
+// An acknowledgement the server wrote before an event, or before cutting the connection, reaches
+// the game first even when all of it arrives within one frame.
+TEST_F(SocketIOComponentTest, AcknowledgementsAndEventsReachTheGameInWireOrder) {
+    NodePeer peer(RawArgs());
+    Client c(peer.socketIoUrl());
+    std::vector<std::string> order;
+    c.io->On("after", [&](const SocketIOEvent&) { order.push_back("event"); });
+    c.io->On("disconnect", [&](const SocketIOEvent&) { order.push_back("disconnect"); });
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.io->Emit("n", [&](const JSONObject&) { order.push_back("ack 1"); });
+    c.io->Emit("n", [&](const JSONObject&) { order.push_back("ack 2"); });
+    ASSERT_TRUE(RawFrame(peer, R"(422["n"])"));
+    // No frame runs while the answers arrive.
+    peer.Command(R"({"cmd":"send","frame":"431[1]"})");
+    peer.Command(R"({"cmd":"send","frame":"42[\"after\"]"})");
+    peer.Command(R"({"cmd":"send","frame":"432[2]"})");
+    peer.Command(R"({"cmd":"drop"})");
+    ASSERT_TRUE(c.WaitLogged("[SocketIO] Raw message: 432[2]", 1));
+    ASSERT_TRUE(c.TickUntil([&] { return order.size() >= 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"ack 1", "event", "ack 2", "disconnect"}));
+}
+
 TEST_F(SocketIOComponentTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
     NodePeer peer(RawArgs());
     engine::ScopedLogCapture console;  // the payload that nests too deeply is logged there
@@ -316,6 +358,12 @@ TEST_F(SocketIOComponentTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
         c.Logged("Quarn.Net.SocketIOException: Packet decoding failed: 4299999999999999999999"));
     EXPECT_TRUE(c.Logged("Quarn.Net.SocketIOException: Packet decoding failed: 42/chat"));
     EXPECT_TRUE(c.Logged("Quarn.Net.SocketIOException: Invalid argument type. NUMBER received"));
+    // The event it could not carry is said at warning level, with what came.
+    bool warned = false;
+    for (const auto& text : console->Texts(engine::LogType::Warning))
+        warned = warned || (text.find("[SocketIO] Event dropped") != std::string::npos &&
+                            text.find(R"(["ok",3])") != std::string::npos);
+    EXPECT_TRUE(warned);
     EXPECT_TRUE(c.io->socket()->IsConnected());
     EXPECT_EQ(console->Texts(engine::LogType::Exception).size(), 1u);
 }
@@ -480,9 +528,11 @@ TEST_F(SocketIOComponentTest, FailedOpeningsBackOffAndStartOverAfterAConnection)
     c.TickUntil([&] { return c.Count("error=\"connect: Connection refused\"") > 0; });
     EXPECT_GT(c.Count("error=\"connect: Connection refused\""), 0u);
 
-    // Once a connection was made, the next failure waits the first delay again.
+    // Once a connection was made and lasted past the longest wait, the next failure waits the
+    // first delay again.
     auto server = std::make_unique<NodePeer>(RawArgs({"--port", std::to_string(port)}));
     ASSERT_TRUE(c.WaitCount("connect", 1));
+    c.TickFor(100ms);
     const size_t before = waits().size();
     server->Kill();
     ASSERT_TRUE(c.WaitLogged(wait, before + 1));
@@ -494,6 +544,28 @@ TEST_F(SocketIOComponentTest, FailedOpeningsBackOffAndStartOverAfterAConnection)
     const std::string line = "[SocketIO] Socket error: connect: Connection refused";
     ASSERT_TRUE(c.WaitLogged(line, c.Logs(line).size() + 2));
     EXPECT_LE(c.Count("error=\"connect: Connection refused\""), errors + 1);  // one in flight
+}
+
+// A server that drops every client right after accepting its namespace: each opening waits, and
+// the waits grow as for failed openings instead of reconnecting at once.
+TEST_F(SocketIOComponentTest, ConnectionsThatEndAtOnceBackOffLikeFailures) {
+    NodePeer peer(RawArgs({"--drop-after-greeting"}));
+    auto config = QnSocketConfig::Default();
+    config->reconnectDelay = 8;
+    config->reconnectDelayMax = 64;
+    Client c(peer.socketIoUrl(), config);
+    c.Start();
+    const std::string wait = "[SocketIO] Reconnecting in ";
+    ASSERT_TRUE(c.WaitLogged(wait, 5));
+    std::vector<int> ms;
+    for (const auto& l : c.Logs(wait)) ms.push_back(std::stoi(l.substr(wait.size())));
+    const std::vector<int> bases = {8, 16, 32, 64, 64};
+    for (size_t k = 0; k < bases.size(); ++k) {
+        EXPECT_GE(ms[k], bases[k] / 2) << k;
+        EXPECT_LE(ms[k], bases[k]) << k;
+    }
+    // One connection per wait, not a storm.
+    EXPECT_LE(c.Count("connect"), ms.size() + 1);
 }
 
 TEST_F(SocketIOComponentTest, ServerSideDisconnectIsSeenAndReconnected) {

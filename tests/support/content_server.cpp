@@ -94,6 +94,10 @@ const char* FaultKindName(FaultKind kind) {
             return "slow";
         case FaultKind::Redirect:
             return "redirect";
+        case FaultKind::HugeLength:
+            return "huge-length";
+        case FaultKind::Endless:
+            return "endless";
     }
     return "?";
 }
@@ -168,6 +172,8 @@ ContentServer::ContentServer(std::filesystem::path root)
             case FaultKind::None:
             case FaultKind::DropMidBody:
             case FaultKind::Slow:
+            case FaultKind::HugeLength:
+            case FaultKind::Endless:
                 break;
         }
         if (!found) {
@@ -181,6 +187,43 @@ ContentServer::ContentServer(std::filesystem::path root)
         res.status = record.status;
 
         auto written = std::make_shared<std::size_t>(0);
+        auto done = [this, record, written](bool) mutable {
+            record.bodyBytes = *written;
+            Record(record);
+            Leave();
+        };
+        if (record.status == 200 && fault.kind == FaultKind::Endless) {
+            // The file over and over, in pieces of 64 KiB or more (an empty file as "x"s).
+            if (body->empty()) *body = "x";
+            const std::string once = *body;
+            while (body->size() < 65536) *body += once;
+            res.set_chunked_content_provider(
+                "application/octet-stream",
+                [this, body, written](std::size_t, httplib::DataSink& sink) {
+                    if (WaitStop(std::chrono::milliseconds(0))) return false;
+                    bytesSent_ += body->size();
+                    if (!sink.write(body->data(), body->size())) return false;
+                    *written += body->size();
+                    return true;
+                },
+                done);
+            return;
+        }
+        if (record.status == 200 && fault.kind == FaultKind::HugeLength) {
+            res.set_content_provider(
+                std::size_t{1} << 31, "application/octet-stream",
+                [this, body, written](std::size_t offset, std::size_t length,
+                                      httplib::DataSink& sink) {
+                    if (offset >= body->size()) return false;  // closes the connection
+                    std::size_t n = std::min(length, body->size() - offset);
+                    bytesSent_ += n;
+                    if (!sink.write(body->data() + offset, n)) return false;
+                    *written += n;
+                    return true;
+                },
+                done);
+            return;
+        }
         const std::size_t total = body->size();
         const std::size_t dropAt =
             fault.kind == FaultKind::DropMidBody && record.status == 200 ? total / 2 : total;
@@ -200,11 +243,7 @@ ContentServer::ContentServer(std::filesystem::path root)
                 *written += n;
                 return true;
             },
-            [this, record, written](bool) mutable {
-                record.bodyBytes = *written;
-                Record(record);
-                Leave();
-            });
+            done);
     });
     port_ = server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("content server: cannot listen on 127.0.0.1");

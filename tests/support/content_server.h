@@ -35,6 +35,8 @@ enum class FaultKind {
     ShortBody,    // status 200 with only the first half of the body (and its length announced)
     Slow,         // the right body in small chunks with a pause before each
     Redirect,     // 302 to `location`
+    HugeLength,   // status 200 announcing 2^31 bytes, then the real body and a closed connection
+    Endless,      // status 200 without a length, the body over and over until the client quits
 };
 const char* FaultKindName(FaultKind kind);
 

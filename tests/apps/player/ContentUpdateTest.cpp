@@ -3,7 +3,13 @@
 #include "apps/player/ContentUpdate.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,10 +20,12 @@
 #include "host/core/InitQuarn.h"
 #include "host/update/Updater.h"
 #include "platform/engine/engine.h"
+#include "platform/runtime/durable_file.h"
 #include "services/core/Loom.h"
 #include "services/core/Tools.h"
 #include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
+#include "tests/support/recording_file_layer.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -137,6 +145,133 @@ TEST_F(PlayerTest, AnUnreadableBundleIsNotALoadedScene) {
     // The deep check finds it and fetches it again.
     options_.deep = true;
     EXPECT_EQ(Run().first, player::kLoaded);
+}
+
+// A data folder that exists but cannot be written is found before anything is fetched: status
+// 5, naming the folder and the system's reason.
+class DataFolderLayer final : public runtime::FileLayer {
+public:
+    DataFolderLayer(std::string folder, std::string op, int error)
+        : folder_(std::move(folder)), op_(std::move(op)), error_(error) {}
+    int Open(const std::string& path, int flags, int mode) override {
+        if (op_ == "open" && path.starts_with(folder_)) return Refuse();
+        return FileLayer::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (op_ == "write") return Refuse();
+        return FileLayer::Write(fd, data, size);
+    }
+
+private:
+    int Refuse() {
+        errno = error_;
+        return -1;
+    }
+    std::string folder_, op_;
+    int error_;
+};
+
+TEST_F(PlayerTest, AnUnwritableDataFolderIsSaidBeforeAnyDownload) {
+    const struct {
+        const char* op;
+        int error;
+    } cases[] = {{"open", EROFS}, {"open", ENOSPC}, {"write", ENOSPC}, {"open", EACCES}};
+    fs::create_directories(options_.dataFolder);
+    for (const auto& c : cases) {
+        DataFolderLayer layer(options_.dataFolder, c.op, c.error);
+        runtime::ScopedFileLayer use(layer);
+        server_->ResetRecords();
+        auto [status, err] = Run();
+        EXPECT_EQ(status, player::kBadDataFolder) << err;
+        const std::string said = "the data folder " + options_.dataFolder +
+                                 " cannot be written: " + std::strerror(c.error);
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_TRUE(server_->Served().empty());
+    }
+}
+
+// Each line of a text file that does not hold `text`.
+void DropLines(const fs::path& file, const std::string& text) {
+    std::ifstream in(file);
+    std::string kept, line;
+    while (std::getline(in, line))
+        if (line.find(text) == std::string::npos) kept += line + "\n";
+    in.close();
+    std::ofstream(file, std::ios::trunc) << kept;
+}
+
+TEST_F(PlayerTest, APackageWithoutTheGameAssemblyExits6) {
+    const fs::path main = root_ / "server" / "Main";
+    DropLines(main / "FileLogs.txt", "dll.ab");
+    DropLines(main / "VersionLogs.txt", "dll.ab");
+    fs::remove(main / "dll.ab");
+    auto [status, err] = Run();
+    EXPECT_EQ(status, player::kNoAssembly) << err;
+    EXPECT_NE(err.find("the package holds no game assembly"), std::string::npos) << err;
+}
+
+// A file that cannot be written is said as that file and the system's reason, not as a failed
+// transfer from the server.
+TEST_F(PlayerTest, ALocalWriteFailureNamesTheFileAndTheReason) {
+    testsupport::RecordingFileLayer layer([](const auto& call, std::size_t) {
+        return call.op == "write" && call.path.find("texts.ab") != std::string::npos;
+    });
+    runtime::ScopedFileLayer use(layer);
+    auto [status, err] = Run();
+    EXPECT_EQ(status, player::kDownloadFailed) << err;
+    const std::string file = (fs::path(options_.dataFolder) / "Main" / "texts.ab").string();
+    EXPECT_NE(err.find("could not be saved: cannot write " + file + ": " + std::strerror(EIO)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("the download from"), std::string::npos) << err;
+}
+
+// A server whose listen queue is full: it never answers a connect. A listener with a backlog of
+// 0 takes one connection into its queue; once one is established, further connects go unanswered.
+class FullListenQueue {
+public:
+    FullListenQueue() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        auto* raw = reinterpret_cast<sockaddr*>(&address);
+        EXPECT_EQ(::bind(listener_, raw, size), 0);
+        EXPECT_EQ(::listen(listener_, 0), 0);
+        EXPECT_EQ(::getsockname(listener_, raw, &size), 0);
+        port_ = ntohs(address.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        static_cast<void>(::connect(filler_, raw, sizeof address));
+        pollfd established{filler_, POLLOUT, 0};
+        EXPECT_EQ(::poll(&established, 1, 10000), 1);  // a failure bound only
+    }
+    ~FullListenQueue() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1, filler_ = -1, port_ = 0;
+};
+
+TEST_F(PlayerTest, AServerThatNeverAnswersTheConnectIsSaidOnScreenAndRetried) {
+    FullListenQueue silent;
+    DownloadBundleHelper::ConnectTimeoutMs = 200;
+    DownloadBundleHelper::RetryPauseSeconds = 0.05f;
+    options_.serverUrl = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    ::testing::internal::CaptureStdout();
+    auto [status, err] = Run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    DownloadBundleHelper::ConnectTimeoutMs = 15000;
+    DownloadBundleHelper::RetryPauseSeconds = 1.0f;
+    EXPECT_EQ(status, player::kNoServer) << err;
+    const std::string host = "127.0.0.1:" + std::to_string(silent.port());
+    for (const char* attempt : {"(2/3)", "(3/3)"}) {
+        EXPECT_NE(out.find("no answer from " + host), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("trying again ") + attempt), std::string::npos) << out;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +59,35 @@ TEST_F(UpdateBundleDataInfoTest, ProgressSmoothsOverATenthOfASecond) {
     info.FinishUpdate = true;
     info.UpdateProgress(0);
     EXPECT_FLOAT_EQ(info.SmoothProgress, 100);
+}
+
+// During a long transfer the speed follows the bytes as they come (not the last finished file's
+// figure), and a retry that starts a file's bytes again never moves the bar back.
+TEST_F(UpdateBundleDataInfoTest, SpeedFollowsTheBytesAndTheBarNeverStepsBack) {
+    UpdateBundleDataInfo info;
+    info.NeedUpdateSize = 100000;
+    info.NeedDownLoadBundleCount = 1;
+    info.AddSpeedQueue(7);  // a finished file's sample
+    auto received = std::make_shared<std::atomic<uint64_t>>(0);
+    info.AddTransfer(received, 100000);
+    info.UpdateProgress(0.1f);
+    for (int frame = 0; frame < 5; ++frame) {
+        *received += 2000;  // 2000 bytes per 0.1 s frame
+        info.UpdateProgress(0.1f);
+    }
+    EXPECT_EQ(info.DownLoadSpeed(), 20000);
+    for (int frame = 0; frame < 5; ++frame) {
+        *received += 500;
+        info.UpdateProgress(0.1f);
+    }
+    EXPECT_EQ(info.DownLoadSpeed(), 5000);
+    const float before = info.SmoothProgress;
+    EXPECT_GT(before, 0);
+    *received = 0;  // the attempt failed; the next one starts over
+    for (int frame = 0; frame < 3; ++frame) {
+        info.UpdateProgress(0.1f);
+        EXPECT_GE(info.SmoothProgress, before);
+    }
 }
 
 TEST_F(UpdateBundleDataInfoTest, ProgressStaysWithinBoundsWithoutSizes) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "bundles/DownLoadTask.h"
+#include "bundles/DownloadBundleHelper.h"
 #include "bundles/VerifyHelper.h"
 #include "bundles/VersionLogs.h"
 #include "platform/runtime/durable_file.h"
@@ -148,6 +149,8 @@ TEST_F(UpdateCheck, MalformedServerVersionFileGivesNoInformation) {
         "",
         "t|2|false\n..\\..\\outside.txt|1|1\n",
         "t|2|false\nCRCLog.txt|1|1\n",
+        // Shaped like a temporary: the sweep would delete it on every run.
+        "t|2|false\nui\\a.bundle.tmp-12-3|1|1\n",
         "t|2|false\na.bundle|1\n",
     };
     for (const char* body : bodies) {
@@ -288,10 +291,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{testsupport::FaultKind::DropMidBody, "DroppedMidBody"},
                       FaultCase{testsupport::FaultKind::Stall, "Stalled"},
                       FaultCase{testsupport::FaultKind::WrongBody, "WrongBody"},
-                      FaultCase{testsupport::FaultKind::ShortBody, "ShortBody"}),
+                      FaultCase{testsupport::FaultKind::ShortBody, "ShortBody"},
+                      // A body longer than listed is refused, announced or sent: no memory is
+                      // taken for what the peer claims.
+                      FaultCase{testsupport::FaultKind::HugeLength, "HugeAnnouncedLength"},
+                      FaultCase{testsupport::FaultKind::Endless, "EndlessBody"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 using UpdateDownload = UpdateFixture;
+
+// The version file and the manifests have a ceiling: an endless one fails its attempts.
+TEST_F(UpdateDownload, EndlessVersionFileOrManifestFailsInsteadOfFillingMemory) {
+    const uint64_t ceiling = DownloadBundleHelper::TextCeiling;
+    DownloadBundleHelper::TextCeiling = 1 << 20;
+    BuildServer(2, kV2);
+    {
+        server_->AddFault("Main/VersionLogs.txt", {testsupport::FaultKind::Endless, 3});
+        engine::ScopedLogCapture log;
+        auto info = Check(false);
+        EXPECT_FALSE(info->NeedUpdate);
+        EXPECT_TRUE(log->Contains("more than the 1048576 bytes expected"));
+        EXPECT_TRUE(log->Contains("未找到远程分包: Main"));
+    }
+    {
+        server_->AddFault("Main/DependLogs.txt", {testsupport::FaultKind::Endless, 3});
+        engine::ScopedLogCapture log;
+        auto outcome = Download(Check(false));
+        EXPECT_EQ(outcome.cancelled, 1);
+        EXPECT_TRUE(log->Contains("获取Log表失败, PackageName: Main"));
+    }
+    DownloadBundleHelper::TextCeiling = ceiling;
+    EXPECT_EQ(Download(Check(false)).finished, 1);
+}
 
 TEST_F(UpdateDownload, MissingManifestCancelsAndTheNextCheckFetchesItAgain) {
     BuildServer(2, kV2);
@@ -341,6 +372,26 @@ TEST_F(UpdateDownload, NeverMoreThanTheConfiguredParallelRequests) {
     EXPECT_EQ(server_->PeakConcurrent(), 3u);
     EXPECT_EQ(info->FinishDownLoadBundleCount, 12);
     EXPECT_GT(info->DownLoadSpeed(), 0);
+}
+
+// A chain's next file is on the wire as soon as the file before it is in, without waiting for a
+// frame of the game to hand the completion over.
+TEST_F(UpdateDownload, AChainsNextTransferStartsWithoutWaitingForAFrame) {
+    BuildServer(2, kV2);
+    AssetComponentConfig::MaxDownLoadCount = 1;
+    auto info = Check(false);
+    server_->ResetRecords();
+    auto running = AssetComponent::DownLoadUpdate(info);
+    // No frame runs from here: the first file and the one lined up behind it both go out, one
+    // after the other (the chain lines up the third when it takes up the second, in a frame).
+    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // a failure bound
+    while (server_->Served().size() < 2 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    ASSERT_EQ(server_->Served().size(), 2u);
+    EXPECT_EQ(server_->PeakConcurrent(), 1u);
+    EXPECT_FALSE(running.IsCompleted());
+    Run(std::move(running));
+    EXPECT_TRUE(info->FinishUpdate);
 }
 
 // A body served in chunks that the test lets out one at a time.
@@ -504,6 +555,54 @@ TEST_F(UpdateDownload, AnUnwrittenCrcLogLineIsReportedAndItsFileFetchedAgain) {
     EXPECT_FALSE(Check(false)->NeedUpdate);
 }
 
+// A line torn by a failed write (a file-size limit cuts it) is never glued onto: the next line
+// starts on a line of its own, whether the tear is from an earlier run or from this one.
+class TornLineLayer final : public runtime::FileLayer {
+public:
+    explicit TornLineLayer(std::string path) : path_(std::move(path)) {}
+    int Open(const std::string& path, int flags, int mode) override {
+        int fd = FileLayer::Open(path, flags, mode);
+        if (path == path_) fd_ = fd;
+        return fd;
+    }
+    // The first write of the log lands only in part, then fails as at a size limit.
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (fd != fd_ || torn_ || size < 2) return FileLayer::Write(fd, data, size);
+        torn_ = true;
+        static_cast<void>(FileLayer::Write(fd, data, size / 2));
+        errno = EFBIG;
+        return -1;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool torn_ = false;
+};
+
+TEST_F(UpdateDownload, ATornCrcLogLineIsNotGluedOnto) {
+    BuildServer(2, kV2);
+    const std::string crcLog = LocalFile("CRCLog.txt").string();
+    fs::create_directories(LocalFile(""));
+    WriteText(LocalFile("CRCLog.txt"), "old.bundle|12");  // an earlier run's torn line
+    {
+        TornLineLayer layer(crcLog);
+        runtime::ScopedFileLayer installed(layer);
+        EXPECT_EQ(Download(Check(false)).finished, 1);
+    }
+    // One line was torn in this run (what of it landed may still read as a line); every line
+    // after a tear is whole and read back.
+    const std::string text = ReadText(LocalFile("CRCLog.txt"));
+    EXPECT_GE(ParseCrcLog(text).size(), 2u) << text;
+    EXPECT_EQ(text.rfind("old.bundle|12\n", 0), 0u) << text;
+    auto next = Check(false);
+    EXPECT_LE(Scheduled(*next).size(), 1u);
+    if (next->NeedUpdate) {
+        EXPECT_EQ(Download(next).finished, 1);
+    }
+    EXPECT_FALSE(Check(false)->NeedUpdate);
+}
+
 // Large bodies are written by a thread the download owns: what it was given is on disk when it is
 // finished (before shutdown), and the download goes on to commit it.
 TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {
@@ -635,10 +734,12 @@ TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(AssetComponent::DownLoadAction.Count(), 0u);
     server_.reset();  // releases the stalled request; its late completion changes nothing
-    // The cancelled chain still ends its attempts; wait for it so nothing arrives after the test.
+    // The cancelled chain still ends its attempts (their pauses count frame time); wait for it
+    // so nothing arrives after the test.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (info.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
         engine::Engine::Tick(0.016f);
+        AssetComponent::Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(info.use_count(), 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -146,7 +148,7 @@ protected:
             if (auto t = screen->progressText.get();
                 t && (log->messages.empty() || log->messages.back() != t->text)) {
                 log->messages.push_back(t->text);
-                if (t->text == "Loading Scene") {
+                if (t->text.starts_with("Loading Scene")) {
                     auto bar = screen->progressBar.get();
                     log->barActiveWhenLoading = bar && bar->sceneObject()->activeSelf();
                 }
@@ -362,7 +364,11 @@ TEST_F(UpdaterTest, FailedDownloadStillRegistersThePackageAndLoadsTheScene) {
     // The scene comes from the shipped copy; the downloaded copy keeps no new version file, so
     // the next start fetches the missing file again.
     EXPECT_EQ(GameSceneRoots(), "Greeting1;");
-    EXPECT_TRUE(Contains(log.messages, "Download Complete"));
+    // Said as a failure, and that the scene comes from what is there.
+    EXPECT_FALSE(Contains(log.messages, "Download Complete"));
+    EXPECT_EQ(std::count(log.messages.begin(), log.messages.end(), "Loading Scene"), 0);
+    EXPECT_TRUE(Contains(log.messages, "Download failed, going on with the files already here"));
+    EXPECT_TRUE(Contains(log.messages, "Loading Scene from the files already here"));
     EXPECT_FALSE(log.barActiveWhenLoading);
     EXPECT_TRUE(AssetComponent::GetBundleRuntimeInfo("Main"));
     EXPECT_FALSE(fs::exists(root_ / "hotfix" / "Main" / "VersionLogs.txt"));
@@ -451,6 +457,21 @@ TEST_F(UpdaterTest, ClearPackageAsksFirstAndStaysInsideTheDownloadFolder) {
         ->GetComponent<engine::Button>()
         ->Press();
     EXPECT_TRUE(capture->Texts(engine::LogType::Error).empty());
+}
+
+// Local mode reads the shipped copy where the downloaded one would be: clearing never deletes it.
+TEST_F(UpdaterTest, ClearPackageInLocalModeLeavesTheShippedCopy) {
+    AssetComponentConfig::LocalBundlePath() = (root_ / "shipped").string();
+    AssetComponentConfig::HotfixPath() = AssetComponentConfig::LocalBundlePath();
+    WriteText(root_ / "shipped" / "Main" / "game.ab", "x");
+    Updater::ClearPackage("Main");
+    Box("Note")
+        ->transform()
+        ->Find("Buttons/Ok")
+        ->sceneObject()
+        ->GetComponent<engine::Button>()
+        ->Press();
+    EXPECT_TRUE(fs::exists(root_ / "shipped" / "Main" / "game.ab"));
 }
 
 TEST_F(UpdaterTest, ClearButtonCallReachesTheUpdater) {

@@ -3,6 +3,8 @@
 #include "platform/runtime/durable_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,14 +87,38 @@ TEST_F(DurableFileTest, ACommitIsOnlyMadeAfterAWriteAndDroppedWhenNotAskedFor) {
     EXPECT_FALSE(fs::exists(Path("x")));
 }
 
+// A process id that no process has now: a child's, once it has ended and been reaped.
+pid_t GonePid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
 TEST_F(DurableFileTest, LeftoverTemporariesAreFoundBelowTheFolderAndNothingElse) {
+    const std::string gone = std::to_string(GonePid());
+    const std::string running = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    // One of this process's temporaries that its replacement still owns.
+    runtime::FileReplacement owned(Path("owned.ab"));
+    ASSERT_TRUE(owned.Write(std::span<const uint8_t>()));
     struct Case {
-        const char* name;
-        bool temporary;
+        std::string name;
+        bool temporary;  // by its name
+        bool removed;
     } cases[] = {
-        {"a.bundle.tmp-12-3", true}, {"sub/b b.ab.tmp-1-1", true}, {"a.bundle", false},
-        {"a.tmp-12", false},         {"a.tmp-x-3", false},         {".tmp-1-2", false},
-        {"a.bundle.tmp-12-", false}, {"a.tmp-12-3.bak", false},    {"CRCLog.txt", false},
+        {"a.bundle.tmp-" + gone + "-3", true, true},
+        {"sub/b b.ab.tmp-" + gone + "-1", true, true},
+        {"c.ab.tmp-" + self + "-999999", true, true},  // this process's, owned by nobody
+        {"d.ab.tmp-" + running + "-1", true, false},   // a running process's
+        {"a.bundle", false, false},
+        {"a.tmp-12", false, false},
+        {"a.tmp-x-3", false, false},
+        {".tmp-1-2", false, false},
+        {"a.bundle.tmp-12-", false, false},
+        {"a.tmp-12-3.bak", false, false},
+        {"CRCLog.txt", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(runtime::IsTemporaryFileName(fs::path(c.name).filename().string()), c.temporary)
@@ -100,8 +126,11 @@ TEST_F(DurableFileTest, LeftoverTemporariesAreFoundBelowTheFolderAndNothingElse)
         fs::create_directories((dir_ / c.name).parent_path());
         std::ofstream(dir_ / c.name) << "x";
     }
-    EXPECT_EQ(runtime::RemoveLeftoverTemporaries(dir_.string()), 2u);
-    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.temporary) << c.name;
+    EXPECT_EQ(runtime::RemoveLeftoverTemporaries(dir_.string()), 3u);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+    // The owned one is still there to commit.
+    EXPECT_TRUE(owned.Commit());
+    EXPECT_TRUE(fs::exists(Path("owned.ab")));
     EXPECT_EQ(runtime::RemoveLeftoverTemporaries(Path("missing")), 0u);
 }
 

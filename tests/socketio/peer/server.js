@@ -3,12 +3,14 @@
 //   node server.js socketio [--port N] [--ping-interval MS] [--ping-timeout MS] [--refuse TEXT]
 //                           [--quiet]
 //   node server.js raw [--port N] [--on-connect FRAME]... [--reply FRAME=ANSWER]... [--tls CERT KEY]
+//                      [--drop-after-greeting]
 //
 // socketio: a real Socket.IO 2.x server. Every event is logged; an event that asks for an
 // acknowledgement is acknowledged with its own arguments; "echo" is emitted back; "burst" with
 // {count} answers with that many "seq" events {i}; "kick" disconnects the client from the server.
 // raw: a plain WebSocket server (the ws package) that sends the --on-connect frames to each new
-// client, answers a frame equal to FRAME with ANSWER, and logs every frame it receives.
+// client (and with --drop-after-greeting then closes the connection), answers a frame equal to
+// FRAME with ANSWER, and logs every frame it receives.
 //
 // Output: one JSON line per observation on stdout, the first {"ev":"listening","port":N}; raw
 // lines carry "t", the peer's monotonic clock in milliseconds.
@@ -36,6 +38,7 @@ while (argv.length) {
   else if (a === '--refuse') opts.refuse = argv.shift();
   else if (a === '--quiet') opts.quiet = true;  // no line per event (benchmarks)
   else if (a === '--on-connect') opts.onConnect.push(argv.shift());
+  else if (a === '--drop-after-greeting') opts.dropAfterGreeting = true;
   else if (a === '--reply') {
     const r = argv.shift();
     const eq = r.indexOf('=');
@@ -87,6 +90,8 @@ if (mode === 'socketio') {
     const n = ++count;
     log({ ev: 'connection', n, url: req.url, headers: req.headers, t: now() });
     for (const f of opts.onConnect) sock.send(f);
+    // Load shedding: every client is cut right after its greeting.
+    if (opts.dropAfterGreeting) sock.close();
     sock.on('message', (m) => {
       const data = m.toString();
       // Long frames are logged by their start and size only.
