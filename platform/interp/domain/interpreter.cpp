@@ -352,12 +352,19 @@ Slot* Interpreter::Call(const IMethod& method, Slot* esp, bool isNewObj) {
         RedirectionHit& hit =
             redirectionHits_[(reinterpret_cast<uintptr_t>(&method) >> 4) % kRedirectionWays];
         const AppDomain::Redirection* r;
-        if (hit.method == &method) {
+        if (hit.method == &method &&
+            (hit.entry || (hit.registered == domain_->redirections_.size() &&
+                           !method.GenericDefinition()))) {
             r = static_cast<const AppDomain::Redirection*>(hit.entry);
         } else {
             r = domain_->FindRedirectionEntry(method);
-            if (r && r->method.get() == &method && !method.GenericDefinition())
-                hit = RedirectionHit{&method, r};
+            if (!method.GenericDefinition()) {
+                if (r && r->method.get() == &method) {
+                    hit = RedirectionHit{&method, r, 0};
+                } else if (!r) {
+                    hit = RedirectionHit{&method, nullptr, domain_->redirections_.size()};
+                }
+            }
         }
         const RedirectionHandler* handler = r ? &r->handler : nullptr;
         if (!handler) {

@@ -159,10 +159,12 @@ private:
     // Redirections found for methods that are no generic instance, by method address. Such a
     // method's entry is its answer for good: the first registration wins, entries stay (and
     // keep the method alive, so the address means the same method) and no definition's entry
-    // takes precedence.
+    // takes precedence. Finding none holds until the next registration (the table's size then)
+    // and only for a method that is no generic instance (another may have come to the address).
     struct RedirectionHit {
         const IMethod* method = nullptr;
         const void* entry = nullptr;
+        size_t registered = 0;  // no entry: the table's size when there was none
     };
     static constexpr size_t kRedirectionWays = 64;
     RedirectionHit redirectionHits_[kRedirectionWays];
