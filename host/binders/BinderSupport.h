@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/interp/domain/interp.h"
@@ -36,12 +37,19 @@ interp::ITypePtr DescribeValueType(const std::string& name,
 // System.NullReferenceException, another type: System.InvalidCastException). The operand slot
 // itself (not the one a reference led to) is released.
 template <typename T, typename Assign>
-T ParseBound(interp::Interpreter& intp, interp::Slot* slot, std::string_view typeName,
-             Assign&& assign) {
+[[gnu::noinline]] T ParseBoundByName(interp::Interpreter& intp, interp::Slot* slot,
+                                     std::string_view typeName, Assign&& assign,
+                                     int32_t knownIndex = -1) {
     interp::Slot* s = intp.Follow(slot);
     T value{};
     const interp::Slot* header =
         s->kind == interp::SlotKind::ValueTypeObjectReference ? intp.SlotAt(s->value) : nullptr;
+    if (header && knownIndex >= 0 && header->kind == interp::SlotKind::ValueTypeDescriptor &&
+        header->value == knownIndex) {
+        assign(value, header);
+        intp.Free(slot);
+        return value;
+    }
     interp::ITypePtr held = header ? intp.Domain().GetTypeByIndex(header->value) : nullptr;
     if (held && held->FullName() == typeName) {
         assign(value, header);
@@ -57,6 +65,24 @@ T ParseBound(interp::Interpreter& intp, interp::Slot* slot, std::string_view typ
     }
     intp.Free(slot);
     return value;
+}
+
+// The same; an unboxed value in the slot itself whose header carries knownIndex (the binder's
+// own type index) is of the type without the look-up by name.
+template <typename T, typename Assign>
+T ParseBound(interp::Interpreter& intp, interp::Slot* slot, std::string_view typeName,
+             Assign&& assign, int32_t knownIndex = -1) {
+    if (knownIndex >= 0 && slot->kind == interp::SlotKind::ValueTypeObjectReference) {
+        interp::Slot* header = intp.SlotAt(slot->value);
+        if (header->kind == interp::SlotKind::ValueTypeDescriptor && header->value == knownIndex) {
+            T value{};
+            assign(value, header);
+            intp.FreeValueType(slot);
+            *slot = interp::Slot{};
+            return value;
+        }
+    }
+    return ParseBoundByName<T>(intp, slot, typeName, std::forward<Assign>(assign), knownIndex);
 }
 
 // A float operand: the first value word of its slot, after following a reference; not released.

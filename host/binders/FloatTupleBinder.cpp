@@ -159,10 +159,12 @@ struct CallShape<R (C::*)(A...) const> {
     using Operands = std::tuple<std::decay_t<A>...>;
 };
 
-template <typename U>
-U ReadOperand(Interpreter& intp, Slot* slot) {
+template <typename U, typename T>
+U ReadOperand(const FloatTupleBinder<T>& self, Interpreter& intp, Slot* slot) {
     if constexpr (std::is_same_v<U, float>) {
         return FloatOperand(intp, slot);
+    } else if constexpr (std::is_same_v<U, T>) {
+        return self.ParseOwn(intp, slot);
     } else {
         return FloatTupleBinder<U>::Parse(intp, slot);
     }
@@ -184,43 +186,44 @@ Slot* WriteResult(FloatTupleBinder<T>& self, const R& r, Interpreter& intp, Slot
 }
 
 // Reads the operands in first .. first + n - 1 top down, as each read may release its slot.
-template <typename Operands, std::size_t... I>
-Operands ReadOperands(Interpreter& intp, Slot* first, std::index_sequence<I...>) {
+template <typename T, typename Operands, std::size_t... I>
+Operands ReadOperands(const FloatTupleBinder<T>& self, Interpreter& intp, Slot* first,
+                      std::index_sequence<I...>) {
     constexpr std::size_t n = sizeof...(I);
     Operands operands;
     ((std::get<n - 1 - I>(operands) =
-          ReadOperand<std::tuple_element_t<n - 1 - I, Operands>>(intp, first + (n - 1 - I))),
+          ReadOperand<std::tuple_element_t<n - 1 - I, Operands>>(self, intp, first + (n - 1 - I))),
      ...);
     return operands;
 }
 
-// A member computed by fn: its operands (the receiver first, for an instance member) lie in
-// sp - n .. sp - 1; the result goes into the first operand's slot.
+// A member computed by Fn (a lambda without captures, so made here): its operands (the receiver
+// first, for an instance member) lie in esp - n .. esp - 1; the result goes into the first
+// operand's slot. state is the binder.
 template <typename T, typename Fn>
-interp::RedirectionHandler CallHandler(FloatTupleBinder<T>& self, Fn fn) {
+Slot* CallMember(void* state, Interpreter& intp, Slot* esp, ManagedObjects& m,
+                 const interp::IMethod&, bool) {
+    static_assert(std::is_empty_v<Fn>, "a member's function captures nothing");
+    auto& self = *static_cast<FloatTupleBinder<T>*>(state);
     using Operands = typename CallShape<Fn>::Operands;
     constexpr std::size_t n = std::tuple_size_v<Operands>;
-    return
-        [&self, fn](Interpreter& intp, Slot* esp, ManagedObjects& m, const interp::IMethod&, bool) {
-            Slot* first = esp - n;
-            Operands operands = ReadOperands<Operands>(intp, first, std::make_index_sequence<n>{});
-            return WriteResult(self, std::apply(fn, operands), intp, first, m);
-        };
+    Slot* first = esp - n;
+    Operands operands = ReadOperands<T, Operands>(self, intp, first, std::make_index_sequence<n>{});
+    return WriteResult(self, std::apply(Fn{}, operands), intp, first, m);
 }
 
-// A constructor from the first `floats` components, the others 0: the creating form pushes the
+// A constructor from the first Floats components, the others 0: the creating form pushes the
 // value into the first argument's slot, the existing-value form writes it into the receiver.
-template <typename T>
-interp::RedirectionHandler ConstructHandler(FloatTupleBinder<T>& self, int floats) {
-    return [&self, floats](Interpreter& intp, Slot* esp, ManagedObjects& m, const interp::IMethod&,
-                           bool isNewObj) -> Slot* {
-        Slot* first = esp - floats;
-        T v{};
-        ForEachField<T>([&](int i, float T::*f) { v.*f = i < floats ? first[i].AsFloat() : 0.0f; });
-        if (isNewObj) return self.Push(v, intp, first, m);
-        return ConstructInPlace(intp, esp, floats, kCount<T>,
-                                [&] { return interp::BoxValue(v, self.CLRType()->FullName()); });
-    };
+template <typename T, int Floats>
+Slot* Construct(void* state, Interpreter& intp, Slot* esp, ManagedObjects& m,
+                const interp::IMethod&, bool isNewObj) {
+    auto& self = *static_cast<FloatTupleBinder<T>*>(state);
+    Slot* first = esp - Floats;
+    T v{};
+    ForEachField<T>([&](int i, float T::*f) { v.*f = i < Floats ? first[i].AsFloat() : 0.0f; });
+    if (isNewObj) return self.Push(v, intp, first, m);
+    return ConstructInPlace(intp, esp, Floats, kCount<T>,
+                            [&] { return interp::BoxValue(v, self.CLRType()->FullName()); });
 }
 
 // ---- member tables ---------------------------------------------------------------------------
@@ -228,7 +231,7 @@ interp::RedirectionHandler ConstructHandler(FloatTupleBinder<T>& self, int float
 template <typename T>
 struct TupleMember {
     MemberSignature signature;
-    std::function<interp::RedirectionHandler(FloatTupleBinder<T>&)> handler;
+    interp::DirectHandler::Function handler;  // its state is the binder
 };
 
 // A tuple type's members in declaration order; `self` is the name the type's own parameters and
@@ -238,9 +241,10 @@ class MemberTable {
 public:
     explicit MemberTable(std::string self) : self_(std::move(self)) {}
 
-    MemberTable& Ctor(int floats) {
-        rows.push_back({{".ctor", std::vector<std::string>(floats, kFloatName), "", false, true},
-                        [floats](FloatTupleBinder<T>& b) { return ConstructHandler(b, floats); }});
+    template <int Floats>
+    MemberTable& Ctor() {
+        rows.push_back({{".ctor", std::vector<std::string>(Floats, kFloatName), "", false, true},
+                        &Construct<T, Floats>});
         return *this;
     }
     // A static member: fn's parameters and result are the member's.
@@ -282,9 +286,10 @@ private:
                 [&](auto... operand) { (parameters.push_back(NameOf<decltype(operand)>()), ...); },
                 typename Shape::Operands{});
         }
+        (void)fn;
         rows.push_back({{std::move(name), std::move(parameters), NameOf<typename Shape::Result>(),
                          isStatic, false},
-                        [fn](FloatTupleBinder<T>& b) { return CallHandler(b, fn); }});
+                        &CallMember<T, Fn>});
         return *this;
     }
 
@@ -319,7 +324,7 @@ void AddVectorMeasures(MemberTable<V>& m) {
 }
 
 void AddMembers(MemberTable<Vector3>& m) {
-    m.Ctor(3).Ctor(2);
+    m.Ctor<3>().Ctor<2>();
     AddVectorOperators(m);
     AddVectorDot(m);
     m.Static("Cross", [](Vector3 a, Vector3 b) { return Vector3::Cross(a, b); });
@@ -327,7 +332,7 @@ void AddMembers(MemberTable<Vector3>& m) {
 }
 
 void AddMembers(MemberTable<Vector2>& m) {
-    m.Ctor(2);
+    m.Ctor<2>();
     AddVectorOperators(m);
     m.Static("op_Implicit", [](Vector2 a) {
          return Vector3{a.x, a.y, 0.0f};
@@ -340,7 +345,7 @@ void AddMembers(MemberTable<Vector2>& m) {
 
 void AddMembers(MemberTable<Quaternion>& m) {
     using Q = Quaternion;
-    m.Ctor(4)
+    m.Ctor<4>()
         .Static("op_Multiply", [](Q a, Q b) { return a * b; })
         .Static("op_Multiply", [](Q a, Vector3 v) { return a * v; })
         .Static("op_Equality", [](Q a, Q b) { return IsEqualUsingDot(Dot(a, b)); })
@@ -391,8 +396,26 @@ T FloatTupleBinder<T>::Parse(Interpreter& intp, Slot* ptr) {
 }
 
 template <typename T>
+T FloatTupleBinder<T>::ParseOwn(Interpreter& intp, Slot* ptr) const {
+    return ParseBound<T>(
+        intp, ptr, Tuple<T>::kName, [](T& v, const Slot* header) { v = FromHeader<T>(header); },
+        this->TypeIndex());
+}
+
+template <typename T>
 Slot* FloatTupleBinder<T>::Push(const T& value, Interpreter& intp, Slot* ptr,
                                 ManagedObjects& mStack) {
+    if (plainLayout) {
+        Slot* header = intp.AllocValueSlots(ptr, this->TypeIndex(), kCount<T>);
+        ForEachField<T>([&](int i, float T::*f) { header[-(i + 1)] = Slot::Float(value.*f); });
+        return ptr + 1;
+    }
+    return PushByType(value, intp, ptr, mStack);
+}
+
+template <typename T>
+Slot* FloatTupleBinder<T>::PushByType(const T& value, Interpreter& intp, Slot* ptr,
+                                      ManagedObjects& mStack) {
     intp.AllocValueType(ptr, *this->CLRType());
     CopyValueTypeToStack(value, intp.SlotAt(ptr->value), mStack);
     return ptr + 1;
@@ -420,9 +443,15 @@ Slot* FloatTupleBinder<T>::PushVector3(const Vector3& vec, Interpreter& intp, Sl
 template <typename T>
 void FloatTupleBinder<T>::RegisterCLRRedirection(interp::AppDomain& domain) {
     const interp::IType& t = *this->CLRType();
+    plainLayout = this->FieldCount() == kCount<T>;
+    for (int i = 0; plainLayout && i < kCount<T>; ++i) {
+        const interp::Field* f = t.InstanceField(i);
+        plainLayout = f && f->kind == interp::ValueKind::Single;
+    }
     for (auto& member : Members<T>(t.FullName())) {
         domain.RegisterCLRMethodRedirection(
-            Declared(t, member.signature.name, member.signature.parameters), member.handler(*this));
+            Declared(t, member.signature.name, member.signature.parameters),
+            interp::DirectHandler{member.handler, this});
     }
 }
 

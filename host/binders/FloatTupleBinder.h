@@ -23,6 +23,8 @@ public:
 
     // Reads one operand of the type from a slot (releasing the slot).
     static T Parse(interp::Interpreter& intp, interp::Slot* ptr);
+    // The same, knowing this binder's values by their header's type index.
+    T ParseOwn(interp::Interpreter& intp, interp::Slot* ptr) const;
     // Writes a value unboxed into a slot; returns the slot above it.
     interp::Slot* Push(const T& value, interp::Interpreter& intp, interp::Slot* ptr,
                        interp::ManagedObjects& mStack);
@@ -32,8 +34,14 @@ public:
                               interp::Slot* ptr, interp::ManagedObjects& mStack);
 
 private:
+    // Push for a descriptor laid out otherwise: the fields as it declares them.
+    [[gnu::noinline]] interp::Slot* PushByType(const T& value, interp::Interpreter& intp,
+                                               interp::Slot* ptr, interp::ManagedObjects& mStack);
+
     FloatTupleBinder<engine::Vector3>* vector3Binder = nullptr;
     bool vector3BinderGot = false;
+    // The descriptor's fields are exactly the tuple's floats: values are written whole in place.
+    bool plainLayout = false;
 };
 
 extern template class FloatTupleBinder<engine::Vector2>;

@@ -137,6 +137,8 @@ public:
     const ITypePtr& CLRType() const { return type_; }
     // Slots per value: the bound type's instance field count unless overridden.
     virtual int FieldCount() const;
+    // The bound type's index in the domain (the header word of its unboxed values).
+    int32_t TypeIndex() const { return typeIndex_; }
     // Installs the binder's member redirections.
     virtual void RegisterCLRRedirection(AppDomain& domain) { (void)domain; }
     // Boxed value <-> field slots below a header.
@@ -150,6 +152,7 @@ private:
     friend class AppDomain;
     AppDomain* domain_ = nullptr;
     ITypePtr type_;
+    int32_t typeIndex_ = -1;
 };
 
 // The typed binder base: values box as ValueBox<T> named after the bound type.
@@ -436,6 +439,8 @@ public:
     // The first handler registered for a method is kept; a null method is ignored. Answers
     // whether this registration was taken.
     bool RegisterCLRMethodRedirection(const IMethodPtr& method, RedirectionHandler handler);
+    // The same table, a plain function as the handler (FindRedirection answers it wrapped).
+    bool RegisterCLRMethodRedirection(const IMethodPtr& method, DirectHandler handler);
     // The handler a call of the method runs: for a constructed generic method its definition's
     // when there is one, else its own, else (a host method constructed over interpreted types)
     // that of its instance-type form; null when none is registered.
@@ -477,7 +482,9 @@ private:
     struct Redirection {
         IMethodPtr method;  // keeps the handle alive
         RedirectionHandler handler;
+        DirectHandler direct;  // when registered as a plain function: what calls run
     };
+    const Redirection* FindRedirectionEntry(const IMethod& method) const;
 
     void AddLoaded(const ITypePtr& type);
     using BodyTable = std::vector<std::vector<std::shared_ptr<IMethodBody>>>;

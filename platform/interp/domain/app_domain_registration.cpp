@@ -66,17 +66,32 @@ runtime::Object DelegateManager::CreateDelegate(std::string_view delegateTypeNam
 
 bool AppDomain::RegisterCLRMethodRedirection(const IMethodPtr& method, RedirectionHandler handler) {
     if (!method || !handler) return false;
-    return redirections_.emplace(method.get(), Redirection{method, std::move(handler)}).second;
+    return redirections_
+        .emplace(method.get(), Redirection{method, std::move(handler), DirectHandler{}})
+        .second;
+}
+
+bool AppDomain::RegisterCLRMethodRedirection(const IMethodPtr& method, DirectHandler handler) {
+    if (!method || !handler) return false;
+    RedirectionHandler wrapped = [handler](Interpreter& intp, Slot* esp, ManagedObjects& mStack,
+                                           const IMethod& m, bool isNewObj) {
+        return handler(intp, esp, mStack, m, isNewObj);
+    };
+    return redirections_.emplace(method.get(), Redirection{method, std::move(wrapped), handler})
+        .second;
 }
 
 const RedirectionHandler* AppDomain::FindRedirection(const IMethod& method) const {
+    const Redirection* r = FindRedirectionEntry(method);
+    return r ? &r->handler : nullptr;
+}
+
+const AppDomain::Redirection* AppDomain::FindRedirectionEntry(const IMethod& method) const {
     const IMethod* def = method.GenericDefinition();
     if (def) {
-        if (auto it = redirections_.find(def); it != redirections_.end())
-            return &it->second.handler;
+        if (auto it = redirections_.find(def); it != redirections_.end()) return &it->second;
     }
-    if (auto it = redirections_.find(&method); it != redirections_.end())
-        return &it->second.handler;
+    if (auto it = redirections_.find(&method); it != redirections_.end()) return &it->second;
     // A host method constructed over interpreted types: the form with the instance type in their
     // place, for which a handler may be registered.
     if (def && !method.IsInterpreted()) {
@@ -89,7 +104,7 @@ const RedirectionHandler* AppDomain::FindRedirection(const IMethod& method) cons
         if (anyInterpreted) {
             IMethodPtr form = def->MakeGenericMethod(mapped);
             if (auto it = redirections_.find(form.get()); it != redirections_.end()) {
-                return &it->second.handler;
+                return &it->second;
             }
         }
     }
@@ -173,6 +188,7 @@ bool AppDomain::RegisterValueTypeBinder(const ITypePtr& type,
     binder->type_ = type;
     if (auto h = std::dynamic_pointer_cast<HostType>(type)) RegisterHostType(h);
     AddLoaded(type);
+    binder->typeIndex_ = TypeIndexOf(*type);
     binderByName_[type->FullName()] = binder.get();
     binders_.push_back(binder);
     binder->RegisterCLRRedirection(*this);

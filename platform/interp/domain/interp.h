@@ -59,7 +59,9 @@
 //   implementation; interpreted methods through their bodies.
 //
 // Registration tables (AppDomain) and their precedence
-// - RegisterCLRMethodRedirection(method, handler): the first handler for a method is kept. A call
+// - RegisterCLRMethodRedirection(method, handler): the first handler for a method is kept, a
+//   std::function or a DirectHandler (a plain function and its state, called without the
+//   std::function; FindRedirection answers it wrapped); HostMethodSpec takes either too. A call
 //   of a constructed generic method runs its definition's handler, else its own, else (a host
 //   method constructed over interpreted types) that of the form with InstanceType() in their place.
 // - RegisterCLRCreateDefaultInstance(type, factory): the first factory for a type is kept.

@@ -32,19 +32,19 @@ void Interpreter::Restore(const Mark& mark) {
     if (objects_.size() > mark.objects) objects_.resize(mark.objects);
 }
 
-Slot* Interpreter::SlotAt(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= stack_.size())
-        BadStack("slot index out of range");
-    return stack_.data() + index;
+void Interpreter::BadSlotIndex() {
+    BadStack("slot index out of range");
 }
 
-int32_t Interpreter::IndexOf(const Slot* slot) const {
-    if (slot < stack_.data() || slot > stack_.data() + stack_.size())
-        BadStack("slot outside the stack");
-    return static_cast<int32_t>(slot - stack_.data());
+void Interpreter::BadSlotPointer() {
+    BadStack("slot outside the stack");
 }
 
-Slot* Interpreter::Follow(Slot* slot) {
+void Interpreter::ValueAreaOverflow() {
+    runtime::Throw("System.StackOverflowException", "interpreter value-type area overflow");
+}
+
+Slot* Interpreter::FollowReferences(Slot* slot) {
     for (int hops = 0; slot->kind == SlotKind::StackObjectReference; ++hops) {
         if (hops >= kMaxReferenceHops) BadStack("stack-object references form a cycle");
         slot = SlotAt(slot->value);
@@ -265,20 +265,9 @@ runtime::Object Interpreter::CoerceToHostType(const runtime::Object& obj, const 
     return obj;
 }
 
-void Interpreter::Free(Slot* slot) {
-    switch (slot->kind) {
-        case SlotKind::ValueTypeObjectReference:
-            FreeValueType(slot);
-            break;
-        case SlotKind::Object:
-        case SlotKind::FieldReference:
-        case SlotKind::ArrayReference:
-            if (!objects_.empty() && slot->value == static_cast<int32_t>(objects_.size()) - 1) {
-                objects_.pop_back();
-            }
-            break;
-        default:
-            return;  // primitives and other references need no release
+void Interpreter::FreeObject(Slot* slot) {
+    if (!objects_.empty() && slot->value == static_cast<int32_t>(objects_.size()) - 1) {
+        objects_.pop_back();
     }
     *slot = Slot{};
 }
@@ -303,15 +292,6 @@ void Interpreter::AllocValueType(Slot* slot, const IType& type) {
         f = k == ValueKind::Object ? Slot{} : Slot{SlotKindOf(k), 0, 0};
     }
     *slot = Slot{SlotKind::ValueTypeObjectReference, static_cast<int32_t>(header), 0};
-}
-
-void Interpreter::FreeValueType(Slot* slot) {
-    if (slot->kind != SlotKind::ValueTypeObjectReference) return;
-    Slot* header = SlotAt(slot->value);
-    if (header->kind != SlotKind::ValueTypeDescriptor) return;
-    size_t h = static_cast<size_t>(slot->value);
-    size_t n = static_cast<size_t>(std::max(header->value2, 0));
-    if (h >= n && h - n == valueTop_) valueTop_ = h + 1;
 }
 
 void Interpreter::RemoveLastObject() {
@@ -367,9 +347,26 @@ void Interpreter::WriteBack(Slot* slot, const runtime::Object& value) {
 }
 
 Slot* Interpreter::Call(const IMethod& method, Slot* esp, bool isNewObj) {
-    IndexOf(esp);
+    const size_t at = static_cast<size_t>(IndexOf(esp));
     if (!method.IsInterpreted()) {
-        const RedirectionHandler* handler = domain_->FindRedirection(method);
+        RedirectionHit& hit =
+            redirectionHits_[(reinterpret_cast<uintptr_t>(&method) >> 4) % kRedirectionWays];
+        const AppDomain::Redirection* r;
+        if (hit.method == &method &&
+            (hit.entry || (hit.registered == domain_->redirections_.size() &&
+                           !method.GenericDefinition()))) {
+            r = static_cast<const AppDomain::Redirection*>(hit.entry);
+        } else {
+            r = domain_->FindRedirectionEntry(method);
+            if (!method.GenericDefinition()) {
+                if (r && r->method.get() == &method) {
+                    hit = RedirectionHit{&method, r, 0};
+                } else if (!r) {
+                    hit = RedirectionHit{&method, nullptr, domain_->redirections_.size()};
+                }
+            }
+        }
+        const RedirectionHandler* handler = r ? &r->handler : nullptr;
         if (!handler) {
             const auto& impl = static_cast<const HostMethod&>(method).Implementation();
             if (!impl) {
@@ -380,12 +377,18 @@ Slot* Interpreter::Call(const IMethod& method, Slot* esp, bool isNewObj) {
         }
         // Work that the handler starts (nested calls) goes above its operands.
         size_t saved = esp_;
-        esp_ = std::max(esp_, static_cast<size_t>(IndexOf(esp)));
+        esp_ = std::max(esp_, at);
         struct Restore {
             size_t& esp;
             size_t value;
             ~Restore() { esp = value; }
         } restore{esp_, saved};
+        if (r) {
+            if (r->direct) return r->direct(*this, esp, objects_, method, isNewObj);
+        } else if (const DirectHandler& d =
+                       static_cast<const HostMethod&>(method).DirectImplementation()) {
+            return d(*this, esp, objects_, method, isNewObj);
+        }
         return (*handler)(*this, esp, objects_, method, isNewObj);
     }
     bool receiverOnStack = method.HasThis() && !isNewObj;

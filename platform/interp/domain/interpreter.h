@@ -32,10 +32,18 @@ public:
     void SetEsp(Slot* esp);
     ManagedObjects& Objects() { return objects_; }
     // Checked conversions between slots and the indices stored in slot words.
-    Slot* SlotAt(int32_t index);
-    int32_t IndexOf(const Slot* slot) const;
+    Slot* SlotAt(int32_t index) {
+        if (index < 0 || static_cast<size_t>(index) >= stack_.size()) BadSlotIndex();
+        return stack_.data() + index;
+    }
+    int32_t IndexOf(const Slot* slot) const {
+        if (slot < stack_.data() || slot > stack_.data() + stack_.size()) BadSlotPointer();
+        return static_cast<int32_t>(slot - stack_.data());
+    }
     // Follows stack-object references to the slot finally referred to.
-    Slot* Follow(Slot* slot);
+    Slot* Follow(Slot* slot) {
+        return slot->kind == SlotKind::StackObjectReference ? FollowReferences(slot) : slot;
+    }
 
     // Writes obj into *esp and returns esp + 1. Unboxed (isBox false): null becomes a null slot,
     // numbers, bools and chars primitive slots, host values with a value-type binder and
@@ -62,12 +70,40 @@ public:
     // The release rule: an unboxed value goes back through FreeValueType; an object,
     // field-reference or array-reference slot removes the list's last entry when its index is
     // that entry's. The slot becomes a null slot. Primitive slots are untouched.
-    void Free(Slot* slot);
+    void Free(Slot* slot) {
+        if (slot->kind == SlotKind::ValueTypeObjectReference) {
+            FreeValueType(slot);
+            *slot = Slot{};
+        } else if (slot->kind == SlotKind::Object || slot->kind == SlotKind::FieldReference ||
+                   slot->kind == SlotKind::ArrayReference) {
+            FreeObject(slot);
+        }
+    }
     // Turns *slot into a reference to fresh, zeroed field slots of the value type (one per
     // field; field i at header - (i + 1)).
     void AllocValueType(Slot* slot, const IType& type);
+    // The same for a type whose index and field count the caller knows (a binder's): the field
+    // slots are left for the caller to write. Returns the header.
+    Slot* AllocValueSlots(Slot* slot, int32_t typeIndex, int fieldCount) {
+        const size_t at = static_cast<size_t>(IndexOf(slot));
+        const size_t need = static_cast<size_t>(fieldCount) + 1;
+        if (at >= valueTop_ || valueTop_ < need || valueTop_ - need <= (esp_ > at ? esp_ : at))
+            ValueAreaOverflow();
+        const size_t header = valueTop_ - 1;
+        valueTop_ -= need;
+        stack_[header] = Slot{SlotKind::ValueTypeDescriptor, typeIndex, fieldCount};
+        *slot = Slot{SlotKind::ValueTypeObjectReference, static_cast<int32_t>(header), 0};
+        return stack_.data() + header;
+    }
     // Gives back the storage of an unboxed value when it is the most recent one.
-    void FreeValueType(Slot* slot);
+    void FreeValueType(Slot* slot) {
+        if (slot->kind != SlotKind::ValueTypeObjectReference) return;
+        const Slot* header = SlotAt(slot->value);
+        if (header->kind != SlotKind::ValueTypeDescriptor) return;
+        const size_t h = static_cast<size_t>(slot->value);
+        const size_t n = static_cast<size_t>(header->value2 > 0 ? header->value2 : 0);
+        if (h >= n && h - n == valueTop_) valueTop_ = h + 1;
+    }
     // Removes the managed-object list's last entry.
     void RemoveLastObject();
 
@@ -106,6 +142,11 @@ private:
     friend struct exec::ExecAccess;
 
     Slot* ValueAreaEnd() { return stack_.data() + valueTop_; }
+    [[noreturn]] static void BadSlotIndex();
+    [[noreturn]] static void BadSlotPointer();
+    [[noreturn]] static void ValueAreaOverflow();
+    Slot* FollowReferences(Slot* slot);
+    void FreeObject(Slot* slot);
     runtime::Object BoxUnboxed(Slot* ref);
 
     AppDomain* domain_;
@@ -115,6 +156,18 @@ private:
     ManagedObjects objects_;
     std::vector<const IMethod*> frames_;
     int hostNesting_ = 0;  // calls from host code into interpreted bodies, nested
+    // Redirections found for methods that are no generic instance, by method address. Such a
+    // method's entry is its answer for good: the first registration wins, entries stay (and
+    // keep the method alive, so the address means the same method) and no definition's entry
+    // takes precedence. Finding none holds until the next registration (the table's size then)
+    // and only for a method that is no generic instance (another may have come to the address).
+    struct RedirectionHit {
+        const IMethod* method = nullptr;
+        const void* entry = nullptr;
+        size_t registered = 0;  // no entry: the table's size when there was none
+    };
+    static constexpr size_t kRedirectionWays = 64;
+    RedirectionHit redirectionHits_[kRedirectionWays];
     std::shared_ptr<void> execThread_;  // the executor's value stack and frames
 };
 

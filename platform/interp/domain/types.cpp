@@ -494,6 +494,8 @@ const IMethod::HostKinds& IMethod::Kinds() const {
         made->result = ValueKindOf(effective);
         made->resultIsInstance = effective == kInstanceTypeName;
     }
+    made->isGetType = name_ == "GetType";
+    made->declaredByObject = declaringType_ && declaringType_->FullName() == "System.Object";
     const HostKinds* expected = nullptr;
     if (kinds_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
         return *made.release();
@@ -618,6 +620,7 @@ std::unique_ptr<IMethod> HostMethod::CloneForArguments() const {
     auto m = std::make_unique<HostMethod>();
     m->CopyRecord(*this);
     m->implementation_ = implementation_;
+    m->direct_ = direct_;
     return m;
 }
 
@@ -659,6 +662,14 @@ IMethodPtr HostType::AddMethod(HostMethodSpec spec) {
     m->isConstructor_ = spec.isConstructor;
     m->genericParameterCount_ = spec.genericParameterCount;
     m->implementation_ = std::move(spec.implementation);
+    m->direct_ = spec.direct;
+    if (spec.direct && !m->implementation_) {
+        m->implementation_ = [direct = spec.direct](Interpreter& intp, Slot* esp,
+                                                    ManagedObjects& mStack, const IMethod& method,
+                                                    bool isNewObj) {
+            return direct(intp, esp, mStack, method, isNewObj);
+        };
+    }
     const IMethod* raw = m.get();
     AddMethodOwned(std::move(m));
     return Handle(raw);

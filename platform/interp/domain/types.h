@@ -47,6 +47,20 @@ using InstancePtr = std::shared_ptr<Instance>;
 using RedirectionHandler = std::function<Slot*(Interpreter& intp, Slot* esp, ManagedObjects& mStack,
                                                const IMethod& method, bool isNewObj)>;
 
+// The same shape as a plain function and the state it was registered with (which must outlive
+// the registration): a call through it takes no indirection through a std::function.
+struct DirectHandler {
+    using Function = Slot* (*)(void* state, Interpreter& intp, Slot* esp, ManagedObjects& mStack,
+                               const IMethod& method, bool isNewObj);
+    Function fn = nullptr;
+    void* state = nullptr;
+    explicit operator bool() const { return fn != nullptr; }
+    Slot* operator()(Interpreter& intp, Slot* esp, ManagedObjects& mStack, const IMethod& method,
+                     bool isNewObj) const {
+        return fn(state, intp, esp, mStack, method, isNewObj);
+    }
+};
+
 // How a value of a type lives in a slot or a field.
 enum class ValueKind : uint8_t {
     Object,
@@ -164,6 +178,10 @@ public:
         bool hasResult = false;
         ValueKind result = ValueKind::Object;
         bool resultIsInstance = false;  // an interpreted struct comes back unboxed
+        // What a receiver with a host base runs on: GetType always on the instance itself, and
+        // a member System.Object declares only on an exception base.
+        bool isGetType = false;
+        bool declaredByObject = false;
     };
     const HostKinds& Kinds() const;
 
@@ -410,6 +428,9 @@ struct HostMethodSpec {
     // The method's own implementation in the calling shape; null for a method that only a
     // registered redirection can run.
     RedirectionHandler implementation{};
+    // The implementation as a plain function; when given, it is what calls run (and
+    // implementation, if empty, becomes it wrapped).
+    DirectHandler direct{};
 };
 
 struct HostFieldSpec {
@@ -427,11 +448,13 @@ class HostMethod final : public IMethod {
 public:
     bool IsInterpreted() const override { return false; }
     const RedirectionHandler& Implementation() const { return implementation_; }
+    const DirectHandler& DirectImplementation() const { return direct_; }
 
 private:
     friend class HostType;
     std::unique_ptr<IMethod> CloneForArguments() const override;
     RedirectionHandler implementation_;
+    DirectHandler direct_;
 };
 
 class HostType final : public IType {

@@ -206,6 +206,8 @@ struct HostEntry {
     bool hasReturn = false;
     K ret = K::Obj;
     ITypePtr retType;
+    // The body only returns (an empty Update): a call needs nothing of the run loop.
+    bool returnsAtOnce = false;
 };
 
 // A number no other domain state has had, so that caches of a state gone never match another.

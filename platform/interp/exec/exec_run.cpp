@@ -961,9 +961,10 @@ namespace {
 // base class's members do; System.Object's do only for an exception (a collection's instance
 // keeps its own type name and identity).
 bool RunsOnHostBase(const Instance& inst, const IMethod& target) {
-    if (!inst.HostBase() || target.Name() == "GetType") return false;
-    const IType* declaring = target.DeclaringType();
-    return !declaring || declaring->FullName() != "System.Object" ||
+    if (!inst.HostBase()) return false;
+    const IMethod::HostKinds& kinds = target.Kinds();
+    if (kinds.isGetType) return false;
+    return !kinds.declaredByObject ||
            dynamic_cast<const runtime::Exception*>(inst.HostBase().get());
 }
 
@@ -1064,7 +1065,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             bool valueParam = type && type->IsValueType() && !type->IsInterpreted();
             // An interpreted delegate passed where the host expects a delegate type of its own
             // goes through that type's registered converter.
-            if (type && o && typeid(*o) == typeid(Delegate) && type->FullName() != o->TypeName()) {
+            if (type && o && &typeid(*o) == &typeid(Delegate) &&
+                type->FullName() != o->TypeName()) {
                 if (const DelegateConverter* conv = d_.GetDelegateManager().FindConvertor(type->FullName()))
                     o = (*conv)(o);
             }
@@ -2698,6 +2700,12 @@ std::unique_ptr<exec::HostEntry> ResolveEntry(AppDomain& d, const IMethod& m) {
         e->retType = c && c->returnType ? c->returnType : d.GetType(m.ReturnTypeName());
         e->ret = exec::KindOf(e->retType.get());
     }
+    if (c && !e->hasReturn && c->clauses.empty() && c->structLocals.empty()) {
+        size_t i = 0;
+        while (i < c->code.size() && c->code[i].op == exec::OP_NOP) ++i;
+        e->returnsAtOnce =
+            i < c->code.size() && c->code[i].op == exec::OP_RET && c->code[i].a == 0;
+    }
     return e;
 }
 
@@ -2737,6 +2745,11 @@ public:
         exec::Value* args = e.valueSelf ? cell + 1 : cell;
         if (args + c->argCount + c->localCount + c->maxStack + 2 > ts.stack.data() + ts.stack.size())
             runtime::Throw("System.StackOverflowException", "The interpreted call stack overflowed.");
+        // Where the call could not fail (no step limit, room for a frame and a nested run), a
+        // body that only returns is done.
+        if (e.returnsAtOnce && exec::t_stepsLeft < 0 && ts.depth < exec::kMaxFrames &&
+            ts.nesting < exec::kMaxNesting)
+            return nullptr;
         // The frames the domain pushed for this call are the executor's now.
         auto& frames = exec::ExecAccess::Frames(intp);
         bool popped = !frames.empty() && frames.back() == &m;

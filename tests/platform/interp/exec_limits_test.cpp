@@ -6,6 +6,7 @@
 #include <latch>
 #include <thread>
 
+#include "platform/interp/domain/executor.h"
 #include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/support/interp_fixture.h"
@@ -53,6 +54,24 @@ TEST(ExecLimits, EndlessRecursionEndsInAStackOverflowAtABoundedDepth) {
     EXPECT_EQ(runtime::Unbox<int32_t>(
                   domain->Invoke("ExecShapes.Work", "Fib", nullptr, {runtime::Box(int32_t{10})})),
               55);
+}
+
+TEST(ExecLimits, ABodyThatOnlyReturnsIsACallLikeAnyOther) {
+    auto domain = LoadShapes();
+    EXPECT_EQ(domain->Invoke("ExecShapes.Deep", "Nothing", nullptr, {}), nullptr);
+    // Under a step limit it counts as one: at zero it raises, with one left it runs.
+    for (int64_t steps : {0, 1}) {
+        SCOPED_TRACE(steps);
+        SetStepLimitForTesting(steps);
+        auto e = Caught([&] { domain->Invoke("ExecShapes.Deep", "Nothing", nullptr, {}); });
+        SetStepLimitForTesting(-1);
+        if (steps == 0) {
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->TypeName(), "System.OperationCanceledException") << e->Message();
+        } else {
+            EXPECT_FALSE(e) << e->Message();
+        }
+    }
 }
 
 TEST(ExecLimits, EndlesslyDeeperGenericInstancesEndInATypeLoadException) {

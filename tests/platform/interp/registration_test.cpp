@@ -16,6 +16,16 @@ RedirectionHandler Tagged(std::string tag, int operands) {
     };
 }
 
+// The same as a plain function; its state is the tag.
+DirectHandler TaggedDirect(const std::string& tag) {
+    return {[](void* state, Interpreter& intp, Slot* esp, ManagedObjects&, const IMethod&, bool) {
+                return intp.PushObject(esp, runtime::Box(*static_cast<const std::string*>(state)));
+            },
+            const_cast<std::string*>(&tag)};
+}
+const std::string kDirect = "direct";
+const std::string kLater = "later direct";
+
 std::string CallTag(AppDomain& domain, const IMethod& m) {
     return runtime::TextOf(domain.Invoke(m, nullptr, {}));
 }
@@ -99,13 +109,75 @@ TEST(Registration, MethodRedirections) {
          },
          [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.strType}); },
          "own"},
+        {"a plain function kept over a later handler of either form",
+         [](Fixture& f) {
+             EXPECT_TRUE(f.domain->RegisterCLRMethodRedirection(f.plain, TaggedDirect(kDirect)));
+             EXPECT_FALSE(f.domain->RegisterCLRMethodRedirection(f.plain, Tagged("second", 0)));
+             EXPECT_FALSE(f.domain->RegisterCLRMethodRedirection(f.plain, TaggedDirect(kLater)));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.plain; }, "direct"},
+        {"a handler kept over a later plain function",
+         [](Fixture& f) {
+             EXPECT_TRUE(f.domain->RegisterCLRMethodRedirection(f.plain, Tagged("first", 0)));
+             EXPECT_FALSE(f.domain->RegisterCLRMethodRedirection(f.plain, TaggedDirect(kDirect)));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.plain; }, "first"},
+        {"a plain function on a definition serves its constructed calls",
+         [](Fixture& f) {
+             f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}),
+                                                    Tagged("constructed", 0));
+             f.domain->RegisterCLRMethodRedirection(f.generic, TaggedDirect(kDirect));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.intType}); },
+         "direct"},
+        {"a registration after calls that ran the own implementation is what later calls run",
+         [](Fixture& f) {
+             EXPECT_EQ(CallTag(*f.domain, *f.plain), "own");
+             f.domain->RegisterCLRMethodRedirection(f.plain, TaggedDirect(kDirect));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.plain; }, "direct"},
+        {"a definition's registration after a constructed call reaches the next call",
+         [](Fixture& f) {
+             f.domain->RegisterCLRMethodRedirection(f.generic->MakeGenericMethod({f.intType}),
+                                                    TaggedDirect(kDirect));
+             EXPECT_EQ(CallTag(*f.domain, *f.generic->MakeGenericMethod({f.intType})), "direct");
+             f.domain->RegisterCLRMethodRedirection(f.generic, Tagged("definition", 0));
+         },
+         [](Fixture& f) -> const IMethod& { return *f.generic->MakeGenericMethod({f.intType}); },
+         "definition"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
         c.registerAll(f);
         EXPECT_EQ(CallTag(*f.domain, c.called(f)), c.runs);
+        // Called again: what the first call found is what it still runs.
+        EXPECT_EQ(CallTag(*f.domain, c.called(f)), c.runs);
+        // The table answers the kept registration in the handler form as well.
+        if (const RedirectionHandler* h = f.domain->FindRedirection(c.called(f))) {
+            Interpreter intp(*f.domain);
+            Slot* base = intp.StackBase();
+            (*h)(intp, base, intp.Objects(), c.called(f), false);
+            EXPECT_EQ(runtime::TextOf(intp.ToObject(base)), c.runs);
+        }
     }
+}
+
+TEST(Registration, HostMethodsWithAPlainFunction) {
+    Fixture f;
+    IMethodPtr m = f.host->AddMethod(
+        {.name = "Direct", .returnType = "System.String", .isStatic = true,
+         .direct = TaggedDirect(kDirect)});
+    EXPECT_TRUE(static_cast<const HostMethod&>(*m).Implementation());  // also in handler form
+    EXPECT_EQ(CallTag(*f.domain, *m), "direct");
+    IMethodPtr both = f.host->AddMethod({.name = "Both",
+                                         .returnType = "System.String",
+                                         .isStatic = true,
+                                         .implementation = Tagged("own", 0),
+                                         .direct = TaggedDirect(kDirect)});
+    EXPECT_EQ(CallTag(*f.domain, *both), "direct");
+    f.domain->RegisterCLRMethodRedirection(both, Tagged("redirected", 0));
+    EXPECT_EQ(CallTag(*f.domain, *both), "redirected");
 }
 
 TEST(Registration, ConstructedMethodsCarryTheirArguments) {

@@ -132,6 +132,8 @@ namespace ExecShapes
     {
         public static int Reached;
 
+        public static void Nothing() { }
+
         public static int Down(int n)
         {
             Reached = n;
