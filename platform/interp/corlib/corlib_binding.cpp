@@ -746,6 +746,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterEnum();
         corlib::RegisterMoreCollections();
         corlib::RegisterLinq();
+        corlib::RegisterTuples();
     });
 }
 
