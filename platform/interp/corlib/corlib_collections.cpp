@@ -1513,3 +1513,11 @@ void RegisterCollections() {
 }
 
 }  // namespace interp::corlib
+
+namespace interp {
+
+runtime::Object NewList(const ITypePtr& element, const std::vector<runtime::Object>& items) {
+    return corlib::MakeList(element, items);
+}
+
+}  // namespace interp

@@ -588,3 +588,15 @@ void RegisterDecimal() {
 }
 
 }  // namespace interp::corlib
+
+namespace interp {
+
+runtime::Object BoxDecimal(const runtime::Decimal& value) {
+    return corlib::BoxDecimal(value);
+}
+
+runtime::Decimal DecimalOf(const runtime::Object& o) {
+    return corlib::DecimalOf(o);
+}
+
+}  // namespace interp
