@@ -800,6 +800,7 @@ void RegisterCoreLibrary() {
         corlib::RegisterEnum();
         corlib::RegisterMoreCollections();
         corlib::RegisterLinq();
+        corlib::RegisterTuples();
     });
 }
 

@@ -283,6 +283,7 @@ runtime::Decimal DecimalOf(const runtime::Object& o);
 runtime::Object MakeTimeSpan(int64_t ticks);
 int64_t TimeSpanTicks(const runtime::Object& span);
 void RegisterLinq();
+void RegisterTuples();
 
 // Console output through Console.Out (standard output unless SetOut replaced it).
 void ConsoleWrite(const std::string& text);

@@ -973,6 +973,18 @@ void DeclareBuilderEdits(TypeDecl& d) {
                  b.text = Insert(b.text, c.I32(0), &c.Str(1));
                  return self;
              })
+        .Method("Insert", {"System.Int32", "System.String", "System.Int32"},
+                "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    int32_t count = c.I32(2);
+                    if (count < 0) ThrowArgOutOfRange("count");
+                    std::string text;
+                    for (int32_t k = 0; k < count; ++k) text += c.Str(1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
         .Method("Insert", {"System.Int32", "System.Char"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
                     Object self = c.Self();

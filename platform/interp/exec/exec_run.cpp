@@ -2432,10 +2432,13 @@ Value Machine::Loop(Value* startSp) {
                             --sp;
                             sp->o.reset();
                         }
-                        // Leaving a catch handler ends its exception.
+                        // Leaving a catch handler ends its exception; leaving a try nested
+                        // inside it, for a place still in the handler, does not.
                         for (size_t c = 0; c < f->code->clauses.size(); ++c) {
                             const Clause& cl = f->code->clauses[c];
-                            if (pc - 1 >= cl.handlerStart && pc - 1 < cl.handlerEnd) f->caught[c].reset();
+                            if (pc - 1 >= cl.handlerStart && pc - 1 < cl.handlerEnd &&
+                                (li->target < cl.handlerStart || li->target >= cl.handlerEnd))
+                                f->caught[c].reset();
                         }
                         if (li->finallys.empty()) {
                             Jump(pc, li->target);

@@ -659,16 +659,18 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
     // Host types: by name and parameter types, substituted in the owner's context.
     std::vector<std::string> names;
     std::vector<std::string> patterns;
-    GenericContext hostCtx;
+    std::vector<ITypePtr> types;  // the arguments' types, where known
     for (const auto& p : sig.parameters) {
         patterns.push_back(sig.genericParameterCount ? Pattern(p.type) : std::string());
         if (p.type.element == ElementType::MVar) {
             names.push_back("");
+            types.push_back(nullptr);
             continue;
         }
         ITypePtr pt = Type(p.type);
         names.push_back(pt ? (pt->IsInterpreted() ? std::string(kInstanceTypeName) : pt->FullName())
                            : std::string());
+        types.push_back(p.byRef ? nullptr : pt);
     }
     std::vector<IMethodPtr> candidates;
     for (const IType* t = owner.get(); t; t = t->BaseType().get()) {
@@ -682,19 +684,33 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
         if (!candidates.empty() || ctor) break;
     }
     if (candidates.empty()) return nullptr;
-    if (candidates.size() == 1) return candidates[0];
+    // A host parameter that soundly takes an argument of another type: System.Object, or a
+    // host base or interface of it, for arguments held as objects (a number, or an interpreted
+    // struct, would need a box the call does not make).
+    auto widens = [&](size_t i, const std::string& have) {
+        const ITypePtr& at = types[i];
+        if (!at || ArgClassOf(false, at.get()) != ArgClass::Obj) return false;
+        if (at->IsInterpreted() && at->IsValueType()) return false;  // would need a copy
+        if (have == "System.Object") return true;
+        ITypePtr ht = domain_.GetType(have);
+        return ht && !ht->IsInterpreted() && at->CanAssignTo(*ht);
+    };
     IMethodPtr best;
     int bestScore = -1;
+    bool bestExact = false;
     // Conversion operators differ by their result alone.
     std::string wantReturn = Pattern(sig.returnType);
     for (const auto& m : candidates) {
         int score = m->ReturnTypeName() == wantReturn ? 1 : 0;
         bool fail = false;
-        for (size_t i = 0; i < names.size(); ++i) {
+        bool exact = true;
+        for (size_t i = 0; i < names.size() && !fail; ++i) {
             const std::string& want = names[i];
             const std::string& have = m->Parameters()[i].typeName;
-            if (!patterns[i].empty() && patterns[i].find("!!") != std::string::npos &&
-                have.find("!!") != std::string::npos) {
+            if (m->Parameters()[i].byRef != sig.parameters[i].byRef) {
+                fail = true;
+            } else if (!patterns[i].empty() && patterns[i].find("!!") != std::string::npos &&
+                       have.find("!!") != std::string::npos) {
                 // Both name the method's own parameters: the shapes must agree.
                 if (patterns[i] == have) {
                     score += 2;
@@ -705,16 +721,20 @@ IMethodPtr Resolver::FindMethod(const ITypePtr& owner, const std::string& name,
                 score += want.empty() ? 0 : 2;
             } else if (have.size() <= 2 || have.find('<') != std::string::npos || have == "T") {
                 score += 0;  // a generic parameter of the host method
+            } else if (widens(i, have)) {
+                exact = false;
             } else {
                 fail = true;
             }
         }
-        if (!fail && score > bestScore) {
+        if (fail) continue;
+        if ((exact && !bestExact) || (exact == bestExact && score > bestScore)) {
             bestScore = score;
             best = m;
+            bestExact = exact;
         }
     }
-    return best ? best : candidates[0];
+    return best;  // null: no overload takes these arguments, a member nobody bound
 }
 
 IMethodPtr Resolver::MethodToken(uint32_t token) {

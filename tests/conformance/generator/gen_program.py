@@ -14,16 +14,14 @@ import sys
 
 # Off by default: their constructs are still being built on other branches.
 FEATURES = {
-    "multidim": "arrays of rank 2 and 3",
     "float_unchecked_conv": "unchecked float-to-integer conversions out of range (left open by C#)",
-    "rethrow_after_try": "'throw;' in a catch block after a try statement nested in it",
     "culture_unicode": "culture-sensitive comparison of text beyond ASCII",
     "surrogate_text": "lone surrogate chars written out as text",
 }
 
 # Once switches, now always on: their constructs run as Mono runs them.
 ALWAYS = {"throw_in_finally", "generic_base", "flags_enum", "nullable_casts", "wrap_inner",
-          "decimal", "array_interfaces"}
+          "decimal", "array_interfaces", "rethrow_after_try", "multidim"}
 
 INTS = ["sbyte", "byte", "short", "ushort", "int", "uint", "long", "ulong", "char"]
 FLOATS = ["float", "double"]
@@ -607,8 +605,10 @@ class Gen:
         lines.append(f"W(\"{name} jag\", jag[2][1].ToString(), jag[1].Length.ToString());")
         if "multidim" in self.f:
             t = self.r.choice(["int", "double", "string", "long", "byte"])
-            lines.append(f"{t}[,] m = new {t}[2, 3]; m[1, 2] = {self.expr(scope, t, 1)};")
-            lines.append(f"W(\"{name} md\", m.Rank.ToString(), m.GetLength(1).ToString(), {self.fmt(t, 'm[1, 2]')});")
+            # The element's expression may overflow or divide by zero, as everywhere else.
+            self.guarded(lines, f"{name} md", [
+                f"{t}[,] m = new {t}[2, 3]; m[1, 2] = {self.expr(scope, t, 1)};",
+                f"W(\"{name} md\", m.Rank.ToString(), m.GetLength(1).ToString(), {self.fmt(t, 'm[1, 2]')});"])
             lines.append(f"int[,,] cube = new int[2, 2, 2]; cube[1, 0, 1] = 7; W(\"{name} cube\", cube[1, 0, 1].ToString(), cube.Length.ToString());")
         if "array_interfaces" in self.f:
             lines.append(f"string[] ss = {{ \"p\", \"q\" }}; object[] os = ss; "

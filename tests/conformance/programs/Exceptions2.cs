@@ -140,6 +140,29 @@ class Program {
         }
     }
 
+    // 'throw;' after a try statement that ran inside the catch block: the exception caught is
+    // still the one rethrown, whichever way the inner try was left.
+    static void RethrowAfterInnerTry(int shape) {
+        Exception first = new Exception("first " + shape);
+        try {
+            try { throw first; }
+            catch (Exception) {
+                if (shape == 0) { try { Console.WriteLine("inner try"); } catch (Exception) { Console.WriteLine("never"); } }
+                if (shape == 1) { try { Console.WriteLine("inner try"); } finally { Console.WriteLine("inner finally"); } }
+                if (shape == 2) { try { throw new Exception("second"); } catch (Exception e2) { Console.WriteLine("inner caught " + e2.Message); } }
+                if (shape == 3) {
+                    try { throw new Exception("second"); }
+                    catch (Exception) {
+                        try { Console.WriteLine("innermost try"); } finally { Console.WriteLine("innermost finally"); }
+                        try { throw; } catch (Exception e3) { Console.WriteLine("inner rethrew " + e3.Message); }
+                    }
+                }
+                if (shape == 4) { for (int i = 0; i < 2; i++) { try { if (i == 1) continue; Console.WriteLine("loop " + i); } finally { Console.WriteLine("loop finally " + i); } } }
+                throw;
+            }
+        } catch (Exception e) { Console.WriteLine("outer got " + e.Message + " same " + (e == first)); }
+    }
+
     static IEnumerable<int> Iter() {
         try { yield return 1; yield return 2; } finally { Console.WriteLine("iterator finally"); }
     }
@@ -156,6 +179,7 @@ class Program {
         Filters("abcd");
         Filters("xyz");
         CatchThenFinallyThrows();
+        for (int shape = 0; shape < 5; shape++) RethrowAfterInnerTry(shape);
         using (var a = new Log("a"))
         using (var b = new Log("b")) Console.WriteLine("body");
         try { using (new Log("c")) throw new Exception("u"); }

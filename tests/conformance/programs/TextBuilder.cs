@@ -1,5 +1,5 @@
-// StringBuilder: Append of every primitive type (each overload prints the value as its own type
-// does), editing in place, and the bounds its editors check.
+// StringBuilder: Append and Insert of every primitive type and decimal (each overload prints the
+// value as its own type does), editing in place, and the bounds its editors check.
 using System;
 using System.Text;
 
@@ -33,5 +33,17 @@ public static class Program {
         Try("index past", () => { var b = new StringBuilder("abc"); b[3] = 'X'; return b; });
         Try("format", () => new StringBuilder().AppendFormat("{0,5}|{1,-4}|{0:X}|{2:F2}", 255, "ab", 1.005));
         Try("line", () => new StringBuilder().AppendLine("one").Append("two"));
+        // Each value through the overload of its own type: one taken by another overload would
+        // append nothing or the wrong text.
+        var d = new StringBuilder();
+        d.Append(2.5m).Append('|').Append((object)1.25m).Append('|').Insert(0, 7.5m);
+        Console.WriteLine(d);
+        Try("append builder", () => new StringBuilder("x").Append(new StringBuilder("yz")));
+        Try("insert each", () => new StringBuilder("|").Insert(0, (sbyte)-1).Insert(0, (byte)2).Insert(0, (short)-3)
+            .Insert(0, (ushort)4).Insert(0, 5u).Insert(0, -6L).Insert(0, 7UL).Insert(0, 0.5f).Insert(0, -0.25)
+            .Insert(0, false).Insert(0, new[] { 'c', 'd' }).Insert(1, (object)9).Insert(0, -8.75m));
+        Try("insert repeated", () => new StringBuilder("ab").Insert(1, "xy", 3));
+        Try("insert none", () => new StringBuilder("ab").Insert(1, "xy", 0));
+        Try("insert negative", () => new StringBuilder("ab").Insert(1, "xy", -1));
     }
 }

@@ -27,6 +27,13 @@ namespace Probe {
             try {
                 Console.WriteLine(System.Runtime.GCSettings.IsServerGC);
             } catch (MissingMethodException e) { Console.WriteLine(e.Message); }
+            // An overload of a bound name and arity whose parameter types none bound takes: the
+            // call is missing, not run by another overload.
+            try {
+                int[] to = new int[2];
+                Array.Copy(new[] { 1, 2, 3 }, 1L, to, 0L, 2L);
+                Console.WriteLine("copied " + to[1]);
+            } catch (MissingMethodException e) { Console.WriteLine(e.Message); }
             Console.WriteLine("the rest runs");
         }
     }
