@@ -166,8 +166,10 @@ void BM_LargeListingMemory(benchmark::State& state) {
         download = static_cast<double>(gLive.load() - base) - kept;
         info->CancelUpdate();
         Await(run);
-        while (info.use_count() > 1) {
+        // Chains still ending their attempts let go of the update within a few frames.
+        for (int frame = 0; frame < 100000 && info.use_count() > 1; ++frame) {
             engine::Engine::Tick(0.001f);
+            Tarqo::AssetComponent::Update();
             std::this_thread::yield();
         }
     }
