@@ -42,29 +42,33 @@ std::string NowText() {
     return text;
 }
 
-// A GET through the engine's web request: the body text, or nullopt when the
-// read failed.
-task::Task<std::optional<std::string>> ReadText(std::string location) {
+// A GET through the engine's web request: the body text (shared, so that awaiting it copies no
+// text), or null when the read failed.
+task::Task<std::shared_ptr<const std::string>> ReadText(std::string location) {
     auto request = engine::WebRequest::Get(location);
     auto operation = request->SendWebRequest();
     task::CompletionSource<void> done;
     operation->completed(
         [done](engine::WebRequestAsyncOperation&) mutable { done.TrySetResult(); });
     co_await done.GetTask();
-    std::optional<std::string> text;
-    if (request->result() == engine::WebRequestResult::Success) text = request->text();
+    std::shared_ptr<const std::string> text;
+    if (request->result() == engine::WebRequestResult::Success)
+        text = std::make_shared<const std::string>(request->text());
     request->Dispose();
     co_return text;
 }
 
 // A local or shipped version file; unreadable, empty or malformed (a crash
-// mid-write) reads as no version at all.
-VersionLog LocalVersionLog(std::optional<std::string> text) {
-    if (text) {
-        if (auto log = ParseVersionLog(std::make_shared<const std::string>(std::move(*text)), 2))
-            return std::move(*log);
+// mid-write) reads as no version at all. Without `files` only the header is kept.
+VersionLog LocalVersionLog(std::shared_ptr<const std::string> text, bool files = true) {
+    std::optional<VersionLog> log;
+    if (text) log = ParseVersionLog(std::move(text), 2);
+    if (!log) log = ParseVersionLog(kInitVersionLog, 2);
+    if (!files) {
+        log->files = {};
+        log->text.reset();
     }
-    return *ParseVersionLog(kInitVersionLog, 2);
+    return std::move(*log);
 }
 
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -94,6 +98,7 @@ bool RecordVersions(UpdateBundleDataInfo& info, const std::string& package,
 void AddNeeds(UpdateBundleDataInfo& info, const std::string& package, const VersionLog& remote,
               const std::vector<uint32_t>& needed) {
     OrderedMap<std::string, int64_t> needs;
+    needs.reserve(needed.size());
     std::vector<uint32_t> crcs;
     crcs.reserve(needed.size());
     for (uint32_t i : needed) {
@@ -193,16 +198,16 @@ void AssetComponent::CreateUpdateLogFile(const std::string& filePath, const std:
     if (!runtime::ReplaceFile(filePath, text, &error)) throw std::runtime_error(error);
 }
 
-task::Task<std::optional<std::string>> AssetComponent::GetRemoteBundlePackageVersionLog(
+task::Task<std::shared_ptr<const std::string>> AssetComponent::GetRemoteBundlePackageVersionLog(
     std::string bundlePackageName) {
     std::string url =
         PathJoin(PathJoin(AssetComponentConfig::BundleServerUrl, bundlePackageName), kVersionFile);
     auto bytes = co_await DownloadBundleHelper::DownloadDataByUrl(url);
     if (!bytes) {
         AssetLogHelper::LogError(bundlePackageName + "获取更新索引列表失败");
-        co_return std::nullopt;
+        co_return nullptr;
     }
-    co_return std::string(bytes->begin(), bytes->end());
+    co_return std::make_shared<const std::string>(bytes->begin(), bytes->end());
 }
 
 task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundlePackageUpdate(
@@ -230,8 +235,7 @@ task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundle
             continue;
         }
         std::string why;
-        auto remote =
-            ParseVersionLog(std::make_shared<const std::string>(std::move(*remoteText)), 3, &why);
+        auto remote = ParseVersionLog(std::move(remoteText), 3, &why);
         if (!remote) {
             // An error page or a broken file gives no information, like no file at
             // all.
@@ -260,7 +264,7 @@ task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundle
         info->PackageCRCFile[package] = std::make_shared<CrcLogWriter>(crcLog);
 
         VersionLog local =
-            LocalVersionLog(co_await ReadText(BundleFileExistPath(package, kVersionFile)));
+            LocalVersionLog(co_await ReadText(BundleFileExistPath(package, kVersionFile)), false);
         if (deep) {
             co_await CalcNeedUpdateBundleFileCRC(info, package, std::move(*remote),
                                                  std::move(local));

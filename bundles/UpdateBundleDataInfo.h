@@ -48,6 +48,7 @@ public:
         return at == NameIndex::kNone ? nullptr : &items_[at].second;
     }
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
+    void reserve(std::size_t n) { items_.reserve(n); }
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     void clear() {

@@ -174,6 +174,7 @@ std::optional<VersionLog> ParseVersionLog(std::shared_ptr<const std::string> tex
         return std::nullopt;
     }
     if (header.size() >= 3) log.type = ParsePackageType(header[2]);
+    log.files.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
     NameIndex seen;
     auto nameOf = [&log](uint32_t i) { return log.files[i].file; };
     for (std::size_t number = 2; NextLine(rest, more, line); ++number) {
@@ -202,7 +203,6 @@ std::optional<VersionLog> ParseVersionLog(std::shared_ptr<const std::string> tex
             return std::nullopt;
         }
     }
-    log.files.shrink_to_fit();
     log.text = std::move(text);
     return log;
 }
