@@ -230,7 +230,8 @@ private:
     // when one cannot be written.
     static bool WriteUpdateLogFiles(const std::string& folder, const UpdateLogTexts& logs);
     static task::Task<void> DownLoadPackages(std::shared_ptr<UpdateBundleDataInfo> info);
-    static task::Task<std::optional<std::string>> GetRemoteBundlePackageVersionLog(
+    // Shared, so that awaiting it copies no text.
+    static task::Task<std::shared_ptr<const std::string>> GetRemoteBundlePackageVersionLog(
         std::string bundlePackageName);
     static task::Task<void> CalcNeedUpdateBundle(std::shared_ptr<UpdateBundleDataInfo> info,
                                                  std::string bundlePackageName, VersionLog remote,

@@ -13,6 +13,7 @@
 #include "bundles/AssetLogHelper.h"
 #include "bundles/DownLoadTask.h"
 #include "bundles/DownloadBundleHelper.h"
+#include "bundles/NameIndex.h"
 #include "bundles/NameValidator.h"
 #include "bundles/UrlEscape.h"
 #include "bundles/VerifyHelper.h"
@@ -41,28 +42,33 @@ std::string NowText() {
     return text;
 }
 
-// A GET through the engine's web request: the body text, or nullopt when the
-// read failed.
-task::Task<std::optional<std::string>> ReadText(std::string location) {
+// A GET through the engine's web request: the body text (shared, so that awaiting it copies no
+// text), or null when the read failed.
+task::Task<std::shared_ptr<const std::string>> ReadText(std::string location) {
     auto request = engine::WebRequest::Get(location);
     auto operation = request->SendWebRequest();
     task::CompletionSource<void> done;
     operation->completed(
         [done](engine::WebRequestAsyncOperation&) mutable { done.TrySetResult(); });
     co_await done.GetTask();
-    std::optional<std::string> text;
-    if (request->result() == engine::WebRequestResult::Success) text = request->text();
+    std::shared_ptr<const std::string> text;
+    if (request->result() == engine::WebRequestResult::Success)
+        text = std::make_shared<const std::string>(request->text());
     request->Dispose();
     co_return text;
 }
 
 // A local or shipped version file; unreadable, empty or malformed (a crash
-// mid-write) reads as no version at all.
-VersionLog LocalVersionLog(const std::optional<std::string>& text) {
-    if (text) {
-        if (auto log = ParseVersionLog(*text, 2)) return std::move(*log);
+// mid-write) reads as no version at all. Without `files` only the header is kept.
+VersionLog LocalVersionLog(std::shared_ptr<const std::string> text, bool files = true) {
+    std::optional<VersionLog> log;
+    if (text) log = ParseVersionLog(std::move(text), 2);
+    if (!log) log = ParseVersionLog(kInitVersionLog, 2);
+    if (!files) {
+        log->files = {};
+        log->text.reset();
     }
-    return *ParseVersionLog(kInitVersionLog, 2);
+    return std::move(*log);
 }
 
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -88,52 +94,42 @@ bool RecordVersions(UpdateBundleDataInfo& info, const std::string& package,
     return true;
 }
 
-void AddNeeds(UpdateBundleDataInfo& info, const std::string& package,
-              OrderedMap<std::string, int64_t> needs) {
-    for (const auto& [file, size] : needs) {
-        info.NeedUpdateSize += size;
+// The listed files that need a download, by position in the server's listing.
+void AddNeeds(UpdateBundleDataInfo& info, const std::string& package, const VersionLog& remote,
+              const std::vector<uint32_t>& needed) {
+    OrderedMap<std::string, int64_t> needs;
+    needs.reserve(needed.size());
+    std::vector<uint32_t> crcs;
+    crcs.reserve(needed.size());
+    for (uint32_t i : needed) {
+        const auto& entry = remote.files[i];
+        needs[std::string(entry.file)] = entry.size;
+        crcs.push_back(entry.crc);
+        info.NeedUpdateSize += entry.size;
         info.NeedDownLoadBundleCount += 1;
     }
     info.PackageNeedUpdateBundlesInfos[package] = std::move(needs);
+    info.PackageNeedUpdateBundlesCrcs[package] = std::move(crcs);
 }
 
 // The package file as the server lists it, read from the downloaded copy (if
 // any).
-std::string DownloadedPath(const std::string& package, const std::string& file) {
+std::string DownloadedPath(const std::string& package, std::string_view file) {
     return PathJoin(PathJoin(AssetComponentConfig::HotfixPath(), package), LocalBundleName(file));
 }
 
-// A download task per listed file, queued by package in the check's order.
+// The listed files by package in the check's order; a chain makes a file's task when it takes it.
 std::shared_ptr<DownLoadShared> QueueDownloads(const std::shared_ptr<UpdateBundleDataInfo>& info) {
     auto shared = std::make_shared<DownLoadShared>();
     for (const auto& [package, files] : info->PackageNeedUpdateBundlesInfos) {
-        auto& queue = shared->queues[package];
         const std::string folder = PathJoin(AssetComponentConfig::HotfixPath(), package);
         std::error_code ec;
         fs::create_directories(folder, ec);
         // Said with its own reason here, not later as a log file that cannot be found.
         if (ec) throw std::runtime_error("cannot make the folder " + folder + ": " + ec.message());
         runtime::RemoveLeftoverTemporaries(folder);
-        const std::unordered_map<std::string, uint32_t>* serverCrcs = nullptr;
-        if (auto it = info->PackageServerCRCDictionary.find(package);
-            it != info->PackageServerCRCDictionary.end()) {
-            serverCrcs = &it->second;
-        }
-        for (const auto& [file, size] : files) {
-            auto task = std::make_shared<DownLoadTask>();
-            task->UpdateBundleDataInfo = info;
-            task->PackageDownLoadTask = shared;
-            task->PackegName = package;
-            task->DownLoadPackagePath = folder;
-            task->FileName = file;
-            task->FileSize = size;
-            if (serverCrcs) {
-                auto crc = serverCrcs->find(file);
-                if (crc != serverCrcs->end()) task->FileCrc = crc->second;
-            }
-            queue.push_back(std::move(task));
-            shared->total += 1;
-        }
+        shared->queues.push_back({package, folder, 0});
+        shared->total += static_cast<int32_t>(files.size());
     }
     return shared;
 }
@@ -152,7 +148,7 @@ void StartDownloads(const std::shared_ptr<UpdateBundleDataInfo>& info,
     const int chains = std::max(1, AssetComponentConfig::MaxDownLoadCount);
     std::vector<std::shared_ptr<DownLoadTask>> heads;
     for (int i = 0; i < chains; ++i) {
-        auto next = shared->Next();
+        auto next = shared->Next(info);
         if (!next) break;
         heads.push_back(std::move(next));
     }
@@ -202,16 +198,16 @@ void AssetComponent::CreateUpdateLogFile(const std::string& filePath, const std:
     if (!runtime::ReplaceFile(filePath, text, &error)) throw std::runtime_error(error);
 }
 
-task::Task<std::optional<std::string>> AssetComponent::GetRemoteBundlePackageVersionLog(
+task::Task<std::shared_ptr<const std::string>> AssetComponent::GetRemoteBundlePackageVersionLog(
     std::string bundlePackageName) {
     std::string url =
         PathJoin(PathJoin(AssetComponentConfig::BundleServerUrl, bundlePackageName), kVersionFile);
     auto bytes = co_await DownloadBundleHelper::DownloadDataByUrl(url);
     if (!bytes) {
         AssetLogHelper::LogError(bundlePackageName + "获取更新索引列表失败");
-        co_return std::nullopt;
+        co_return nullptr;
     }
-    co_return std::string(bytes->begin(), bytes->end());
+    co_return std::make_shared<const std::string>(bytes->begin(), bytes->end());
 }
 
 task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundlePackageUpdate(
@@ -239,7 +235,7 @@ task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundle
             continue;
         }
         std::string why;
-        auto remote = ParseVersionLog(*remoteText, 3, &why);
+        auto remote = ParseVersionLog(std::move(remoteText), 3, &why);
         if (!remote) {
             // An error page or a broken file gives no information, like no file at
             // all.
@@ -258,20 +254,22 @@ task::Task<std::shared_ptr<UpdateBundleDataInfo>> AssetComponent::CheckAllBundle
         const std::string crcLog = PathJoin(folder, kCrcLogFile);
         std::string logText;
         if (ReadWholeFile(crcLog, logText)) {
-            for (auto& [file, crc] : ParseCrcLog(logText)) crcs[file] = crc;
+            ForEachCrcLogEntry(logText, [&crcs](std::string_view file, uint32_t crc) {
+                crcs.insert_or_assign(file, crc);
+            });
+            logText = std::string();
         } else {
             CreateUpdateLogFile(crcLog, nullptr);
         }
         info->PackageCRCFile[package] = std::make_shared<CrcLogWriter>(crcLog);
-        auto& serverCrcs = info->PackageServerCRCDictionary[package];
-        for (const auto& entry : remote->files) serverCrcs[entry.file] = entry.crc;
 
         VersionLog local =
-            LocalVersionLog(co_await ReadText(BundleFileExistPath(package, kVersionFile)));
+            LocalVersionLog(co_await ReadText(BundleFileExistPath(package, kVersionFile)), false);
         if (deep) {
-            co_await CalcNeedUpdateBundleFileCRC(info, package, *remote, local);
+            co_await CalcNeedUpdateBundleFileCRC(info, package, std::move(*remote),
+                                                 std::move(local));
         } else {
-            co_await CalcNeedUpdateBundle(info, package, *remote, local);
+            co_await CalcNeedUpdateBundle(info, package, std::move(*remote), std::move(local));
         }
     }
     // Any differing bundle file counts, whatever its size; so does a server version above the
@@ -298,27 +296,30 @@ task::Task<void> AssetComponent::CalcNeedUpdateBundle(std::shared_ptr<UpdateBund
     VersionLog shipped = LocalVersionLog(co_await ReadText(
         PathJoin(PathJoin(AssetComponentConfig::LocalBundlePath(), package), kVersionFile)));
     auto& crcs = info->PackageCRCDictionary[package];
-    std::unordered_map<std::string, uint32_t> shippedCrcs;
-    for (const auto& entry : shipped.files) {
-        crcs.emplace(entry.file, entry.crc);
-        shippedCrcs[entry.file] = entry.crc;
+    // The shipped listing is looked up in place, by position.
+    NameIndex shippedIndex;
+    auto shippedName = [&shipped](uint32_t i) { return shipped.files[i].file; };
+    for (uint32_t i = 0; i < shipped.files.size(); ++i) {
+        crcs.emplace(shipped.files[i].file, shipped.files[i].crc);
+        (void)shippedIndex.Insert(i, shippedName);
     }
-    OrderedMap<std::string, int64_t> needs;
-    for (const auto& entry : remote.files) {
-        auto known = crcs.find(entry.file);
+    std::vector<uint32_t> needed;
+    for (uint32_t i = 0; i < remote.files.size(); ++i) {
+        const auto& entry = remote.files[i];
+        const uint32_t* known = crcs.Find(entry.file);
         bool need = false;
-        if (known == crcs.end() || known->second != entry.crc) {
+        if (!known || *known != entry.crc) {
             need = true;
         } else {
-            auto inShipped = shippedCrcs.find(entry.file);
-            if (inShipped == shippedCrcs.end() || inShipped->second != entry.crc) {
+            const uint32_t inShipped = shippedIndex.Find(entry.file, shippedName);
+            if (inShipped == NameIndex::kNone || shipped.files[inShipped].crc != entry.crc) {
                 std::error_code ec;
                 need = !fs::exists(DownloadedPath(package, entry.file), ec);
             }
         }
-        if (need) needs[entry.file] = entry.size;
+        if (need) needed.push_back(i);
     }
-    AddNeeds(*info, package, std::move(needs));
+    AddNeeds(*info, package, remote, needed);
 }
 
 task::Task<void> AssetComponent::CalcNeedUpdateBundleFileCRC(
@@ -326,7 +327,6 @@ task::Task<void> AssetComponent::CalcNeedUpdateBundleFileCRC(
     VersionLog local) {
     const std::string& package = bundlePackageName;
     if (!RecordVersions(*info, package, remote, local)) co_return;
-    auto needs = std::make_shared<OrderedMap<std::string, int64_t>>();
     // Results land by position so the download order stays that of the version
     // file.
     std::vector<char> differs(remote.files.size(), 0);
@@ -338,10 +338,11 @@ task::Task<void> AssetComponent::CalcNeedUpdateBundleFileCRC(
         }
         co_await task::WhenAll(std::move(batch));
     }
-    for (std::size_t i = 0; i < remote.files.size(); ++i) {
-        if (differs[i]) (*needs)[remote.files[i].file] = remote.files[i].size;
+    std::vector<uint32_t> needed;
+    for (uint32_t i = 0; i < remote.files.size(); ++i) {
+        if (differs[i]) needed.push_back(i);
     }
-    AddNeeds(*info, package, std::move(*needs));
+    AddNeeds(*info, package, remote, needed);
 }
 
 task::Task<void> AssetComponent::CheckFileCRC(VersionEntry remoteVersionDataLine,

@@ -21,13 +21,24 @@ namespace Tarqo {
 
 namespace fs = std::filesystem;
 
-std::shared_ptr<DownLoadTask> DownLoadShared::Next() {
-    for (auto& [package, queue] : queues) {
-        if (!queue.empty()) {
-            auto next = std::move(queue.front());
-            queue.pop_front();
-            return next;
-        }
+std::shared_ptr<DownLoadTask> DownLoadShared::Next(
+    const std::shared_ptr<Tarqo::UpdateBundleDataInfo>& info) {
+    for (auto& queue : queues) {
+        const auto* files = info->PackageNeedUpdateBundlesInfos.Find(queue.package);
+        if (!files || queue.next >= files->size()) continue;
+        const std::size_t at = queue.next++;
+        const auto& [file, size] = *(files->begin() + static_cast<std::ptrdiff_t>(at));
+        auto task = std::make_shared<DownLoadTask>();
+        task->UpdateBundleDataInfo = info;
+        task->PackageDownLoadTask = shared_from_this();
+        task->PackegName = queue.package;
+        task->DownLoadPackagePath = queue.folder;
+        task->FileName = file;
+        task->FileSize = size;
+        auto crcs = info->PackageNeedUpdateBundlesCrcs.find(queue.package);
+        if (crcs != info->PackageNeedUpdateBundlesCrcs.end() && at < crcs->second.size())
+            task->FileCrc = crcs->second[at];
+        return task;
     }
     return nullptr;
 }
@@ -107,7 +118,7 @@ task::Task<bool> DownLoadTask::Write(std::shared_ptr<runtime::FileReplacement> f
 }
 
 void DownLoadTask::ChainOn() {
-    auto next = next_ ? std::move(next_) : PackageDownLoadTask->Next();
+    auto next = next_ ? std::move(next_) : PackageDownLoadTask->Next(UpdateBundleDataInfo);
     if (next) task::Forget(next->DownLoad());
 }
 
@@ -169,7 +180,7 @@ task::Task<void> DownLoadTask::DownLoad() {
         auto own = sent_ ? std::move(sent_)
                          : DownloadBundleHelper::Send(url, transfer.received(), Limit());
         // The chain's next file starts the moment this transfer ends.
-        next_ = PackageDownLoadTask->Next();
+        next_ = PackageDownLoadTask->Next(info);
         if (next_) {
             next_->counter_ = std::make_shared<std::atomic<uint64_t>>(0);
             next_->sent_ =

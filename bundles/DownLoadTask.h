@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -18,14 +17,20 @@ namespace Tarqo {
 
 class DownLoadTask;
 
-// What the chains of one download share: the queues by package, in package order, and the
-// completion signal.
-struct DownLoadShared {
-    OrderedMap<std::string, std::deque<std::shared_ptr<DownLoadTask>>> queues;
+// What the chains of one download share: per package, in package order, how far its files (in
+// the update's PackageNeedUpdateBundlesInfos) have been taken; and the completion signal. A
+// file's task is made when a chain takes it, so a listing of millions of files costs a cursor.
+struct DownLoadShared : std::enable_shared_from_this<DownLoadShared> {
+    struct Queue {
+        std::string package;
+        std::string folder;  // HotfixPath/package
+        std::size_t next = 0;
+    };
+    std::vector<Queue> queues;
     task::CompletionSource<void> done;
     int32_t total = 0;  // files queued
     // Takes the first waiting file of the first package that has one; null when none is left.
-    std::shared_ptr<DownLoadTask> Next();
+    std::shared_ptr<DownLoadTask> Next(const std::shared_ptr<Tarqo::UpdateBundleDataInfo>& info);
 };
 
 class DownLoadTask : public std::enable_shared_from_this<DownLoadTask> {

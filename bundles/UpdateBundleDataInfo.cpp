@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <numeric>
+#include <stdexcept>
 
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetLogHelper.h"
@@ -41,6 +42,27 @@ bool CrcLogWriter::WriteLine(std::string_view line) {
     out_.Append(line);
     out_.Append("\n");
     return true;
+}
+
+const uint32_t* CrcMap::Find(std::string_view file) const {
+    const uint32_t at = index_.Find(file, [this](uint32_t i) { return NameAt(i); });
+    return at == NameIndex::kNone ? nullptr : &entries_[at].crc;
+}
+
+void CrcMap::emplace(std::string_view file, uint32_t crc) {
+    if (!Find(file)) (*this)[file] = crc;
+}
+
+uint32_t& CrcMap::operator[](std::string_view file) {
+    auto nameOf = [this](uint32_t i) { return NameAt(i); };
+    const uint32_t found = index_.Find(file, nameOf);
+    if (found != NameIndex::kNone) return entries_[found].crc;
+    if (names_.size() + file.size() > UINT32_MAX) throw std::length_error("CRC map too large");
+    entries_.push_back(
+        {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(file.size()), 0});
+    names_.append(file);
+    index_.Insert(static_cast<uint32_t>(entries_.size() - 1), nameOf);
+    return entries_.back().crc;
 }
 
 UpdateBundleDataInfo::UpdateBundleDataInfo() = default;

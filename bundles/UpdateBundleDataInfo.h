@@ -20,34 +20,35 @@
 #include <utility>
 #include <vector>
 
+#include "bundles/NameIndex.h"
 #include "bundles/VersionLogs.h"
 #include "platform/engine/event.h"
 #include "platform/runtime/durable_file.h"
 
 namespace Tarqo {
 
-// A map that enumerates in insertion order (packages and files are handled in the order the
-// caller and the version file give them).
+// A map by name that enumerates in insertion order (packages and files are handled in the order
+// the caller and the version file give them). The names are kept once, in the items.
 template <class K, class V>
 class OrderedMap {
 public:
     using value_type = std::pair<K, V>;
     V& operator[](const K& key) {
-        auto it = index_.find(key);
-        if (it != index_.end()) return items_[it->second].second;
-        index_.emplace(key, items_.size());
+        if (V* found = Find(key)) return *found;
         items_.emplace_back(key, V{});
+        index_.Insert(static_cast<uint32_t>(items_.size() - 1), NameOf());
         return items_.back().second;
     }
-    const V* Find(const K& key) const {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &items_[it->second].second;
+    const V* Find(std::string_view key) const {
+        const uint32_t at = index_.Find(key, NameOf());
+        return at == NameIndex::kNone ? nullptr : &items_[at].second;
     }
-    V* Find(const K& key) {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &items_[it->second].second;
+    V* Find(std::string_view key) {
+        const uint32_t at = index_.Find(key, NameOf());
+        return at == NameIndex::kNone ? nullptr : &items_[at].second;
     }
-    bool Contains(const K& key) const { return index_.count(key) != 0; }
+    bool Contains(std::string_view key) const { return Find(key) != nullptr; }
+    void reserve(std::size_t n) { items_.reserve(n); }
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     void clear() {
@@ -60,8 +61,38 @@ public:
     auto end() const { return items_.end(); }
 
 private:
+    auto NameOf() const {
+        return [this](uint32_t i) -> std::string_view { return items_[i].first; };
+    }
+
     std::vector<value_type> items_;
-    std::map<K, std::size_t> index_;
+    NameIndex index_;
+};
+
+// File name -> CRC of one package: the names in one buffer, an entry of 12 bytes each and a
+// position index, so that a CRC log of millions of lines stays near its own size.
+class CrcMap {
+public:
+    // The CRC of the file, or null.
+    const uint32_t* Find(std::string_view file) const;
+    // Adds the file unless it is there; an existing entry keeps its value.
+    void emplace(std::string_view file, uint32_t crc);
+    void insert_or_assign(std::string_view file, uint32_t crc) { (*this)[file] = crc; }
+    // The file's CRC, added as 0 when missing.
+    uint32_t& operator[](std::string_view file);
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    struct Entry {
+        uint32_t offset, length, crc;
+    };
+    std::string_view NameAt(uint32_t i) const {
+        return std::string_view(names_).substr(entries_[i].offset, entries_[i].length);
+    }
+    std::string names_;
+    std::vector<Entry> entries_;
+    NameIndex index_;
 };
 
 // A package's "CRCLog.txt" opened for appending; lines are flushed only when asked.
@@ -96,10 +127,11 @@ public:
     std::map<std::string, std::array<int32_t, 2>> PackageToVersion;
     std::map<std::string, PackageType> PackageToType;
     std::string UpdateTime;
-    std::map<std::string, std::unordered_map<std::string, uint32_t>> PackageCRCDictionary;
+    std::map<std::string, CrcMap> PackageCRCDictionary;
     std::map<std::string, std::shared_ptr<CrcLogWriter>> PackageCRCFile;
-    // The server's CRC of every listed file, per package: what each download is checked against.
-    std::map<std::string, std::unordered_map<std::string, uint32_t>> PackageServerCRCDictionary;
+    // The server's CRC of every file to download, per package, in the order of the package's
+    // files in PackageNeedUpdateBundlesInfos: what each download is checked against.
+    std::map<std::string, std::vector<uint32_t>> PackageNeedUpdateBundlesCrcs;
     int64_t FinishUpdateSize = 0;
     bool FinishUpdate = false;
     int32_t NeedDownLoadBundleCount = 0;

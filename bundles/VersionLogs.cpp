@@ -1,5 +1,6 @@
 #include "bundles/VersionLogs.h"
 
+#include "bundles/NameIndex.h"
 #include "bundles/NameValidator.h"
 #include "platform/runtime/durable_file.h"
 
@@ -8,7 +9,6 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
-#include <unordered_set>
 
 namespace Tarqo {
 
@@ -125,9 +125,45 @@ std::string LocalBundleName(std::string_view file) {
 
 std::optional<VersionLog> ParseVersionLog(std::string_view text, int headerFields,
                                           std::string* error) {
-    auto lines = SplitFields(text, '\n');
+    return ParseVersionLog(std::make_shared<const std::string>(text), headerFields, error);
+}
+
+namespace {
+
+// The next line of `rest` (without its line feed), taken off `rest`; false at the end.
+bool NextLine(std::string_view& rest, bool& more, std::string_view& line) {
+    if (!more) return false;
+    const std::size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    more = end != std::string_view::npos;
+    rest = more ? rest.substr(end + 1) : std::string_view();
+    return true;
+}
+
+// The first three "|" fields of a line; false when it has fewer.
+bool FirstThreeFields(std::string_view line, std::string_view (&fields)[3], std::size_t* count) {
+    std::size_t n = 0;
+    for (;;) {
+        const std::size_t end = line.find('|');
+        if (n < 3) fields[n] = line.substr(0, end);
+        ++n;
+        if (end == std::string_view::npos) break;
+        line.remove_prefix(end + 1);
+    }
+    if (count) *count = n;
+    return n >= 3;
+}
+
+}  // namespace
+
+std::optional<VersionLog> ParseVersionLog(std::shared_ptr<const std::string> text, int headerFields,
+                                          std::string* error) {
     VersionLog log;
-    auto header = SplitFields(lines.front(), '|');
+    std::string_view rest(*text);
+    bool more = true;
+    std::string_view line;
+    (void)NextLine(rest, more, line);
+    auto header = SplitFields(line, '|');
     if (static_cast<int>(header.size()) < headerFields || header.size() < 2) {
         SetError(error, "version header has too few fields");
         return std::nullopt;
@@ -138,44 +174,59 @@ std::optional<VersionLog> ParseVersionLog(std::string_view text, int headerField
         return std::nullopt;
     }
     if (header.size() >= 3) log.type = ParsePackageType(header[2]);
-    std::unordered_set<std::string_view> seen;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (IsBlank(lines[i])) continue;
-        auto fields = SplitFields(lines[i], '|');
+    log.files.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+    NameIndex seen;
+    auto nameOf = [&log](uint32_t i) { return log.files[i].file; };
+    for (std::size_t number = 2; NextLine(rest, more, line); ++number) {
+        if (IsBlank(line)) continue;
+        std::string_view fields[3];
         VersionEntry entry;
-        if (fields.size() < 3) {
-            SetError(error, "line " + std::to_string(i + 1) + " has too few fields");
+        if (!FirstThreeFields(line, fields, nullptr)) {
+            SetError(error, "line " + std::to_string(number) + " has too few fields");
             return std::nullopt;
         }
         if (!ParseInt64(fields[1], entry.size) || entry.size < 0 ||
             !ParseUInt32(fields[2], entry.crc)) {
-            SetError(error, "line " + std::to_string(i + 1) + " has a bad size or CRC");
+            SetError(error, "line " + std::to_string(number) + " has a bad size or CRC");
             return std::nullopt;
         }
         if (!IsBundleFileName(fields[0])) {
-            SetError(error, "line " + std::to_string(i + 1) +
+            SetError(error, "line " + std::to_string(number) +
                                 " names a file outside the package: " + std::string(fields[0]));
             return std::nullopt;
         }
-        if (!seen.insert(fields[0]).second) {
+        entry.file = fields[0];
+        log.files.push_back(entry);
+        const auto at = static_cast<uint32_t>(log.files.size() - 1);
+        if (seen.Insert(at, nameOf) != at) {
             SetError(error, "file listed twice: " + std::string(fields[0]));
             return std::nullopt;
         }
-        entry.file = std::string(fields[0]);
-        log.files.push_back(std::move(entry));
     }
+    log.text = std::move(text);
     return log;
+}
+
+void ForEachCrcLogEntry(std::string_view text,
+                        const std::function<void(std::string_view file, uint32_t crc)>& visit) {
+    bool more = true;
+    std::string_view line;
+    while (NextLine(text, more, line)) {
+        if (IsBlank(line)) continue;
+        std::string_view fields[3];
+        std::size_t count = 0;
+        uint32_t crc = 0;
+        if (!FirstThreeFields(line, fields, &count) || count != 3 || !ParseUInt32(fields[1], crc))
+            continue;
+        visit(fields[0], crc);
+    }
 }
 
 std::unordered_map<std::string, uint32_t> ParseCrcLog(std::string_view text) {
     std::unordered_map<std::string, uint32_t> out;
-    for (auto line : SplitFields(text, '\n')) {
-        if (IsBlank(line)) continue;
-        auto fields = SplitFields(line, '|');
-        uint32_t crc = 0;
-        if (fields.size() != 3 || !ParseUInt32(fields[1], crc)) continue;
-        out[std::string(fields[0])] = crc;
-    }
+    ForEachCrcLogEntry(text, [&out](std::string_view file, uint32_t crc) {
+        out.insert_or_assign(std::string(file), crc);
+    });
     return out;
 }
 

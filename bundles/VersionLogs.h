@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,15 +21,18 @@ namespace Tarqo {
 enum class BundlePackageType : int { Normal = 0, Encrypt = 1, Origin = 2 };
 
 struct VersionEntry {
-    std::string file;  // as listed, "\" between subfolders
+    std::string_view file;  // as listed, "\" between subfolders; a view into VersionLog::text
     int64_t size = 0;
     uint32_t crc = 0;
 };
 
+// A parsed version file. The names are not copied: the entries view the text, which the log (and
+// every copy of it) keeps alive.
 struct VersionLog {
     std::string time;
     int32_t version = 0;
     BundlePackageType type = BundlePackageType::Normal;
+    std::shared_ptr<const std::string> text;
     std::vector<VersionEntry> files;  // in file order
 };
 
@@ -40,10 +45,17 @@ inline constexpr std::string_view kInitVersionLog = "INIT|0";
 // is not a safe bundle name (IsBundleFileName) all give nullopt, with the reason in `error`.
 [[nodiscard]] std::optional<VersionLog> ParseVersionLog(std::string_view text, int headerFields,
                                                         std::string* error = nullptr);
+// The same, keeping the given text instead of a copy of it.
+[[nodiscard]] std::optional<VersionLog> ParseVersionLog(std::shared_ptr<const std::string> text,
+                                                        int headerFields,
+                                                        std::string* error = nullptr);
 
 // Entries of a CRC log by its reading rules: lines of exactly three fields whose second field is
 // an unsigned 32-bit number; other lines are ignored; a later line replaces an earlier one.
 std::unordered_map<std::string, uint32_t> ParseCrcLog(std::string_view text);
+// The same entries one by one, in file order (a later one replaces an earlier one of its name).
+void ForEachCrcLogEntry(std::string_view text,
+                        const std::function<void(std::string_view file, uint32_t crc)>& visit);
 
 // "origin" exactly gives Origin; a boolean text gives Encrypt (true) or Normal (false); anything
 // else Normal.

@@ -149,6 +149,26 @@ TEST_F(UpdateBundleDataInfoTest, CrcRecordsAppendAndFlushOneLinePerFile) {
     EXPECT_TRUE(log->Contains("AssetLoadMode != Build 不涉及更新"));
 }
 
+// The CRC map of a package: a name added once keeps its first CRC unless assigned, across the
+// growth of a large map.
+TEST(UpdateCrcMap, FirstAddKeepsAssignReplacesAtAnySize) {
+    CrcMap crcs;
+    constexpr uint32_t kFiles = 5000;
+    auto name = [](uint32_t i) { return "dir\\file " + std::to_string(i); };
+    for (uint32_t i = 0; i < kFiles; ++i) crcs.emplace(name(i), i);
+    for (uint32_t i = 0; i < kFiles; ++i) crcs.emplace(name(i), i + 1);  // kept
+    for (uint32_t i = 0; i < kFiles; i += 2) crcs.insert_or_assign(name(i), 7);
+    EXPECT_EQ(crcs.size(), kFiles);
+    for (uint32_t i = 0; i < kFiles; ++i) {
+        const uint32_t* crc = crcs.Find(name(i));
+        ASSERT_TRUE(crc) << i;
+        EXPECT_EQ(*crc, i % 2 ? i : 7) << i;
+    }
+    EXPECT_FALSE(crcs.Find("dir\\file"));
+    EXPECT_EQ(crcs["new"], 0u);
+    EXPECT_EQ(crcs.size(), kFiles + 1);
+}
+
 TEST_F(UpdateBundleDataInfoTest, VersionsOnlyInBuildMode) {
     UpdateBundleDataInfo info;
     info.PackageToVersion["Main"] = {4, 3};

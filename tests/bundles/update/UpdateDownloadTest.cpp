@@ -770,5 +770,104 @@ TEST_F(UpdateDownload, BodiesUpToTheLimitAreWrittenAtOnceLargerOnesInTheBackgrou
     }
 }
 
+// A listing of many files, long names in subfolders, with every way the fast check decides a
+// file: each one the decision names is fetched exactly once and logged with the server's CRC,
+// nothing else is fetched, and both kinds of check find nothing left afterwards.
+TEST_F(UpdateFixture, LargeListingLosesNoFile) {
+    engine::ScopedLogCapture log;
+    enum Kind {
+        Unknown,
+        ShippedSame,
+        ShippedOld,
+        LoggedSame,
+        LoggedOnDisk,
+        LoggedMissing,
+        LoggedOld
+    };
+    struct Case {
+        Kind kind;
+        bool shipped, shippedSame, logged, loggedSame, onDisk, fetched;
+    };
+    const Case kCases[] = {
+        {Unknown, false, false, false, false, false, true},
+        {ShippedSame, true, true, false, false, false, false},
+        {ShippedOld, true, false, false, false, false, true},
+        {LoggedSame, true, true, true, true, false, false},
+        {LoggedOnDisk, true, false, true, true, true, false},
+        {LoggedMissing, true, false, true, true, false, true},
+        {LoggedOld, true, true, true, false, false, true},
+    };
+    constexpr int kFiles = 7 * 80;
+    auto crcOf = [](const std::string& text) {
+        return VerifyHelper::GetCRC32(std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    std::string served = "t2|2|false\n", shipped = "t1|1|false\n", logged;
+    std::vector<std::string> expected;
+    int64_t expectedSize = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const Case& c = kCases[i % 7];
+        const std::string name = "set" + std::to_string(i % 5) + "\\a rather long bundle name " +
+                                 std::to_string(i) + ".bundle";
+        const std::string local = LocalBundleName(name);
+        const std::string now = "now " + std::to_string(i), old = "old " + std::to_string(i);
+        WriteText(ServerFile(local), now);
+        served += name + "|" + std::to_string(now.size()) + "|" + std::to_string(crcOf(now)) + "\n";
+        if (c.shipped) {
+            const std::string& body = c.shippedSame ? now : old;
+            WriteText(root_ / "shipped" / "Main" / local, body);
+            shipped +=
+                name + "|" + std::to_string(body.size()) + "|" + std::to_string(crcOf(body)) + "\n";
+        }
+        if (c.logged) {
+            logged +=
+                name + "|" + std::to_string(c.loggedSame ? crcOf(now) : crcOf("gone")) + "|t\n";
+        }
+        if (c.onDisk) WriteText(LocalFile(local), now);
+        if (c.fetched) {
+            expected.push_back(name);
+            expectedSize += static_cast<int64_t>(now.size());
+        }
+    }
+    WriteText(ServerFile("VersionLogs.txt"), served);
+    for (const char* m : {"FileLogs.txt", "DependLogs.txt", "GroupLogs.txt"})
+        WriteText(ServerFile(m), "m");
+    WriteText(root_ / "shipped" / "Main" / "VersionLogs.txt", shipped);
+    WriteText(LocalFile("CRCLog.txt"), logged);
+
+    auto info = Check(false);
+    ASSERT_TRUE(info->NeedUpdate);
+    EXPECT_EQ(Scheduled(*info), expected);  // in listing order
+    EXPECT_EQ(info->NeedDownLoadBundleCount, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(info->NeedUpdateSize, expectedSize);
+
+    server_->ResetRecords();
+    auto outcome = Download(info);
+    ASSERT_EQ(outcome.finished, 1);
+    EXPECT_EQ(outcome.cancelled, 0);
+    std::map<std::string, int> requests;
+    for (const auto& r : server_->Served()) ++requests[r.target];
+    auto crcLog = ParseCrcLog(ReadText(LocalFile("CRCLog.txt")));
+    for (int i = 0; i < kFiles; ++i) {
+        const Case& c = kCases[i % 7];
+        const std::string local = "set" + std::to_string(i % 5) + "/a rather long bundle name " +
+                                  std::to_string(i) + ".bundle";
+        const std::string target = "/Main/set" + std::to_string(i % 5) +
+                                   "/a+rather+long+bundle+name+" + std::to_string(i) + ".bundle";
+        const std::string now = "now " + std::to_string(i);
+        EXPECT_EQ(requests[target], c.fetched ? 1 : 0) << local << " kind " << c.kind;
+        if (c.fetched) {
+            EXPECT_EQ(ReadText(LocalFile(local)), now) << local;
+            std::string name = local;
+            std::replace(name.begin(), name.end(), '/', '\\');
+            EXPECT_EQ(crcLog[name], crcOf(now)) << local;
+        }
+    }
+    for (bool deep : {false, true}) {
+        auto again = Check(deep);
+        EXPECT_FALSE(again->NeedUpdate) << deep;
+        EXPECT_TRUE(Scheduled(*again).empty()) << deep;
+    }
+}
+
 }  // namespace
 }  // namespace Tarqo::testing

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "bundles/DeleteHelper.h"
 #include "bundles/UrlEscape.h"
@@ -105,6 +106,31 @@ TEST(UpdateVersionLog, Numbers) {
     EXPECT_FALSE(ParseUInt32("", u));
     EXPECT_TRUE(ParseUInt32("7\r", u));
     EXPECT_EQ(u, 7u);
+}
+
+// Names are kept as views of the parsed text: every one of a long listing survives the parse
+// (and a copy of the log outliving the original), and a name listed again far down is found.
+TEST(UpdateVersionLog, LongListingKeepsEveryNameAndFindsLateDuplicates) {
+    constexpr int kFiles = 20000;
+    auto name = [](int i) { return "folder\\bundle number " + std::to_string(i) + ".bundle"; };
+    std::string text = "t|3|false\n";
+    for (int i = 0; i < kFiles; ++i)
+        text += name(i) + "|" + std::to_string(i) + "|" + std::to_string(4294967295u - i) + "\n";
+    std::optional<VersionLog> copy;
+    {
+        auto log = ParseVersionLog(text, 3);
+        ASSERT_TRUE(log);
+        copy = *log;
+    }
+    ASSERT_EQ(copy->files.size(), static_cast<std::size_t>(kFiles));
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_EQ(copy->files[i].file, name(i));
+        ASSERT_EQ(copy->files[i].size, i);
+        ASSERT_EQ(copy->files[i].crc, 4294967295u - i);
+    }
+    std::string error;
+    EXPECT_FALSE(ParseVersionLog(text + name(7) + "|1|1\n", 3, &error));
+    EXPECT_EQ(error, "file listed twice: " + name(7));
 }
 
 TEST(UpdateCrcLog, LastLineWinsAndBadLinesAreIgnored) {

@@ -150,7 +150,8 @@ TEST_F(UpdateSoak, RandomFaultsAndCancelsNeverLeaveAWrongCopy) {
     auto logged = ParseCrcLog(ReadText(LocalFile("CRCLog.txt")));
     auto served = ParseVersionLog(ReadText(ServerFile("VersionLogs.txt")), 3);
     ASSERT_TRUE(served);
-    for (const auto& entry : served->files) EXPECT_EQ(logged[entry.file], entry.crc) << entry.file;
+    for (const auto& entry : served->files)
+        EXPECT_EQ(logged[std::string(entry.file)], entry.crc) << entry.file;
     ExpectNothingOutside(allowed, "after the clean round");
     EXPECT_FALSE(Check(true)->NeedUpdate);
 }

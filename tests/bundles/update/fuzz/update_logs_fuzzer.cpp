@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& e : log->files) {
             Check(Tarqo::IsBundleFileName(e.file));
             Check(e.size >= 0);
-            Check(names.insert(e.file).second);
-            again += "\n" + e.file + "|" + std::to_string(e.size) + "|" + std::to_string(e.crc);
+            Check(names.emplace(e.file).second);
+            again += "\n" + std::string(e.file) + "|" + std::to_string(e.size) + "|" +
+                     std::to_string(e.crc);
         }
         if (log->time.find_first_of("|\n") == std::string::npos) {
             auto reread = Tarqo::ParseVersionLog(again, 3);
