@@ -43,7 +43,8 @@ public:
     static std::shared_ptr<task::QueueSynchronizationContext> mainThreadContext();
     static bool IsMainThread();
 
-    // Installs a real-time clock; realTimeSinceStart restarts from 0. Null: the steady clock.
+    // Installs the process's real-time clock (timers and delays read it too); realTimeSinceStart
+    // restarts from 0. Null: the steady clock. Reset puts the steady clock back.
     static void SetClock(std::shared_ptr<Clock> clock);
 
     // Application events: OnApplicationPause / OnApplicationFocus to every enabled behaviour of

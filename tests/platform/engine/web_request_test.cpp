@@ -85,9 +85,10 @@ protected:
     static void RunUntilCompleted(const std::shared_ptr<WebRequestAsyncOperation>& op,
                                   bool& raised) {
         op->completed([&raised](WebRequestAsyncOperation&) { raised = true; });
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!raised && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
+        // Completions are posted to the main thread; the deadline only bounds a failure.
+        auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!raised && Engine::mainThreadContext()->WaitForPosted(
+                              deadline - std::chrono::steady_clock::now())) {
             Engine::Tick(0.016f);
         }
         ASSERT_TRUE(raised);
@@ -172,9 +173,9 @@ TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
         onMain = Engine::IsMainThread();
         EXPECT_TRUE(o.isDone());
     });
-    while (!op->isDone()) std::this_thread::sleep_for(1ms);
-    // Done on the worker; the event waits for the frame.
-    std::this_thread::sleep_for(20ms);
+    // Done on the worker, which has posted the event; the event waits for the frame.
+    ASSERT_TRUE(Engine::mainThreadContext()->WaitForPosted(60s));
+    EXPECT_TRUE(op->isDone());
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(r->result(), WebRequestResult::Success);
     Engine::Tick(0.016f);
