@@ -316,6 +316,9 @@ Decimal operator%(const Decimal& a, const Decimal& b) {
     if (b.IsZero()) Throw("System.DivideByZeroException", "Attempted to divide by zero.");
     Big ca, cb;
     int scale = DecimalAccess::Align(a, b, ca, cb);
+    // A dividend smaller than the divisor is the remainder as it stands, its own scale kept
+    // (1m % 10.00m is 1, not 1.00), as the runtime gives it.
+    if (Big::Compare(ca, cb) < 0) return a;
     Big q, r;
     Big::DivMod(ca, cb, q, r);
     // |r| < min(|a|, |b|) at the common scale, and one of them is its own coefficient: it fits.

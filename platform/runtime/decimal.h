@@ -49,7 +49,8 @@ public:
     friend Decimal operator-(const Decimal& a, const Decimal& b);
     friend Decimal operator*(const Decimal& a, const Decimal& b);
     friend Decimal operator/(const Decimal& a, const Decimal& b);
-    // Remainder with the sign of the dividend and the larger of the two scales.
+    // Remainder with the sign of the dividend and the larger of the two scales; a dividend smaller
+    // than the divisor is returned as it is.
     friend Decimal operator%(const Decimal& a, const Decimal& b);
     Decimal operator-() const;
     Decimal& operator+=(const Decimal& b) { return *this = *this + b; }

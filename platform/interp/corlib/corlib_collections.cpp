@@ -398,6 +398,23 @@ auto ListMaker(const std::string& name, ValueKind kind) {
     return [name, kind]() { return std::make_shared<List>(name, kind); };
 }
 
+// The index of value in the sorted range, or the complement of where it would go.
+int32_t BinarySearch(const std::vector<Value>& items, size_t start, size_t count,
+                     const Value& value, const Ordering& compare) {
+    int64_t lo = static_cast<int64_t>(start), hi = static_cast<int64_t>(start + count) - 1;
+    while (lo <= hi) {
+        int64_t mid = lo + ((hi - lo) >> 1);
+        int order = compare(items[static_cast<size_t>(mid)], value);
+        if (order == 0) return static_cast<int32_t>(mid);
+        if (order < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return static_cast<int32_t>(~lo);
+}
+
 // List`1's constructors, Count, Capacity and indexer.
 void DeclareListStorage(TypeDecl& d, const std::string& name, ValueKind kind) {
     auto make = ListMaker(name, kind);
@@ -426,6 +443,13 @@ void DeclareListStorage(TypeDecl& d, const std::string& name, ValueKind kind) {
                     if (c.I32(0) < l->Count())
                         ThrowArgOutOfRange("value", "capacity was less than the current size.");
                     l->items.reserve(static_cast<size_t>(c.I32(0)));
+                    return {};
+                })
+        .Method("TrimExcess", {}, "System.Void",
+                [list](Call& c) -> Ret {
+                    // As the runtime does: only when a tenth or more is unused.
+                    auto l = list(c);
+                    if (l->items.size() < l->items.capacity() * 9 / 10) l->items.shrink_to_fit();
                     return {};
                 })
         .Method("get_Item", {"System.Int32"}, "!0",
@@ -466,6 +490,19 @@ void DeclareListEditing(TypeDecl& d, ValueKind kind) {
                     if (i < 0 || static_cast<size_t>(i) > l->items.size())
                         ThrowArgOutOfRange("index", "Index must be within the bounds of the List.");
                     l->items.insert(l->items.begin() + i, c.Val(1));
+                    l->Changed();
+                    return {};
+                })
+        .Method("InsertRange", {"System.Int32", "System.Collections.Generic.IEnumerable`1<!0>"},
+                "System.Void",
+                [list, kind](Call& c) -> Ret {
+                    auto l = list(c);
+                    int32_t i = c.I32(0);
+                    // The items are read first: a list may insert itself.
+                    std::vector<Value> more = ValuesOf(c, 1, kind, "collection");
+                    if (i < 0 || static_cast<size_t>(i) > l->items.size())
+                        ThrowArgOutOfRange("index", "Index must be within the bounds of the List.");
+                    l->items.insert(l->items.begin() + i, more.begin(), more.end());
                     l->Changed();
                     return {};
                 })
@@ -550,6 +587,30 @@ void DeclareListOrder(TypeDecl& d, ValueKind kind) {
                     }
                     return -1;
                 })
+        .Method("BinarySearch", {"!0"}, "System.Int32",
+                [list, kind](Call& c) -> Ret {
+                    auto l = list(c);
+                    return BinarySearch(l->items, 0, l->items.size(), c.Val(0),
+                                        DefaultOrder(c.Domain(), kind));
+                })
+        .Method("BinarySearch", {"!0", "System.Collections.Generic.IComparer`1<!0>"},
+                "System.Int32",
+                [list, kind](Call& c) -> Ret {
+                    auto l = list(c);
+                    return BinarySearch(l->items, 0, l->items.size(), c.Val(0),
+                                        ComparerOrder(c.Domain(), c.Arg(1), kind));
+                })
+        .Method(
+            "BinarySearch",
+            {"System.Int32", "System.Int32", "!0", "System.Collections.Generic.IComparer`1<!0>"},
+            "System.Int32",
+            [list, kind](Call& c) -> Ret {
+                auto l = list(c);
+                CheckRangeArgs(c.I32(0), c.I32(1), l->items.size());
+                return BinarySearch(l->items, static_cast<size_t>(c.I32(0)),
+                                    static_cast<size_t>(c.I32(1)), c.Val(2),
+                                    ComparerOrder(c.Domain(), c.Arg(3), kind));
+            })
         .Method("Sort", {}, "System.Void",
                 [list, kind](Call& c) -> Ret {
                     auto l = list(c);
@@ -654,6 +715,24 @@ void DeclareListQueries(TypeDecl& d, const std::string& name, const std::string&
                     }
                     return true;
                 })
+        .Generic("ConvertAll", 1, {"System.Converter`2<!0,!!0>"},
+                 "System.Collections.Generic.List`1<!!0>",
+                 [list, kind](Call& c) -> Ret {
+                     auto l = list(c);
+                     Object conv = c.Arg(0);
+                     if (!conv) ThrowArgNull("converter");
+                     const auto& targs = c.Method().GenericArguments();
+                     if (targs.size() != 1) ThrowArgNull("converter");
+                     auto type = HostTypes::Construct("System.Collections.Generic.List`1", targs);
+                     ValueKind outKind = ValueKindOf(ArgNames(targs)[0]);
+                     auto r = std::make_shared<List>(type->FullName(), outKind);
+                     r->items.reserve(l->items.size());
+                     for (const auto& v : l->items) {
+                         r->items.push_back(
+                             ValueFromObject(InvokeDelegate(conv, {BoxValueOf(v, kind)}), outKind));
+                     }
+                     return r;
+                 })
         .Method("ForEach", {"System.Action`1<!0>"}, "System.Void", [list, kind](Call& c) -> Ret {
             auto l = list(c);
             Object action = c.Arg(0);
@@ -1130,6 +1209,51 @@ std::shared_ptr<HostType> SetType(const std::vector<ITypePtr>& args, const std::
                         if (e.used && !contains(*other, e.key)) return false;
                     }
                     return true;
+                })
+        .Method("IsSupersetOf", {"System.Collections.Generic.IEnumerable`1<!0>"}, "System.Boolean",
+                [set, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (!contains(*s, v)) return false;
+                    }
+                    return true;
+                })
+        .Method("SetEquals", {"System.Collections.Generic.IEnumerable`1<!0>"}, "System.Boolean",
+                [set, make, add, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    auto other = make();
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (!contains(*s, v)) return false;
+                        add(*other, v);
+                    }
+                    return other->Count() == s->Count();
+                })
+        .Method("Overlaps", {"System.Collections.Generic.IEnumerable`1<!0>"}, "System.Boolean",
+                [set, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (contains(*s, v)) return true;
+                    }
+                    return false;
+                })
+        .Method("SymmetricExceptWith", {"System.Collections.Generic.IEnumerable`1<!0>"},
+                "System.Void",
+                [set, make, add, contains, k](Call& c) -> Ret {
+                    auto s = set(c);
+                    // Duplicates in other count once.
+                    auto other = make();
+                    std::vector<Value> order;
+                    for (const auto& v : ValuesOf(c, 0, k, "other")) {
+                        if (add(*other, v)) order.push_back(v);
+                    }
+                    for (const auto& v : order) {
+                        if (contains(*s, v)) {
+                            s->Erase(v);
+                        } else {
+                            add(*s, v);
+                        }
+                    }
+                    return {};
                 })
         .Method("GetEnumerator", {}, "System.Collections.Generic.HashSet`1/Enumerator<!0>",
                 [](Call& c) -> Ret {

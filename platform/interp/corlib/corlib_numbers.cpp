@@ -97,7 +97,7 @@ struct Digits {
 
 void RoundSignificant(Digits& d, int count);
 
-Digits DigitsOf(ValueKind k, const Slot& s) {
+Digits DigitsOf(ValueKind k, const Slot& s, int wanted = 0) {
     Digits d;
     if (IsIntegerKind(k)) {
         IntValue v = IntOf(k, s);
@@ -111,7 +111,7 @@ Digits DigitsOf(ValueKind k, const Slot& s) {
     if (x == 0) return d;
     // The runtime formats from 15 (double) or 7 (float) significant digits, rounded half away
     // from zero on the exact value (printf would round a tie to even).
-    int precision = k == ValueKind::Single ? 7 : 15;
+    int precision = wanted > 0 ? wanted : k == ValueKind::Single ? 7 : 15;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.40e", std::fabs(x));
     std::string_view t(buf);
@@ -215,6 +215,34 @@ std::string Scientific(Digits d, int precision, char e, int minExponentDigits, b
     std::string ex = std::to_string(std::abs(exponent));
     if (static_cast<int>(ex.size()) < minExponentDigits)
         ex.insert(0, static_cast<size_t>(minExponentDigits) - ex.size(), '0');
+    return out + ex;
+}
+
+// The general format of digits already rounded: fixed notation while the exponent lies in
+// [-5, precision), else d.dddE+XX.
+std::string GeneralOf(Digits d, int precision, const CultureInfo& c) {
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    if (d.digits.empty()) return "0";
+    const std::string& ds = d.digits;
+    const int exponent = d.point - 1;
+    std::string out = d.negative ? c.negativeSign : "";
+    if (exponent > -5 && exponent < precision) {
+        if (d.point <= 0) {
+            out += "0" + c.numberDecimalSeparator + std::string(static_cast<size_t>(-d.point), '0') + ds;
+        } else if (ds.size() <= static_cast<size_t>(d.point)) {
+            out += ds + std::string(static_cast<size_t>(d.point) - ds.size(), '0');
+        } else {
+            out += ds.substr(0, static_cast<size_t>(d.point)) + c.numberDecimalSeparator +
+                   ds.substr(static_cast<size_t>(d.point));
+        }
+        return out;
+    }
+    out += ds.substr(0, 1);
+    if (ds.size() > 1) out += c.numberDecimalSeparator + ds.substr(1);
+    out += 'E';
+    out += exponent < 0 ? c.negativeSign : c.positiveSign;
+    std::string ex = std::to_string(std::abs(exponent));
+    if (ex.size() < 2) ex.insert(0, 2 - ex.size(), '0');
     return out + ex;
 }
 
@@ -469,6 +497,10 @@ std::string FormatNumber(ValueKind k, const Slot& s, std::string_view format,
         }
         case 'E':
         case 'e':
+            // Past the kept digits (15 for double, 7 for float) the runtime takes all it
+            // needs to round-trip (17, 9) instead of padding with zeros.
+            if (isFloat && precision >= (k == ValueKind::Single ? 7 : 15))
+                d = DigitsOf(k, s, k == ValueKind::Single ? 9 : 17);
             return Scientific(d, precision < 0 ? 6 : precision, spec, 3, true, c);
         case 'G':
         case 'g': {
@@ -476,7 +508,18 @@ std::string FormatNumber(ValueKind k, const Slot& s, std::string_view format,
                 (precision <= 0 || precision >= static_cast<int>(d.digits.size())))
                 return KindText(k, s, c);
             int p = precision > 0 ? precision : (k == ValueKind::Single ? 7 : 15);
-            std::string out = runtime::FormatGeneral(asDouble, p, c);
+            std::string out;
+            if (isFloat && p > (k == ValueKind::Single ? 7 : 15)) {
+                // Past the kept digits the runtime rounds the value's round-trip digits (9 for
+                // float, 17 for double) again to the precision; the notation still follows
+                // the precision asked for.
+                int most = k == ValueKind::Single ? 9 : 17;
+                Digits more = DigitsOf(k, s, most);
+                RoundSignificant(more, std::min(p, most));
+                out = GeneralOf(more, p, c);
+            } else {
+                out = runtime::FormatGeneral(asDouble, p, c);
+            }
             if (spec == 'g') {
                 for (char& ch : out) {
                     if (ch == 'E') ch = 'e';

@@ -182,13 +182,13 @@ void RegisterDelegates() {
         return t;
     };
     Publish(shape(NewType("System.Action", "System.MulticastDelegate"), {}, 0, false));
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 8; ++n) {
         std::string def = "System.Action`" + std::to_string(n);
         HostTypes::RegisterGeneric(def, n, [shape, n](const auto& args, const std::string& name) {
             return shape(NewType(name, "System.MulticastDelegate"), ArgNames(args), n, false);
         });
     }
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= 9; ++n) {
         std::string def = "System.Func`" + std::to_string(n);
         HostTypes::RegisterGeneric(def, n, [shape, n](const auto& args, const std::string& name) {
             return shape(NewType(name, "System.MulticastDelegate"), ArgNames(args), n - 1, true);

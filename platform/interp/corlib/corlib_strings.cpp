@@ -59,18 +59,6 @@ std::string MapCase(const std::string& s, bool upper) {
 }
 
 // StringComparison: CurrentCulture 0, ...IgnoreCase odd, Ordinal 4, OrdinalIgnoreCase 5.
-int CompareWith(const std::string& a, const std::string& b, int comparison) {
-    bool ignoreCase = comparison & 1;
-    if (comparison >= 4) {
-        const std::string& x = ignoreCase ? MapCase(a, true) : a;
-        const std::string& y = ignoreCase ? MapCase(b, true) : b;
-        if (ignoreCase) return Utf8ToUtf16(x).compare(Utf8ToUtf16(y)) < 0 ? -1 : x == y ? 0 : 1;
-        return Utf8ToUtf16(a).compare(Utf8ToUtf16(b));
-    }
-    if (ignoreCase) return CultureCompare(MapCase(a, false), MapCase(b, false));
-    return CultureCompare(a, b);
-}
-
 // The difference of the first units that differ, else of the lengths.
 int32_t OrdinalDifference(const std::string& a, const std::string& b) {
     std::u16string x = Utf8ToUtf16(a), y = Utf8ToUtf16(b);
@@ -81,14 +69,25 @@ int32_t OrdinalDifference(const std::string& a, const std::string& b) {
     return static_cast<int32_t>(x.size()) - static_cast<int32_t>(y.size());
 }
 
+int CompareWith(const std::string& a, const std::string& b, int comparison) {
+    bool ignoreCase = comparison & 1;
+    // Ordinal comparisons answer the difference of the units, as CompareOrdinal does.
+    if (comparison >= 4)
+        return ignoreCase ? OrdinalDifference(MapCase(a, true), MapCase(b, true))
+                          : OrdinalDifference(a, b);
+    if (ignoreCase) return CultureCompare(MapCase(a, false), MapCase(b, false));
+    return CultureCompare(a, b);
+}
+
 int Sign(int v) {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-// Compare with null ordered first.
+// Compare with null ordered first; culture comparisons answer -1, 0 or 1.
 int CompareNullable(const std::string* a, const std::string* b, int comparison) {
     if (!a || !b) return !a ? (!b ? 0 : -1) : 1;
-    return Sign(CompareWith(*a, *b, comparison));
+    int order = CompareWith(*a, *b, comparison);
+    return comparison >= 4 ? order : Sign(order);
 }
 
 // The chars of a char[] argument (empty for null).
@@ -517,6 +516,38 @@ void DeclareStringSearch(TypeDecl& d) {
                     }
                     return -1;
                 })
+        .Method("LastIndexOf", {"System.Char", "System.Int32"}, "System.Int32",
+                [me](Call& c) -> Ret {
+                    Units u(me(c));
+                    int32_t start = c.I32(1);
+                    if (u.size() == 0 && (start == -1 || start == 0)) return -1;
+                    if (start < 0 || static_cast<size_t>(start) >= u.size())
+                        ThrowArgOutOfRange("startIndex",
+                                           "Index was out of range. Must be non-negative and less "
+                                           "than the size of the collection.");
+                    for (size_t i = static_cast<size_t>(start) + 1; i-- > 0;) {
+                        if (u[i] == c.Char(0)) return static_cast<int32_t>(i);
+                    }
+                    return -1;
+                })
+        .Method("IndexOf", {"System.Char", "System.Int32", "System.Int32"}, "System.Int32",
+                [me](Call& c) -> Ret {
+                    Units u(me(c));
+                    int64_t start = c.I32(1), count = c.I32(2);
+                    if (start < 0 || start > static_cast<int64_t>(u.size()))
+                        ThrowArgOutOfRange("startIndex",
+                                           "Index was out of range. Must be non-negative and less "
+                                           "than the size of the collection.");
+                    if (count < 0 || start + count > static_cast<int64_t>(u.size()))
+                        ThrowArgOutOfRange("count",
+                                           "Count must be positive and count must refer "
+                                           "to a location within the string/array/"
+                                           "collection.");
+                    for (int64_t i = start; i < start + count; ++i) {
+                        if (u[static_cast<size_t>(i)] == c.Char(0)) return static_cast<int32_t>(i);
+                    }
+                    return -1;
+                })
         .Method("LastIndexOf", {"System.String"}, "System.Int32",
                 [me](Call& c) -> Ret { return LastIndexOfString(me(c), c.StrOrNull(0)); })
         .Method("Contains", {"System.String"}, "System.Boolean",
@@ -849,6 +880,11 @@ void DeclareBuilderAppends(TypeDecl& d) {
                 [](Call& c) -> Ret { return Appended(c, CharText(c.Char(0))); })
         .Method("Append", {"System.Char", "System.Int32"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, Repeat(c.Char(0), c.I32(1))); })
+        .Method("Append", {"System.Text.StringBuilder"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object other = c.Arg(0);
+                    return Appended(c, other ? ObjectText(other) : std::string());
+                })
         .Method("Append", {"System.Char[]"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, Utf16ToUtf8(CharsOf(c.Arg(0)))); })
         .Method("Append", {"System.Boolean"}, "System.Text.StringBuilder",
@@ -859,10 +895,51 @@ void DeclareBuilderAppends(TypeDecl& d) {
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Int64"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt64"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.SByte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Byte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Int16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Single"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
         .Method("Append", {"System.Double"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.SByte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Byte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.Int16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.UInt64"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
+        .Method("Append", {"System.String", "System.Int32", "System.Int32"},
+                "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    const std::string* s = c.StrOrNull(0);
+                    if (!s) {
+                        if (c.I32(1) == 0 && c.I32(2) == 0) return c.Self();
+                        ThrowArgNull("value");
+                    }
+                    Units u(*s);
+                    CheckRange(c.I32(1), c.I32(2), u.size());
+                    return Appended(
+                        c, u.Sub(static_cast<size_t>(c.I32(1)), static_cast<size_t>(c.I32(2))));
+                })
+        .Method("Append", {"System.Char[]", "System.Int32", "System.Int32"},
+                "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    std::u16string chars = CharsOf(c.Arg(0));
+                    CheckRange(c.I32(1), c.I32(2), chars.size());
+                    return Appended(c, Utf16ToUtf8(chars.substr(static_cast<size_t>(c.I32(1)),
+                                                                static_cast<size_t>(c.I32(2)))));
+                })
         .Method("AppendLine", {}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, "\n"); })
         .Method("AppendLine", {"System.String"}, "System.Text.StringBuilder",
@@ -904,11 +981,107 @@ void DeclareBuilderEdits(TypeDecl& d) {
                     b.text = Insert(b.text, c.I32(0), &ch);
                     return self;
                 })
+        .Method("Insert", {"System.Int32", "System.Char[]"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = Utf16ToUtf8(CharsOf(c.Arg(1)));
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
         .Method("Insert", {"System.Int32", "System.Object"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
                     Object self = c.Self();
                     auto& b = Builder(c);
                     std::string text = ObjectText(c.Arg(1));
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Boolean"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Int32"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Int64"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Single"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Double"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.UInt32"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.SByte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Byte"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.Int16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.UInt16"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
+                    b.text = Insert(b.text, c.I32(0), &text);
+                    return self;
+                })
+        .Method("Insert", {"System.Int32", "System.UInt64"}, "System.Text.StringBuilder",
+                [](Call& c) -> Ret {
+                    Object self = c.Self();
+                    auto& b = Builder(c);
+                    std::string text = ArgText(c, 1);
                     b.text = Insert(b.text, c.I32(0), &text);
                     return self;
                 })

@@ -843,6 +843,9 @@ private:
     void HostCall(CallSite& cs, const IMethodPtr& target, Value* args);
     void DomainCall(CallSite& cs, const IMethodPtr& target, Value* args);
     void RunCctor(TypeInfoX* ti);
+    // A multicast delegate's members called in order with the call's operands; false when one
+    // cannot take them as they are. The last result goes to args[0].
+    bool InvokeEach(const Delegate& dl, const CallSite& cs, Value* args);
     void Special(CallSite& cs, Value* args, Value*& sp);
     Value BoundField(const runtime::Object& owner, const Field& field, K k, const Value* store);
 
@@ -1265,6 +1268,52 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
     }
     for (Value* v = args; v < args + cs.argc; ++v) *v = Value{};
     sp = args;
+}
+
+bool Machine::InvokeEach(const Delegate& dl, const CallSite& cs, Value* args) {
+    // Each member gets the operands as they are (by-ref ones still point at the caller's
+    // variables); only when every member is interpreted code that takes them so.
+    struct Member {
+        Compiled* code;
+        bool self;  // the target goes first
+        bool structSelf;
+    };
+    std::vector<Member> members;
+    for (const auto& one : dl.Multicast()) {
+        const IMethodPtr& dm = one->Method();
+        if (!dm || !dm->IsInterpreted() || !one->Multicast().empty()) return false;
+        Compiled* cc = static_cast<const ILMethod&>(*dm).Body() ? nullptr : CompiledOf(d_, *dm);
+        const bool self = dm->HasThis() || (one->Target() && dm->ParameterCount() == cs.argc);
+        if (!cc || !Takes(*cc, cs, self ? 0 : 1)) return false;
+        members.push_back({cc, self, dm->HasThis() && IsInst(one->Target()) && dm->DeclaringType()->IsValueType()});
+    }
+    Value last;
+    for (size_t m = 0; m < members.size(); ++m) {
+        const Member& mb = members[m];
+        Value* area = ts_.free;
+        const int n = mb.self ? cs.argc : cs.argc - 1;
+        if (area + n >= ts_.stack.data() + ts_.stack.size()) Raise("System.StackOverflowException", "The interpreted call stack overflowed.");
+        Value* out = area;
+        if (mb.self) {
+            *out = Value{mb.structSelf ? static_cast<int64_t>(kRefSelf) : 0, dl.Multicast()[m]->Target()};
+            ++out;
+        }
+        for (int k = 1; k < cs.argc; ++k) *out++ = args[k];
+        Value* saved = ts_.free;
+        try {
+            last = Run(mb.code, area);
+        } catch (Leaving& l) {
+            // Unhandled in that run: the caller's handlers get it.
+            ts_.free = saved;
+            throw runtime::ManagedError(l.e);
+        } catch (...) {
+            ts_.free = saved;
+            throw;
+        }
+        ts_.free = saved;
+    }
+    args[0] = std::move(last);
+    return true;
 }
 
 Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
@@ -1937,12 +1986,19 @@ Value Machine::Loop(Value* startSp) {
                                         break;
                                     }
                                 }
+                                if (dl && !dl->Multicast().empty() && InvokeEach(*dl, cs, args)) {
+                                    Value r = std::move(args[0]);
+                                    for (Value* v = args; v < sp; ++v) *v = Value{};
+                                    sp = args;
+                                    if (cs.hasResult) *sp++ = std::move(r);
+                                    break;
+                                }
                                 if (dl) {
                                     std::vector<runtime::Object> objs;
                                     for (int k = 1; k < cs.argc; ++k)
                                         objs.push_back(ToObject(args[k], cs.argKinds[static_cast<size_t>(k)], cs.argTypes[static_cast<size_t>(k)].get()));
                                     Value* saved = ts_.free;
-                                            runtime::Object r;
+                                    runtime::Object r;
                                     try {
                                         r = dl->Invoke(objs);
                                     } catch (...) {

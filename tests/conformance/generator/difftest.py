@@ -30,6 +30,8 @@ def run(cmd, timeout, cwd=None):
         return p.returncode, p.stdout, p.stderr
     except subprocess.TimeoutExpired as e:
         return "timeout", e.stdout or b"", e.stderr or b""
+    except OSError as e:
+        return "not run", b"", str(e).encode()
 
 
 def first_difference(a, b):
@@ -43,6 +45,13 @@ def first_difference(a, b):
 
 
 def check(seed, args):
+    try:
+        return compare(seed, args)
+    except OSError as e:  # a full disk, a folder that cannot be made: the seed proves nothing
+        return seed, f"not checked: {e}"
+
+
+def compare(seed, args):
     d = os.path.join(args.out, f"seed-{seed}")
     os.makedirs(d, exist_ok=True)
     src, exe = os.path.join(d, "program.cs"), os.path.join(d, "program.exe")

@@ -6,7 +6,7 @@ made, so the first differing line points at the construct). Each section is a st
 anything a section may throw is caught and printed, so the program always ends normally.
 
 Features that reach behaviour still being built elsewhere are off unless asked for
-(--feature NAME); see FEATURES.
+(--feature NAME, listed below).
 """
 import argparse
 import random
@@ -14,19 +14,16 @@ import sys
 
 # Off by default: their constructs are still being built on other branches.
 FEATURES = {
-    "decimal": "System.Decimal values and arithmetic",
     "multidim": "arrays of rank 2 and 3",
-    "array_interfaces": "arrays seen as IList<T>/IEnumerable<T> and covariant arrays",
-    "throw_in_finally": "throws and try/catch inside finally blocks",
-    "generic_base": "classes deriving a generic base class or interface",
-    "flags_enum": "formatting of [Flags] enums",
-    "nullable_casts": "unboxing casts to nullable types and 'as T?'",
     "float_unchecked_conv": "unchecked float-to-integer conversions out of range (left open by C#)",
-    "wrap_inner": "a host exception made with an interpreted exception as its inner one",
     "rethrow_after_try": "'throw;' in a catch block after a try statement nested in it",
     "culture_unicode": "culture-sensitive comparison of text beyond ASCII",
     "surrogate_text": "lone surrogate chars written out as text",
 }
+
+# Once switches, now always on: their constructs run as Mono runs them.
+ALWAYS = {"throw_in_finally", "generic_base", "flags_enum", "nullable_casts", "wrap_inner",
+          "decimal", "array_interfaces"}
 
 INTS = ["sbyte", "byte", "short", "ushort", "int", "uint", "long", "ulong", "char"]
 FLOATS = ["float", "double"]
@@ -46,7 +43,7 @@ class Gen:
     def __init__(self, seed, features):
         self.r = random.Random(seed)
         self.seed = seed
-        self.f = set(features)
+        self.f = set(features) | ALWAYS
         self.out = []  # lines of Program's methods
         self.types = []  # top-level type declarations
         self.sections = []
@@ -210,6 +207,10 @@ class Gen:
             return f"Q({e})"
         return f"({e}).ToString()"
 
+    def culture(self, s):
+        """A string operand of a culture-sensitive comparison."""
+        return s if "culture_unicode" in self.f else f"Ascii({s})"
+
     def text_char(self, c):
         return c if "surrogate_text" in self.f else f"NoSurrogate({c})"
 
@@ -274,6 +275,13 @@ class Gen:
                 stmt = f"checked {{ {stmt} }}"
             label = f"{name}.c{i} {t}"
             self.guarded(lines, label, [stmt, f"W(\"{label}\", {self.fmt(t, arr + '[0]')}, {self.fmt(t, arr + '[1]')});"])
+        # A checked loop that may overflow part way: the partial sum is kept.
+        t = self.r.choice(["int", "long", "uint", "ulong", "short", "byte"])
+        acc = self.uid("sum")
+        lines.append(f"{t} {acc} = {self.var(scope, t)};")
+        self.guarded(lines, f"{name}.loop {t}", [
+            f"checked {{ for (int i = 0; i < {self.r.randint(1, 40)}; i++) {acc} += ({t})({self.var(scope, t)} >> (i % 8)); }}"])
+        lines.append(f"W(\"{name}.loop {t} =\", {acc}.ToString());")
         # Assignments and compound assignments change the locals, so later lines see them.
         for i in range(self.r.randint(4, 10)):
             t = self.r.choice(NUM)
@@ -305,7 +313,8 @@ class Gen:
                 lines.append(f"W(\"{name} fmt {t}\", {v}.ToString(\"{f}\"), {v}.ToString());")
         for t in FLOATS:
             v = self.var(scope, t)
-            f = self.r.choice(["F2", "F0", "E3", "R", "N2", "G", "G3", "e", "F5", "0.00", "#,##0.###", "P1", "00000.0"])
+            f = self.r.choice(["F2", "F0", "E3", "N2", "G", "G3", "e", "F5", "0.00", "#,##0.###", "P1", "00000.0",
+                               "E16", "G17"] + (["R"] if t == "float" else []))
             lines.append(f"W(\"{name} fmt {t}\", {v}.ToString(\"{f}\"), {v}.ToString(), \"\" + {v}, "
                          f"{t}.Parse({v}.ToString(\"R\")).Equals({v}).ToString());")
         for t in self.r.sample(["int", "long", "uint", "ulong", "short", "byte", "sbyte", "ushort"], 2):
@@ -335,18 +344,18 @@ class Gen:
                 (f"Q({a}.Substring({k}))", None),
                 (f"Q({a}.Substring({k}, {m}))", None),
                 (f"{a}.IndexOf('{self.r.choice('aeiouxAE9 ,')}').ToString()", None),
-                (f"{a}.IndexOf({b}).ToString()", None),
+                (f"{self.culture(a)}.IndexOf({self.culture(b)}).ToString()", None),
                 (f"Q({a}.ToUpper())", None),
                 (f"Q({a}.ToLower())", None),
                 (f"({a} == {b}).ToString()", None),
                 (f"Math.Sign(string.Compare({a}, {b}, StringComparison.Ordinal)).ToString()", None),
                 (f"{a}.Contains({b}).ToString()", None),
-                (f"{a}.StartsWith({b}).ToString()", None),
+                (f"{self.culture(a)}.StartsWith({self.culture(b)}).ToString()", None),
                 (f"Q({a}.Replace('{self.r.choice('ae ')}', '_'))", None),
                 (f"Q({a}.Trim())", None),
                 (f"Q(string.Concat({a}, {b}, {a}))", None),
                 (f"{a}.LastIndexOf('{self.r.choice('aeiox ')}').ToString()", None),
-                (f"{a}.EndsWith({b}).ToString()", None),
+                (f"{self.culture(a)}.EndsWith({self.culture(b)}).ToString()", None),
                 (f"Q({a}.PadLeft({k}, '*') + {b}.PadRight({m}))", None),
                 (f"Q({a}.Insert({k}, {b}))", None),
                 (f"Q({a}.Remove({k}))", None),
@@ -356,8 +365,7 @@ class Gen:
                 (f"string.IsNullOrEmpty({a}).ToString()", None),
                 (f"Q(string.Format(\"<{{0}}|{{1,4}}|{{2:X}}>\", {a}, {self.var(scope, 'int')}, {self.var(scope, 'byte')}))", None),
                 (f"Q($\"{{{a}}}:{{{self.var(scope, 'long')}}}:{{{self.var(scope, 'double')}:F3}}\")", None),
-                (f"Math.Sign({a}.CompareTo({b})).ToString()" if "culture_unicode" in self.f
-                 else f"Math.Sign(Ascii({a}).CompareTo(Ascii({b}))).ToString()", None),
+                (f"Math.Sign({self.culture(a)}.CompareTo({self.culture(b)})).ToString()", None),
                 (f"{a}.GetHashCode() == ({a} + \"\").GetHashCode() ? \"same hash\" : \"other hash\"", None),
                 (f"Q({a}.Trim('a', ' ') + {a}.TrimStart() + {a}.TrimEnd())", None),
                 (f"Q(char.ToUpper({a}.Length > 0 ? {a}[0] : '?') + \"\" + char.IsDigit({b}.Length > 0 ? {b}[0] : '1') + char.IsLetter({a}.Length > 1 ? {a}[1] : ' '))", None),
@@ -371,6 +379,26 @@ class Gen:
             if self.chance(0.4):
                 x = self.r.choice(s)
                 lines.append(f"{x} = {x} + {self.r.choice(s)}.Length + \"{self.r.choice(WORDS)}\";")
+        sb = self.uid("sb")
+        lines.append(f"var {sb} = new System.Text.StringBuilder(\"{self.r.choice(WORDS)}\");")
+        for i in range(self.r.randint(2, 6)):
+            op = self.r.choice([
+                f"{sb}.Append({self.var(scope, self.r.choice(['int', 'long', 'char', 'bool', 'string', 'uint', 'short']))});",
+                f"{sb}.Append('{self.r.choice('xyz-')}', {self.r.randint(0, 3)});",
+                f"{sb}.Insert({self.r.randint(0, 4)}, {self.r.choice(s)});",
+                f"{sb}.Remove({self.r.randint(0, 3)}, {self.r.randint(0, 3)});",
+                f"{sb}.Replace(\"{self.r.choice('ae')}\", \"<>\");",
+                f"{sb}.Length = Math.Min({sb}.Length, {self.r.randint(0, 12)});",
+                f"{sb}.AppendFormat(\"[{{0,5}}|{{1,-4}}|{{0:X}}]\", {self.var(scope, 'int')}, {self.var(scope, 'string')});",
+                f"{sb}[0] = {sb}.Length > 0 ? '#' : '?';",
+            ])
+            L = f"{name}.sb{i}"
+            lines.append(f"try {{ {op} W(\"{L}\", Q({sb}.ToString()), {sb}.Length.ToString()); }} "
+                         f"catch (ArgumentOutOfRangeException) {{ W(\"{L} range\"); }} catch (IndexOutOfRangeException) {{ W(\"{L} index\"); }}")
+        fmts = ["{0,-8:F2}|{1,6}", "{0:E2} {1:X8}", "{{{0}}} {1:D3}", "{1,-3}{0,3:F0}", "{0:0.0##} {1:N0}", "{1:x} {0:P0}"]
+        for i in range(self.r.randint(1, 3)):
+            f = self.r.choice(fmts)
+            lines.append(f"W(\"{name}.fmt{i}\", Q(string.Format(\"{f}\", {self.var(scope, 'double')}, {self.var(scope, 'int')})));")
         # Build a string in a loop from numbers.
         v = self.var(scope, "int")
         lines.append(f"string acc{name} = \"\";")
@@ -388,6 +416,8 @@ class Gen:
             decl.append(f"    public {t} {f};")
         decl.append(f"    public {cname} link;")
         decl.append(f"    public void Bump() {{ {self.mutate('this', fields[0])} }}")
+        decl.append(f"    public void Reset({sname} to) {{ this = to; {self.mutate('this', fields[-1])} }}")
+        decl.append(f"    public {sname} Bumped() {{ var copy = this; copy.Bump(); return copy; }}")
         decl.append("    public override string ToString() { return " +
                     " + \"|\" + ".join(self.fmt(t, f) for f, t in fields) + "; }")
         decl.append("}")
@@ -406,7 +436,7 @@ class Gen:
             lines.append(f"a.{f} = {self.expr(scope, t, 1) if t != 'string' else self.lit(t)};")
         lines.append(f"W(\"{name} a\", a.ToString());")
         steps = ["copy", "method", "ref", "array", "class", "bump", "box", "list", "local", "readonly",
-                 "out", "equals", "nested", "foreach"]
+                 "out", "equals", "nested", "foreach", "reset"]
         for i in range(self.r.randint(4, 8)):
             st = self.r.choice(steps)
             f = self.r.choice(fields)
@@ -433,6 +463,8 @@ class Gen:
                 lines.append(f"{{ var list = new System.Collections.Generic.List<{sname}>(); list.Add(a); "
                              f"{self.mutate('a', f)} var got = list[0]; "
                              f"W(\"{L}\", got.ToString(), a.ToString()); }}")
+            elif st == "reset":
+                lines.append(f"{{ {sname} b = new {sname}(); b.Reset(a); var c = a.Bumped(); W(\"{L}\", a.ToString(), b.ToString(), c.ToString()); }}")
             elif st == "readonly":
                 lines.append(f"{{ var ro = new RO{sname}(a); ro.held.Bump(); W(\"{L}\", ro.held.ToString(), a.ToString()); }}")
             elif st == "out":
@@ -752,6 +784,10 @@ class Gen:
         lines.append(f"foreach (var x in {rep}<char>('{self.r.choice('abc')}', {self.r.randint(0, 3)})) W(\"{name} rep\", x.ToString());")
         lines.append(f"try {{ foreach (var x in {boom}({self.r.randint(0, 4)})) W(\"{name} boom\", x.ToString()); }} catch (InvalidOperationException ex) {{ W(\"{name} caught\", ex.Message); }}")
         lines.append(f"int pairs = 0; foreach (var a in {rep}(1, {k})) foreach (var b in {fn}({self.r.randint(0, 4)})) pairs++; W(\"{name} nested\", pairs.ToString());")
+        clos = self.uid("Makers")
+        self.out.append(f"static System.Collections.Generic.IEnumerable<Func<int>> {clos}(int n) {{ int shared = 0; "
+                        f"for (int i = 0; i < n; i++) {{ int mine = i * {self.r.randint(2, 9)}; shared += i; yield return () => mine + shared; }} }}")
+        lines.append(f"{{ var fl = new System.Collections.Generic.List<Func<int>>({clos}({self.r.randint(0, 5)})); string got = \"\"; foreach (var f in fl) got += f() + \",\"; W(\"{name} makers\", got); }}")
         lines.append(f"var again = {fn}({limit}); int n1 = 0, n2 = 0; foreach (var x in again) n1++; foreach (var x in again) n2++; W(\"{name} twice\", n1.ToString(), n2.ToString());")
         self.section(name, lines)
 
@@ -771,7 +807,7 @@ class Gen:
                 op = self.r.choice(["+", "-", "*"])
                 lines.append(f"  try {{ W(\"{L} ops\", NS(unchecked(a {op} b)), NS(a < b), NS(a == b), NS(a != b), NS(a >= b)); }}"
                              f" catch (OverflowException) {{ W(\"{L} ovf\"); }}")
-                lines.append(f"  try {{ W(\"{L} div\", NS(a / b)); }} catch (DivideByZeroException) {{ W(\"{L} div0\"); }}")
+                lines.append(f"  try {{ W(\"{L} div\", NS(a / b)); }} catch (DivideByZeroException) {{ W(\"{L} div0\"); }} catch (OverflowException) {{ W(\"{L} div ovf\"); }}")
                 lines.append(f"  {t}? c = a; c++; W(\"{L} inc\", NS(c), NS(a));")
                 if t not in ("double",):
                     lines.append(f"  W(\"{L} bits\", NS(a & b), NS(a | b), NS(a ^ b), NS(a << 3), NS(~a), NS(a % b ?? 0));".replace("NS(a % b ?? 0)", "\"-\"" ))
@@ -779,9 +815,19 @@ class Gen:
                 lines.append(f"  try {{ W(\"{L} value\", a.Value.ToString()); }} catch (InvalidOperationException) {{ W(\"{L} novalue\"); }}")
                 lines.append(f"  W(\"{L} eq\", a.Equals(b).ToString(), a.Equals((object)b).ToString(), (a == {self.lit(t)}).ToString(), (a > {self.lit(t)}).ToString());")
                 lines.append(f"  object o = a; W(\"{L} box\", (o == null).ToString(), o is {t} ? \"boxed\" : \"no\");")
+            if t in ("int", "short", "byte"):
+                other = self.r.choice(["long", "double", "int"])
+                lines.append(f"  {other}? m = {'null' if self.chance(0.3) else self.lit(other)}; W(\"{L} mixed\", NS(a + m), NS(m - a), NS(a * 2), NS(3 - b), (a < m).ToString(), NS(a ?? m));")
+                cases = sorted(set(self.r.randint(0 if t == "byte" else -3, 3) for _ in range(3)))
+                lines.append(f"  switch (a) {{ " + " ".join(f"case {c}: W(\"{L} case {c}\"); break;" for c in cases) +
+                             f" case null: W(\"{L} case null\"); break; default: W(\"{L} default\"); break; }}")
             if "nullable_casts" in self.f:
                 lines.append(f"  object ob = a; {t}? back = ob as {t}?; W(\"{L} as\", NS(back));")
             lines.append("}")
+        sn = self.uid("NV")
+        self.types.append(f"struct {sn} {{ public int x; public string s; public override string ToString() {{ return s + x; }} }}")
+        lines.append(f"{{ {sn}? p = null; W(\"{name} struct\", p.HasValue.ToString(), (p == null).ToString(), \"<\" + p + \">\");")
+        lines.append(f"  p = new {sn} {{ x = {self.r.randint(-9, 9)}, s = \"v\" }}; {sn} q = p.Value; q.x++; W(\"{name} struct2\", p.Value.x.ToString(), q.x.ToString(), p.ToString(), p.GetValueOrDefault().s); }}")
         self.section(name, lines)
 
     def s_enums(self):
@@ -869,6 +915,71 @@ class Gen:
         lines.append(f"W(\"{name} long\", {lng}({lv[0]}L).ToString(), {lng}(7L).ToString(), {lng}({lv[2]}L).ToString());")
         self.section(name, lines)
 
+    def s_control(self):
+        """Loops, jumps out of try/finally, evaluation order and side effects."""
+        name = self.uid("Flow")
+        k = [self.r.randint(1, 9) for _ in range(8)]
+        fin = self.uid("Fin")
+        self.out.append(f"static int {fin}(int n) {{ int r = {k[0]}; "
+                        f"for (int i = 0; i < n; i++) {{ try {{ if (i == {k[1]}) return r; if (i % {k[2]} == 0) continue; "
+                        f"if (i > {k[3] + 5}) break; r = r * 3 + i; }} finally {{ r += 100; W(\"{name} fin\", i.ToString(), r.ToString()); }} }} "
+                        f"return -r; }}")
+        side = self.uid("Side")
+        self.out.append(f"static int {side}(string tag, int v) {{ W(\"{name} side\", tag, v.ToString()); return v; }}")
+        lines = [f"W(\"{name} fin result\", {fin}({self.r.randint(0, 12)}).ToString());",
+                 f"int[] a = {{ {', '.join(str(self.r.randint(-5, 5)) for _ in range(4))} }}; int i = {self.r.randint(0, 1)};",
+                 f"a[i++] += i * {k[4]}; a[i] = a[i++] + a[i--] * {k[5]};",
+                 f"W(\"{name} order\", string.Join(\",\", a), i.ToString());",
+                 f"int x = {side}(\"a\", {k[6]}) + {side}(\"b\", {k[7]}) * {side}(\"c\", 2);",
+                 f"bool sc = {side}(\"d\", {self.r.randint(0, 1)}) == 1 && {side}(\"e\", 1) == 1 || {side}(\"f\", 0) == 1;",
+                 f"W(\"{name} eval\", x.ToString(), sc.ToString());",
+                 f"int j = {self.r.randint(0, 3)}, w = 0; while (j < {self.r.randint(3, 9)}) {{ w += j++ * ++j; }} do {{ w--; }} while (w % {self.r.randint(2, 5)} != 0);",
+                 f"W(\"{name} loops\", j.ToString(), w.ToString());",
+                 f"int found = -1; for (int p = 0; p < 5; p++) {{ for (int q = 0; q < 5; q++) {{ if (p * q == {self.r.randint(0, 16)}) {{ found = p * 10 + q; goto done; }} }} }} done:",
+                 f"W(\"{name} goto\", found.ToString());",
+                 f"string acc = \"\"; for (int p = 0, q = {self.r.randint(5, 9)}; p < q; p += 2, q--) acc += p + \":\" + q + \" \";",
+                 f"W(\"{name} for\", acc);"]
+        # A string switch long enough to be compiled through a hash table.
+        words = [w for w in WORDS if "\\" not in w]
+        sw = self.uid("Big")
+        cases = self.r.sample(words, self.r.randint(7, min(12, len(words))))
+        self.out.append(f"static int {sw}(string s) {{ int r = 0; switch (s) {{ " + " ".join(
+            f"case \"{c}\": r += {i}; " + (f"goto case \"{cases[i + 1]}\";" if i + 1 < len(cases) and self.chance(0.2) else "break;")
+            for i, c in enumerate(cases)) + " default: r = -1; break; } return r; }")
+        probes = ", ".join(f"\"{w}\"" for w in self.r.sample(words, 6)) + ", null"
+        lines.append(f"foreach (string p in new string[] {{ {probes} }}) W(\"{name} big\", {sw}(p).ToString());")
+        self.section(name, lines)
+
+    def s_generic_values(self):
+        """Primitive values through generic code, boxes and struct pairs."""
+        name = self.uid("GVal")
+        box, pair = self.uid("Box"), self.uid("Pair")
+        self.types.append(f"class {box}<T> {{ public T item; public T[] many = new T[2]; "
+                          f"public {box}(T t) {{ item = t; many[1] = t; }} "
+                          f"public bool Same(T other) {{ return item.Equals(other); }} "
+                          f"public override string ToString() {{ return \"<\" + item + \",\" + many[0] + \">\"; }} }}")
+        self.types.append(f"struct {pair}<A, B> {{ public A a; public B b; "
+                          f"public {pair}<B, A> Swap() {{ return new {pair}<B, A> {{ a = b, b = a }}; }} "
+                          f"public override string ToString() {{ return a + \"/\" + b; }} }}")
+        self.out.append(f"static T Max{name}<T>(T x, T y) where T : IComparable<T> {{ return x.CompareTo(y) >= 0 ? x : y; }}")
+        self.out.append(f"static string Kind{name}(object o) {{ return o == null ? \"null\" : o is int ? \"int\" : o is long ? \"long\" : "
+                        f"o is double ? \"double\" : o is string ? \"string\" : o is char ? \"char\" : o is bool ? \"bool\" : o is byte ? \"byte\" : \"other\"; }}")
+        lines = []
+        scope = self.new_scope(lines, per_type=2)
+        for i, t in enumerate(self.r.sample(INTS + ["double", "bool", "string"], self.r.randint(3, 6))):
+            a, b = self.var(scope, t), self.var(scope, t)
+            L = f"{name}.{i} {t}"
+            show = (lambda e: self.fmt(t, e)) if t not in ("float", "double") else (lambda e: f"F({e})")
+            lines.append(f"{{ var bx = new {box}<{t}>({a}); W(\"{L} box\", bx.Same({b}).ToString(), bx.ToString() == \"\" ? \"-\" : {show('bx.many[1]')}, {show('bx.many[0]')});")
+            if t != "bool" and t != "string":
+                lines.append(f"  W(\"{L} max\", {show(f'Max{name}({a}, {b})')});")
+            lines.append(f"  object o = {a}; W(\"{L} kind\", Kind{name}(o), o.Equals({b}).ToString(), ({t})o == {b} ? \"eq\" : \"ne\");")
+            lines.append(f"  try {{ long l = (long)o; W(\"{L} unbox long\", l.ToString()); }} catch (InvalidCastException) {{ W(\"{L} cast\"); }} catch (NullReferenceException) {{ W(\"{L} nullref\"); }}")
+            u = self.r.choice(["int", "string", "double", "char"])
+            lines.append(f"  var p = new {pair}<{t}, {u}> {{ a = {a}, b = {self.var(scope, u)} }}; var q = p; q.a = {b}; var sw = p.Swap();")
+            lines.append(f"  W(\"{L} pair\", {show('p.a')}, {show('q.a')}, {self.fmt(u, 'sw.a')}); }}")
+        self.section(name, lines)
+
     def s_generic_base(self):
         name = self.uid("GBase")
         g, leaf = self.uid("G"), self.uid("Leaf")
@@ -881,22 +992,23 @@ class Gen:
     def program(self):
         kinds = [self.s_arith, self.s_arith, self.s_strings, self.s_structs, self.s_dispatch,
                  self.s_arrays, self.s_exceptions, self.s_exceptions, self.s_closures,
-                 self.s_iterators, self.s_nullable, self.s_enums, self.s_switch]
+                 self.s_iterators, self.s_nullable, self.s_enums, self.s_switch, self.s_control,
+                 self.s_generic_values]
         if "generic_base" in self.f:
             kinds.append(self.s_generic_base)
         for _ in range(self.r.randint(4, 8)):
             self.r.choice(kinds)()
-        p = [f"// Generated from seed {self.seed}" + (f" with {', '.join(sorted(self.f))}" if self.f else ""),
+        asked = self.f - ALWAYS
+        p = [f"// Generated from seed {self.seed}" + (f" with {', '.join(sorted(asked))}" if asked else ""),
              "using System;", "using static H;", ""]
         p.extend(self.types)
         p.append("")
         p.append("static class H {")
         helpers = [
             "static void W(params string[] parts) { Console.WriteLine(string.Join(\" \", parts)); }",
-            # Mono's "R" of some subnormal doubles has 17 digits where 15 round-trip; scaling
-            # by 2^600 (exact) keeps the value's bits and prints a normal number.
-            "static string F(double d) { return d != 0 && Math.Abs(d) < 2.2250738585072014E-308 "
-            "? \"s\" + (d * 4.149515568880993E+180).ToString(\"R\") : d.ToString(\"R\"); }",
+            # Mono's "R" gives 15 digits whenever its own (inexact) parser reads them back as the
+            # value, so a double's exact text is "G17".
+            "static string F(double d) { return d.ToString(\"G17\"); }",
             "static string F(float f) { return f.ToString(\"R\"); }",
             "static string Q(string s) { return s == null ? \"null\" : \"[\" + s + \"]\"; }",
             "static string NS<T>(T? v) where T : struct { return v.HasValue ? v.Value.ToString() : \"null\"; }",
@@ -931,7 +1043,8 @@ def generate(seed, features=()):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter,
+                                 epilog="features:\n" + "\n".join(f"  {k:22} {v}" for k, v in sorted(FEATURES.items())))
     ap.add_argument("seed", type=int)
     ap.add_argument("--feature", action="append", default=[], choices=sorted(FEATURES))
     args = ap.parse_args()

@@ -29,6 +29,9 @@ class Program
         decimal z = 0m, neg = -12.340m;
         Console.WriteLine("literals " + a + " " + b + " " + c + " " + big + " " + tiny + " " + z + " " + neg);
         Console.WriteLine("arith " + (a + b) + " " + (a - b) + " " + (a * b) + " " + (a / c) + " " + (c / 7) + " " + (neg % 5) + " " + (-a));
+        // A dividend below the divisor keeps its own scale; otherwise the larger scale stands.
+        decimal ten = 10.00m, six = 6.0m;
+        Console.WriteLine("remainders " + (z % b) + " " + (c % ten) + " " + (six % c) + " " + (5m % 0.3m) + " " + (-b % c));
         Console.WriteLine("tenths " + (0.1m + 0.2m) + " " + (0.1m + 0.2m == 0.3m) + " " + (1.0m / 3 * 3));
         decimal sum = 0;
         for (int i = 0; i < 10; i++) sum += 0.1m;
