@@ -328,6 +328,18 @@ void World::AdvanceTime(double dt) {
     time += deltaTime;
 }
 
+bool World::FrameWorkPending() const {
+    if (task::PendingFrameYields() > 0 || !invokes.empty() || !destroyQueue.empty()) return true;
+    for (auto& op : operations) {
+        if (!op->isDone_) return true;
+    }
+    // A routine waiting for an operation is woken by that operation's steps or posted end.
+    for (auto& run : coroutines) {
+        if (run->wait != CoroutineRun::Wait::Operation) return true;
+    }
+    return false;
+}
+
 void World::StepOperations() {
     auto ops = operations;
     for (auto& op : ops) {
@@ -486,6 +498,10 @@ std::shared_ptr<task::QueueSynchronizationContext> Engine::mainThreadContext() {
 
 bool Engine::IsMainThread() {
     return std::this_thread::get_id() == World::Get().mainThread;
+}
+
+bool Engine::FrameWorkPending() {
+    return World::Get().FrameWorkPending();
 }
 
 void Engine::SetClock(std::shared_ptr<Clock> clock) {

@@ -124,6 +124,7 @@ public:
     };
     std::vector<std::shared_ptr<InvokeEntry>> invokes;
     void RunInvokes();
+    bool FrameWorkPending() const;
     void CancelInvokesOf(const ScriptBehaviour* owner, std::string_view name, bool all);
 
     // frame
