@@ -462,8 +462,10 @@ void WebRequest::Finish(WebRequestResult result, std::string error, long status,
         status_ = status;
     }
     done_.store(true, std::memory_order_release);
-    inFlightCount.fetch_sub(1, std::memory_order_relaxed);
     PostWebRequestCompletion([op = std::move(operation)] { op->RaiseCompleted(); });
+    // Counted out only once its completion is queued: a caller that sees no request in flight
+    // and an empty main-thread queue knows every completion has run.
+    inFlightCount.fetch_sub(1, std::memory_order_release);
 }
 
 }  // namespace engine

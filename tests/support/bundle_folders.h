@@ -52,12 +52,22 @@ protected:
         engine::Engine::Tick(dt);
         Tarqo::AssetComponent::Update();
     }
+    // Frame-time pauses count down only while frames run.
+    static bool FrameBusy() { return Tarqo::TimeAwaitHelper::RunningCount() > 0; }
+    // Runs frames until done(), waiting between them for posted work.
+    template <class F>
+    static bool Until(F done) {
+        return PumpUntil([] { Frame(); }, done, FrameBusy);
+    }
+    // Runs frames until no read is in flight and nothing is left to run.
+    static bool Settle() {
+        return PumpUntilSettled([] { Frame(); }, FrameBusy);
+    }
     // Runs frames until the task completes (web reads finish on the worker and post their end
     // meanwhile); the bound only ends a failure.
     template <class T>
     static T Await(task::Task<T> t) {
-        EXPECT_TRUE(PumpUntil([] { Frame(); }, [&] { return t.IsCompleted(); },
-                              [] { return Tarqo::TimeAwaitHelper::RunningCount() > 0; }));
+        EXPECT_TRUE(Until([&] { return t.IsCompleted(); }));
         if (!t.IsCompleted()) throw std::runtime_error("task did not complete");
         return t.GetResult();
     }

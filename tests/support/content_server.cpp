@@ -403,12 +403,20 @@ Fault ContentServer::NextFault(const std::string& path) {
 }
 
 void ContentServer::Record(ServedRequest record) {
+    std::function<void()> observer;
     {
         std::lock_guard lock(lock_);
         served_.push_back(std::move(record));
         ++recorded_;
+        observer = recordObserver_;
     }
     recordedCv_.notify_all();
+    if (observer) observer();
+}
+
+void ContentServer::ObserveRecords(std::function<void()> observer) {
+    std::lock_guard lock(lock_);
+    recordObserver_ = std::move(observer);
 }
 
 std::size_t ContentServer::Enter() {

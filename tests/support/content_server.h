@@ -107,6 +107,9 @@ public:
     // once its body has gone out, which can be just after the client saw it, so these wait
     // (briefly) for every request that has arrived to be recorded.
     std::vector<ServedRequest> Served() const;
+    // Called on the server's thread after each request is recorded, so a test can wake a loop
+    // that waits for one (a stalled request is recorded when it arrives).
+    void ObserveRecords(std::function<void()> observer);
     // Requests of one path so far.
     std::size_t RequestCount(const std::string& path) const;
     std::size_t PeakConcurrent() const { return peak_.load(); }
@@ -155,6 +158,7 @@ private:
     std::chrono::milliseconds stallLimit_{60000};
     std::vector<ServedRequest> served_;
     mutable std::condition_variable recordedCv_;
+    std::function<void()> recordObserver_;
     std::size_t arrived_ = 0;   // requests that entered, ever
     std::size_t recorded_ = 0;  // of those, recorded, ever
     std::size_t left_ = 0;      // of those, answered or dropped, ever

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/web_request.h"
 
 namespace testsupport {
 
@@ -32,6 +33,20 @@ bool PumpUntil(Frame frame, Done done, Busy busy,
 template <class Frame, class Done>
 bool PumpUntil(Frame frame, Done done) {
     return PumpUntil(frame, done, [] { return false; });
+}
+
+// Runs frames until nothing is left to happen by itself: no request in flight, no posted work,
+// no frame work, not busy(). What a test then checks did not happen will not happen later.
+template <class Frame, class Busy>
+bool PumpUntilSettled(Frame frame, Busy busy) {
+    return PumpUntil(
+        frame,
+        [&] {
+            return engine::WebRequest::InFlightCount() == 0 &&
+                   engine::Engine::mainThreadContext()->Pending() == 0 &&
+                   !engine::Engine::FrameWorkPending() && !busy();
+        },
+        busy);
 }
 
 }  // namespace testsupport

@@ -98,6 +98,12 @@ protected:
     }
     // Frame-time pauses (between retries) count down only while frames run.
     static bool Busy() { return TimeAwaitHelper::RunningCount() > 0; }
+    // Between the frames of a loop a test drives itself: waits for posted work unless a frame
+    // would move something on by itself; false when nothing came within the bound.
+    static bool AwaitWork() {
+        if (Busy() || engine::Engine::FrameWorkPending()) return true;
+        return engine::Engine::mainThreadContext()->WaitForPosted(testsupport::kFailureBound);
+    }
     // Steps frames until the task completes, waiting between them for posted work.
     template <class T>
     T Run(task::Task<T> t) {
