@@ -158,6 +158,26 @@ void OneShotTimer::Disarm() {
     TimerThread::Get().Disarm(shared_.get(), false);
 }
 
+bool WaitForDueTimers(std::chrono::steady_clock::duration bound) {
+    // A shot due now fires after every shot due at or before it.
+    struct Probe {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool fired = false;
+    };
+    auto probe = std::make_shared<Probe>();
+    OneShotTimer shot([probe] {
+        {
+            std::lock_guard l(probe->lock);
+            probe->fired = true;
+        }
+        probe->cv.notify_all();
+    });
+    shot.Change(0);
+    std::unique_lock l(probe->lock);
+    return probe->cv.wait_for(l, bound, [&] { return probe->fired; });
+}
+
 Task<void> Delay(int64_t delayMs) {
     return Delay(delayMs, CancellationToken());
 }

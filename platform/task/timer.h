@@ -3,6 +3,7 @@
 // thread that began it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,11 @@ public:
 private:
     std::shared_ptr<Shared> shared_;
 };
+
+// Blocks until every shot due by the installed clock's time now has fired (at most `bound`
+// of real time); answers whether they have. After stepping a manual clock, the work the shots
+// posted is then queued.
+[[nodiscard]] bool WaitForDueTimers(std::chrono::steady_clock::duration bound);
 
 // Completes delayMs milliseconds of the installed clock's time after the call (negative counts as
 // 0). The completion is posted to the calling thread's current SynchronizationContext and runs
