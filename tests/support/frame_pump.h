@@ -42,7 +42,7 @@ bool PumpUntilSettled(Frame frame, Busy busy) {
     return PumpUntil(
         frame,
         [&] {
-            return engine::WebRequest::InFlightCount() == 0 &&
+            return engine::WebRequest::UnraisedCount() == 0 &&
                    engine::Engine::mainThreadContext()->Pending() == 0 &&
                    !engine::Engine::FrameWorkPending() && !busy();
         },

@@ -189,6 +189,26 @@ TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(WebRequestTest, TheStallLimitCountsTheInstalledClock) {
+    LoopbackServer server;
+    auto clock = std::make_shared<ManualClock>();
+    Engine::SetClock(clock);
+    auto held = WebRequest::Get(server.Url("/held"));
+    held->stallTimeout = 30;
+    auto op = held->SendWebRequest();
+    // A request sent later completes only after the worker has started the earlier one, and
+    // after it has looked at the time once more.
+    EXPECT_EQ(Fetch(server.Url("/hello"))->result(), WebRequestResult::Success);
+    clock->Advance(29.5);
+    EXPECT_EQ(Fetch(server.Url("/hello"))->result(), WebRequestResult::Success);
+    EXPECT_FALSE(held->isDone());
+    clock->Advance(0.5);
+    bool raised = false;
+    RunUntilCompleted(op, raised);
+    EXPECT_EQ(held->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(held->error(), "No data received for 30 s");
+}
+
 TEST_F(WebRequestTest, TimeLimitEndsASlowRequestAndZeroMeansNoLimit) {
     // One server per case, the first stopped (its slow handler ended) before the second starts:
     // the server library's thread hand-off is invisible to the thread sanitizer, which would
