@@ -6,6 +6,7 @@
 
 #include "host/binders/BoundValueTypes.h"
 #include "platform/engine/managed_object.h"
+#include "redirections/RegisterMethodRedirection.h"
 
 namespace Quarn::Core {
 
@@ -131,6 +132,22 @@ HostTypePtr BehaviourHostType(const HostTypePtr& component) {
     return behaviour;
 }
 
+// The protocol-buffer serialiser's two reads.
+HostTypePtr SerializerHostType() {
+    auto serializer =
+        interp::HostType::Create(std::string(RegisterMethodRedirection::kSerializerTypeName));
+    serializer->AddMethod(Spec{.name = "Deserialize",
+                               .parameters = Params({"System.Type", "System.IO.Stream"}),
+                               .returnType = "System.Object",
+                               .isStatic = true});
+    serializer->AddMethod(Spec{.name = "Deserialize",
+                               .parameters = Params({"System.IO.Stream"}),
+                               .returnType = "T",
+                               .isStatic = true,
+                               .genericParameterCount = 1});
+    return serializer;
+}
+
 }  // namespace
 
 void DescribeEngineHostTypes(interp::AppDomain& domain) {
@@ -145,7 +162,8 @@ void DescribeEngineHostTypes(interp::AppDomain& domain) {
 
     // A fuller descriptor registered for the process (the host API's bindings) is the one the
     // domain uses; these stand in only where there is none.
-    for (const auto& type : {object, sceneObject, component, behaviour, console, log}) {
+    auto serializer = SerializerHostType();
+    for (const auto& type : {object, sceneObject, component, behaviour, console, log, serializer}) {
         if (!interp::HostTypes::Find(type->FullName())) domain.RegisterHostType(type);
     }
 }

@@ -1,7 +1,8 @@
 // The interpreter's descriptors of the engine and framework methods that the redirection table
 // attaches handlers to: the scene object, component, base object, script behaviour and engine
-// console types, and the framework's Log. Only the redirected methods are described; they have no
-// implementation of their own, so a call runs the registered handler or fails.
+// console types, the framework's Log and the protocol-buffer serialiser. Only the redirected
+// methods are described; they have no implementation of their own, so a call runs the registered
+// handler or fails.
 #pragma once
 
 #include "platform/interp/domain/interp.h"

@@ -56,6 +56,9 @@ public:
     interp::InstancePtr Instance(bool required = false);
     // Releases the next operand unread.
     void Skip();
+    // The next operand's slot, left unreleased: a by-ref argument written through after the
+    // call. The caller releases it (top down) before the ending.
+    interp::Slot* Hold() { return Take(); }
 
     // The endings. Each releases what is left and answers the new stack pointer.
     interp::Slot* ReturnVoid();

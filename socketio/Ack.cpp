@@ -8,7 +8,7 @@ Ack::Ack(int packetId_, Action action_)
     : packetId(packetId_),
       time(std::chrono::system_clock::now()),
       action(std::move(action_)),
-      created_(std::chrono::steady_clock::now()) {}
+      created_(engine::Time::realTimeSinceStartAsDouble()) {}
 
 std::string Ack::ToString() const {
     const std::time_t t = std::chrono::system_clock::to_time_t(time);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/time.h"
 #include "platform/json/json_object.h"
 
 namespace Quarn::Net {
@@ -20,10 +21,9 @@ public:
     std::chrono::system_clock::time_point time;  // local date-time of registration
     Action action;
 
-    // Age since registration, on the steady clock (a changed wall clock moves no expiry).
-    std::chrono::steady_clock::duration Age() const {
-        return std::chrono::steady_clock::now() - created_;
-    }
+    // Seconds since registration on the engine's real-time clock (the one tests replace), so a
+    // changed wall clock moves no expiry.
+    double Age() const { return engine::Time::realTimeSinceStartAsDouble() - created_; }
 
     void Invoke(const json::JSONObject& ev) const {
         if (action) action(ev);
@@ -33,7 +33,7 @@ public:
     std::string ToString() const;
 
 private:
-    std::chrono::steady_clock::time_point created_;
+    double created_;  // engine real time at registration
 };
 
 }  // namespace Quarn::Net

@@ -305,6 +305,16 @@ std::vector<int> SocketIOComponent::PendingAcks() const {
     return ids;
 }
 
+bool SocketIOComponent::WaitForReceived(std::chrono::milliseconds bound) const {
+    auto& core = *core_;
+    std::unique_lock<std::mutex> hold(core.eventQueueLock);
+    return core.queued.wait_for(hold, bound, [&] { return !core.eventQueue.empty(); });
+}
+
+void SocketIOComponent::SetDecodeHookForTests(std::function<void(const std::string&)> hook) {
+    detail::SetDecodeHook(std::move(hook));
+}
+
 void SocketIOComponent::Acknowledge(const Packet& packet) {
     auto& core = *core_;
     std::optional<Ack> ack;
@@ -351,8 +361,7 @@ void SocketIOComponent::Update() {
 
     {
         std::lock_guard<std::mutex> hold(core.ackLock);
-        const auto expiry = std::chrono::duration<double>(config->ackExpirationTime);
-        if (!core.ackList.empty() && core.ackList.front().Age() >= expiry) {
+        if (!core.ackList.empty() && core.ackList.front().Age() >= config->ackExpirationTime) {
             core.ackList.pop_front();
         }
     }

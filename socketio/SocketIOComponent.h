@@ -18,8 +18,10 @@
 // Connections: every socket the connection loop opens is a connection of its own, with its own
 // ping state. Connect and disconnect are queued for the main thread as the socket thread sees
 // them, in order with the received events, so a reconnection within one frame raises both.
-// Failed openings back off (QnSocketConfig::reconnectDelay). The server's pingInterval and
-// pingTimeout govern the ping loop; the settings are the fallback.
+// Failed openings back off (QnSocketConfig::reconnectDelay). Pings run from the server's open
+// packet on, before the namespace is accepted; the server's pingInterval and pingTimeout govern
+// them, the settings are the fallback. A received frame is decoded before the component's lock
+// is taken, so ending a connection never waits for a large frame.
 //
 // Ownership: the component owns its WebSocket client, its threads and its queues. Ending a
 // connection (a second Connect, Init, destroying the component) returns at once: from then on no
@@ -134,6 +136,14 @@ public:
 
     // Pending acknowledgements, oldest first (their ids), for inspection.
     std::vector<int> PendingAcks() const;
+    // Main thread: waits until something waits for the next frame (a received event or
+    // acknowledgement, a connection change) or the bound passes; answers whether something
+    // does. For hosts that sleep between frames while idle, and for tests.
+    [[nodiscard]] bool WaitForReceived(std::chrono::milliseconds bound) const;
+
+    // For tests: runs on the WebSocket client's thread before each received frame is decoded
+    // (null: nothing), so a test can hold a frame in decoding.
+    static void SetDecodeHookForTests(std::function<void(const std::string&)> hook);
 
     // Waits until every connection ended so far is closed and its threads are joined; false
     // when that takes longer than timeout. The process does the same at exit.

@@ -71,7 +71,9 @@ void PingLoop(std::shared_ptr<RunState> run, websocket::WebSocket* ws) {
     Core& core = *run->core;
     for (;;) {
         std::shared_ptr<Link> link;
-        if (!run->Await([&] { return run->link && run->link->connected; })) break;
+        // Pings keep the Engine.IO connection alive from its open packet on; a server that
+        // takes long to accept the namespace would drop a client that waited for that.
+        if (!run->Await([&] { return run->link && run->link->opened; })) break;
         {
             std::lock_guard<std::mutex> hold(run->lock);
             link = run->link;
@@ -108,8 +110,9 @@ void OnSocketOpen(RunState& state, websocket::WebSocket* socket) {
     link->id = socket->connection();
     link->interval = SecondsSetting(state.settings->pingInterval);
     link->timeout = SecondsSetting(state.settings->pingTimeout);
-    // With a raw handler nothing tells of the namespace: the open socket is the connection.
-    link->connected = static_cast<bool>(state.raw);
+    // With a raw handler nothing tells of the open packet or the namespace: the open socket is
+    // the connection.
+    link->connected = link->opened = static_cast<bool>(state.raw);
     state.Change([&] { state.link = link; });
     state.Guarded([&] {
         auto& core = *state.core;
@@ -155,13 +158,11 @@ void OnSocketError(RunState& state, const websocket::ErrorEventArgs& e) {
 
 void OnSocketMessage(RunState& state, websocket::WebSocket* socket,
                      const websocket::MessageEventArgs& m) {
-    state.Guarded([&] {
-        if (state.raw) {
-            state.raw(socket, m);
-        } else if (m.IsText) {
-            OnFrame(state, socket, m.Data);
-        }
-    });
+    if (state.raw) {
+        state.Guarded([&] { state.raw(socket, m); });
+    } else if (m.IsText) {
+        OnFrame(state, socket, m.Data);  // takes the gate itself, once the frame is decoded
+    }
 }
 
 // Joins a let-go connection's loops (the connection loop ends with the close handshake) and

@@ -1,4 +1,8 @@
 // Frame handling: a received text frame decoded and its packet acted on, one step a packet kind.
+#include <atomic>
+#include <functional>
+#include <mutex>
+
 #include "host/core/Log.h"
 #include "socketio/SocketIOInternal.h"
 
@@ -17,15 +21,49 @@ std::optional<milliseconds> ServerTime(const std::optional<json::JSONObject>& pa
     return milliseconds(static_cast<int64_t>(ms));
 }
 
-// Nothing, with a debug line, for a frame the decoder refuses.
-std::optional<Packet> Decode(Core& core, const std::string& text) {
-    try {
-        return core.decoder.Decode(text);
-    } catch (...) {
-        const std::string error = TextOfCurrentException();
-        core.Debug([&] { return error; });
-        return std::nullopt;
+// A frame decoded, and for an event its parsed form, before the component sees any of it.
+struct Received {
+    std::optional<Packet> packet;  // nothing: the decoder refused the frame
+    std::optional<SocketIOEvent> ev;
+    std::string error;    // why the frame or the event was refused
+    std::string payload;  // a refused event's payload, cut short for the log
+};
+
+std::mutex decodeHookLock;
+std::shared_ptr<const std::function<void(const std::string&)>> decodeHook;
+constinit std::atomic<bool> decodeHooked{false};
+
+void RunDecodeHook(const std::string& text) {
+    if (!decodeHooked) return;
+    std::shared_ptr<const std::function<void(const std::string&)>> hook;
+    {
+        std::lock_guard<std::mutex> hold(decodeHookLock);
+        hook = decodeHook;
     }
+    if (hook && *hook) (*hook)(text);
+}
+
+// The costly part of a frame (building its JSON tree), which needs nothing of the component.
+Received Decode(const Core& core, const std::string& text) {
+    Received r;
+    RunDecodeHook(text);
+    try {
+        r.packet = core.decoder.Decode(text);
+    } catch (...) {
+        r.error = TextOfCurrentException();
+        return r;
+    }
+    if (r.packet->enginePacketType == EnginePacketType::MESSAGE &&
+        r.packet->socketPacketType == SocketPacketType::EVENT && r.packet->json) {
+        try {
+            r.ev = core.parser.Parse(*r.packet->json);
+        } catch (...) {
+            r.error = TextOfCurrentException();
+            r.payload = r.packet->json->ToString();
+            if (r.payload.size() > 200) r.payload = r.payload.substr(0, 200) + "...";
+        }
+    }
+    return r;
 }
 
 // The server's open packet: the session id and the server's ping times for this socket.
@@ -46,6 +84,7 @@ void OnOpen(RunState& run, const Packet& packet) {
         if (!run.link) return;
         if (interval) run.link->interval = *interval;
         if (timeout) run.link->timeout = *timeout;
+        run.link->opened = true;
     });
     core.RaiseEvent(SocketIOEvent(run.settings->eventOpenName));
 }
@@ -98,27 +137,22 @@ void OnAck(Core& core, Packet packet) {
 }
 
 // Queued for the main thread, which calls the event's handlers.
-void OnEvent(RunState& run, const Packet& packet) {
+void OnEvent(RunState& run, const Packet& packet, Received& r) {
     if (!packet.json) return;
     Core& core = *run.core;
-    std::optional<SocketIOEvent> ev;
-    try {
-        ev = core.parser.Parse(*packet.json);
-    } catch (...) {
+    if (!r.ev) {
         // An event whose data the component cannot carry is lost: said where the game's
         // developer sees it, not only on the debug channel.
-        const std::string error = TextOfCurrentException();
-        core.Debug([&] { return error; });
-        std::string payload = packet.json->ToString();
-        if (payload.size() > 200) payload = payload.substr(0, 200) + "...";
-        ::Quarn::Core::Log::PrintWarning("[SocketIO] Event dropped (" + error + "): " + payload);
+        core.Debug([&] { return r.error; });
+        ::Quarn::Core::Log::PrintWarning("[SocketIO] Event dropped (" + r.error +
+                                         "): " + r.payload);
         return;
     }
-    core.Enqueue(Core::Item::Event, run.generation, std::move(*ev));
+    core.Enqueue(Core::Item::Event, run.generation, std::move(*r.ev));
 }
 
 // The Socket.IO packet an Engine.IO message carries.
-void OnMessage(RunState& run, Packet packet) {
+void OnMessage(RunState& run, Packet packet, Received& r) {
     switch (packet.socketPacketType) {
         case SocketPacketType::CONNECT:
             OnConnect(run, packet);
@@ -130,7 +164,7 @@ void OnMessage(RunState& run, Packet packet) {
             OnAck(*run.core, std::move(packet));
             return;
         case SocketPacketType::EVENT:
-            OnEvent(run, packet);
+            OnEvent(run, packet, r);
             return;
         case SocketPacketType::UNKNOWN:
         case SocketPacketType::DISCONNECT:
@@ -145,30 +179,49 @@ void OnMessage(RunState& run, Packet packet) {
 
 void OnFrame(RunState& run, websocket::WebSocket* ws, const std::string& text) {
     Core& core = *run.core;
-    core.Debug([&] { return "[SocketIO] Raw message: " + text; });
-    std::optional<Packet> packet = Decode(core, text);
-    if (!packet) return;
-    switch (packet->enginePacketType) {
-        case EnginePacketType::OPEN:
-            OnOpen(run, *packet);
-            return;
-        case EnginePacketType::CLOSE:
-            core.RaiseEvent(SocketIOEvent(run.settings->eventCloseName));
-            return;
-        case EnginePacketType::PING:
-            SendPacket(core, &run, ws, Packet(EnginePacketType::PONG));
-            return;
-        case EnginePacketType::PONG:
-            OnPong(run);
-            return;
-        case EnginePacketType::MESSAGE:
-            OnMessage(run, std::move(*packet));
-            return;
-        case EnginePacketType::UNKNOWN:
-        case EnginePacketType::UPGRADE:
-        case EnginePacketType::NOOP:
-            return;
+    if (core.debugOn) {
+        const std::string line = "[SocketIO] Raw message: " + text;
+        run.Say([&] { return line; });
     }
+    // Decoded outside the gate: a large frame takes long, and Destroy, Connect and Init take the
+    // gate to let the connection go. Only the hand-over holds it.
+    Received r = Decode(core, text);
+    run.Guarded([&] {
+        if (!r.packet) {
+            core.Debug([&] { return r.error; });
+            return;
+        }
+        Packet& packet = *r.packet;
+        switch (packet.enginePacketType) {
+            case EnginePacketType::OPEN:
+                OnOpen(run, packet);
+                return;
+            case EnginePacketType::CLOSE:
+                core.RaiseEvent(SocketIOEvent(run.settings->eventCloseName));
+                return;
+            case EnginePacketType::PING:
+                SendPacket(core, &run, ws, Packet(EnginePacketType::PONG));
+                return;
+            case EnginePacketType::PONG:
+                OnPong(run);
+                return;
+            case EnginePacketType::MESSAGE:
+                OnMessage(run, std::move(packet), r);
+                return;
+            case EnginePacketType::UNKNOWN:
+            case EnginePacketType::UPGRADE:
+            case EnginePacketType::NOOP:
+                return;
+        }
+    });
+}
+
+void SetDecodeHook(std::function<void(const std::string&)> hook) {
+    std::lock_guard<std::mutex> hold(decodeHookLock);
+    decodeHook =
+        hook ? std::make_shared<const std::function<void(const std::string&)>>(std::move(hook))
+             : nullptr;
+    decodeHooked = static_cast<bool>(decodeHook);
 }
 
 }  // namespace Quarn::Net::detail

@@ -50,6 +50,7 @@ struct SocketIOComponent::Core {
         Packet ack;  // Acknowledgement: the server's answer
     };
     std::mutex eventQueueLock;
+    std::condition_variable queued;  // announces every item
     std::deque<Item> eventQueue;
 
     template <class Make>
@@ -76,13 +77,19 @@ struct SocketIOComponent::Core {
     }
 
     void Enqueue(Item::Kind kind, uint64_t generation, SocketIOEvent ev) {
-        std::lock_guard<std::mutex> hold(eventQueueLock);
-        eventQueue.push_back(Item{kind, generation, std::move(ev), Packet()});
+        {
+            std::lock_guard<std::mutex> hold(eventQueueLock);
+            eventQueue.push_back(Item{kind, generation, std::move(ev), Packet()});
+        }
+        queued.notify_all();
     }
     void EnqueueAck(Packet packet) {
-        std::lock_guard<std::mutex> hold(eventQueueLock);
-        eventQueue.push_back(
-            Item{Item::Acknowledgement, 0, SocketIOEvent(std::string()), std::move(packet)});
+        {
+            std::lock_guard<std::mutex> hold(eventQueueLock);
+            eventQueue.push_back(
+                Item{Item::Acknowledgement, 0, SocketIOEvent(std::string()), std::move(packet)});
+        }
+        queued.notify_all();
     }
 
     bool AckPending(int id) const {
@@ -102,6 +109,7 @@ using std::chrono::milliseconds;
 // One socket the connection loop opened, with its own ping state. Guarded by RunState::lock.
 struct Link {
     uint64_t id = 0;         // the WebSocket client's connection id
+    bool opened = false;     // the server's open packet came: pings are due from then on
     bool connected = false;  // connect was queued for it
     bool closed = false;
     bool thPinging = false;    // a ping waits for its answer
@@ -196,6 +204,7 @@ bool WaitForCloser(milliseconds timeout);
 
 // SocketIOFrames.cpp: one received text frame, decoded and acted on.
 void OnFrame(RunState& run, websocket::WebSocket* ws, const std::string& text);
+void SetDecodeHook(std::function<void(const std::string&)> hook);
 
 }  // namespace detail
 

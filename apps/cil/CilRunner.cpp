@@ -47,12 +47,19 @@ std::string TraceOf(const runtime::Exception& e) {
     return e.StackTrace();
 }
 
+// The message as the exception's type gives it (an interpreted Message override).
+std::string MessageOf(const runtime::Exception& e) {
+    if (auto* c = dynamic_cast<const interp::InterpretedExceptionCarrier*>(&e))
+        return c->EffectiveMessage();
+    return e.Message();
+}
+
 void ReportUnhandled(const runtime::Exception& e, std::ostream& out, std::ostream& err) {
     out.flush();
     std::fflush(stdout);
-    err << "Unhandled exception: " << e.TypeName() << ": " << e.Message();
+    err << "Unhandled exception: " << e.TypeName() << ": " << MessageOf(e);
     for (auto inner = e.InnerException(); inner; inner = inner->InnerException())
-        err << " ---> " << inner->TypeName() << ": " << inner->Message();
+        err << " ---> " << inner->TypeName() << ": " << MessageOf(*inner);
     err << "\n";
     // The innermost frames, then how many more: a stack overflow's trace has thousands.
     constexpr size_t kShownFrames = 40;
@@ -202,8 +209,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return kUsageOrLoadError;
         }
         if (args.size() == 3) {
-            if (interp::ITypePtr type = TypeOfAssembly(*domain, *module, args[1]))
-                return CallMethod(*domain, *type, args[2], out, err);
+            if (interp::ITypePtr type = TypeOfAssembly(*domain, *module, args[1])) {
+                try {
+                    return CallMethod(*domain, *type, args[2], out, err);
+                } catch (const runtime::ManagedError& e) {
+                    ReportUnhandled(*e.exception(), out, err);
+                    return kUnhandledException;
+                }
+            }
         }
         interp::IMethodPtr entry = EntryPoint(*domain, *module);
         if (!entry) {
@@ -216,7 +229,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                     << " has no entry point; give TYPE and METHOD to call a method\n";
             return kUsageOrLoadError;
         }
-        return RunProgram(*domain, *entry, {args.begin() + 1, args.end()});
+        try {
+            return RunProgram(*domain, *entry, {args.begin() + 1, args.end()});
+        } catch (const runtime::ManagedError& e) {
+            // Reported while the domain lives: the exception's overrides answer through it.
+            ReportUnhandled(*e.exception(), out, err);
+            return kUnhandledException;
+        }
     } catch (const runtime::ManagedError& e) {
         ReportUnhandled(*e.exception(), out, err);
     } catch (const std::exception& e) {

@@ -305,6 +305,31 @@ namespace Quarn.AntiCheat
         public override bool Equals(object obj) { throw null; }
     }
 
+    public struct QnDecimal
+    {
+        public QnDecimal(decimal val) { throw null; }
+        public QnDecimal(string val) { throw null; }
+        public static implicit operator QnDecimal(decimal val) { throw null; }
+        public static implicit operator decimal(QnDecimal val) { throw null; }
+        public static bool operator ==(QnDecimal a, QnDecimal b) { throw null; }
+        public static bool operator !=(QnDecimal a, QnDecimal b) { throw null; }
+        public static QnDecimal operator ++(QnDecimal a) { throw null; }
+        public static QnDecimal operator --(QnDecimal a) { throw null; }
+        public static QnDecimal operator +(QnDecimal a, QnDecimal b) { throw null; }
+        public static QnDecimal operator +(QnDecimal a, decimal b) { throw null; }
+        public static QnDecimal operator -(QnDecimal a, QnDecimal b) { throw null; }
+        public static QnDecimal operator -(QnDecimal a, decimal b) { throw null; }
+        public static QnDecimal operator *(QnDecimal a, QnDecimal b) { throw null; }
+        public static QnDecimal operator *(QnDecimal a, decimal b) { throw null; }
+        public static QnDecimal operator /(QnDecimal a, QnDecimal b) { throw null; }
+        public static QnDecimal operator /(QnDecimal a, decimal b) { throw null; }
+        public static QnDecimal operator %(QnDecimal a, QnDecimal b) { throw null; }
+        public static QnDecimal operator %(QnDecimal a, decimal b) { throw null; }
+        public override string ToString() { throw null; }
+        public override int GetHashCode() { throw null; }
+        public override bool Equals(object obj) { throw null; }
+    }
+
     public struct QnBool
     {
         public QnBool(bool val) { throw null; }

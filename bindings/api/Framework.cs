@@ -80,6 +80,10 @@ namespace Quarn.Core
         public static object ConvertSimpleType(object value, Type destinationType) { throw null; }
         public static string GetDisplaySize(float downloadSpeed) { throw null; }
         public static long TimeStamp { get { throw null; } }
+        public static System.Collections.Generic.List<Behaviour> GetAllBehaviourAdapters() { throw null; }
+        public static interp.ILType GetHotILType(string typeName) { throw null; }
+        public static System.Reflection.ParameterInfo[] GetHotMethodParams(Type type, string methodName) { throw null; }
+        public static void EnsureEndWith(ref string source, string endWith) { throw null; }
     }
 
     // One configured value of a class-binding entry.
@@ -268,4 +272,17 @@ public sealed class Updater : ScriptBehaviour
     public static Task<int> GetRemotePackageVersion(string bundlePackageName, Tarqo.UpdateBundleDataInfo package) { throw null; }
     public static void ClearPackage(string bundlePackageName) { throw null; }
     public static void Quit() { throw null; }
+}
+
+namespace interp
+{
+    // The interpreter's own descriptor of an interpreted type.
+    public sealed class ILType
+    {
+        private ILType() { }
+        public string FullName { get { throw null; } }
+        public string Name { get { throw null; } }
+        public Type ReflectionType { get { throw null; } }
+        public override string ToString() { throw null; }
+    }
 }

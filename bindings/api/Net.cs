@@ -54,6 +54,8 @@ namespace Quarn.Net
         public QnSocketConfig config { get { throw null; } set { throw null; } }
         public string sid { get { throw null; } }
         public bool IsConnected { get { throw null; } }
+        // The WebSocket client under the component; null before Connect.
+        public websocket.WebSocket socket { get { throw null; } }
 
         public void Init(string url, QnSocketConfig config = null) { throw null; }
         public void Connect() { throw null; }
@@ -83,6 +85,17 @@ namespace Quarn.Net
     }
 }
 
+namespace websocket
+{
+    // The WebSocket client that a Socket.IO component talks through.
+    public sealed class WebSocket
+    {
+        private WebSocket() { }
+        public string url { get { throw null; } }
+        public bool IsConnected { get { throw null; } }
+    }
+}
+
 namespace serial
 {
     // The host's binary form of values and interpreted instances; interpreted types round-trip.
@@ -90,5 +103,16 @@ namespace serial
     {
         public static byte[] Serialize(object value) { throw null; }
         public static T Deserialize<T>(byte[] bytes) { throw null; }
+    }
+}
+
+namespace ProtoBuf
+{
+    // The protocol-buffer reads: one message of the type from the stream's position. Interpreted
+    // types are read by the readers the host registers under their names.
+    public static class Serializer
+    {
+        public static object Deserialize(Type type, System.IO.Stream source) { throw null; }
+        public static T Deserialize<T>(System.IO.Stream source) { throw null; }
     }
 }

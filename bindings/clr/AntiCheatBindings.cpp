@@ -216,6 +216,7 @@ void DescribeAntiCheat(std::vector<TypeSpec>& out) {
     out.push_back(Numeric<QnCharTraits>());
     out.push_back(Numeric<QnFloatTraits>());
     out.push_back(Numeric<QnDoubleTraits>());
+    out.push_back(Numeric<QnDecimalTraits>());
     out.push_back(Flag());
     out.push_back(Text());
     out.push_back(Detection());

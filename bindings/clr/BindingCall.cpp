@@ -24,7 +24,76 @@ runtime::Object ReadOperand(Quarn::Core::RedirectionCall& rc, const std::string&
     return rc.Object();
 }
 
+// An operand left on the stack (a call with by-ref parameters): its value, references followed,
+// coerced as the released reads coerce it.
+runtime::Object HeldOperand(interp::Interpreter& intp, interp::Slot* slot,
+                            const std::string& typeName) {
+    runtime::Object obj = intp.ToObject(slot);
+    if (!obj || typeName == "System.Object" || typeName.empty()) return obj;
+    auto type = intp.Domain().GetType(typeName);
+    if (!type || type->IsInterpreted()) return obj;
+    return intp.CoerceToHostType(obj, *type);
+}
+
+bool HasByRef(const interp::IMethod& method) {
+    for (const auto& p : method.Parameters()) {
+        if (p.byRef) return true;
+    }
+    return false;
+}
+
+// A call with by-ref parameters: every operand stays on the stack until the member's values are
+// written back through its references, then all are released top down.
+interp::Slot* CallWithByRef(const Fn& fn, interp::Interpreter& intp, interp::Slot* esp,
+                            const interp::IMethod& method, bool isNewObj) {
+    Quarn::Core::RedirectionCall rc(intp, esp, method, isNewObj);
+    const auto& params = method.Parameters();
+    std::vector<interp::Slot*> held(params.size());
+    std::vector<runtime::Object> args(params.size());
+    for (size_t i = params.size(); i-- > 0;) {
+        held[i] = rc.Hold();
+        args[i] = HeldOperand(intp, held[i], params[i].typeName);
+    }
+    interp::Slot* receiver = nullptr;
+    runtime::Object self;
+    if (rc.Remaining() == 1) {
+        receiver = rc.Hold();
+        const auto* declaring = method.DeclaringType();
+        self = HeldOperand(intp, receiver, declaring ? declaring->FullName() : std::string());
+    }
+    Call call(intp, method, isNewObj, std::move(args), std::move(self));
+    Ret r = fn(call);
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (params[i].byRef && i < call.Outs().size() && call.Outs()[i]) {
+            intp.WriteBack(held[i], *call.Outs()[i]);
+        }
+    }
+    for (size_t i = params.size(); i-- > 0;) intp.Free(held[i]);
+    if (receiver) intp.Free(receiver);
+    if (!method.HasReturn() && !method.IsConstructor()) return rc.ReturnVoid();
+    switch (r.kind()) {
+        case Ret::Kind::None:
+        case Ret::Kind::Object:
+            return rc.Return(r.obj());
+        case Ret::Kind::Int:
+            return rc.ReturnInt(static_cast<int32_t>(r.bits()));
+        case Ret::Kind::Long:
+            return rc.ReturnLong(r.bits());
+        case Ret::Kind::Float:
+            return rc.Return(runtime::Box(static_cast<float>(r.real())));
+        case Ret::Kind::Double:
+            return rc.Return(runtime::Box(r.real()));
+    }
+    return rc.ReturnVoid();
+}
+
 }  // namespace
+
+void Call::Out(size_t i, runtime::Object value) {
+    Arg(i);  // past the end: the same error as a read
+    if (outs_.size() <= i) outs_.resize(i + 1);
+    outs_[i] = std::move(value);
+}
 
 void Call::ThrowDead() {
     runtime::Throw("System.NullReferenceException",
@@ -93,6 +162,7 @@ interp::RedirectionHandler Bind(Fn fn) {
     return
         [fn = std::move(fn)](interp::Interpreter& intp, interp::Slot* esp, interp::ManagedObjects&,
                              const interp::IMethod& method, bool isNewObj) -> interp::Slot* {
+            if (HasByRef(method)) return CallWithByRef(fn, intp, esp, method, isNewObj);
             Quarn::Core::RedirectionCall rc(intp, esp, method, isNewObj);
             const auto& params = method.Parameters();
             std::vector<runtime::Object> args(params.size());
@@ -147,7 +217,11 @@ std::string TypeSpec::Sub(const std::string& typeName) const {
 TypeSpec& TypeSpec::Add(interp::HostMethodSpec spec, const std::vector<std::string>& params,
                         Fn fn) {
     int i = 0;
-    for (const auto& p : params) spec.parameters.push_back({"p" + std::to_string(i++), Sub(p)});
+    for (std::string p : params) {
+        const bool byRef = !p.empty() && p.back() == '&';
+        if (byRef) p.pop_back();
+        spec.parameters.push_back({"p" + std::to_string(i++), Sub(p), byRef});
+    }
     spec.returnType = Sub(spec.returnType);
     if (fn) spec.implementation = Bind(std::move(fn));
     methods.push_back(std::move(spec));

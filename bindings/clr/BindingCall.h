@@ -7,7 +7,9 @@
 // bools and integers of up to 32 bits from their slots, everything else converted to an object
 // and coerced to the declared host type (an interpreted instance passed for a host type becomes
 // its adaptor). A constructor called on an existing value (a local struct) gets its new value
-// written back into that place. Main thread (the interpreter's).
+// written back into that place. A by-ref parameter (its type written with a trailing '&') reads
+// the value its place holds, and what the member gives it through Out is written back into that
+// place. Main thread (the interpreter's).
 #pragma once
 
 #include <functional>
@@ -96,6 +98,10 @@ public:
         return engine::Object::IsAlive(o.get()) ? o : nullptr;
     }
 
+    // Writes value through by-ref argument i (ref and out parameters) once the member returns.
+    void Out(size_t i, runtime::Object value);
+    const std::vector<std::optional<runtime::Object>>& Outs() const { return outs_; }
+
     // The receiver (null for static members and created objects).
     const runtime::Object& Self() const { return self_; }
     // The receiver as a live engine object of type T: System.NullReferenceException for null and
@@ -125,6 +131,7 @@ private:
     const interp::IMethod& method_;
     bool isNewObj_;
     std::vector<runtime::Object> args_;
+    std::vector<std::optional<runtime::Object>> outs_;
     runtime::Object self_;
 };
 

@@ -33,6 +33,7 @@ const std::string kVoid = "System.Void", kString = "System.String", kFloat = "Sy
 const std::string kEngineObject = engine::ManagedTypeName("Object");
 const std::string kGo = engine::ManagedTypeName("SceneObject");
 const std::string kScript = engine::ManagedTypeName("ScriptBehaviour");
+const std::string kBehaviourName = engine::ManagedTypeName("Behaviour");
 const std::string kTask = "System.Threading.Tasks.Task";
 const std::string kOperation = engine::ManagedTypeName("AsyncOperation");
 
@@ -129,6 +130,71 @@ std::shared_ptr<engine::SceneObject> SceneObjectArg(const Call& c, size_t i) {
     return go;
 }
 
+// The interpreter's descriptor of an interpreted type, as interpreted code holds it.
+class ILTypeBox final : public runtime::IObject {
+public:
+    static constexpr const char* kName = "interp.ILType";
+    explicit ILTypeBox(std::shared_ptr<interp::ILType> t) : type(std::move(t)) {}
+    std::string ToString() const override { return type->FullName(); }
+    std::string TypeName() const override { return kName; }
+    bool Equals(const runtime::IObject& other) const override {
+        auto* o = dynamic_cast<const ILTypeBox*>(&other);
+        return o && o->type == type;
+    }
+    std::shared_ptr<interp::ILType> type;
+};
+
+TypeSpec ILTypeType() {
+    TypeSpec s{.name = ILTypeBox::kName};
+    auto self = [](const Call& c) { return c.SelfAs<ILTypeBox>()->type; };
+    s.Get("FullName", kString, [self](Call& c) { return Ret(self(c)->FullName()); });
+    s.Get("Name", kString, [self](Call& c) { return Ret(self(c)->Name()); });
+    s.Get("ReflectionType", kType, [self](Call& c) { return Ret(interp::TypeObject(self(c))); });
+    s.Method("ToString", {}, kString, [self](Call& c) { return Ret(self(c)->FullName()); });
+    return s;
+}
+
+// One parameter of an interpreted method, as the runtime's reflection describes it.
+class ParameterBox final : public runtime::IObject {
+public:
+    static constexpr const char* kName = "System.Reflection.ParameterInfo";
+    ParameterBox(interp::Parameter p, int32_t at, interp::ITypePtr t)
+        : parameter(std::move(p)), position(at), type(std::move(t)) {}
+    std::string ToString() const override { return parameter.typeName + " " + parameter.name; }
+    std::string TypeName() const override { return kName; }
+    interp::Parameter parameter;
+    int32_t position;
+    interp::ITypePtr type;  // null when the domain does not know it
+};
+
+TypeSpec ParameterType() {
+    TypeSpec s{.name = ParameterBox::kName};
+    s.Get("Name", kString, [](Call& c) { return Ret(c.SelfAs<ParameterBox>()->parameter.name); });
+    s.Get("Position", kInt, [](Call& c) { return Ret(c.SelfAs<ParameterBox>()->position); });
+    s.Get("ParameterType", kType,
+          [](Call& c) { return Ret(interp::TypeObject(c.SelfAs<ParameterBox>()->type)); });
+    s.Method("ToString", {}, kString,
+             [](Call& c) { return Ret(c.SelfAs<ParameterBox>()->ToString()); });
+    return s;
+}
+
+// The adaptors among the behaviours, each as interpreted code sees it where that is a behaviour
+// (an interpreted behaviour's instance), else the adaptor itself (one standing for a class that
+// is no behaviour).
+runtime::Object BehaviourAdapters(interp::AppDomain& domain) {
+    auto behaviour = domain.GetType(kBehaviourName);
+    std::vector<runtime::Object> items;
+    for (const auto& adaptor : Quarn::Core::Tools::GetAllBehaviourAdapters()) {
+        runtime::Object seen = Seen(adaptor);
+        auto instance = interp::AsInstance(seen);
+        if (instance && !(behaviour && instance->Type()->CanAssignTo(*behaviour))) {
+            seen = engine::ToManaged(adaptor);
+        }
+        items.push_back(std::move(seen));
+    }
+    return interp::NewList(behaviour, items);
+}
+
 TypeSpec ToolsType() {
     using Quarn::Core::Tools;
     TypeSpec s{.name = "Quarn.Core.Tools"};
@@ -192,6 +258,35 @@ TypeSpec ToolsType() {
              [](Call& c) { return Ret(Tools::GetDisplaySize(c.Float(0))); });
     s.Get(
         "TimeStamp", "System.Int64", [](Call&) { return Ret(Tools::TimeStamp()); }, true);
+    s.Static("GetAllBehaviourAdapters", {},
+             "System.Collections.Generic.List`1<" + kBehaviourName + ">",
+             [](Call& c) { return Ret(BehaviourAdapters(c.Domain())); });
+    s.Static("GetHotILType", {kString}, ILTypeBox::kName, [](Call& c) {
+        auto type = Tools::GetHotILType(c.Str(0));
+        return type ? Ret(std::make_shared<ILTypeBox>(type)) : Ret(nullptr);
+    });
+    s.Static("GetHotMethodParams", {kType, kString}, std::string(ParameterBox::kName) + "[]",
+             [](Call& c) {
+                 auto type = interp::TypeOf(c.Arg(0));
+                 if (!type) Call::ThrowDead();
+                 auto params = Tools::GetHotMethodParams(*type, c.Str(1));
+                 if (!params) return Ret(nullptr);
+                 std::vector<runtime::Object> items;
+                 for (const auto& p : *params) {
+                     auto at = static_cast<int32_t>(items.size());
+                     items.push_back(
+                         std::make_shared<ParameterBox>(p, at, c.Domain().GetType(p.typeName)));
+                 }
+                 return Ret(ObjectArray(ParameterBox::kName, items));
+             });
+    s.Static("EnsureEndWith", {kString + "&", kString}, kVoid, [](Call& c) {
+        auto source = c.StrOrNull(0);
+        if (!source) Call::ThrowDead();
+        std::string text = *source;
+        Tools::EnsureEndWith(text, c.Str(1));
+        c.Out(0, runtime::Box(std::move(text)));
+        return Ret();
+    });
     return s;
 }
 
@@ -673,6 +768,8 @@ void DescribeFramework(std::vector<TypeSpec>& out) {
     out.push_back(LoomType());
     out.push_back(TimeMgrType());
     out.push_back(ToolsType());
+    out.push_back(ILTypeType());
+    out.push_back(ParameterType());
     HolderTypes(out);
     out.push_back(LocalizationType());
     out.push_back(LocalizedTextType());

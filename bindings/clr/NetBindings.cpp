@@ -196,6 +196,33 @@ std::shared_ptr<SocketIOComponent> Socket(const Call& c) {
     return c.SelfEngine<SocketIOComponent>();
 }
 
+// The component's WebSocket client as interpreted code holds it; it does not keep the client
+// alive past the component.
+class ClientObject final : public runtime::IObject {
+public:
+    static constexpr const char* kName = "websocket.WebSocket";
+    explicit ClientObject(const std::shared_ptr<websocket::WebSocket>& ws)
+        : client(ws), url(ws->url()) {}
+    std::string ToString() const override { return kName; }
+    std::string TypeName() const override { return kName; }
+    bool Equals(const runtime::IObject& other) const override {
+        auto* o = dynamic_cast<const ClientObject*>(&other);
+        return o && !o->client.owner_before(client) && !client.owner_before(o->client);
+    }
+    std::weak_ptr<websocket::WebSocket> client;
+    std::string url;
+};
+
+TypeSpec ClientType() {
+    TypeSpec s{.name = ClientObject::kName};
+    s.Get("url", kString, [](Call& c) { return Ret(c.SelfAs<ClientObject>()->url); });
+    s.Get("IsConnected", kBool, [](Call& c) {
+        auto ws = c.SelfAs<ClientObject>()->client.lock();
+        return Ret(ws && ws->IsConnected());
+    });
+    return s;
+}
+
 void AddSocketState(TypeSpec& s) {
     s.Get("url", kString, [](Call& c) { return Ret(Socket(c)->url); });
     s.Get("config", kConfig, [](Call& c) {
@@ -205,6 +232,10 @@ void AddSocketState(TypeSpec& s) {
     s.Set("config", kConfig, [](Call& c) { Socket(c)->config = ConfigArg(c, 0); });
     s.Get("sid", kString, [](Call& c) { return Ret::Text(Socket(c)->sid()); });
     s.Get("IsConnected", kBool, [](Call& c) { return Ret(Socket(c)->IsConnected()); });
+    s.Get("socket", ClientObject::kName, [](Call& c) {
+        auto ws = Socket(c)->socket();
+        return ws ? Ret(std::make_shared<ClientObject>(ws)) : Ret(nullptr);
+    });
 }
 
 void AddConnection(TypeSpec& s) {
@@ -332,6 +363,7 @@ void DescribeNet(std::vector<TypeSpec>& out) {
     out.push_back(JsonType());
     out.push_back(ConfigType());
     out.push_back(EventType());
+    out.push_back(ClientType());
     out.push_back(ComponentType());
     out.push_back(EngineAlias("Quarn.Net.SocketIOComponent", "Quarn.Net.SocketIOComponent"));
 }

@@ -10,6 +10,7 @@
 #include "bindings/clr/BindingCall.h"
 #include "platform/engine/math.h"
 #include "platform/engine/scene_object.h"
+#include "platform/interp/corlib/corlib.h"
 #include "platform/interp/domain/interp.h"
 
 namespace Quarn::Bindings {
@@ -40,7 +41,9 @@ Ret FirstOfType(const Call& c, const std::vector<std::shared_ptr<engine::Compone
 // A plain number from a boxed argument, and back as a member's result.
 template <class P>
 P PlainOf(const runtime::Object& o) {
-    if constexpr (std::is_floating_point_v<P>) {
+    if constexpr (std::is_same_v<P, runtime::Decimal>) {
+        return interp::DecimalOf(o);
+    } else if constexpr (std::is_floating_point_v<P>) {
         return static_cast<P>(DoubleOf(o));
     } else {
         return static_cast<P>(LongOf(o));
@@ -48,7 +51,9 @@ P PlainOf(const runtime::Object& o) {
 }
 template <class P>
 Ret PlainRet(P v) {
-    if constexpr (std::is_floating_point_v<P>) {
+    if constexpr (std::is_same_v<P, runtime::Decimal>) {
+        return Ret(interp::BoxDecimal(v));
+    } else if constexpr (std::is_floating_point_v<P>) {
         return Ret(v);
     } else if constexpr (sizeof(P) == 8) {
         return Ret(static_cast<int64_t>(v));

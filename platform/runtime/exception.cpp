@@ -89,6 +89,11 @@ ManagedError::ManagedError(ExceptionPtr e)
     : std::runtime_error(e ? e->ToString() : std::string("System.Exception")),
       exception_(std::move(e)) {}
 
+ManagedError::ManagedError(ExceptionPtr e, Object thrown)
+    : std::runtime_error(e ? e->ToString() : std::string("System.Exception")),
+      exception_(std::move(e)),
+      thrown_(std::move(thrown)) {}
+
 ExceptionPtr MakeException(std::string typeName, std::string message, ExceptionPtr inner) {
     return std::make_shared<Exception>(std::move(typeName), std::move(message), std::move(inner));
 }

@@ -51,10 +51,15 @@ private:
 class ManagedError : public std::runtime_error {
 public:
     explicit ManagedError(ExceptionPtr e);
+    // With the object a script threw, kept alive while the error travels (the exception may
+    // reach it only weakly).
+    ManagedError(ExceptionPtr e, Object thrown);
     const ExceptionPtr& exception() const { return exception_; }
+    const Object& thrown() const { return thrown_; }
 
 private:
     ExceptionPtr exception_;
+    Object thrown_;
 };
 
 ExceptionPtr MakeException(std::string typeName, std::string message, ExceptionPtr inner = nullptr);

@@ -130,6 +130,7 @@ void MemoryStream::Write(const std::vector<uint8_t>& buffer, int32_t offset, int
         if (!expandable_) Throw("System.NotSupportedException", "Memory stream is not expandable.");
         bytes_.resize(static_cast<size_t>(end));
     }
+    if (count == 0) return;  // an empty buffer may have no storage to copy from
     std::memcpy(bytes_.data() + position_, buffer.data() + offset, static_cast<size_t>(count));
     position_ = end;
 }

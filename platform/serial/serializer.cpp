@@ -40,8 +40,10 @@ runtime::Object StreamObject(std::shared_ptr<runtime::Stream> stream) {
 }
 
 std::shared_ptr<runtime::Stream> StreamOf(const runtime::Object& obj) {
-    const auto* stream = interp::UnboxValue<std::shared_ptr<runtime::Stream>>(obj);
-    return stream ? *stream : nullptr;
+    if (const auto* stream = interp::UnboxValue<std::shared_ptr<runtime::Stream>>(obj)) {
+        return *stream;
+    }
+    return interp::StreamOf(obj);  // a stream interpreted code made
 }
 
 void Serializer::RegisterReader(std::string typeName, Reader reader) {

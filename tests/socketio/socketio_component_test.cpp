@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -88,8 +89,11 @@ public:
         object = engine::SceneObject::Create("socket");
         io = object->AddComponent<SocketIOComponent>();
         io->debugMethod = [this](const std::string& line) {
-            std::lock_guard<std::mutex> hold(lock);
-            debug.push_back(line);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                debug.push_back(line);
+            }
+            changed.notify_all();
         };
         if (!config) config = QnSocketConfig::Default();
         config->debug = true;
@@ -109,19 +113,32 @@ public:
     }
 
     void Record(const SocketIOEvent& ev) {
-        std::lock_guard<std::mutex> hold(lock);
-        events.push_back(ev.name + (ev.data ? "=" + ev.data->ToString() : std::string()));
-        threads[ev.name].insert(std::this_thread::get_id());
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            events.push_back(ev.name + (ev.data ? "=" + ev.data->ToString() : std::string()));
+            threads[ev.name].insert(std::this_thread::get_id());
+        }
+        changed.notify_all();
     }
-    // Frames until pred holds (or the time is up); answers pred.
+    // Runs a frame each time the component has received something, until pred holds (what it
+    // checks must come through the component's frame); the timeout only bounds a failure.
     bool TickUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             engine::Engine::Tick(0.016f);
             if (pred()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(1ms);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms || !io->WaitForReceived(left)) {
+                engine::Engine::Tick(0.016f);
+                return pred();
+            }
         }
+    }
+    // Waits, without running frames, until pred holds on what the socket thread recorded.
+    bool WaitRecorded(const std::function<bool()>& pred, std::chrono::milliseconds t = 10s) {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, t, pred);
     }
     void TickFor(std::chrono::milliseconds d) {
         TickUntil([] { return false; }, d);
@@ -130,7 +147,18 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return static_cast<size_t>(std::count(events.begin(), events.end(), name));
     }
+    // Open, close and error are raised on the socket thread; the others come through a frame.
     bool WaitCount(const std::string& name, size_t n, std::chrono::milliseconds t = 5s) {
+        for (const char* own : {"open", "close", "error"}) {
+            if (name.rfind(own, 0) == 0) {
+                return WaitRecorded(
+                    [&] {
+                        return static_cast<size_t>(
+                                   std::count(events.begin(), events.end(), name)) >= n;
+                    },
+                    t);
+            }
+        }
         return TickUntil([&] { return Count(name) >= n; }, t);
     }
     std::vector<std::string> Events() {
@@ -148,17 +176,19 @@ public:
     }
     // Waits, without running frames, until n debug lines start with prefix.
     bool WaitLogged(const std::string& prefix, size_t n, std::chrono::milliseconds t = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + t;
-        while (Logs(prefix).size() < n) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return WaitRecorded(
+            [&] {
+                return static_cast<size_t>(std::count_if(debug.begin(), debug.end(), [&](auto& l) {
+                           return l.rfind(prefix, 0) == 0;
+                       })) >= n;
+            },
+            t);
     }
 
     std::shared_ptr<engine::SceneObject> object;
     std::shared_ptr<SocketIOComponent> io;
     std::mutex lock;
+    std::condition_variable changed;  // announces every event and debug line
     std::vector<std::string> events;
     std::vector<std::string> debug;
     std::map<std::string, std::set<std::thread::id>> threads;
@@ -167,7 +197,10 @@ public:
 class SocketIOComponentTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::Engine::Reset(); }
-    void TearDown() override { engine::Engine::Reset(); }
+    void TearDown() override {
+        SocketIOComponent::SetDecodeHookForTests(nullptr);
+        engine::Engine::Reset();
+    }
 };
 
 bool ServerGot(NodePeer& peer, const std::string& name, std::chrono::milliseconds t = 5s) {
@@ -261,6 +294,8 @@ TEST_F(SocketIOComponentTest, AcknowledgementsCarryTheirIdsAndAnswers) {
 
 TEST_F(SocketIOComponentTest, ExactFramesAndUnansweredAcknowledgementsAgainstARawServer) {
     NodePeer peer(RawArgs({"--reply", "2=3"}));
+    auto clock = std::make_shared<engine::ManualClock>();
+    engine::Engine::SetClock(clock);
     auto config = QnSocketConfig::Default();
     config->ackExpirationTime = 0.5f;
     Client c(peer.socketIoUrl(), config);
@@ -278,19 +313,21 @@ TEST_F(SocketIOComponentTest, ExactFramesAndUnansweredAcknowledgementsAgainstARa
 
     // An answer for an id that is not pending is only a debug line.
     peer.Command(R"({"cmd":"send","frame":"4377[1]"})");
-    ASSERT_TRUE(
-        c.TickUntil([&] { return c.Logged("[SocketIO] Ack received for invalid Action: 77"); }));
+    ASSERT_TRUE(c.WaitLogged("[SocketIO] Ack received for invalid Action: 77", 1));
 
-    // Expiry: the two pending ones go on two frames, one each, and are never called.
+    // Expiry on the engine's real-time clock: not a moment early; then the two pending ones go
+    // on two frames, one each, and are never called.
     ASSERT_EQ(c.io->PendingAcks(), (std::vector<int>{1, 2}));
-    std::this_thread::sleep_for(550ms);
+    clock->Advance(0.25);
+    engine::Engine::Tick(0.016f);
+    EXPECT_EQ(c.io->PendingAcks(), (std::vector<int>{1, 2}));
+    clock->Advance(0.25);
     engine::Engine::Tick(0.016f);
     EXPECT_EQ(c.io->PendingAcks(), (std::vector<int>{2}));
     engine::Engine::Tick(0.016f);
     EXPECT_TRUE(c.io->PendingAcks().empty());
     peer.Command(R"({"cmd":"send","frame":"432[1]"})");
-    ASSERT_TRUE(
-        c.TickUntil([&] { return c.Logged("[SocketIO] Ack received for invalid Action: 2"); }));
+    ASSERT_TRUE(c.WaitLogged("[SocketIO] Ack received for invalid Action: 2", 1));
     EXPECT_EQ(called, 0);
 }
 
@@ -304,10 +341,10 @@ TEST_F(SocketIOComponentTest, HandlersAddedBeforeInitAreKept) {
     io->Init(peer.socketIoUrl(), QnSocketConfig::Default());
     io->Connect();
     engine::Engine::SetApplicationPause(false);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;  // a failure bound only
-    while (hellos == 0 && std::chrono::steady_clock::now() < deadline) {
+    // A frame each time something came; the bound only ends a failure.
+    for (int frames = 0; hellos == 0 && frames < 100; ++frames) {
         engine::Engine::Tick(0.016f);
-        std::this_thread::yield();
+        if (hellos == 0 && !io->WaitForReceived(10s)) break;
     }
     EXPECT_EQ(hellos, 1);
     engine::Object::DestroyImmediate(object);
@@ -492,7 +529,8 @@ TEST_F(SocketIOComponentTest, ReconnectsToARestartedServerWithANewSession) {
     const std::string sid1 = c.io->sid().value();
     first->Kill();
     ASSERT_TRUE(c.WaitCount("disconnect", 1));
-    c.TickFor(100ms);  // a few refused attempts while the server is down
+    // A few refused attempts while the server is down.
+    ASSERT_TRUE(c.WaitLogged("[SocketIO] Socket error: connect: Connection refused", 2));
     NodePeer second({"socketio", "--port", std::to_string(port)});
     ASSERT_TRUE(c.WaitCount("connect", 2));
     auto conn = second.WaitForEvent("connection");
@@ -525,8 +563,7 @@ TEST_F(SocketIOComponentTest, FailedOpeningsBackOffAndStartOverAfterAConnection)
         jittered = jittered || first[k] != bases[k];
     }
     EXPECT_TRUE(jittered);
-    c.TickUntil([&] { return c.Count("error=\"connect: Connection refused\"") > 0; });
-    EXPECT_GT(c.Count("error=\"connect: Connection refused\""), 0u);
+    EXPECT_TRUE(c.WaitCount("error=\"connect: Connection refused\"", 1));
 
     // Once a connection was made and lasted past the longest wait, the next failure waits the
     // first delay again.
@@ -566,6 +603,79 @@ TEST_F(SocketIOComponentTest, ConnectionsThatEndAtOnceBackOffLikeFailures) {
     }
     // One connection per wait, not a storm.
     EXPECT_LE(c.Count("connect"), ms.size() + 1);
+}
+
+// The server's namespace check takes far longer than its ping interval and timeout: the client
+// keeps the Engine.IO connection alive with pings from its open packet on, and gets in.
+TEST_F(SocketIOComponentTest, PingsKeepTheConnectionAliveWhileTheServerChecksTheNamespace) {
+    NodePeer peer({"socketio", "--ping-interval", "100", "--ping-timeout", "1000",
+                   "--slow-namespace", "3000"});
+    Client c(peer.socketIoUrl());
+    c.Start();
+    ASSERT_TRUE(c.WaitCount("connect", 1, 30s));
+    ASSERT_TRUE(peer.WaitCount("connection", 1));
+    EXPECT_EQ(peer.Count("connection"), 1u);
+    EXPECT_EQ(peer.Count("engine-close"), 0u);
+    EXPECT_EQ(c.Count("disconnect"), 0u);
+}
+
+// A frame held in decoding on the socket thread: ending the connection (destroying the
+// component, connecting again, Init again) does not wait for it, and nothing of that frame
+// reaches the game afterwards.
+TEST_F(SocketIOComponentTest, AFrameBeingDecodedHoldsUpNeitherDestroyNorConnectNorInit) {
+    struct Case {
+        const char* name;
+        std::function<void(Client&)> end;
+    } cases[] = {{"destroy",
+                  [](Client& c) {
+                      engine::Object::DestroyImmediate(c.object);
+                      c.object = nullptr;
+                  }},
+                 {"Connect", [](Client& c) { c.io->Connect(); }},
+                 {"Init", [](Client& c) { c.io->Init(c.io->url); }}};
+    const std::string big = R"(42["big",{"s":")" + std::string(1 << 20, 'x') + R"("}])";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        struct Hold {
+            std::mutex lock;
+            std::condition_variable cv;
+            bool entered = false, let = false, done = false, letInTime = false;
+        };
+        auto hold = std::make_shared<Hold>();
+        SocketIOComponent::SetDecodeHookForTests([hold](const std::string& text) {
+            if (text.rfind(R"(42["big")", 0) != 0) return;
+            std::unique_lock<std::mutex> h(hold->lock);
+            hold->entered = true;
+            hold->cv.notify_all();
+            // The bound only ends a failure: the test lets it go once `end` has returned.
+            hold->letInTime = hold->cv.wait_for(h, 20s, [&] { return hold->let; });
+            hold->done = true;
+            hold->cv.notify_all();
+        });
+        NodePeer peer(RawArgs());
+        Client c(peer.socketIoUrl());
+        c.io->On("big", [&](const SocketIOEvent& ev) { c.Record(ev); });
+        c.Start();
+        ASSERT_TRUE(c.WaitCount("connect", 1));
+        peer.Command(R"({"cmd":"send","frame":)" + JSONObject::String(big).ToString() + "}");
+        {
+            std::unique_lock<std::mutex> h(hold->lock);
+            ASSERT_TRUE(hold->cv.wait_for(h, 20s, [&] { return hold->entered; }));
+        }
+        k.end(c);
+        {
+            std::unique_lock<std::mutex> h(hold->lock);
+            hold->let = true;
+            hold->cv.notify_all();
+            ASSERT_TRUE(hold->cv.wait_for(h, 30s, [&] { return hold->done; }));
+        }
+        EXPECT_TRUE(hold->letInTime);  // `end` returned while the frame was being decoded
+        // Once the let-go connection is closed, its frame has had every chance to show up.
+        EXPECT_TRUE(SocketIOComponent::WaitForClosedConnections(30s));
+        engine::Engine::Tick(0.016f);
+        EXPECT_EQ(c.Count("big"), 0u);
+        SocketIOComponent::SetDecodeHookForTests(nullptr);
+    }
 }
 
 TEST_F(SocketIOComponentTest, ServerSideDisconnectIsSeenAndReconnected) {
@@ -670,7 +780,14 @@ TEST_F(SocketIOComponentTest, AsynchronousEmitsCompleteOnTheSocketThread) {
     std::string answer;
     task::Task<bool> sent = c.io->EmitAsync("a2", JSONObject::Parse("{}"),
                                             [&](const JSONObject& v) { answer = v.ToString(); });
-    ASSERT_TRUE(c.TickUntil([&] { return sent.IsCompleted() && !answer.empty(); }));
+    ASSERT_TRUE(c.TickUntil([&] { return !answer.empty(); }));
+    // The awaitable looks at its send between waits of the engine's timer; frames until then.
+    const auto bound = std::chrono::steady_clock::now() + 10s;  // a failure bound only
+    while (!sent.IsCompleted() && std::chrono::steady_clock::now() < bound) {
+        engine::Engine::Tick(0.016f);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(sent.IsCompleted());
     EXPECT_TRUE(sent.GetResult());
     EXPECT_EQ(answer, "[{}]");
     EXPECT_TRUE(ServerGot(peer, "a1"));
@@ -679,18 +796,23 @@ TEST_F(SocketIOComponentTest, AsynchronousEmitsCompleteOnTheSocketThread) {
 TEST_F(SocketIOComponentTest, ARawHandlerReplacesTheProtocolHandling) {
     NodePeer peer(RawArgs());
     std::mutex lock;
+    std::condition_variable got;
     std::vector<std::string> raw;
     Client c(peer.socketIoUrl(), nullptr,
              [&](websocket::WebSocket* sender, const websocket::MessageEventArgs& m) {
                  EXPECT_NE(sender, nullptr);
-                 std::lock_guard<std::mutex> hold(lock);
-                 raw.push_back(m.Data);
+                 {
+                     std::lock_guard<std::mutex> hold(lock);
+                     raw.push_back(m.Data);
+                 }
+                 got.notify_all();
              });
     c.Start();
-    ASSERT_TRUE(c.TickUntil([&] {
-        std::lock_guard<std::mutex> hold(lock);
-        return raw.size() >= 2;
-    }));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ASSERT_TRUE(got.wait_for(hold, 10s, [&] { return raw.size() >= 2; }));
+    }
+    ASSERT_TRUE(c.WaitCount("connect", 1));
     c.TickFor(50ms);
     // The socket's own open and the connect it leads to (on two threads, in either order);
     // nothing from the frames themselves.

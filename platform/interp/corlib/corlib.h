@@ -14,12 +14,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/interp/domain/type_object.h"
 #include "platform/interp/domain/types.h"
+#include "platform/runtime/decimal.h"
 #include "platform/runtime/object.h"
+#include "platform/runtime/stream.h"
 
 namespace interp {
 
@@ -37,5 +41,18 @@ size_t Utf16Length(std::string_view utf8);
 // GetHashCode, everything else by identity.
 bool ObjectEquals(const runtime::Object& a, const runtime::Object& b);
 int32_t ObjectHashCode(const runtime::Object& o);
+
+// A System.Decimal as interpreted code holds it, and back (null is zero; other numbers convert),
+// for host members that take or give decimals.
+runtime::Object BoxDecimal(const runtime::Decimal& value);
+runtime::Decimal DecimalOf(const runtime::Object& o);
+
+// A new List`1 of the element type holding the items, for host members that give lists.
+runtime::Object NewList(const ITypePtr& element, const std::vector<runtime::Object>& items);
+
+// The stream behind a System.IO.Stream object of the library (MemoryStream and the others), for
+// host members that read or write it; null for anything else. A closed stream:
+// System.ObjectDisposedException.
+std::shared_ptr<runtime::Stream> StreamOf(const runtime::Object& o);
 
 }  // namespace interp

@@ -223,6 +223,26 @@ Value ValueFromObject(const runtime::Object& o, ValueKind kind) {
     return v;
 }
 
+runtime::Object ZeroObject(const ITypePtr& type) {
+    if (!type || !type->IsValueType()) return nullptr;
+    if (type->IsEnum() || type->IsPrimitive()) {
+        ValueKind k = type->Kind();
+        return BoxPrimitive(k, Slot{SlotKindOf(k), 0, 0}, type->IsEnum() ? type : nullptr);
+    }
+    if (type->IsInterpreted()) return static_cast<const ILType&>(*type).Instantiate();
+    return ZeroHostValue(*type);
+}
+
+Value ZeroOf(const ITypePtr& type, ValueKind kind) {
+    Value v;
+    if (kind != ValueKind::Object && kind != ValueKind::Void) {
+        v.slot = Slot{SlotKindOf(kind), 0, 0};
+        return v;
+    }
+    v.obj = ZeroObject(type);
+    return v;
+}
+
 runtime::Object BoxValueOf(const Value& v, ValueKind kind) {
     if (v.IsPrimitive()) return BoxSlot(kind, v.slot);
     return v.obj;
@@ -285,8 +305,20 @@ int32_t ValueHash(const Value& v, ValueKind kind) {
         case SlotKind::Long:
             return v.slot.value ^ v.slot.value2;
         default:
-            if (kind == ValueKind::Char) return v.slot.value | (v.slot.value << 16);
-            return v.slot.value;
+            // As the runtime hashes the small integers (a char and a short fill both halves).
+            switch (kind) {
+                case ValueKind::Char: return v.slot.value | (v.slot.value << 16);
+                case ValueKind::SByte: {
+                    int32_t x = static_cast<int8_t>(v.slot.value);
+                    return x ^ static_cast<int32_t>(static_cast<uint32_t>(x) << 8);
+                }
+                case ValueKind::Int16: {
+                    int32_t x = static_cast<int16_t>(v.slot.value);
+                    return static_cast<int32_t>(static_cast<uint16_t>(x) |
+                                                (static_cast<uint32_t>(x) << 16));
+                }
+                default: return v.slot.value;
+            }
     }
 }
 
@@ -306,6 +338,10 @@ int ValueCompare(AppDomain& domain, const Value& a, const Value& b, ValueKind ki
             }
             return Order(a.slot.AsLong(), b.slot.AsLong());
         default:
+            // The small integers and char compare by their difference, as their CompareTo does.
+            if (kind == ValueKind::SByte || kind == ValueKind::Byte || kind == ValueKind::Int16 ||
+                kind == ValueKind::UInt16 || kind == ValueKind::Char)
+                return a.slot.value - b.slot.value;
             if (IsUnsigned(kind)) {
                 return Order(static_cast<uint32_t>(a.slot.value),
                              static_cast<uint32_t>(b.slot.value));
@@ -453,6 +489,13 @@ int CompareObjects(AppDomain& domain, const runtime::Object& a, const runtime::O
     const std::string* sa = runtime::StringValue(a);
     const std::string* sb = runtime::StringValue(b);
     if (sa && sb) return CultureCompare(*sa, *sb);
+    // Boxed small integers and chars compare by their difference, as their CompareTo does.
+    auto* pa = dynamic_cast<const PrimitiveBox*>(a.get());
+    auto* pb = dynamic_cast<const PrimitiveBox*>(b.get());
+    if (pa && pb && pa->Kind() == pb->Kind() && !pa->EnumType() && !pb->EnumType() &&
+        pa->Kind() != ValueKind::Boolean && pa->Kind() != ValueKind::UInt32)
+        return ValueCompare(domain, Value{pa->Bits(), nullptr}, Value{pb->Bits(), nullptr},
+                            pa->Kind());
     Slot x, y;
     if (a->TypeName() == b->TypeName() && UnboxToSlot(ValueKind::Double, a, x) &&
         UnboxToSlot(ValueKind::Double, b, y)) {
@@ -493,7 +536,18 @@ runtime::Object InvokeDelegate(const runtime::Object& dele,
     if (!dele) ThrowNullRef();
     auto* d = dynamic_cast<const Delegate*>(dele.get());
     if (!d) runtime::Throw("System.InvalidCastException", dele->TypeName() + " is no delegate");
-    return d->Invoke(args);
+    runtime::Object r = d->Invoke(args);
+    // An interpreted method's enum result comes as its number: the library keeps it as the enum
+    // (a Select(x => x) over enums prints their names).
+    const IMethodPtr& m = d->Method();
+    if (r && m && m->IsInterpreted() && m->HasReturn() && !dynamic_cast<const PrimitiveBox*>(r.get())) {
+        if (auto domain = d->Domain()) {
+            ITypePtr t = domain->GetType(m->ReturnTypeName());
+            Slot s;
+            if (t && t->IsEnum() && UnboxToSlot(t->Kind(), r, s)) return BoxPrimitive(t->Kind(), s, t);
+        }
+    }
+    return r;
 }
 
 // --- declaring members ---------------------------------------------------------------------------

@@ -153,6 +153,11 @@ RedirectionHandler Bind(Fn fn);
 Value ValueOf(Interpreter& intp, Slot* slot, ValueKind kind);
 runtime::Object BoxValueOf(const Value& v, ValueKind kind);
 Value ValueFromObject(const runtime::Object& o, ValueKind kind);
+// default(T) as an object: a zero box of a number or an enum (keeping its type), a fresh
+// interpreted struct, a host value's zero; null for reference types and Nullable`1.
+runtime::Object ZeroObject(const ITypePtr& type);
+// The same as a value stored by the kind (numbers by their bits).
+Value ZeroOf(const ITypePtr& type, ValueKind kind);
 // Equality, hash codes and default ordering of values of a kind (C#'s default comparers).
 bool ValueEquals(const Value& a, const Value& b, ValueKind kind);
 int32_t ValueHash(const Value& v, ValueKind kind);

@@ -132,12 +132,6 @@ Value Default(ValueKind kind) {
     return v;
 }
 
-// default(T) of a type argument: host value types zeroed (a TimeSpan of no ticks, not null).
-Value ZeroOf(const ITypePtr& type, ValueKind kind) {
-    Value zero = Default(kind);
-    if (kind == ValueKind::Object && type) zero.obj = ZeroHostValue(*type);
-    return zero;
-}
 
 // An enumerator host type: MoveNext, get_Current (typed and as object), Reset, Dispose.
 std::shared_ptr<HostType> EnumeratorType(const std::string& name, const std::vector<ITypePtr>& args,
@@ -1016,12 +1010,13 @@ std::shared_ptr<HostType> DictionaryType(const std::vector<ITypePtr>& args,
                     return {};
                 })
         .Method("TryGetValue", {"!0", "!1&"}, "System.Boolean",
-                [missing = ZeroOf(args[1], v)](Call& c) -> Ret {
+                [valueType = args[1], v](Call& c) -> Ret {
                     auto d = Dict(c);
                     Value key = c.Val(0);
                     if (!key.IsPrimitive() && !key.obj) ThrowArgNull("key");
                     int32_t at = d->Find(key);
-                    c.OutValue(1, at < 0 ? missing : d->entries[static_cast<size_t>(at)].value);
+                    c.OutValue(1, at < 0 ? ZeroOf(valueType, v)
+                                         : d->entries[static_cast<size_t>(at)].value);
                     return at >= 0;
                 })
         .Method("ContainsKey", {"!0"}, "System.Boolean",
@@ -1096,8 +1091,8 @@ std::shared_ptr<HostType> PairType(const std::vector<ITypePtr>& args, const std:
         .Method("GetHashCode", {}, "System.Int32",
                 [](Call& c) -> Ret { return ObjectHashCode(c.Self()); });
     // default(KeyValuePair<K, V>): the defaults of both.
-    t->SetZero([name, k, v, key = ZeroOf(args[0], k), value = ZeroOf(args[1], v)] {
-        return std::make_shared<Pair>(name, key, value, k, v);
+    t->SetZero([name, k, v, key = args[0], value = args[1]] {
+        return std::make_shared<Pair>(name, ZeroOf(key, k), ZeroOf(value, v), k, v);
     });
     return t;
 }
@@ -1513,3 +1508,11 @@ void RegisterCollections() {
 }
 
 }  // namespace interp::corlib
+
+namespace interp {
+
+runtime::Object NewList(const ITypePtr& element, const std::vector<runtime::Object>& items) {
+    return corlib::MakeList(element, items);
+}
+
+}  // namespace interp

@@ -729,6 +729,7 @@ void RegisterHashtable() {
                 [](Call& c) -> Ret { return SelfAs<Entry>(c)->key; })
         .Method("get_Value", {}, "System.Object",
                 [](Call& c) -> Ret { return SelfAs<Entry>(c)->value; });
+    de->SetZero([zero = std::make_shared<Entry>(nullptr, nullptr)] { return zero; });
     Publish(de);
     const std::string ht = "System.Collections.Hashtable";
     auto t = NewType(ht, "System.Object");

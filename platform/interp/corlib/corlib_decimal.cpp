@@ -581,6 +581,7 @@ void RegisterDecimal() {
     DeclareArithmetic(d);
     DeclareConversions(d);
     DeclareRounding(d);
+    t->SetZero([zero = Box(Decimal())] { return zero; });
     for (const char* i : {"System.IComparable", "System.IFormattable"})
         if (auto it = HostTypes::Find(i)) t->AddInterface(it);
     Publish(t);
@@ -588,3 +589,15 @@ void RegisterDecimal() {
 }
 
 }  // namespace interp::corlib
+
+namespace interp {
+
+runtime::Object BoxDecimal(const runtime::Decimal& value) {
+    return corlib::BoxDecimal(value);
+}
+
+runtime::Decimal DecimalOf(const runtime::Object& o) {
+    return corlib::DecimalOf(o);
+}
+
+}  // namespace interp

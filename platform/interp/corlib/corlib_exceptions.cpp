@@ -124,10 +124,11 @@ std::string WithParam(std::string message, const std::string* param) {
 }
 
 Ret Make(Call& c, std::string message, runtime::ExceptionPtr inner = nullptr,
-         const std::string* param = nullptr) {
+         const std::string* param = nullptr, const runtime::Object& innerObject = nullptr) {
     std::string type = c.Method().DeclaringType()->FullName();
     auto e = runtime::MakeException(type, std::move(message), std::move(inner));
     if (param) e->Data()["ParamName"] = runtime::Box(*param);
+    KeepInnerObject(*e, innerObject);
     return runtime::Object(e);
 }
 
@@ -160,7 +161,7 @@ void RegisterExceptions() {
                                       c.StrOrNull(0));
                       })
                 .Ctor({"System.String", "System.Exception"},
-                      [](Call& c) -> Ret { return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1))); });
+                      [](Call& c) -> Ret { return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1)), nullptr, c.Arg(1)); });
         } else if (name == "System.ArgumentOutOfRangeException") {
             d.Ctor({"System.String"},
                    [](Call& c) -> Ret {
@@ -175,7 +176,7 @@ void RegisterExceptions() {
                                       c.StrOrNull(0));
                       })
                 .Ctor({"System.String", "System.Exception"},
-                      [](Call& c) -> Ret { return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1))); })
+                      [](Call& c) -> Ret { return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1)), nullptr, c.Arg(1)); })
                 .Ctor({"System.String", "System.Object", "System.String"}, [](Call& c) -> Ret {
                     std::string m = WithParam(MessageOr(c, 2), c.StrOrNull(0));
                     if (runtime::Object v = c.Arg(1))
@@ -195,12 +196,32 @@ void RegisterExceptions() {
                 .Ctor({"System.String", "System.String"},
                       [disposed](Call& c) -> Ret { return disposed(c, MessageOr(c, 1)); })
                 .Ctor({"System.String", "System.Exception"},
-                      [](Call& c) -> Ret { return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1))); });
+                      [](Call& c) -> Ret { return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1)), nullptr, c.Arg(1)); });
         } else {
+            if (name == "System.AggregateException") {
+                // The first inner exception is the inner one; every message is in the text.
+                d.Ctor({"System.Exception[]"}, [](Call& c) -> Ret {
+                    auto items = std::dynamic_pointer_cast<const ManagedArray>(c.Arg(0));
+                    if (!items) ThrowArgNull("innerExceptions");
+                    std::string message = DefaultMessage("System.AggregateException");
+                    runtime::Object first;
+                    for (size_t i = 0; i < items->Length(); ++i) {
+                        runtime::Object o = items->Get(i);
+                        auto e = InnerOf(o);
+                        if (!e)
+                            runtime::Throw("System.ArgumentException",
+                                           "An element of innerExceptions was null.");
+                        auto* ie = dynamic_cast<const InterpretedExceptionCarrier*>(e.get());
+                        message += " (" + (ie ? ie->EffectiveMessage() : e->Message()) + ")";
+                        if (i == 0) first = o;
+                    }
+                    return Make(c, message, InnerOf(first), nullptr, first);
+                });
+            }
             d.Ctor({"System.String"}, [](Call& c) -> Ret {
                  return Make(c, MessageOr(c, 0));
              }).Ctor({"System.String", "System.Exception"}, [](Call& c) -> Ret {
-                return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1)));
+                return Make(c, MessageOr(c, 0), InnerOf(c.Arg(1)), nullptr, c.Arg(1));
             });
         }
         if (name == "System.ArgumentException") {
@@ -209,7 +230,7 @@ void RegisterExceptions() {
                              c.StrOrNull(1));
              }).Ctor({"System.String", "System.String", "System.Exception"}, [](Call& c) -> Ret {
                 return Make(c, WithParam(MessageOr(c, 0), c.StrOrNull(1)), InnerOf(c.Arg(2)),
-                            c.StrOrNull(1));
+                            c.StrOrNull(1), c.Arg(2));
             });
             d.Method("get_ParamName", {}, "System.String", [](Call& c) -> Ret {
                 auto e = SelfException(c);
@@ -245,8 +266,13 @@ void RegisterExceptions() {
                             auto it = e->Data().find("StackTrace");
                             return it == e->Data().end() ? nullptr : it->second;
                         })
-                .Method("ToString", {}, "System.String",
-                        [](Call& c) -> Ret { return SelfException(c)->ToString(); });
+                .Method("ToString", {}, "System.String", [](Call& c) -> Ret {
+                    // The base text (an override calling base.ToString() must not come back).
+                    auto e = SelfException(c);
+                    if (auto* ie = dynamic_cast<const InterpretedExceptionCarrier*>(e.get()))
+                        return ie->BaseText();
+                    return e->ToString();
+                });
         }
         Publish(t);
     }

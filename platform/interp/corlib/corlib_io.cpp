@@ -1117,3 +1117,14 @@ void RegisterIo() {
 }
 
 }  // namespace interp::corlib
+
+namespace interp {
+
+std::shared_ptr<runtime::Stream> StreamOf(const runtime::Object& o) {
+    auto* box = dynamic_cast<const corlib::StreamBox*>(o.get());
+    if (!box) return nullptr;
+    box->S();
+    return box->stream;
+}
+
+}  // namespace interp

@@ -1006,13 +1006,8 @@ void DeclareElements(TypeDecl& d) {
     }
     d.StaticGeneric("DefaultIfEmpty", 1, {kEnumerableT}, kEnumerableT, [](Call& c) -> Ret {
         ITypePtr t = GenArg(c, 0);
-        Object zero;
-        if (t->IsValueType() && !t->IsInterpreted()) {
-            Slot s{SlotKindOf(t->Kind()), 0, 0};
-            if (t->Kind() != ValueKind::Object) zero = BoxSlot(t->Kind(), s);
-        }
-        return Buffered(t, Need(c, 0, "source"), [zero](AppDomain&, std::vector<Object> v) {
-            if (v.empty()) v.push_back(zero);
+        return Buffered(t, Need(c, 0, "source"), [t](AppDomain&, std::vector<Object> v) {
+            if (v.empty()) v.push_back(ZeroObject(t));
             return v;
         });
     });

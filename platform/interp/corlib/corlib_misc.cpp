@@ -17,8 +17,8 @@ using runtime::Object;
 std::shared_ptr<HostType> NullableType(const std::vector<ITypePtr>& args, const std::string& name) {
     auto t = NewType(name, "System.ValueType", {.isValueType = true});
     ValueKind k = ValueKindOf(ArgNames(args)[0]);
-    auto zero = [k]() -> Ret {
-        if (k == ValueKind::Object) return nullptr;
+    auto zero = [k, arg = args[0]]() -> Ret {
+        if (k == ValueKind::Object) return ZeroObject(arg);
         return Ret::Bits(Slot{SlotKindOf(k), 0, 0});
     };
     auto valueOf = [k](const Object& box) { return Ret(ValueFromObject(box, k)); };
@@ -489,12 +489,13 @@ void DeclareArrayGenerics(TypeDecl& d) {
              int32_t size = c.I32(1);
              if (size < 0) ThrowArgOutOfRange("newSize", "Non-negative number required.");
              auto old = std::dynamic_pointer_cast<const ManagedArray>(c.Arg(0));
-             std::string element = old ? old->ElementTypeName() : "System.Object";
-             if (!old && c.Method().IsGenericInstance()) {
-                 const ITypePtr& a = c.Method().GenericArguments()[0];
-                 element = a->IsInterpreted() ? std::string(kInstanceTypeName) : a->FullName();
-             }
-             Object fresh = NewArray(element, static_cast<size_t>(size));
+             ITypePtr type = old ? old->ElementType() : nullptr;
+             if (!type && !old && c.Method().IsGenericInstance())
+                 type = c.Method().GenericArguments()[0];
+             // With the element type, new elements are its zeros (and enums keep their names).
+             Object fresh = type ? std::make_shared<ManagedArray>(type, static_cast<size_t>(size))
+                                 : NewArray(old ? old->ElementTypeName() : "System.Object",
+                                            static_cast<size_t>(size));
              if (old) {
                  auto& dst = static_cast<const ManagedArray&>(*fresh);
                  for (size_t i = 0; i < old->Length() && i < static_cast<size_t>(size); ++i)
@@ -505,13 +506,10 @@ void DeclareArrayGenerics(TypeDecl& d) {
          })
         .StaticGeneric("Empty", 1, {}, "!!0[]",
                        [](Call& c) -> Ret {
-                           std::string element = "System.Object";
-                           if (c.Method().IsGenericInstance()) {
-                               const ITypePtr& a = c.Method().GenericArguments()[0];
-                               element = a->IsInterpreted() ? std::string(kInstanceTypeName)
-                                                            : a->FullName();
-                           }
-                           return NewArray(element, 0);
+                           if (c.Method().IsGenericInstance())
+                               return std::make_shared<ManagedArray>(
+                                   c.Method().GenericArguments()[0], 0);
+                           return NewArray("System.Object", 0);
                        })
         .StaticGeneric(
             "Exists", 1, {"!!0[]", "System.Predicate`1<!!0>"}, "System.Boolean",

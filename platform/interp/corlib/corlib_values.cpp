@@ -203,6 +203,7 @@ void RegisterGuid() {
                 [](Call& c) -> Ret { return GuidOf(c.Arg(0)) == GuidOf(c.Arg(1)); })
         .Static("op_Inequality", {g, g}, "System.Boolean",
                 [](Call& c) -> Ret { return !(GuidOf(c.Arg(0)) == GuidOf(c.Arg(1))); });
+    t->SetZero([zero = GuidObject(runtime::Guid())] { return zero; });
     Publish(t);
 }
 
@@ -800,6 +801,7 @@ void RegisterDateTime() {
         });
     DeclareDateParts(d);
     DeclareDateArithmetic(d);
+    t->SetZero([zero = Date(0)] { return zero; });
     Publish(t);
 
     // TimeSpan's constants and comparison beyond what the core declares.

@@ -466,15 +466,16 @@ std::string EffectiveTypeName(const IMethod& m, const std::string& name) {
     return (args[n]->IsInterpreted() ? std::string(kInstanceTypeName) : args[n]->FullName()) +
            name.substr(i);
 }
-// An argument of an interpreted enum type, by value or by reference, lives as its underlying
-// number.
-ValueKind ParameterKind(const IMethod& m, const std::string& name) {
+// An argument of an interpreted enum type by reference lives as its underlying number (the
+// place it refers to holds one); by value it comes as its box, which keeps the enum's type.
+ValueKind ParameterKind(const IMethod& m, const std::string& name, bool byRef) {
     if (name.size() >= 3 && name[0] == '!' && name[1] == '!' && m.IsGenericInstance()) {
         size_t n = 0, j = 2;
         while (j < name.size() && name[j] >= '0' && name[j] <= '9')
             n = n * 10 + static_cast<size_t>(name[j++] - '0');
         const auto& args = m.GenericArguments();
-        if ((j == name.size() || (j + 1 == name.size() && name[j] == '&')) && n < args.size() &&
+        if (byRef && (j == name.size() || (j + 1 == name.size() && name[j] == '&')) &&
+            n < args.size() &&
             args[n]->IsInterpreted() && args[n]->IsEnum())
             return args[n]->Kind();
     }
@@ -486,7 +487,7 @@ const IMethod::HostKinds& IMethod::Kinds() const {
     if (const HostKinds* k = kinds_.load(std::memory_order_acquire)) return *k;
     auto made = std::make_unique<HostKinds>();
     for (const Parameter& p : parameters_)
-        made->parameters.push_back(ParameterKind(*this, p.typeName));
+        made->parameters.push_back(ParameterKind(*this, p.typeName, p.byRef));
     made->hasResult = HasReturn();
     if (made->hasResult) {
         std::string effective = EffectiveTypeName(*this, returnTypeName_);
@@ -895,10 +896,45 @@ std::string Instance::ToString() const {
     if (IMethodPtr m = BoundOverride(*type_, "ToString", 0)) {
         return runtime::TextOf(type_->Domain()->Invoke(*m, CLRInstanceSelf(), {}));
     }
+    if (auto* e = dynamic_cast<const InterpretedExceptionCarrier*>(hostBase_.get()))
+        return e->BaseText();
     // As C# names the type: "Box`1[System.Int32]", "Outer+Inner".
     std::string name = type_->FullName();
     for (char& c : name) c = c == '<' ? '[' : c == '>' ? ']' : c == '/' ? '+' : c;
     return name;
+}
+
+namespace {
+// A type's name as C# prints it: "Box`1[System.Int32]", "Outer+Inner".
+std::string DisplayName(std::string name) {
+    for (char& c : name) c = c == '<' ? '[' : c == '>' ? ']' : c == '/' ? '+' : c;
+    return name;
+}
+}  // namespace
+
+void KeepInnerObject(runtime::Exception& outer, const runtime::Object& innerObject) {
+    if (AsInstance(innerObject)) outer.Data()["InnerExceptionObject"] = innerObject;
+}
+
+
+std::string InterpretedExceptionCarrier::EffectiveMessage() const {
+    if (auto owner = Owner()) {
+        if (IMethodPtr m = BoundOverride(*owner->Type(), "get_Message", 0))
+            return runtime::TextOf(owner->Type()->Domain()->Invoke(
+                *m, std::const_pointer_cast<Instance>(owner), {}));
+    }
+    return Message();
+}
+
+std::string InterpretedExceptionCarrier::BaseText() const {
+    std::string s = DisplayName(TypeName());
+    std::string message = EffectiveMessage();
+    if (!message.empty()) s += ": " + message;
+    if (InnerException())
+        s += " ---> " + InnerException()->ToString() +
+             "\n   --- End of inner exception stack trace ---";
+    if (!StackTrace().empty()) s += "\n" + StackTrace();
+    return s;
 }
 
 runtime::Object Instance::CLRInstanceSelf() const {
@@ -1290,6 +1326,13 @@ void ManagedArray::Set(size_t index, runtime::Object value) const {
         return;
     }
     if (auto inst = AsInstance(value); inst && inst->Type()->IsValueType()) value = inst->Clone();
+    // Null stored in an element of a value type is its zero (as SetValue(null, i) does).
+    if (!value && elementType_ && elementType_->IsValueType()) {
+        if (elementType_->IsInterpreted() && !elementType_->IsEnum())
+            value = static_cast<const ILType&>(*elementType_).Instantiate();
+        else
+            value = ZeroHostValue(*elementType_);
+    }
     objects_[index] = std::move(value);
 }
 

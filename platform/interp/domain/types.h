@@ -18,6 +18,7 @@
 #include "platform/interp/domain/collector.h"
 #include "platform/interp/domain/slot.h"
 #include "platform/interp/metadata/metadata.h"
+#include "platform/runtime/exception.h"
 #include "platform/runtime/object.h"
 
 namespace interp {
@@ -713,6 +714,32 @@ private:
     std::vector<int32_t> lowerBounds_;  // per dimension, with lengths_
     mutable std::vector<uint8_t> bytes_;
     mutable std::vector<runtime::Object> objects_;
+};
+
+// The host side of an interpreted exception. Its text honours the interpreted type's overrides
+// of ToString and Message wherever the library prints it (an inner exception's text included);
+// the instance holds this object, so it is reached weakly.
+// An exception made with an interpreted inner exception keeps that instance alive (its carrier
+// reaches it only weakly), so the inner's overrides still answer.
+void KeepInnerObject(runtime::Exception& outer, const runtime::Object& innerObject);
+
+class InterpretedExceptionCarrier final : public runtime::Exception {
+public:
+    InterpretedExceptionCarrier(std::string typeName, std::string message,
+                                runtime::ExceptionPtr inner, std::weak_ptr<const Instance> owner)
+        : runtime::Exception(std::move(typeName), std::move(message), std::move(inner)),
+          owner_(std::move(owner)) {}
+    // What Exception.ToString gives: the C# type name, the message as the type gives it, the
+    // inner exception's text and the stack trace. An outer exception's text shows its inner this
+    // way too (not through the inner's own ToString override, as C# runtimes print it).
+    std::string ToString() const override { return BaseText(); }
+    std::string BaseText() const;
+    // The Message override's answer, else the host message.
+    std::string EffectiveMessage() const;
+    std::shared_ptr<const Instance> Owner() const { return owner_.lock(); }
+
+private:
+    std::weak_ptr<const Instance> owner_;
 };
 
 }  // namespace interp

@@ -127,6 +127,7 @@ struct Thrown {
 // An exception that no frame of this run handles, on its way out.
 struct Leaving {
     runtime::ExceptionPtr e;
+    runtime::Object thrown;  // the interpreted exception object, kept while the error travels
 };
 
 [[noreturn]] void Raise(const char* type, const std::string& message) {
@@ -230,6 +231,14 @@ runtime::Object CloneStruct(const runtime::Object& o) {
 runtime::Object DefaultStruct(const IType* t) {
     if (auto* it = dynamic_cast<const ILType*>(t)) return it->Instantiate();
     return nullptr;
+}
+
+// What a place of a value type holds before anything is stored: a fresh interpreted struct, a
+// host value's zero; null for reference types and Nullable`1 (whose null is its empty value).
+runtime::Object ZeroOfValueType(const IType* t) {
+    if (!t || !t->IsValueType() || t->IsEnum() || t->IsPrimitive()) return nullptr;
+    if (t->IsInterpreted()) return DefaultStruct(t);
+    return ZeroHostValue(*t);
 }
 
 inline int64_t Normalize(K k, int64_t v) {
@@ -350,6 +359,10 @@ Value FromObject(const runtime::Object& o, K k) {
 
 runtime::Object ToObject(const Value& v, K k, const IType* type) {
     if (IsPrim(k)) {
+        // An enum keeps its type in the box (its text is a member name).
+        if (type && type->IsEnum())
+            return BoxPrimitive(type->Kind(), ToSlot(v, k),
+                                std::const_pointer_cast<IType>(type->shared_from_this()));
         ValueKind vk = type && type->IsPrimitive() ? type->Kind() : VK(k);
         return BoxSlot(vk, ToSlot(v, k));
     }
@@ -706,7 +719,10 @@ runtime::ExceptionPtr ExceptionOf(ThreadState& ts, const runtime::Object& exc) {
         runtime::Object carrier = inst->CLRInstance();
         if (!dynamic_cast<const runtime::Exception*>(carrier.get())) carrier = inst->HostBase();
         if (!dynamic_cast<const runtime::Exception*>(carrier.get())) {
-            carrier = runtime::MakeException(inst->Type()->FullName(), "Exception of type '" + inst->Type()->FullName() + "' was thrown.");
+            carrier = std::make_shared<InterpretedExceptionCarrier>(
+                inst->Type()->FullName(),
+                "Exception of type '" + inst->Type()->FullName() + "' was thrown.", nullptr,
+                std::static_pointer_cast<const Instance>(inst->shared_from_this()));
             inst->SetHostBase(carrier);
         }
         auto e = std::const_pointer_cast<runtime::Exception>(
@@ -1021,6 +1037,18 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
             continue;
         }
         if (IsPrim(kind)) {
+            // An enum passed where the host takes an object (a type argument: List<Color>.Add)
+            // goes as its own box, so the host keeps its type and prints its names.
+            if (type && type->IsEnum()) {
+                const auto& params = target->Kinds().parameters;
+                size_t p = static_cast<size_t>(k - (target->HasThis() && !cs.newobj ? 1 : 0));
+                if (p < params.size() && params[p] == ValueKind::Object) {
+                    esp = intp_.PushObject(
+                        esp, BoxPrimitive(type->Kind(), ToSlot(v, kind), cs.argTypes[static_cast<size_t>(k)]),
+                        true);
+                    continue;
+                }
+            }
             esp = intp_.PushInt(esp, 0);
             esp[-1] = ToSlot(v, kind);
         } else if (kind == K::Struct) {
@@ -1068,6 +1096,7 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 continue;
             runtime::Object o =
                 bits && p->o ? intp_.ToObject(s, ValueKindOf(p->o->TypeName())) : intp_.ToObject(s);
+            if (!o) o = ZeroOfValueType(cs.argTypes[static_cast<size_t>(k)].get());
             p->i = 0;
             p->o = o;
         }
@@ -1095,6 +1124,8 @@ void Machine::HostCall(CallSite& cs, const IMethodPtr& target, Value* args) {
                 o = ManagedOf(ts_, std::const_pointer_cast<runtime::Exception>(
                                        std::static_pointer_cast<const runtime::Exception>(o)));
         }
+        // A value type is never null: a host member answering "none" gives its zero.
+        if (!o) o = ZeroOfValueType(cs.resultType.get());
         result.o = cs.resultKind == K::Struct ? CloneStruct(o) : o;
     }
     args[0] = std::move(result);
@@ -1134,7 +1165,10 @@ void Machine::Special(CallSite& cs, Value* args, Value*& sp) {
                 message = runtime::TextOf(args[1].o);
             if (cs.argc >= 3 && args[2].o)
                 inner = ExceptionOf(ts_, args[2].o);
-            auto e = runtime::MakeException(inst->Type()->FullName(), message, inner);
+            auto e = std::make_shared<InterpretedExceptionCarrier>(
+                inst->Type()->FullName(), message, inner,
+                std::static_pointer_cast<const Instance>(inst->shared_from_this()));
+            if (inner) KeepInnerObject(*e, args[2].o);
             inst->SetHostBase(e);
             ts_.carriers[e.get()] = args[0].o;
             break;
@@ -1340,7 +1374,7 @@ Value Machine::Run(Compiled* entryCode, Value* entryArgs) {
         Enter(entryCode, entryArgs, true);
     } catch (Thrown& t) {
         // Outside the loop's handlers: the caller gets it as a managed error.
-        throw runtime::ManagedError(ExceptionOf(ts_, t.exc));
+        throw runtime::ManagedError(ExceptionOf(ts_, t.exc), t.exc);
     }
     return Loop(ts_.frames[ts_.depth - 1].eval);
 }
@@ -2560,7 +2594,7 @@ Value Machine::Loop(Value* startSp) {
             }
             --ts_.depth;
             ExecAccess::Frames(intp_).pop_back();
-            if (entry) throw Leaving{ExceptionOf(ts_, exc)};
+            if (entry) throw Leaving{ExceptionOf(ts_, exc), exc};
             reload();
             pc = f->pc;
             from = f->pc - 1;
@@ -2750,10 +2784,12 @@ public:
         try {
             r = machine.Run(c, args);
         } catch (exec::Leaving& l) {
-            throw runtime::ManagedError(l.e);
+            throw runtime::ManagedError(l.e, l.thrown);
         }
         if (!e.hasReturn) return nullptr;
-        return exec::ToObject(r, e.ret, e.retType.get());
+        // The host gets an enum result as its number (a delegate's caller re-boxes it).
+        const IType* rt = e.retType && e.retType->IsEnum() ? nullptr : e.retType.get();
+        return exec::ToObject(r, e.ret, rt);
     }
 };
 

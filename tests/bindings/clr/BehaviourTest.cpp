@@ -177,5 +177,23 @@ TEST_F(BehaviourTest, TheHelpersAnswerInterpretedCode) {
     EXPECT_EQ(Text("Helpers"), "True False True True False 42 2.00KB game: bad secret 3 True");
 }
 
+TEST_F(BehaviourTest, TheTypeAndAdaptorLookupsAnswerInterpretedCode) {
+    auto root = engine::SceneObject::Create("Root");
+    EXPECT_EQ(runtime::TextOf(Run("Family", "Lookups", {engine::ToManaged(root)})),
+              "1 ApiGame.Worker Worker True True 0:root:True 1:child:True True");
+}
+
+TEST_F(BehaviourTest, AByRefTextIsWrittenBackWhereverItLives) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "a/ a/ a/ a/ xa/ refused"},
+        {"b/", "b/ b/ b/ b/ xb/ refused"},
+        {"", "/ / / / x/ refused"},
+    };
+    for (const auto& [start, expected] : cases) {
+        EXPECT_EQ(runtime::TextOf(Run("Family", "Paths", {runtime::Box(start)})), expected)
+            << start;
+    }
+}
+
 }  // namespace
 }  // namespace bindings_test

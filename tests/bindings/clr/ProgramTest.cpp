@@ -11,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui.h"
+#include "platform/serial/serializer.h"
 
 namespace bindings_test {
 namespace {
@@ -178,6 +179,11 @@ TEST_F(ProgramTest, ProtectedNumbersComputeThroughTheirOperators) {
     EXPECT_EQ(IntOf(Run("Values", "Guarded", {runtime::Box(5), runtime::Box(3)})), 23);
 }
 
+TEST_F(ProgramTest, ProtectedDecimalsComputeWithTheirScalesAndRaiseTheRuntimesErrors) {
+    EXPECT_EQ(runtime::TextOf(Run("Values", "GuardedDecimal")),
+              "12.75 2.20 2.5 2.5 1.5 0.25 True False 0 True -0.5 True divide overflow");
+}
+
 TEST_F(ProgramTest, WidgetsTakeTextAndClickListeners) {
     auto go = engine::SceneObject::Create("Panel");
     auto label = Run("Scenes", "AddLabel", {engine::ToManaged(go), runtime::Box("Score")});
@@ -222,6 +228,48 @@ TEST_F(ProgramTest, AnAwaitedDelayResumesTheMethodInALaterFrame) {
 
 TEST_F(ProgramTest, InterpretedClassesAreReadFromJsonAndRoundTripThroughTheBinaryForm) {
     EXPECT_EQ(runtime::TextOf(Run("Storage", "Round")), "4 north 0.25 | 4 north 0.25 True");
+}
+
+TEST_F(ProgramTest, AMessageTheProgramWritesIsReadBackAsItsInterpretedClassByBothReads) {
+    // The host's reader of the program's class: field 1 a varint, field 2 a length-delimited text.
+    serial::Serializer::RegisterReader("ApiGame.Saved", [this](const interp::IType& type,
+                                                               runtime::Stream& source) {
+        std::vector<uint8_t> bytes(256);
+        bytes.resize(static_cast<size_t>(source.ReadFully(bytes, 0, 256)));
+        size_t at = 0;
+        auto varint = [&] {
+            uint64_t v = 0;
+            for (int shift = 0; at < bytes.size(); shift += 7) {
+                uint8_t b = bytes[at++];
+                v |= uint64_t{b & 0x7Fu} << shift;
+                if (!(b & 0x80)) break;
+            }
+            return v;
+        };
+        auto saved = domain->Instantiate(static_cast<const interp::ILType&>(type));
+        while (at < bytes.size()) {
+            uint64_t tag = varint();
+            if (tag == 0x08) {
+                saved->SetField("level", runtime::Box(static_cast<int32_t>(varint())));
+            } else if (tag == 0x12) {
+                size_t n = varint();
+                saved->SetField(
+                    "name", runtime::Box(std::string(bytes.begin() + at, bytes.begin() + at + n)));
+                at += n;
+            }
+        }
+        return runtime::Object(saved);
+    });
+    const std::tuple<int, const char*, const char*> cases[] = {
+        {4, "north", "4 north | 4 north True True"},
+        {300, "", "300  | 300  True True"},  // a two-byte varint, an empty text
+    };
+    for (const auto& [level, name, expected] : cases) {
+        EXPECT_EQ(
+            runtime::TextOf(Run("Storage", "Proto", {runtime::Box(level), runtime::Box(name)})),
+            expected);
+    }
+    serial::Serializer::UnregisterAll();
 }
 
 TEST_F(ProgramTest, NullablesOfEveryPrimitiveAndEnumReadTheirValueOrDefault) {

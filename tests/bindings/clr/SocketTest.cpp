@@ -50,6 +50,8 @@ TEST_F(SocketTest, TheGameConnectsEmitsInBothFormsHearsItsAnswersAndCloses) {
     })) << Text(*domain, "heard")
         << " | " << Text(*domain, "acked") << " | " << Text(*domain, "sent");
     EXPECT_EQ(Text(*domain, "heard").rfind("joined;", 0), 0u);
+    // No client before Connect; then the one for the URL, open when the connect event comes.
+    EXPECT_EQ(Text(*domain, "client"), "True True True");
     // The server echoes each text and acknowledges with what it was given, in sending order.
     EXPECT_NE(Text(*domain, "heard").find("\"plain\";"), std::string::npos);
     EXPECT_NE(Text(*domain, "heard").find("\"told\";"), std::string::npos);

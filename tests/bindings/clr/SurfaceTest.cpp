@@ -40,6 +40,13 @@ bool Visible(uint16_t access) {
     return access == 4 || access == 5 || access == 6;  // family, family-or-assembly, public
 }
 
+// A generic read whose handler sits on its construction over interpreted instances only.
+bool ServedOverInstances(interp::AppDomain& domain, const interp::IMethodPtr& m) {
+    if (m->GenericParameterCount() != 1) return false;
+    auto made = m->MakeGenericMethod({interp::InstanceType()});
+    return made && domain.FindRedirection(*made);
+}
+
 // What the reference assembly declares that the domain does not run.
 std::set<std::string> Unbound(interp::AppDomain& domain,
                               const interp::metadata::ModuleInfo& module) {
@@ -82,7 +89,7 @@ std::set<std::string> Unbound(interp::AppDomain& domain,
                 if (!hm || hm->IsStatic() == m.signature.hasThis) {
                     out.insert("missing " + text);
                 } else if (!static_cast<const interp::HostMethod&>(*hm).Implementation() &&
-                           !domain.FindRedirection(*hm)) {
+                           !domain.FindRedirection(*hm) && !ServedOverInstances(domain, hm)) {
                     out.insert("unbound " + text);
                 }
             }

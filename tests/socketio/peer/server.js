@@ -1,13 +1,15 @@
 // Test peer for the Socket.IO client and the WebSocket client, on 127.0.0.1 only.
 //
 //   node server.js socketio [--port N] [--ping-interval MS] [--ping-timeout MS] [--refuse TEXT]
-//                           [--quiet]
+//                           [--slow-namespace MS] [--quiet]
 //   node server.js raw [--port N] [--on-connect FRAME]... [--reply FRAME=ANSWER]... [--tls CERT KEY]
 //                      [--drop-after-greeting]
 //
 // socketio: a real Socket.IO 2.x server. Every event is logged; an event that asks for an
 // acknowledgement is acknowledged with its own arguments; "echo" is emitted back; "burst" with
 // {count} answers with that many "seq" events {i}; "kick" disconnects the client from the server.
+// --slow-namespace: the namespace check takes MS before it accepts (a slow auth check); every
+// Engine.IO connection that ends is logged with its reason ("engine-close").
 // raw: a plain WebSocket server (the ws package) that sends the --on-connect frames to each new
 // client (and with --drop-after-greeting then closes the connection), answers a frame equal to
 // FRAME with ANSWER, and logs every frame it receives.
@@ -36,6 +38,7 @@ while (argv.length) {
   else if (a === '--ping-interval') opts.pingInterval = Number(argv.shift());
   else if (a === '--ping-timeout') opts.pingTimeout = Number(argv.shift());
   else if (a === '--refuse') opts.refuse = argv.shift();
+  else if (a === '--slow-namespace') opts.slowNamespace = Number(argv.shift());
   else if (a === '--quiet') opts.quiet = true;  // no line per event (benchmarks)
   else if (a === '--on-connect') opts.onConnect.push(argv.shift());
   else if (a === '--drop-after-greeting') opts.dropAfterGreeting = true;
@@ -58,6 +61,10 @@ if (mode === 'socketio') {
     serveClient: false,
   });
   if (opts.refuse) io.use((socket, next) => next(new Error(opts.refuse)));
+  if (opts.slowNamespace) io.use((socket, next) => setTimeout(next, opts.slowNamespace));
+  io.engine.on('connection', (conn) => {
+    conn.on('close', (reason) => log({ ev: 'engine-close', sid: conn.id, reason }));
+  });
   io.on('connection', (socket) => {
     log({ ev: 'connection', id: socket.id, sid: socket.conn.id, headers: socket.handshake.headers });
     socket.use((packet, next) => {

@@ -176,6 +176,44 @@ namespace ApiGame
             big = big * 3L;
             return (int)y + (int)(long)big;
         }
+
+        // Decimal arithmetic keeps the operands' scales; overflow and division by zero throw.
+        public static string GuardedDecimal()
+        {
+            QnDecimal price = new QnDecimal("12.50");
+            QnDecimal total = price + 0.25m;
+            QnDecimal twice = new QnDecimal(1.10m) * 2m;
+            QnDecimal step = 1.5m;
+            step++;
+            QnDecimal quarter = new QnDecimal(10m) / new QnDecimal(4m);
+            QnDecimal rest = new QnDecimal(7.5m) % 2m;
+            decimal plain = total - price;
+            string text = total + " " + twice + " " + step + " " + quarter + " " + rest + " " + plain
+                + " " + (new QnDecimal(1.10m) == new QnDecimal(1.1m)) + " " + (twice != new QnDecimal(2.2m))
+                + " " + new QnDecimal("bad") + " " + new QnDecimal(0m).Equals("x")
+                + " " + ((QnDecimal)(-0.5m)).ToString()
+                + " " + (new QnDecimal(3m).GetHashCode() == 3m.GetHashCode());
+            try
+            {
+                QnDecimal none = new QnDecimal(1m) / 0m;
+                text += " " + none;
+            }
+            catch (System.DivideByZeroException)
+            {
+                text += " divide";
+            }
+            try
+            {
+                QnDecimal big = decimal.MaxValue;
+                big++;
+                text += " " + big;
+            }
+            catch (System.OverflowException)
+            {
+                text += " overflow";
+            }
+            return text;
+        }
     }
 
     public static class Clicks
@@ -303,6 +341,7 @@ namespace ApiGame
         public static string heard = "";
         public static string acked = "";
         public static string sent = "";
+        public static string client = "";
 
         public static void Open(SceneObject holder, string url)
         {
@@ -310,9 +349,11 @@ namespace ApiGame
             var config = new QnSocketConfig();
             config.eventConnectName = "joined";
             io.Init(url, config);
-            io.On("joined", e => { heard += "joined;"; Talk(); });
+            io.On("joined", e => { heard += "joined;"; client += " " + io.socket.IsConnected; Talk(); });
             io.On("echo", e => heard += e.data + ";");
+            client = (io.socket == null).ToString();
             io.Connect();
+            client += " " + (io.socket.url == url);
         }
 
         static async Task Talk()
@@ -488,6 +529,56 @@ namespace ApiGame
             return (made is Api) + " " + ((Api)made).called + " " + data.Added + " " + data.Activated;
         }
 
+        static string kept;
+
+        // The adaptors found in the scenes, the interpreter's type descriptor and a method's
+        // parameters.
+        public static string Lookups(SceneObject root)
+        {
+            var worker = root.AddComponent<Worker>();
+            int found = 0;
+            foreach (Behaviour b in Tools.GetAllBehaviourAdapters())
+            {
+                if (b == worker) found++;
+            }
+            var il = Tools.GetHotILType("ApiGame.Worker");
+            string text = found + " " + il.FullName + " " + il.Name + " " + (il.ReflectionType == typeof(Worker))
+                + " " + (Tools.GetHotILType("ApiGame.Nothing") == null);
+            foreach (var p in Tools.GetHotMethodParams(typeof(Family), "Components"))
+            {
+                text += " " + p.Position + ":" + p.Name + ":" + (p.ParameterType == typeof(SceneObject));
+            }
+            return text + " " + (Tools.GetHotMethodParams(typeof(Family), "Nothing") == null);
+        }
+
+        // The suffix written back into a local, an instance field, a static field and an array
+        // element; a null text is refused.
+        public static string Paths(string start)
+        {
+            string local = start;
+            Tools.EnsureEndWith(ref local, "/");
+            string again = local;
+            Tools.EnsureEndWith(ref again, "/");
+            var holder = new Holder { path = start };
+            Tools.EnsureEndWith(ref holder.path, "/");
+            kept = start;
+            Tools.EnsureEndWith(ref kept, "/");
+            var paths = new string[] { "x", start };
+            Tools.EnsureEndWith(ref paths[1], "/");
+            string text = local + " " + again + " " + holder.path + " " + kept + " " + paths[0] + paths[1];
+            string none = null;
+            try
+            {
+                Tools.EnsureEndWith(ref none, "/");
+                text += " " + none;
+            }
+            catch (System.NullReferenceException)
+            {
+                text += " refused";
+            }
+            return text;
+        }
+
         public static string Helpers()
         {
             string key = "0123456789abcdef";
@@ -502,6 +593,11 @@ namespace ApiGame
                 + " " + CryptoMgr.AesDecrypt(CryptoMgr.AesEncrypt(new byte[] { 1, 2, 3 }, key), key).Length
                 + " " + (GameStats.FPS >= 0f);
         }
+    }
+
+    public class Holder
+    {
+        public string path;
     }
 
     // Properties that a class binding assigns through their setters.
@@ -538,6 +634,30 @@ namespace ApiGame
             var back = serial.BinarySerializer.Deserialize<Saved>(bytes);
             return read.level + " " + read.name + " " + read.ratio + " | " + back.level + " " + back.name
                 + " " + back.ratio + " " + (back != read);
+        }
+
+        // A message written field by field (level as field 1, name as field 2) and read back by
+        // both protocol-buffer reads.
+        public static string Proto(int level, string name)
+        {
+            var stream = new System.IO.MemoryStream();
+            stream.WriteByte(0x08);
+            for (uint v = (uint)level; ; v >>= 7)
+            {
+                if (v < 0x80) { stream.WriteByte((byte)v); break; }
+                stream.WriteByte((byte)(v | 0x80));
+            }
+            byte[] text = System.Text.Encoding.UTF8.GetBytes(name);
+            stream.WriteByte(0x12);
+            stream.WriteByte((byte)text.Length);
+            stream.Write(text, 0, text.Length);
+            stream.Position = 0;
+            Saved typed = ProtoBuf.Serializer.Deserialize<Saved>(stream);
+            stream.Position = 0;
+            object plain = ProtoBuf.Serializer.Deserialize(typeof(Saved), stream);
+            var again = plain as Saved;
+            return typed.level + " " + typed.name + " | " + (again == null ? "none" : again.level + " " + again.name)
+                + " " + (plain is Saved) + " " + (again != typed);
         }
     }
 }
