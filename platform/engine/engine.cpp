@@ -7,6 +7,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/world.h"
 #include "platform/runtime/exception.h"
+#include "platform/task/clock.h"
 #include "platform/task/task.h"
 
 namespace engine {
@@ -36,8 +37,8 @@ void World::Init() {
             Debug::LogException(runtime::FromCurrentException());
         }
     });
-    clock = std::make_shared<SteadyClock>();
-    startReal = clock->Now();
+    task::SetClock(nullptr);
+    startReal = task::CurrentClock()->Now();
     auto& first = NewScene("Untitled", "", -1);
     activeScene = first.handle;
 }
@@ -327,6 +328,18 @@ void World::AdvanceTime(double dt) {
     time += deltaTime;
 }
 
+bool World::FrameWorkPending() const {
+    if (task::PendingFrameYields() > 0 || !invokes.empty() || !destroyQueue.empty()) return true;
+    for (auto& op : operations) {
+        if (!op->isDone_) return true;
+    }
+    // A routine waiting for an operation is woken by that operation's steps or posted end.
+    for (auto& run : coroutines) {
+        if (run->wait != CoroutineRun::Wait::Operation) return true;
+    }
+    return false;
+}
+
 void World::StepOperations() {
     auto ops = operations;
     for (auto& op : ops) {
@@ -487,10 +500,14 @@ bool Engine::IsMainThread() {
     return std::this_thread::get_id() == World::Get().mainThread;
 }
 
+bool Engine::FrameWorkPending() {
+    return World::Get().FrameWorkPending();
+}
+
 void Engine::SetClock(std::shared_ptr<Clock> clock) {
     auto& w = World::Get();
-    w.clock = clock ? std::move(clock) : std::make_shared<SteadyClock>();
-    w.startReal = w.clock->Now();
+    task::SetClock(std::move(clock));
+    w.startReal = task::CurrentClock()->Now();
 }
 
 void Engine::SetApplicationPause(bool paused) {
@@ -578,7 +595,7 @@ float Time::realTimeSinceStart() {
 }
 double Time::realTimeSinceStartAsDouble() {
     auto& w = World::Get();
-    return w.clock->Now() - w.startReal;
+    return task::CurrentClock()->Now() - w.startReal;
 }
 int Time::frameCount() {
     return World::Get().frameCount;

@@ -42,8 +42,13 @@ public:
     static void Post(std::function<void()> work);
     static std::shared_ptr<task::QueueSynchronizationContext> mainThreadContext();
     static bool IsMainThread();
+    // Main thread: true when the next frame would move something on by itself (next-frame
+    // yields, stepping operations, routines and delayed calls that count time); false when only
+    // work posted from elsewhere can, so a frame loop may wait for that.
+    static bool FrameWorkPending();
 
-    // Installs a real-time clock; realTimeSinceStart restarts from 0. Null: the steady clock.
+    // Installs the process's real-time clock (timers and delays read it too); realTimeSinceStart
+    // restarts from 0. Null: the steady clock. Reset puts the steady clock back.
     static void SetClock(std::shared_ptr<Clock> clock);
 
     // Application events: OnApplicationPause / OnApplicationFocus to every enabled behaviour of

@@ -2,37 +2,15 @@
 // reads; realTimeSinceStart may be read from any thread.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <memory>
+#include "platform/task/clock.h"
 
 namespace engine {
 
-// Source of real time in seconds. The default is the steady clock; tests install a ManualClock.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual double Now() const = 0;
-};
-
-class SteadyClock final : public Clock {
-public:
-    double Now() const override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-};
-
-// A clock that moves only when told. Thread-safe.
-class ManualClock final : public Clock {
-public:
-    double Now() const override { return now_.load(); }
-    void Advance(double seconds) { now_.store(now_.load() + seconds); }
-    void Set(double seconds) { now_.store(seconds); }
-
-private:
-    std::atomic<double> now_{0.0};
-};
+// Real time comes from the process's one installed clock (platform/task/clock.h); the engine
+// names its kinds so callers need not reach below it.
+using Clock = task::Clock;
+using SteadyClock = task::SteadyClock;
+using ManualClock = task::ManualClock;
 
 class Time {
 public:

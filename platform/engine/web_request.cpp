@@ -2,10 +2,12 @@
 #include "platform/engine/web_request.h"
 
 #include "platform/engine/engine.h"
+#include "platform/task/clock.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +43,7 @@ void PostWebRequestCompletion(std::function<void()> fn) {
 }
 
 std::atomic<int> inFlightCount{0};
+std::atomic<int> unraisedCount{0};
 std::atomic<uint64_t> totalReceivedBytes{0};
 
 }  // namespace
@@ -128,11 +131,18 @@ private:
         bool isHttp = false;
         bool announced = false;
         bool refused = false;  // the body's receiver would not take the announced length
+        // The stall limit, on the installed clock: bytes seen since the worker last looked, and
+        // when it last saw some.
+        std::atomic<bool> gotBytes{false};
+        double lastBytesAt = 0;
+        bool stalled = false;
     };
 
     WebRequestWorker() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
+        // A step of a manual clock may end a stalled transfer: look at once.
+        clockListener_ = task::AddClockListener([this] { Wake(); });
         thread_ = std::thread([this] { Run(); });
     }
 
@@ -141,6 +151,7 @@ private:
             std::lock_guard<std::mutex> g(lock_);
             stop_ = true;
         }
+        task::RemoveClockListener(clockListener_);
         curl_multi_wakeup(multi_);
         thread_.join();
         curl_multi_cleanup(multi_);
@@ -179,6 +190,7 @@ private:
         } catch (...) {  // out of memory: this transfer fails, the process goes on
             return CURL_WRITEFUNC_ERROR;
         }
+        t->gotBytes.store(true, std::memory_order_relaxed);
         t->request->received_.fetch_add(n, std::memory_order_relaxed);
         totalReceivedBytes.fetch_add(n, std::memory_order_relaxed);
         return n;
@@ -244,11 +256,7 @@ private:
         if (t->request->connectTimeoutMs > 0)
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                              static_cast<long>(t->request->connectTimeoutMs));
-        if (t->request->stallTimeout > 0) {
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                             static_cast<long>(t->request->stallTimeout));
-        }
+        t->lastBytesAt = task::CurrentClock()->Now();
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
@@ -282,6 +290,9 @@ private:
         } else if (code == CURLE_WRITE_ERROR || t->refused) {
             result = WebRequestResult::DataProcessingError;
             error = "Download handler refused the data";
+        } else if (t->stalled) {
+            result = WebRequestResult::ConnectionError;
+            error = "No data received for " + std::to_string(t->request->stallTimeout) + " s";
         } else if (code == CURLE_ABORTED_BY_CALLBACK && t->request->abortRequested_.load()) {
             result = WebRequestResult::ConnectionError;
             error = "Request aborted";
@@ -319,6 +330,7 @@ private:
             for (auto& [e, t] : transfers_)
                 if (t->request->abortRequested_.load()) aborted.push_back(e);
             for (CURL* e : aborted) Done(e, CURLE_ABORTED_BY_CALLBACK);
+            EndStalled();
             curl_multi_poll(multi_, nullptr, 0, 200, nullptr);
         }
         for (auto& [e, t] : transfers_) {
@@ -330,7 +342,30 @@ private:
         followersHeld_.clear();
     }
 
+    // Ends the transfers that received nothing for their stall limit, by the installed clock.
+    void EndStalled() {
+        auto clock = task::CurrentClock();
+        const double now = clock->Now();
+        // Times of another clock mean nothing on this one: a change of clock starts the counts
+        // anew.
+        const bool changed = clock != stallClock_;
+        stallClock_ = std::move(clock);
+        std::vector<CURL*> stalled;
+        for (auto& [e, t] : transfers_) {
+            if (t->gotBytes.exchange(false, std::memory_order_relaxed) || changed) {
+                t->lastBytesAt = now;
+            } else if (t->request->stallTimeout > 0 &&
+                       now - t->lastBytesAt >= t->request->stallTimeout) {
+                t->stalled = true;
+                stalled.push_back(e);
+            }
+        }
+        for (CURL* e : stalled) Done(e, CURLE_OPERATION_TIMEDOUT);
+    }
+
     CURLM* multi_ = nullptr;
+    uint64_t clockListener_ = 0;
+    std::shared_ptr<task::Clock> stallClock_;  // worker thread only
     std::thread thread_;
     std::mutex lock_;
     std::vector<std::shared_ptr<WebRequestAsyncOperation>> pending_;
@@ -403,6 +438,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     }
     sent_ = true;
     inFlightCount.fetch_add(1, std::memory_order_relaxed);
+    unraisedCount.fetch_add(1, std::memory_order_relaxed);
     WebRequestWorker::Instance().Submit(op);
     return op;
 }
@@ -416,6 +452,10 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequestAfter(
 void WebRequest::Abort() {
     if (isDone() || abortRequested_.exchange(true)) return;
     if (sent_) WebRequestWorker::Instance().Wake();
+}
+
+int WebRequest::UnraisedCount() {
+    return unraisedCount.load(std::memory_order_relaxed);
 }
 
 int WebRequest::InFlightCount() {
@@ -463,7 +503,13 @@ void WebRequest::Finish(WebRequestResult result, std::string error, long status,
     }
     done_.store(true, std::memory_order_release);
     inFlightCount.fetch_sub(1, std::memory_order_relaxed);
-    PostWebRequestCompletion([op = std::move(operation)] { op->RaiseCompleted(); });
+    // Counted out when the posted completion is gone: run, or dropped with a closed queue.
+    struct Unraised {
+        ~Unraised() { unraisedCount.fetch_sub(1, std::memory_order_relaxed); }
+    };
+    PostWebRequestCompletion([op = std::move(operation), token = std::make_shared<Unraised>()] {
+        op->RaiseCompleted();
+    });
 }
 
 }  // namespace engine

@@ -98,8 +98,8 @@ public:
     int timeout = 0;
     // Redirects followed (http and https only). Set before sending.
     int redirectLimit = 16;
-    // Seconds without a received byte after which the transfer fails (ConnectionError); 0 (the
-    // default) is no limit. Set before sending.
+    // Seconds of the installed clock without a received body byte after which the transfer fails
+    // (ConnectionError); 0 (the default) is no limit. Set before sending.
     int stallTimeout = 0;
     // Milliseconds that making the connection may take; 0: the transfer library's own limit.
     int connectTimeoutMs = 0;
@@ -113,6 +113,9 @@ public:
     // Signs of life of the network in the whole process, for a caller that waits on it: requests
     // sent and not yet done, and the body bytes received by all requests so far. Any thread.
     static int InFlightCount();
+    // Requests sent whose completion has not yet been raised on the main thread: none, with
+    // the main-thread queue empty, means no completion is still to come. Any thread.
+    static int UnraisedCount();
     static uint64_t TotalReceivedBytes();
 
     // Starts the transfer once; a second call returns the same operation.

@@ -41,7 +41,6 @@ public:
     std::thread::id mainThread;
     // Read and replaced with std::atomic_load/atomic_store: Post comes from any thread.
     std::shared_ptr<task::QueueSynchronizationContext> context;
-    std::shared_ptr<Clock> clock;
     double startReal = 0;
     double time = 0, realTime = 0, fixedTime = 0;
     double deltaTime = 0, realDeltaTime = 0;
@@ -125,6 +124,7 @@ public:
     };
     std::vector<std::shared_ptr<InvokeEntry>> invokes;
     void RunInvokes();
+    bool FrameWorkPending() const;
     void CancelInvokesOf(const ScriptBehaviour* owner, std::string_view name, bool all);
 
     // frame

@@ -36,9 +36,12 @@ QueueSynchronizationContext::~QueueSynchronizationContext() {
 }
 
 void QueueSynchronizationContext::Post(std::function<void()> work) {
-    std::lock_guard lock(lock_);
-    if (closed_) return;
-    queue_.push_back({std::move(work), nullptr});
+    {
+        std::lock_guard lock(lock_);
+        if (closed_) return;
+        queue_.push_back({std::move(work), nullptr});
+    }
+    posted_.notify_all();
 }
 
 void QueueSynchronizationContext::Send(std::function<void()> work) {
@@ -52,6 +55,7 @@ void QueueSynchronizationContext::Send(std::function<void()> work) {
         if (closed_) return;
         queue_.push_back({std::move(work), wait});
     }
+    posted_.notify_all();
     std::unique_lock l(wait->lock);
     wait->cv.wait(l, [&] { return wait->done; });
 }
@@ -78,6 +82,13 @@ std::size_t QueueSynchronizationContext::Pending() const {
     return queue_.size();
 }
 
+bool QueueSynchronizationContext::WaitForPosted(std::chrono::steady_clock::duration bound,
+                                                std::size_t count) const {
+    std::unique_lock lock(lock_);
+    posted_.wait_for(lock, bound, [&] { return closed_ || queue_.size() >= count; });
+    return queue_.size() >= count;
+}
+
 void QueueSynchronizationContext::Close() {
     std::deque<Item> dropped;
     {
@@ -85,6 +96,7 @@ void QueueSynchronizationContext::Close() {
         closed_ = true;
         dropped.swap(queue_);
     }
+    posted_.notify_all();
     for (auto& item : dropped) {
         if (item.wait) item.wait->Release();
     }

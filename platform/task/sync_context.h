@@ -4,6 +4,7 @@
 // called from any thread.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -41,6 +42,10 @@ public:
     // the next item runs. Answers how many items ran.
     std::size_t Drain();
     std::size_t Pending() const;
+    // Any thread: blocks until at least `count` items are queued (or the context closes), at
+    // most `bound`; answers whether they are. Lets a frame loop sleep until a worker hands
+    // something over.
+    bool WaitForPosted(std::chrono::steady_clock::duration bound, std::size_t count = 1) const;
     bool IsOwnerThread() const { return std::this_thread::get_id() == owner_; }
     // Drops queued work and releases senders still waiting; later posts are dropped.
     void Close();
@@ -51,6 +56,7 @@ private:
         std::shared_ptr<struct SendWait> wait;  // set for Send
     };
     mutable std::mutex lock_;
+    mutable std::condition_variable posted_;
     std::deque<Item> queue_;
     bool closed_ = false;
     std::thread::id owner_;

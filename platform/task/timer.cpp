@@ -7,11 +7,10 @@
 #include <thread>
 
 #include "platform/runtime/exception.h"
+#include "platform/task/clock.h"
 #include "platform/task/sync_context.h"
 
 namespace task {
-
-using Clock = std::chrono::steady_clock;
 
 struct OneShotTimer::Shared {
     std::function<void()> callback;
@@ -31,15 +30,17 @@ public:
     std::mutex lock;
     std::condition_variable changed;
     std::condition_variable fired;
-    std::multimap<Clock::time_point, std::pair<uint64_t, std::weak_ptr<OneShotTimer::Shared>>>
-        schedule;
+    // Due times in seconds of the clock in `clock`.
+    std::multimap<double, std::pair<uint64_t, std::weak_ptr<OneShotTimer::Shared>>> schedule;
+    std::shared_ptr<Clock> clock;
     uint64_t nextKey = 1;
     const OneShotTimer::Shared* running = nullptr;
 
     void Arm(const std::shared_ptr<OneShotTimer::Shared>& s, int64_t dueMs) {
         std::lock_guard l(lock);
         RemoveLocked(s.get());
-        auto due = Clock::now() + std::chrono::milliseconds(dueMs < 0 ? 0 : dueMs);
+        FollowClockLocked();
+        double due = clock->Now() + static_cast<double>(dueMs < 0 ? 0 : dueMs) / 1000.0;
         s->armed = nextKey++;
         schedule.emplace(due, std::make_pair(s->armed, s));
         changed.notify_one();
@@ -54,10 +55,30 @@ public:
     }
 
 private:
-    TimerThread() {
+    TimerThread() : clock(CurrentClock()) {
+        // Taking the lock orders the wake after a waiter's read of the time, so none is lost.
+        // A new clock takes over at once, before the installer can step it.
+        (void)AddClockListener([this] {
+            {
+                std::lock_guard l(lock);
+                FollowClockLocked();
+            }
+            changed.notify_all();
+        });
         std::thread t([this] { Run(); });
         threadId = t.get_id();
         t.detach();
+    }
+
+    // A newly installed clock takes over the schedule: each shot keeps the time it had left.
+    void FollowClockLocked() {
+        auto now = CurrentClock();
+        if (now == clock) return;
+        double from = clock->Now(), to = now->Now();
+        decltype(schedule) moved;
+        for (auto& [due, entry] : schedule) moved.emplace(to + (due - from), std::move(entry));
+        schedule.swap(moved);
+        clock = std::move(now);
     }
 
     void RemoveLocked(OneShotTimer::Shared* s) {
@@ -78,10 +99,14 @@ private:
                 changed.wait(l);
                 continue;
             }
+            FollowClockLocked();
             auto it = schedule.begin();
-            if (it->first > Clock::now()) {
-                auto due = it->first;  // the entry may go while we wait
-                changed.wait_until(l, due);
+            if (double left = it->first - clock->Now(); left > 0) {
+                if (clock->FollowsRealTime()) {
+                    changed.wait_for(l, std::chrono::duration<double>(left));
+                } else {
+                    changed.wait(l);  // a manual clock wakes us when it moves
+                }
                 continue;
             }
             auto target = it->second.second.lock();
@@ -131,6 +156,26 @@ void OneShotTimer::Change(int64_t dueMs) {
 
 void OneShotTimer::Disarm() {
     TimerThread::Get().Disarm(shared_.get(), false);
+}
+
+bool WaitForDueTimers(std::chrono::steady_clock::duration bound) {
+    // A shot due now fires after every shot due at or before it.
+    struct Probe {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool fired = false;
+    };
+    auto probe = std::make_shared<Probe>();
+    OneShotTimer shot([probe] {
+        {
+            std::lock_guard l(probe->lock);
+            probe->fired = true;
+        }
+        probe->cv.notify_all();
+    });
+    shot.Change(0);
+    std::unique_lock l(probe->lock);
+    return probe->cv.wait_for(l, bound, [&] { return probe->fired; });
 }
 
 Task<void> Delay(int64_t delayMs) {

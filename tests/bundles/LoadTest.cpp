@@ -60,11 +60,7 @@ TEST_F(LoadTest, SynchronousLoadDuringACachedAsyncLoadForcesItToFinish) {
 TEST_F(LoadTest, ACachedLoadBetweenBundleAndAssetWaitsForTheAssetInsteadOfNothing) {
     auto starter = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");
     auto handler = Info("Main")->AllAssetLoadHandler.at("Assets/Res/Common/Shared.txt");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (handler->LoadState != LoadState::Finish && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-        Frame();
-    }
+    EXPECT_TRUE(Until([&] { return handler->LoadState == LoadState::Finish; }));
     ASSERT_EQ(handler->LoadState, LoadState::Finish);
     ASSERT_FALSE(starter.IsCompleted()) << "the asset request is still out";
     auto late = AssetComponent::LoadAsync("Assets/Res/Common/Shared.txt");

@@ -157,11 +157,7 @@ TEST_F(UnloadCycleTest, ReleasingDuringTheLoadCompletesTheWaitersWithNull) {
     EXPECT_TRUE(log->Contains("资源加载中，等加载完成后再进入卸载逻辑\n"));
     // The reads still finish; nothing holds the records, so they wait in the pool.
     auto common = Record("Main", "common");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (common->State() != LoadState::Finish && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        Frame();
-    }
+    EXPECT_TRUE(Until([&] { return common->State() == LoadState::Finish; }));
     EXPECT_EQ(common->State(), LoadState::Finish);
     EXPECT_EQ(common->RefCount(), 0);
     EXPECT_EQ(AssetComponent::PreUnLoadPool.count(common->SerialId()), 1u);
@@ -181,11 +177,7 @@ TEST_F(UnloadCycleTest, UninitialisingDuringALoadEndsItsWaitersAndLeavesNothingD
     EXPECT_FALSE(Await(cached));
     Await(scene);
     // The reads in flight still land on their (shared) records, which then wait to be unloaded.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (common->State() == LoadState::Loading && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        Frame();
-    }
+    EXPECT_TRUE(Until([&] { return common->State() != LoadState::Loading; }));
     EXPECT_EQ(common->RefCount(), 0);
     AssetComponent::ForceUnLoadAll();
     EXPECT_EQ(common->State(), LoadState::NoLoad);
@@ -288,10 +280,7 @@ TEST_F(UnloadCycleTest, ASynchronousLoadAfterTheCreationStartedTakesTheBundleFro
     EXPECT_EQ(record->RefCount(), 2);
     // The record's own read arrives later and is dropped: still the one bundle.
     auto bundle = record->Bundle();
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Frame();
-    }
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(record->Bundle(), bundle);
 }
 

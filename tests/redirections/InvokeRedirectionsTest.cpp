@@ -14,6 +14,7 @@
 #include "platform/engine/managed_object.h"
 #include "platform/engine/time.h"
 #include "platform/runtime/exception.h"
+#include "platform/task/timer.h"
 #include "services/core/Loom.h"
 #include "tests/support/hot_adaptor.h"
 #include "tests/support/playing_domain.h"
@@ -126,11 +127,12 @@ protected:
     bool IsInvoking(const runtime::Object& timer, const char* name) {
         return runtime::Unbox<bool>(CallOn(timer, "IsInvoking1", {runtime::Box(name)})).value();
     }
-    // Frames of 10 ms of real time each; the 1-ms waits of the delayed calls fire between them.
+    // Frames of 10 ms of real time each; the 1-ms waits of the delayed calls, on the same
+    // clock, fire between them and have posted their ends before the frame.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock->Advance(0.01);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_TRUE(task::WaitForDueTimers(std::chrono::seconds(60)));
             engine::Engine::Tick(0.01f);
         }
     }

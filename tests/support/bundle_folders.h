@@ -13,9 +13,11 @@
 
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
+#include "bundles/TimeAwaitHelper.h"
 #include "platform/engine/asset_bundle.h"
 #include "platform/engine/engine.h"
 #include "platform/task/task.h"
+#include "tests/support/frame_pump.h"
 #include "tests/support/temp_folder.h"
 
 namespace testsupport {
@@ -50,16 +52,22 @@ protected:
         engine::Engine::Tick(dt);
         Tarqo::AssetComponent::Update();
     }
-    // Runs frames until the task completes (web reads finish on the worker meanwhile); the
-    // deadline only bounds a failure.
+    // Frame-time pauses count down only while frames run.
+    static bool FrameBusy() { return Tarqo::TimeAwaitHelper::RunningCount() > 0; }
+    // Runs frames until done(), waiting between them for posted work.
+    template <class F>
+    static bool Until(F done) {
+        return PumpUntil([] { Frame(); }, done, FrameBusy);
+    }
+    // Runs frames until no read is in flight and nothing is left to run.
+    static bool Settle() {
+        return PumpUntilSettled([] { Frame(); }, FrameBusy);
+    }
+    // Runs frames until the task completes (web reads finish on the worker and post their end
+    // meanwhile); the bound only ends a failure.
     template <class T>
     static T Await(task::Task<T> t) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!t.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            Frame();
-        }
-        EXPECT_TRUE(t.IsCompleted());
+        EXPECT_TRUE(Until([&] { return t.IsCompleted(); }));
         if (!t.IsCompleted()) throw std::runtime_error("task did not complete");
         return t.GetResult();
     }

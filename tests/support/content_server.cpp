@@ -201,7 +201,7 @@ ContentServer::ContentServer(std::filesystem::path root)
                 "application/octet-stream",
                 [this, body, written](std::size_t, httplib::DataSink& sink) {
                     if (WaitStop(std::chrono::milliseconds(0))) return false;
-                    bytesSent_ += body->size();
+                    CountSent(body->size());
                     if (!sink.write(body->data(), body->size())) return false;
                     *written += body->size();
                     return true;
@@ -216,7 +216,7 @@ ContentServer::ContentServer(std::filesystem::path root)
                                       httplib::DataSink& sink) {
                     if (offset >= body->size()) return false;  // closes the connection
                     std::size_t n = std::min(length, body->size() - offset);
-                    bytesSent_ += n;
+                    CountSent(n);
                     if (!sink.write(body->data() + offset, n)) return false;
                     *written += n;
                     return true;
@@ -238,7 +238,7 @@ ContentServer::ContentServer(std::filesystem::path root)
                 if (offset >= dropAt) return false;  // closes the connection mid-body
                 if (paced ? !TakeChunk() : slow && WaitStop(delay)) return false;
                 std::size_t n = std::min({length, chunk, dropAt - offset});
-                bytesSent_ += n;  // counted first: the client may hold them before write returns
+                CountSent(n);  // counted first: the client may hold them before write returns
                 if (!sink.write(body->data() + offset, n)) return false;
                 *written += n;
                 return true;
@@ -403,12 +403,35 @@ Fault ContentServer::NextFault(const std::string& path) {
 }
 
 void ContentServer::Record(ServedRequest record) {
+    std::function<void()> observer;
     {
         std::lock_guard lock(lock_);
         served_.push_back(std::move(record));
         ++recorded_;
+        observer = recordObserver_;
     }
     recordedCv_.notify_all();
+    if (observer) observer();
+}
+
+void ContentServer::CountSent(std::size_t bytes) {
+    {
+        std::lock_guard lock(sentLock_);
+        bytesSent_ += bytes;
+    }
+    sentCv_.notify_all();
+}
+
+std::size_t ContentServer::WaitBytesSent(std::size_t bytes,
+                                         std::chrono::steady_clock::duration bound) const {
+    std::unique_lock lock(sentLock_);
+    sentCv_.wait_for(lock, bound, [&] { return bytesSent_.load() >= bytes; });
+    return bytesSent_.load();
+}
+
+void ContentServer::ObserveRecords(std::function<void()> observer) {
+    std::lock_guard lock(lock_);
+    recordObserver_ = std::move(observer);
 }
 
 std::size_t ContentServer::Enter() {

@@ -100,6 +100,8 @@ public:
     void ReleaseChunks(std::size_t chunks);
     // Body bytes handed to the connections so far by all transfers, finished or not.
     std::size_t BytesSent() const { return bytesSent_.load(); }
+    // Waits until at least `bytes` were sent (at most `bound`); answers the bytes sent then.
+    std::size_t WaitBytesSent(std::size_t bytes, std::chrono::steady_clock::duration bound) const;
     // Longest time a stalled request is held (the server's stop always releases it).
     void SetStallLimit(std::chrono::milliseconds limit);
 
@@ -107,6 +109,9 @@ public:
     // once its body has gone out, which can be just after the client saw it, so these wait
     // (briefly) for every request that has arrived to be recorded.
     std::vector<ServedRequest> Served() const;
+    // Called on the server's thread after each request is recorded, so a test can wake a loop
+    // that waits for one (a stalled request is recorded when it arrives).
+    void ObserveRecords(std::function<void()> observer);
     // Requests of one path so far.
     std::size_t RequestCount(const std::string& path) const;
     std::size_t PeakConcurrent() const { return peak_.load(); }
@@ -126,6 +131,7 @@ private:
     bool WaitStop(std::chrono::milliseconds limit);
     // Holds a request that has entered while HoldUntilInFlight asks for more in flight.
     void WaitForCompany();
+    void CountSent(std::size_t bytes);
     // Takes one released chunk; false when the server stops first.
     bool TakeChunk();
     // Under lock_: waits (a few seconds at most) until every arrived request is recorded.
@@ -155,6 +161,9 @@ private:
     std::chrono::milliseconds stallLimit_{60000};
     std::vector<ServedRequest> served_;
     mutable std::condition_variable recordedCv_;
+    std::function<void()> recordObserver_;
+    mutable std::mutex sentLock_;
+    mutable std::condition_variable sentCv_;
     std::size_t arrived_ = 0;   // requests that entered, ever
     std::size_t recorded_ = 0;  // of those, recorded, ever
     std::size_t left_ = 0;      // of those, answered or dropped, ever

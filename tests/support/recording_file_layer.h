@@ -31,6 +31,12 @@ public:
         std::lock_guard hold(lock_);
         killAt_ = index;
     }
+    // Called after each call is recorded, on the calling thread (outside the layer's lock), so
+    // a test can wake whatever waits for a call made off its thread.
+    void Observe(std::function<void(const Call&)> observer) {
+        std::lock_guard hold(lock_);
+        observer_ = std::move(observer);
+    }
     std::vector<Call> Calls() const {
         std::lock_guard hold(lock_);
         return calls_;
@@ -86,16 +92,23 @@ private:
         return it == paths_.end() ? std::string() : it->second;
     }
     bool Refused(Call call) {
-        std::lock_guard hold(lock_);
-        const std::size_t index = calls_.size();
-        calls_.push_back(call);
-        bool refuse = index >= killAt_ || (fail_ && fail_(call, index));
+        bool refuse = false;
+        std::function<void(const Call&)> observer;
+        {
+            std::lock_guard hold(lock_);
+            const std::size_t index = calls_.size();
+            calls_.push_back(call);
+            refuse = index >= killAt_ || (fail_ && fail_(call, index));
+            observer = observer_;
+        }
+        if (observer) observer(call);
         if (refuse) errno = EIO;
         return refuse;
     }
 
     mutable std::mutex lock_;
     Rule fail_;
+    std::function<void(const Call&)> observer_;
     std::vector<Call> calls_;
     std::map<int, std::string> paths_;
     std::size_t killAt_ = static_cast<std::size_t>(-1);

@@ -215,10 +215,10 @@ TEST_F(ProgramTest, AnAwaitedDelayResumesTheMethodInALaterFrame) {
     };
     // The timer posts the completion to the main thread; a frame runs it. The bound only ends a
     // broken run.
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!completed() && std::chrono::steady_clock::now() < bound) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!completed() && engine::Engine::mainThreadContext()->WaitForPosted(
+                               bound - std::chrono::steady_clock::now())) {
         EXPECT_EQ(IntOf(StaticField(*domain, "ApiGame.Waits", "step")), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         engine::Engine::Tick(0.001f);
     }
     ASSERT_TRUE(completed());

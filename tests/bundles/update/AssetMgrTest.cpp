@@ -2,9 +2,11 @@
 // the facade's own loads, scene loads with held activation, and the load-mode flag.
 #include "bundles/AssetMgr.h"
 
+#include "bundles/TimeAwaitHelper.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene_manager.h"
 #include "tests/bundles/BundleTestFixture.h"
+#include "tests/support/frame_pump.h"
 
 namespace Tarqo::testing {
 namespace {
@@ -24,15 +26,11 @@ protected:
         AssetMgr::ForgetForTests();
         BundleTest::TearDown();
     }
-    // Steps frames (with real time passing) until done() holds.
+    // Steps frames until done() holds, waiting between them for posted work.
     template <class F>
     static bool Until(F done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            Frame(0.016f);
-        }
-        return done();
+        return testsupport::PumpUntil([] { Frame(0.016f); }, done,
+                                      [] { return Tarqo::TimeAwaitHelper::RunningCount() > 0; });
     }
 };
 

@@ -147,10 +147,7 @@ TEST_F(ContentServerTest, PacedTransfersSendAChunkPerRelease) {
         if (auto res = client_->Get(kTarget)) got = res->body;
     });
     auto waitSent = [&](std::size_t bytes) {
-        auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (server_->BytesSent() < bytes && std::chrono::steady_clock::now() < bound)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return server_->BytesSent();
+        return server_->WaitBytesSent(bytes, std::chrono::seconds(60));
     };
     for (std::size_t sent : {30000u, 60000u, 90000u}) {
         server_->ReleaseChunks(1);

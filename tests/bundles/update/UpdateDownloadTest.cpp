@@ -408,10 +408,11 @@ protected:
         chunk_ = paced.chunkBytes;
         server_->AddFault("Main/big.bundle", paced);
     }
+    // Bytes of a paced transfer arrive without anything posted, and its pacing is real time (the
+    // stall limit is the point): frames follow one another, the thread only giving way.
     void Frame() {
-        engine::Engine::Tick(0.016f);
-        AssetComponent::Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        UpdateFixture::Frame();
+        std::this_thread::yield();
     }
     // Steps frames until the client holds the bytes of the chunks let out so far (a failure
     // bound only).
@@ -618,11 +619,12 @@ TEST_F(UpdateDownload, LargeBodiesHandedToTheWriterAreOnDiskWhenItFinishes) {
             if (call.op == "open" && call.path.starts_with(target + ".tmp-")) return call.path;
         return std::string();
     };
-    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (writing().empty() && std::chrono::steady_clock::now() < bound) {
-        engine::Engine::Tick(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // Each file call off the main thread wakes the frame loop.
+    layer.Observe(
+        [](const testsupport::RecordingFileLayer::Call&) { engine::Engine::Post([] {}); });
+    EXPECT_TRUE(testsupport::PumpUntil([] { engine::Engine::Tick(0.016f); },
+                                       [&] { return !writing().empty(); }, Busy));
+    layer.Observe(nullptr);
     const std::string temp = writing();
     ASSERT_FALSE(temp.empty());
     DownLoadTask::FinishWrites();
@@ -646,12 +648,8 @@ TEST_F(UpdateDownload, AKillAtAnyFileCallIsRepairedByTheNextRun) {
     const auto contents = kV2;
     BuildServer(2, contents);
     auto runToEnd = [&](auto t) {
-        auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!t.IsCompleted() && std::chrono::steady_clock::now() < bound) {
-            engine::Engine::Tick(0.016f);
-            AssetComponent::Update();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        (void)testsupport::PumpUntil(
+            Frame, [&] { return t.IsCompleted(); }, Busy);
         return t.IsCompleted() && !t.IsFaulted();
     };
     std::size_t calls = 0;
@@ -722,12 +720,19 @@ TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
     auto info = Check(false);
     int cancelled = 0;
     info->ErrorCancelCallback.Add([&] { ++cancelled; });
+    server_->ObserveRecords([] { engine::Engine::Post([] {}); });
     auto running = AssetComponent::DownLoadUpdate(info);
-    for (int i = 0; i < 20; ++i) {
-        engine::Engine::Tick(0.016f);
-        AssetComponent::Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Frames run until the stalled file has reached the server and nothing else is left to
+    // happen: the download waits on it.
+    EXPECT_TRUE(testsupport::PumpUntil(
+        Frame,
+        [&] {
+            return running.IsCompleted() || (server_->RequestCount("Main/a.bundle") == 1 &&
+                                             engine::Engine::mainThreadContext()->Pending() == 0 &&
+                                             !Busy() && !engine::Engine::FrameWorkPending());
+        },
+        Busy));
+    server_->ObserveRecords(nullptr);
     EXPECT_FALSE(running.IsCompleted());
     info->CancelUpdate();
     EXPECT_TRUE(running.IsCompleted());
@@ -736,13 +741,7 @@ TEST_F(UpdateDownload, CancelFromTheCallerEndsTheDownload) {
     server_.reset();  // releases the stalled request; its late completion changes nothing
     // The cancelled chain still ends its attempts (their pauses count frame time); wait for it
     // so nothing arrives after the test.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (info.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
-        engine::Engine::Tick(0.016f);
-        AssetComponent::Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ(info.use_count(), 1);
+    Settle(info, 1);
     EXPECT_FALSE(fs::exists(LocalFile("VersionLogs.txt")));
 }
 

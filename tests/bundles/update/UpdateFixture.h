@@ -19,11 +19,13 @@
 #include "bundles/AssetComponent.h"
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/DownloadBundleHelper.h"
+#include "bundles/TimeAwaitHelper.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/engine.h"
 #include "tests/support/bundle_settings.h"
 #include "tests/support/content_server.h"
 #include "tests/support/files.h"
+#include "tests/support/frame_pump.h"
 #include "tests/support/temp_folder.h"
 
 namespace Tarqo::testing {
@@ -90,16 +92,24 @@ protected:
         BuildPackage(root_ / "shipped", version, bundles);
     }
 
-    // Steps frames until the task completes (or a minute of real time passes).
+    static void Frame() {
+        engine::Engine::Tick(0.016f);
+        AssetComponent::Update();
+    }
+    // Frame-time pauses (between retries) count down only while frames run.
+    static bool Busy() { return TimeAwaitHelper::RunningCount() > 0; }
+    // Between the frames of a loop a test drives itself: waits for posted work unless a frame
+    // would move something on by itself; false when nothing came within the bound.
+    static bool AwaitWork() {
+        if (Busy() || engine::Engine::FrameWorkPending()) return true;
+        return engine::Engine::mainThreadContext()->WaitForPosted(testsupport::kFailureBound);
+    }
+    // Steps frames until the task completes, waiting between them for posted work.
     template <class T>
     T Run(task::Task<T> t) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!t.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-            engine::Engine::Tick(0.016f);
-            AssetComponent::Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(t.IsCompleted()) << "the task never completed";
+        EXPECT_TRUE(testsupport::PumpUntil(
+            Frame, [&] { return t.IsCompleted(); }, Busy))
+            << "the task never completed";
         if (!t.IsCompleted()) std::abort();  // leaving would destroy state the task still uses
         return t.GetResult();
     }
@@ -126,12 +136,9 @@ protected:
     // frames until they let go of the update (back to `holders` owners), so that nothing is left
     // suspended when the test resets the engine.
     void Settle(const std::shared_ptr<UpdateBundleDataInfo>& info, long holders) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (info.use_count() > holders && std::chrono::steady_clock::now() < deadline) {
-            engine::Engine::Tick(0.016f);
-            AssetComponent::Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // A chain lets go in the frame that takes its attempt's posted end.
+        (void)testsupport::PumpUntil(
+            Frame, [&] { return info.use_count() <= holders; }, Busy);
         EXPECT_EQ(info.use_count(), holders) << "a download chain never ended";
     }
 

@@ -124,7 +124,8 @@ TEST_F(UpdateSoak, RandomFaultsAndCancelsNeverLeaveAWrongCopy) {
                 if (frame == cancelAt) info->CancelUpdate();
                 engine::Engine::Tick(0.016f);
                 AssetComponent::Update();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (running.IsCompleted()) break;
+                ASSERT_TRUE(AwaitWork()) << when << ": the download never ended";
                 ASSERT_LT(frame, 60000) << when << ": the download never ended";
             }
             Settle(info, holders);

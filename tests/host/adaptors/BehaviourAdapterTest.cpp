@@ -371,15 +371,19 @@ TEST_F(BehaviourAdapterTest, AudioBlocksAreFilteredOnAnotherThreadWhileTheObject
     auto block = std::make_shared<std::vector<float>>(4, 0.0f);
     std::atomic<bool> stop{false};
     std::atomic<int> filtered{0};
+    std::atomic<int> offered{0};
     std::thread audio([&] {
         while (!stop) {
             if (a->ReceiveMessage("OnAudioFilterRead", {block, int32_t{2}})) ++filtered;
+            ++offered;
         }
     });
     while (filtered.load() < 50) std::this_thread::yield();
     engine::Object::DestroyImmediate(go);
     int afterDestroy = filtered.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Many more blocks are offered after the object went; none of them may be filtered.
+    const int offeredAtDestroy = offered.load();
+    while (offered.load() < offeredAtDestroy + 50) std::this_thread::yield();
     stop = true;
     audio.join();
     EXPECT_LE(filtered.load(), afterDestroy + 1);  // at most one block was under way

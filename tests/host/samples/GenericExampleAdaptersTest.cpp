@@ -19,6 +19,7 @@
 #include "platform/interp/domain/interp.h"
 #include "platform/runtime/exception.h"
 #include "tests/host/samples/SampleFixture.h"
+#include "tests/support/frame_pump.h"
 
 namespace {
 
@@ -77,10 +78,9 @@ TEST_F(GenericExampleAdaptersTest, StartAndUpdateMayRunBeforeTheWakeUpOfAnInacti
     EXPECT_TRUE(adapter->IsAwaking());
     go->SetActive(true);  // dropped: not woken yet
     engine::Engine::Tick(0.02f);
-    for (int i = 0; i < 100 && !adapter->Awaked(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        engine::Engine::Tick(0.0f);
-    }
+    // The wake-up waits in task delays, which post their ends.
+    EXPECT_TRUE(testsupport::PumpUntil([] { engine::Engine::Tick(0.0f); },
+                                       [&] { return adapter->Awaked(); }));
     ASSERT_TRUE(adapter->Awaked());
     Calls got = Take();
     ASSERT_GE(got.size(), 4u);

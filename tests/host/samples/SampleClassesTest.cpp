@@ -20,6 +20,7 @@
 #include "platform/runtime/exception.h"
 #include "services/core/LifeCycleMgr.h"
 #include "tests/host/samples/SampleFixture.h"
+#include "tests/support/frame_pump.h"
 
 namespace {
 
@@ -113,10 +114,9 @@ TEST_F(ExampleAPIAdapterTest, InactiveObjectWakesInOneMillisecondStepsOnceActive
     EXPECT_TRUE(adapter->isAwaking);
 
     go->SetActive(true);
-    for (int i = 0; i < 200 && !adapter->awaked; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        engine::Engine::Tick(0.0f);
-    }
+    // The wake-up waits in task delays, which post their ends.
+    EXPECT_TRUE(testsupport::PumpUntil([] { engine::Engine::Tick(0.0f); },
+                                       [&] { return adapter->awaked; }));
     EXPECT_TRUE(adapter->awaked);
     EXPECT_EQ(calls, Calls{"Plain.Awake"});
     engine::Object::DestroyImmediate(go);

@@ -22,6 +22,7 @@
 #include "bundles/AssetComponentConfig.h"
 #include "bundles/AssetMgr.h"
 #include "bundles/DownloadBundleHelper.h"
+#include "bundles/TimeAwaitHelper.h"
 #include "host/core/InitQuarn.h"
 #include "host/core/Logger.h"
 #include "host/update/BackgroundAdapter.h"
@@ -134,16 +135,24 @@ protected:
         engine::SceneManager::LoadScene(kStartupScene);
     }
 
-    // Steps frames until done() (or 30 s of real time), recording what the screen shows.
+    // Steps frames until done(), recording what the screen shows; between frames it waits for
+    // posted work unless a frame would move something on by itself. The bound only ends a
+    // failure.
     bool RunUntil(const std::function<bool()>& done, ScreenLog* log = nullptr) {
         auto screen = engine::FindObjectOfType<UpdateScreen>();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool first = true;
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (now > deadline) return false;
+            if (!first && Tarqo::TimeAwaitHelper::RunningCount() == 0 &&
+                !engine::Engine::FrameWorkPending() &&
+                !engine::Engine::mainThreadContext()->WaitForPosted(deadline - now))
+                return false;
+            first = false;
             engine::Engine::Tick(0.016f);
             // Without an updater component in the scene the test drives the bundle manager.
             if (!Updater::Instance()) AssetComponent::Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (!log || !screen || !engine::Object::IsAlive(screen)) continue;
             if (auto t = screen->progressText.get();
                 t && (log->messages.empty() || log->messages.back() != t->text)) {

@@ -54,15 +54,18 @@ task::Task<void> WaitFramesThenDelay(std::vector<std::string>& log) {
 }
 
 TEST_F(MainThreadTest, YieldsResumeInTheNextFrameAndDelaysOnTheMainThread) {
+    auto clock = std::make_shared<engine::ManualClock>();
+    Engine::SetClock(clock);
     std::vector<std::string> log;
     Engine::Tick(0.02f);
     auto t = WaitFramesThenDelay(log);
     Engine::Tick(0.02f);
-    auto limit = std::chrono::steady_clock::now() + 10s;
-    while (!t.IsCompleted() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(1ms);
-        Engine::Tick(0.001f);
-    }
+    clock->Advance(0.014);
+    Engine::Tick(0.001f);
+    EXPECT_FALSE(t.IsCompleted());
+    clock->Advance(0.001);
+    ASSERT_TRUE(Engine::mainThreadContext()->WaitForPosted(30s));
+    Engine::Tick(0.001f);
     ASSERT_TRUE(t.IsCompleted());
     EXPECT_EQ(log, (std::vector<std::string>{"begin frame 1", "resumed frame 2", "delay on main"}));
 }

@@ -85,9 +85,10 @@ protected:
     static void RunUntilCompleted(const std::shared_ptr<WebRequestAsyncOperation>& op,
                                   bool& raised) {
         op->completed([&raised](WebRequestAsyncOperation&) { raised = true; });
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!raised && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
+        // Completions are posted to the main thread; the deadline only bounds a failure.
+        auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!raised && Engine::mainThreadContext()->WaitForPosted(
+                              deadline - std::chrono::steady_clock::now())) {
             Engine::Tick(0.016f);
         }
         ASSERT_TRUE(raised);
@@ -172,9 +173,9 @@ TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
         onMain = Engine::IsMainThread();
         EXPECT_TRUE(o.isDone());
     });
-    while (!op->isDone()) std::this_thread::sleep_for(1ms);
-    // Done on the worker; the event waits for the frame.
-    std::this_thread::sleep_for(20ms);
+    // Done on the worker, which has posted the event; the event waits for the frame.
+    ASSERT_TRUE(Engine::mainThreadContext()->WaitForPosted(60s));
+    EXPECT_TRUE(op->isDone());
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(r->result(), WebRequestResult::Success);
     Engine::Tick(0.016f);
@@ -186,6 +187,26 @@ TEST_F(WebRequestTest, CompletionIsRaisedOnTheMainThreadInsideTheFrame) {
     EXPECT_TRUE(late);
     Engine::Tick(0.016f);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebRequestTest, TheStallLimitCountsTheInstalledClock) {
+    LoopbackServer server;
+    auto clock = std::make_shared<ManualClock>();
+    Engine::SetClock(clock);
+    auto held = WebRequest::Get(server.Url("/held"));
+    held->stallTimeout = 30;
+    auto op = held->SendWebRequest();
+    // A request sent later completes only after the worker has started the earlier one, and
+    // after it has looked at the time once more.
+    EXPECT_EQ(Fetch(server.Url("/hello"))->result(), WebRequestResult::Success);
+    clock->Advance(29.5);
+    EXPECT_EQ(Fetch(server.Url("/hello"))->result(), WebRequestResult::Success);
+    EXPECT_FALSE(held->isDone());
+    clock->Advance(0.5);
+    bool raised = false;
+    RunUntilCompleted(op, raised);
+    EXPECT_EQ(held->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(held->error(), "No data received for 30 s");
 }
 
 TEST_F(WebRequestTest, TimeLimitEndsASlowRequestAndZeroMeansNoLimit) {

@@ -111,7 +111,8 @@ TEST_F(AsyncTest, DelayResumesOnTheContextOfTheThreadThatAwaited) {
     // The timer posts the completion; only a drain on this thread runs the continuation.
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!Completed(sleeps) && std::chrono::steady_clock::now() < bound) {
-        if (context->Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (context->Drain() == 0)
+            (void)context->WaitForPosted(bound - std::chrono::steady_clock::now());
     }
     task::SynchronizationContext::SetCurrent(nullptr);
     ASSERT_TRUE(Completed(sleeps));

@@ -3,10 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/runtime/exception.h"
 #include "platform/task/cancellation.h"
+#include "platform/task/clock.h"
 #include "platform/task/sync_context.h"
 #include "platform/task/task.h"
 #include "platform/task/timer.h"
@@ -14,18 +17,56 @@
 namespace {
 
 using namespace std::chrono_literals;
+constexpr auto kFailureBound = 30s;
 
-// Runs the context's queue on the calling thread until done() or a generous limit.
+// Runs the context's queue on the calling thread, each time work arrives, until done(); false
+// when nothing arrives within the failure bound.
 template <class F>
 bool DrainUntil(task::QueueSynchronizationContext& ctx, F done) {
-    auto limit = std::chrono::steady_clock::now() + 10s;
+    auto limit = std::chrono::steady_clock::now() + kFailureBound;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
+        if (!ctx.WaitForPosted(limit - std::chrono::steady_clock::now())) return false;
         ctx.Drain();
-        std::this_thread::sleep_for(1ms);
     }
     return true;
 }
+
+// Installs a manual clock for the test's lifetime; the timers read it.
+class ManualTime {
+public:
+    ManualTime() { task::SetClock(clock_); }
+    ~ManualTime() { task::SetClock(nullptr); }
+    void Step(std::chrono::milliseconds ms) { clock_->Advance(ms.count() / 1000.0); }
+    double Now() const { return clock_->Now(); }
+
+private:
+    std::shared_ptr<task::ManualClock> clock_ = std::make_shared<task::ManualClock>();
+};
+
+// Counts raises from any thread; a test waits for a count.
+class Signal {
+public:
+    void Raise() {
+        {
+            std::lock_guard l(lock_);
+            ++count_;
+        }
+        raised_.notify_all();
+    }
+    bool WaitFor(int count) {
+        std::unique_lock l(lock_);
+        return raised_.wait_for(l, kFailureBound, [&] { return count_ >= count; });
+    }
+    int Count() {
+        std::lock_guard l(lock_);
+        return count_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable raised_;
+    int count_ = 0;
+};
 
 task::Task<void> WaitThenRecord(int ms, std::thread::id& resumedOn) {
     co_await task::Delay(ms);
@@ -36,13 +77,15 @@ TEST(DelayTest, CompletesOnTheContextOfTheThreadThatBeganIt) {
     auto ctx = std::make_shared<task::QueueSynchronizationContext>();
     auto previous = task::SynchronizationContext::Current();
     task::SynchronizationContext::SetCurrent(ctx);
+    ManualTime time;
 
     std::thread::id resumedOn;
-    auto started = std::chrono::steady_clock::now();
     auto t = WaitThenRecord(20, resumedOn);
+    time.Step(19ms);
+    ctx->Drain();
     EXPECT_FALSE(t.IsCompleted());
+    time.Step(1ms);
     ASSERT_TRUE(DrainUntil(*ctx, [&] { return t.IsCompleted(); }));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 20ms);
     EXPECT_EQ(resumedOn, std::this_thread::get_id());
 
     task::SynchronizationContext::SetCurrent(previous);
@@ -51,32 +94,76 @@ TEST(DelayTest, CompletesOnTheContextOfTheThreadThatBeganIt) {
 TEST(DelayTest, WithoutAContextCompletesOnTheTimerThread) {
     auto previous = task::SynchronizationContext::Current();
     task::SynchronizationContext::SetCurrent(nullptr);
-    std::atomic<bool> done{false};
+    Signal done;
     std::thread::id firedOn;
     auto source = task::Delay(1);
     source.OnCompleted([&] {
         firedOn = std::this_thread::get_id();
-        done = true;
+        done.Raise();
     });
-    auto limit = std::chrono::steady_clock::now() + 10s;
-    while (!done && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(done.WaitFor(1));
     EXPECT_NE(firedOn, std::this_thread::get_id());
     task::SynchronizationContext::SetCurrent(previous);
 }
 
 TEST(OneShotTimerTest, ReArmingReusesTheTimerAndFiresOncePerArm) {
-    std::atomic<int> fired{0};
-    task::OneShotTimer timer([&] { ++fired; });
+    ManualTime time;
+    Signal fired;
+    task::OneShotTimer timer([&] { fired.Raise(); });
     timer.Change(1);
-    auto limit = std::chrono::steady_clock::now() + 10s;
-    while (fired < 1 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(fired, 1);
+    time.Step(1ms);
+    ASSERT_TRUE(fired.WaitFor(1));
     timer.Change(1);
-    while (fired < 2 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(fired, 2);
+    time.Step(1ms);
+    ASSERT_TRUE(fired.WaitFor(2));
     timer.Change(60'000);
     timer.Disarm();
+    time.Step(60'000ms);
+    // A shot behind the disarmed one shows the timer thread has passed its due time.
+    Signal later;
+    task::OneShotTimer behind([&] { later.Raise(); });
+    behind.Change(0);
+    ASSERT_TRUE(later.WaitFor(1));
+    EXPECT_EQ(fired.Count(), 2);
+}
+
+TEST(OneShotTimerTest, ShotsFireInDueOrderAsTheClockSteps) {
+    ManualTime time;
+    std::mutex lock;
+    std::vector<int> order;
+    Signal fired;
+    std::vector<std::unique_ptr<task::OneShotTimer>> timers;
+    for (int due : {30, 10, 20}) {
+        timers.push_back(std::make_unique<task::OneShotTimer>([&, due] {
+            {
+                std::lock_guard l(lock);
+                order.push_back(due);
+            }
+            fired.Raise();
+        }));
+        timers.back()->Change(due);
+    }
+    time.Step(10ms);
+    ASSERT_TRUE(fired.WaitFor(1));
+    time.Step(20ms);
+    ASSERT_TRUE(fired.WaitFor(3));
+    std::lock_guard l(lock);
+    EXPECT_EQ(order, (std::vector<int>{10, 20, 30}));
+}
+
+TEST(OneShotTimerTest, AShotKeepsTheTimeItHadLeftWhenAnotherClockIsInstalled) {
+    Signal fired;
+    task::OneShotTimer timer([&] { fired.Raise(); });
+    timer.Change(60'000);  // armed on the steady clock
+    ManualTime time;
+    time.Step(59'999ms);
+    Signal probe;
+    task::OneShotTimer behind([&] { probe.Raise(); });
+    behind.Change(0);
+    ASSERT_TRUE(probe.WaitFor(1));
+    EXPECT_EQ(fired.Count(), 0);
+    time.Step(1ms);
+    ASSERT_TRUE(fired.WaitFor(1));
 }
 
 TEST(SynchronizationContextTest, SendFromAnotherThreadRunsOnTheOwnerAndWaits) {
@@ -87,8 +174,10 @@ TEST(SynchronizationContextTest, SendFromAnotherThreadRunsOnTheOwnerAndWaits) {
         ctx.Send([&] { ranOn = std::this_thread::get_id(); });
         returned = true;
     });
-    ASSERT_TRUE(DrainUntil(ctx, [&] { return returned.load(); }));
+    // The work runs inside a drain here; the sender returns only after that.
+    EXPECT_TRUE(DrainUntil(ctx, [&] { return ranOn != std::thread::id(); }));
     sender.join();
+    EXPECT_TRUE(returned);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
@@ -121,7 +210,7 @@ TEST(SynchronizationContextTest, CloseReleasesAWaitingSender) {
         ctx.Send([] {});
         returned = true;
     });
-    while (ctx.Pending() == 0) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(ctx.WaitForPosted(kFailureBound));
     ctx.Close();
     sender.join();
     EXPECT_TRUE(returned);
@@ -135,6 +224,7 @@ TEST(DelayTest, CancellingFailsTheWaitAtOnceAndTheTimerNeverCompletesIt) {
     auto ctx = std::make_shared<task::QueueSynchronizationContext>();
     auto previous = task::SynchronizationContext::Current();
     task::SynchronizationContext::SetCurrent(ctx);
+    ManualTime time;
     task::CancellationTokenSource source;
     auto t = task::Delay(5, source.Token());
     source.Cancel();
@@ -147,8 +237,11 @@ TEST(DelayTest, CancellingFailsTheWaitAtOnceAndTheTimerNeverCompletesIt) {
     }
     // A later wait reuses the pooled source; the first timer must not complete it.
     auto next = task::Delay(60'000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ctx->Drain();
+    time.Step(30ms);
+    // A wait due at this step posts behind anything the cancelled timer would have posted.
+    auto probe = task::Delay(30);
+    time.Step(30ms);
+    ASSERT_TRUE(DrainUntil(*ctx, [&] { return probe.IsCompleted(); }));
     EXPECT_FALSE(next.IsCompleted());
     EXPECT_TRUE(task::Delay(1, source.Token()).IsFaulted());  // cancelled before the call
     task::SynchronizationContext::SetCurrent(previous);

@@ -9,6 +9,7 @@
 #include "host/samples/SampleAdaptors.h"
 #include "platform/engine/engine.h"
 #include "services/binding/ClassBind.h"
+#include "tests/support/frame_pump.h"
 #include "tests/support/playing_domain.h"
 
 namespace {
@@ -62,12 +63,9 @@ TEST_F(GeneratedAdaptorBind, AHostBehaviourBaseGetsItsGeneratedAdapterBoundAndWo
     bind->Active(data);
     EXPECT_TRUE(data.Activated);
     EXPECT_TRUE(adapter->enabled());
-    // The adapter's wake-up waits in 1 ms task delays; the deadline only bounds a failure.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (calls.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine::Engine::Tick(0.02f);
-    }
+    // The adapter's wake-up waits in 1 ms task delays, which post their ends.
+    EXPECT_TRUE(testsupport::PumpUntil([] { engine::Engine::Tick(0.02f); },
+                                       [&] { return calls.size() >= 2; }));
     EXPECT_EQ(calls, (std::vector<std::string>{"ctor linked", "Awake linked"}));
 }
 

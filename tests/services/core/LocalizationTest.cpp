@@ -26,6 +26,7 @@
 #include "platform/runtime/exception.h"
 #include "services/core/LocalizedText.h"
 #include "tests/support/bundle_folders.h"
+#include "tests/support/frame_pump.h"
 
 namespace {
 
@@ -74,14 +75,14 @@ protected:
         ASSERT_TRUE(init.IsCompleted());
         ASSERT_TRUE(init.GetResult());
     }
-    // Runs frames until done answers true (real-time waits finish meanwhile), at most 10 s.
+    // Runs frames until done answers true, waiting between them for work the readers post.
     static void Until(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine::Engine::Tick(0.0f);
-            Tarqo::AssetComponent::Update();
-        }
+        (void)testsupport::PumpUntil(
+            [] {
+                engine::Engine::Tick(0.0f);
+                Tarqo::AssetComponent::Update();
+            },
+            done, [] { return Tarqo::TimeAwaitHelper::RunningCount() > 0; });
     }
     static std::string Stored() {
         return engine::SettingsStore::GetString(Localization::kLanguageKey, "<none>");

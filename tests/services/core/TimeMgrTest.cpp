@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/engine/application.h"
@@ -13,46 +16,73 @@ namespace {
 
 using Quarn::Core::TimeMgr;
 using Clock = std::chrono::steady_clock;
+constexpr auto kFailureBound = std::chrono::seconds(30);
 
+// Time moves only when a test steps the clock.
 class TimeMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Engine::Reset(); }
+    void SetUp() override {
+        engine::Engine::Reset();
+        clock_ = std::make_shared<engine::ManualClock>();
+        engine::Engine::SetClock(clock_);
+    }
     void TearDown() override { engine::Engine::Reset(); }
 
-    // Runs frames until done answers true (or a generous limit passes).
+    // Runs a frame each time work reaches the main thread, until done answers true; false when
+    // nothing arrives within the failure bound.
     template <class F>
     static bool PumpUntil(F done) {
-        auto limit = Clock::now() + std::chrono::seconds(10);
+        auto limit = Clock::now() + kFailureBound;
         while (!done()) {
-            if (Clock::now() > limit) return false;
+            if (!engine::Engine::mainThreadContext()->WaitForPosted(limit - Clock::now()))
+                return false;
             engine::Engine::Tick(0.001f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
+    void Step(int ms) { clock_->Advance(ms / 1000.0); }
+
+    std::shared_ptr<engine::ManualClock> clock_;
 };
 
-// Awaits one wait and records where and when it resumed.
+// Awaits one wait and records where and when (by the installed clock) it resumed.
 struct Waiter {
     std::atomic<bool> done{false};
     bool onMain = false;
-    Clock::duration elapsed{};
+    double elapsed = 0;
+    std::mutex lock;
+    std::condition_variable ended;
+    void Finish() {
+        {
+            std::lock_guard l(lock);
+            done = true;
+        }
+        ended.notify_all();
+    }
+    bool WaitDone() {
+        std::unique_lock l(lock);
+        return ended.wait_for(l, kFailureBound, [&] { return done.load(); });
+    }
 };
 task::Task<void> WaitOnce(int ms, Waiter& w) {
-    auto begun = Clock::now();
+    double begun = task::CurrentClock()->Now();
     co_await TimeMgr::Delay(ms);
-    w.elapsed = Clock::now() - begun;
+    w.elapsed = task::CurrentClock()->Now() - begun;
     w.onMain = engine::Engine::IsMainThread();
-    w.done = true;
+    w.Finish();
 }
 
 TEST_F(TimeMgrTest, CompletesOnTheMainThreadAfterTheDelay) {
     Waiter w;
     task::Forget(WaitOnce(20, w));
+    Step(19);
+    engine::Engine::Tick(0.001f);
     EXPECT_FALSE(w.done);
+    EXPECT_EQ(engine::Engine::mainThreadContext()->Pending(), 0u);
+    Step(1);
     ASSERT_TRUE(PumpUntil([&] { return w.done.load(); }));
     EXPECT_TRUE(w.onMain);
-    EXPECT_GE(w.elapsed, std::chrono::milliseconds(20));
+    EXPECT_DOUBLE_EQ(w.elapsed, 0.020);
 }
 
 TEST_F(TimeMgrTest, WorkersOfADelayAreReusedAfterTheirWaits) {
@@ -63,6 +93,7 @@ TEST_F(TimeMgrTest, WorkersOfADelayAreReusedAfterTheirWaits) {
     task::Forget(WaitOnce(kMs, b));
     EXPECT_EQ(TimeMgr::WorkerCount(), before + 2);
     EXPECT_EQ(TimeMgr::IdleWorkerCount(kMs), 0u);
+    Step(kMs);
     ASSERT_TRUE(PumpUntil([&] { return a.done && b.done; }));
     EXPECT_EQ(TimeMgr::IdleWorkerCount(kMs), 2u);
 
@@ -70,6 +101,7 @@ TEST_F(TimeMgrTest, WorkersOfADelayAreReusedAfterTheirWaits) {
     task::Forget(WaitOnce(kMs, c));
     EXPECT_EQ(TimeMgr::WorkerCount(), before + 2);  // no new timer
     EXPECT_EQ(TimeMgr::IdleWorkerCount(kMs), 1u);
+    Step(kMs);
     ASSERT_TRUE(PumpUntil([&] { return c.done.load(); }));
     EXPECT_EQ(TimeMgr::IdleWorkerCount(kMs), 2u);
 }
@@ -81,10 +113,8 @@ TEST_F(TimeMgrTest, ManyWaitsDueTogetherCompleteInOneFrame) {
     std::vector<Waiter> waiters(kWaits);
     for (auto& w : waiters) task::Forget(WaitOnce(5, w));
     // Every completion reaches the main thread's queue without any frame running meanwhile.
-    auto limit = Clock::now() + std::chrono::seconds(5);
-    while (engine::Engine::mainThreadContext()->Pending() < kWaits && Clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Step(5);
+    EXPECT_TRUE(engine::Engine::mainThreadContext()->WaitForPosted(kFailureBound, kWaits));
     EXPECT_EQ(engine::Engine::mainThreadContext()->Pending(), static_cast<size_t>(kWaits));
     int frames = 0;
     ASSERT_TRUE(PumpUntil([&] {
@@ -100,12 +130,10 @@ TEST_F(TimeMgrTest, ManyWaitsDueTogetherCompleteInOneFrame) {
 TEST_F(TimeMgrTest, AWaitOnAThreadWithoutContextCompletesOnTheTimerThread) {
     Waiter w;
     std::thread([&] { task::Forget(WaitOnce(22, w)); }).join();
-    auto limit = Clock::now() + std::chrono::seconds(10);
-    while (!w.done && Clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(w.done);
+    Step(22);
+    ASSERT_TRUE(w.WaitDone());
     EXPECT_FALSE(w.onMain);
-    EXPECT_GE(w.elapsed, std::chrono::milliseconds(22));
+    EXPECT_DOUBLE_EQ(w.elapsed, 0.022);
 }
 
 TEST_F(TimeMgrTest, WaitsFromSeveralThreadsWithTheirOwnContexts) {
@@ -114,6 +142,7 @@ TEST_F(TimeMgrTest, WaitsFromSeveralThreadsWithTheirOwnContexts) {
     std::vector<std::thread> threads;
     std::atomic<int> completed{0};
     std::atomic<int> wrongThread{0};
+    std::barrier started(kThreads + 1);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             auto ctx = std::make_shared<task::QueueSynchronizationContext>();
@@ -128,15 +157,15 @@ TEST_F(TimeMgrTest, WaitsFromSeveralThreadsWithTheirOwnContexts) {
                     ++count;
                 }(1 + (t + round) % 3, self, wrongThread, mine));
             }
-            auto limit = Clock::now() + std::chrono::seconds(10);
-            while (mine < kRounds && Clock::now() < limit) {
-                ctx->Drain();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            started.arrive_and_wait();
+            auto limit = Clock::now() + kFailureBound;
+            while (mine < kRounds && ctx->WaitForPosted(limit - Clock::now())) ctx->Drain();
             completed += mine;
             task::SynchronizationContext::SetCurrent(nullptr);
         });
     }
+    started.arrive_and_wait();  // every wait is armed: one step makes them all due
+    Step(3);
     for (auto& th : threads) th.join();
     EXPECT_EQ(completed.load(), kThreads * kRounds);
     EXPECT_EQ(wrongThread.load(), 0);
