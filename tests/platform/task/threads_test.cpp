@@ -43,14 +43,13 @@ private:
     std::shared_ptr<task::ManualClock> clock_ = std::make_shared<task::ManualClock>();
 };
 
-// Counts raises from any thread; a test waits for a count.
+// Counts raises from any thread; a test waits for a count. Raise notifies under the lock, so a
+// test that saw its count and ended cannot destroy the signal while it is still notified.
 class Signal {
 public:
     void Raise() {
-        {
-            std::lock_guard l(lock_);
-            ++count_;
-        }
+        std::lock_guard l(lock_);
+        ++count_;
         raised_.notify_all();
     }
     bool WaitFor(int count) {

@@ -52,11 +52,11 @@ struct Waiter {
     double elapsed = 0;
     std::mutex lock;
     std::condition_variable ended;
+    // Notifies under the lock: the waiting test may return and destroy the waiter as soon as it
+    // sees done.
     void Finish() {
-        {
-            std::lock_guard l(lock);
-            done = true;
-        }
+        std::lock_guard l(lock);
+        done = true;
         ended.notify_all();
     }
     bool WaitDone() {
