@@ -1549,72 +1549,41 @@ Value Machine::Loop(Value* startSp) {
         sp[-1].SetD(expr);                                        \
         break;                                                    \
     }
+// Integer division and remainder: a zero divisor throws, and so does the one signed quotient
+// that does not fit (the minimum over -1).
+#define SDIVREM(T, MIN, op)                                       \
+    {                                                             \
+        T b = static_cast<T>(sp[-1].i), a = static_cast<T>(sp[-2].i); \
+        if (b == 0) DivByZero();                                  \
+        if (b == -1 && a == MIN) Overflow();                      \
+        --sp;                                                     \
+        sp[-1].i = a op b;                                        \
+        break;                                                    \
+    }
+#define UDIVREM(U, S, op)                                         \
+    {                                                             \
+        auto b = static_cast<U>(sp[-1].i), a = static_cast<U>(sp[-2].i); \
+        if (b == 0) DivByZero();                                  \
+        --sp;                                                     \
+        sp[-1].i = static_cast<S>(a op b);                        \
+        break;                                                    \
+    }
                     case OP_ADD_I4: BIN32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b))
                     case OP_SUB_I4: BIN32(static_cast<uint32_t>(a) - static_cast<uint32_t>(b))
                     case OP_MUL_I4: BIN32(static_cast<uint32_t>(a) * static_cast<uint32_t>(b))
-                    case OP_DIV_I4: {
-                        int32_t b = static_cast<int32_t>(sp[-1].i), a = static_cast<int32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT32_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a / b;
-                        break;
-                    }
-                    case OP_DIV_UN_I4: {
-                        auto b = static_cast<uint32_t>(sp[-1].i), a = static_cast<uint32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(a / b);
-                        break;
-                    }
-                    case OP_REM_I4: {
-                        int32_t b = static_cast<int32_t>(sp[-1].i), a = static_cast<int32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT32_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a % b;
-                        break;
-                    }
-                    case OP_REM_UN_I4: {
-                        auto b = static_cast<uint32_t>(sp[-1].i), a = static_cast<uint32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(a % b);
-                        break;
-                    }
+                    case OP_DIV_I4: SDIVREM(int32_t, INT32_MIN, /)
+                    case OP_DIV_UN_I4: UDIVREM(uint32_t, int32_t, /)
+                    case OP_REM_I4: SDIVREM(int32_t, INT32_MIN, %)
+                    case OP_REM_UN_I4: UDIVREM(uint32_t, int32_t, %)
                     case OP_ADD_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)))
                     case OP_SUB_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)))
                     case OP_MUL_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)))
-                    case OP_DIV_I8: {
-                        int64_t b = sp[-1].i, a = sp[-2].i;
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT64_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a / b;
-                        break;
-                    }
-                    case OP_DIV_UN_I8: {
-                        auto b = static_cast<uint64_t>(sp[-1].i), a = static_cast<uint64_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(a / b);
-                        break;
-                    }
-                    case OP_REM_I8: {
-                        int64_t b = sp[-1].i, a = sp[-2].i;
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT64_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a % b;
-                        break;
-                    }
-                    case OP_REM_UN_I8: {
-                        auto b = static_cast<uint64_t>(sp[-1].i), a = static_cast<uint64_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(a % b);
-                        break;
-                    }
+                    case OP_DIV_I8: SDIVREM(int64_t, INT64_MIN, /)
+                    case OP_DIV_UN_I8: UDIVREM(uint64_t, int64_t, /)
+                    case OP_REM_I8: SDIVREM(int64_t, INT64_MIN, %)
+                    case OP_REM_UN_I8: UDIVREM(uint64_t, int64_t, %)
+#undef SDIVREM
+#undef UDIVREM
                     case OP_ADD_F: BINF(a + b)
                     case OP_SUB_F: BINF(a - b)
                     case OP_MUL_F: BINF(a * b)
