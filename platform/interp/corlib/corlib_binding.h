@@ -188,6 +188,8 @@ std::string CompositeFormat(const std::string* format, const std::vector<runtime
 // The items of an enumerable: host collections directly, anything else through GetEnumerator,
 // MoveNext and get_Current. Null is System.ArgumentNullException.
 std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object& enumerable);
+// The elements of an object[] argument; none for null.
+std::vector<runtime::Object> ObjectsOf(const runtime::Object& arr);
 
 // A parameterless member by name or by its explicit implementation's name (GetEnumerator,
 // MoveNext, get_Current as compilers name them).

@@ -326,14 +326,6 @@ std::u16string CharsOf(const Object& arr) {
     return out;
 }
 
-std::vector<Object> ObjectsOf(const Object& arr) {
-    std::vector<Object> out;
-    if (auto* a = dynamic_cast<const ManagedArray*>(arr.get())) {
-        for (size_t i = 0; i < a->Length(); ++i) out.push_back(a->Get(i));
-    }
-    return out;
-}
-
 // The text Write / WriteLine give for their arguments, as an overload set over a put function
 // (a writer's, or the console's current Out).
 using Put = std::function<void(Call&, const std::string& text, bool line)>;

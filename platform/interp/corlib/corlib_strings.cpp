@@ -104,14 +104,6 @@ std::u16string CharsOf(const Object& arr) {
     return out;
 }
 
-std::vector<Object> ObjectsOf(const Object& arr) {
-    std::vector<Object> out;
-    if (auto* a = dynamic_cast<const ManagedArray*>(arr.get())) {
-        for (size_t i = 0; i < a->Length(); ++i) out.push_back(a->Get(i));
-    }
-    return out;
-}
-
 Object CharArray(std::u16string_view chars) {
     auto a = std::make_shared<ManagedArray>("System.Char", chars.size());
     for (size_t i = 0; i < chars.size(); ++i)
@@ -363,6 +355,14 @@ void Write(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<runtime::Object> ObjectsOf(const runtime::Object& arr) {
+    std::vector<runtime::Object> out;
+    if (auto* a = dynamic_cast<const ManagedArray*>(arr.get())) {
+        for (size_t i = 0; i < a->Length(); ++i) out.push_back(a->Get(i));
+    }
+    return out;
+}
 
 // Composite formatting: {index[,alignment][:format]} with {{ and }} escapes.
 std::string CompositeFormat(const std::string* format, const std::vector<Object>& args) {
