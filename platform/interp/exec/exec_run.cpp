@@ -169,6 +169,19 @@ inline bool MayHandle() {
     Raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
 }
 [[noreturn]] void Overflow() { Raise("System.OverflowException", "Arithmetic operation resulted in an overflow."); }
+// A constructor of a new object called as a plain method: the new object (or, for a struct,
+// a reference to it) goes first.
+CallSite ConstructorCall(const CallSite& cs, bool receiverByRef) {
+    CallSite plain = cs;
+    plain.newobj = false;
+    plain.hasResult = false;
+    plain.argc = cs.argc + 1;
+    plain.argKinds.insert(plain.argKinds.begin(), K::Obj);
+    plain.argByRef.insert(plain.argByRef.begin(), receiverByRef);
+    plain.argTypes.insert(plain.argTypes.begin(), cs.newType);
+    return plain;
+}
+
 [[noreturn]] void DivByZero() { Raise("System.DivideByZeroException", "Attempted to divide by zero."); }
 [[noreturn]] void OutOfRange() {
     Raise("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
@@ -1885,13 +1898,7 @@ Value Machine::Loop(Value* startSp) {
                                         f->ret = Frame::ConstructedStruct;
                                         break;
                                     }
-                                    CallSite plain = cs;
-                                    plain.newobj = false;
-                                    plain.hasResult = false;
-                                    plain.argc = cs.argc + 1;
-                                    plain.argKinds.insert(plain.argKinds.begin(), K::Obj);
-                                    plain.argByRef.insert(plain.argByRef.begin(), true);
-                                    plain.argTypes.insert(plain.argTypes.begin(), cs.newType);
+                                    CallSite plain = ConstructorCall(cs, true);
                                     DomainCall(plain, target, args + 1);
                                     for (Value* v = args + 1; v < sp; ++v) *v = Value{};
                                     sp = args + 1;
@@ -1908,13 +1915,7 @@ Value Machine::Loop(Value* startSp) {
                                     f->ret = Frame::Constructed;
                                     break;
                                 }
-                                CallSite plain = cs;
-                                plain.newobj = false;
-                                plain.hasResult = false;
-                                plain.argc = cs.argc + 1;
-                                plain.argKinds.insert(plain.argKinds.begin(), K::Obj);
-                                plain.argByRef.insert(plain.argByRef.begin(), false);
-                                plain.argTypes.insert(plain.argTypes.begin(), cs.newType);
+                                CallSite plain = ConstructorCall(cs, false);
                                 if (bound || !cc) DomainCall(plain, target, args);
                                 for (Value* v = args + 1; v < sp; ++v) *v = Value{};
                                 sp = args + 1;
