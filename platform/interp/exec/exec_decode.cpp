@@ -615,6 +615,15 @@ private:
     const metadata::MethodSig* CallSignature(uint32_t token, const IMethod& m, GenericContext& ctx);
     void ClassifyCall(CallSite& cs, const IMethod& m, const IType* declaring, const ITypePtr& declaringPtr);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
+    // A call's parameters, after its receiver: by-ref ones travel as references.
+    static void AddParameters(CallSite& cs, Resolver& callee, const metadata::MethodSig& sig) {
+        for (const auto& p : sig.parameters) {
+            ITypePtr pt = callee.Type(p.type);
+            cs.argKinds.push_back(p.byRef ? K::Obj : KindOf(pt.get()));
+            cs.argByRef.push_back(p.byRef);
+            cs.argTypes.push_back(pt);
+        }
+    }
     void PopArguments(size_t i, Stack& s, CallSite& cs, bool interpreted);
     void EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
                      const metadata::MemberRefInfo& mr);
@@ -837,12 +846,7 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
         cs->argByRef.push_back(declaring && declaring->IsValueType());
         cs->argTypes.push_back(declaringPtr);
     }
-    for (const auto& p : sig->parameters) {
-        ITypePtr pt = callee.Type(p.type);
-        cs->argKinds.push_back(p.byRef ? K::Obj : KindOf(pt.get()));
-        cs->argByRef.push_back(p.byRef);
-        cs->argTypes.push_back(pt);
-    }
+    AddParameters(*cs, callee, *sig);
     cs->argc = static_cast<int>(cs->argKinds.size());
     if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
     PopArguments(i, s, *cs, m->IsInterpreted());
@@ -995,12 +999,7 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->argByRef.push_back(owner->IsValueType());
         cs->argTypes.push_back(owner);
     }
-    for (const auto& p : sig.parameters) {
-        ITypePtr pt = callee.Type(p.type);
-        cs->argKinds.push_back(p.byRef ? K::Obj : KindOf(pt.get()));
-        cs->argByRef.push_back(p.byRef);
-        cs->argTypes.push_back(pt);
-    }
+    AddParameters(*cs, callee, sig);
     cs->argc = static_cast<int>(cs->argKinds.size());
     if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
     PopArguments(i, s, *cs, false);
