@@ -42,6 +42,26 @@ bool HasByRef(const interp::IMethod& method) {
     return false;
 }
 
+// Leaves the member's result on the stack as its declared return wants it.
+interp::Slot* Returned(Quarn::Core::RedirectionCall& rc, const interp::IMethod& method,
+                       const Ret& r) {
+    if (!method.HasReturn() && !method.IsConstructor()) return rc.ReturnVoid();
+    switch (r.kind()) {
+        case Ret::Kind::None:
+        case Ret::Kind::Object:
+            return rc.Return(r.obj());
+        case Ret::Kind::Int:
+            return rc.ReturnInt(static_cast<int32_t>(r.bits()));
+        case Ret::Kind::Long:
+            return rc.ReturnLong(r.bits());
+        case Ret::Kind::Float:
+            return rc.Return(runtime::Box(static_cast<float>(r.real())));
+        case Ret::Kind::Double:
+            return rc.Return(runtime::Box(r.real()));
+    }
+    return rc.ReturnVoid();
+}
+
 // A call with by-ref parameters: every operand stays on the stack until the member's values are
 // written back through its references, then all are released top down.
 interp::Slot* CallWithByRef(const Fn& fn, interp::Interpreter& intp, interp::Slot* esp,
@@ -70,21 +90,7 @@ interp::Slot* CallWithByRef(const Fn& fn, interp::Interpreter& intp, interp::Slo
     }
     for (size_t i = params.size(); i-- > 0;) intp.Free(held[i]);
     if (receiver) intp.Free(receiver);
-    if (!method.HasReturn() && !method.IsConstructor()) return rc.ReturnVoid();
-    switch (r.kind()) {
-        case Ret::Kind::None:
-        case Ret::Kind::Object:
-            return rc.Return(r.obj());
-        case Ret::Kind::Int:
-            return rc.ReturnInt(static_cast<int32_t>(r.bits()));
-        case Ret::Kind::Long:
-            return rc.ReturnLong(r.bits());
-        case Ret::Kind::Float:
-            return rc.Return(runtime::Box(static_cast<float>(r.real())));
-        case Ret::Kind::Double:
-            return rc.Return(runtime::Box(r.real()));
-    }
-    return rc.ReturnVoid();
+    return Returned(rc, method, r);
 }
 
 }  // namespace
@@ -178,21 +184,7 @@ interp::RedirectionHandler Bind(Fn fn) {
                 intp.WriteBack(place, r.obj());
                 return rc.ReturnVoid();
             }
-            if (!method.HasReturn() && !method.IsConstructor()) return rc.ReturnVoid();
-            switch (r.kind()) {
-                case Ret::Kind::None:
-                case Ret::Kind::Object:
-                    return rc.Return(r.obj());
-                case Ret::Kind::Int:
-                    return rc.ReturnInt(static_cast<int32_t>(r.bits()));
-                case Ret::Kind::Long:
-                    return rc.ReturnLong(r.bits());
-                case Ret::Kind::Float:
-                    return rc.Return(runtime::Box(static_cast<float>(r.real())));
-                case Ret::Kind::Double:
-                    return rc.Return(runtime::Box(r.real()));
-            }
-            return rc.ReturnVoid();
+            return Returned(rc, method, r);
         };
 }
 

@@ -188,6 +188,24 @@ std::string CompositeFormat(const std::string* format, const std::vector<runtime
 // The items of an enumerable: host collections directly, anything else through GetEnumerator,
 // MoveNext and get_Current. Null is System.ArgumentNullException.
 std::vector<runtime::Object> Enumerate(AppDomain& domain, const runtime::Object& enumerable);
+// The elements of an object[] argument; none for null.
+std::vector<runtime::Object> ObjectsOf(const runtime::Object& arr);
+// Binary search of [lo, hi] by how the item at an index orders against the one sought: the
+// index of a match, else the complement of where it would go.
+template <typename Index, typename OrderAt>
+Index BinarySearch(Index lo, Index hi, const OrderAt& orderAt) {
+    while (lo <= hi) {
+        Index mid = lo + (hi - lo) / 2;
+        int r = orderAt(mid);
+        if (r == 0) return mid;
+        if (r < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return ~lo;
+}
 
 // A parameterless member by name or by its explicit implementation's name (GetEnumerator,
 // MoveNext, get_Current as compilers name them).

@@ -129,18 +129,9 @@ public:
     // The index of the key, or the complement of where it goes.
     int64_t Find(AppDomain& d, const Object& k) const {
         if (!k) ThrowArgNull("key");
-        int64_t lo = 0, hi = static_cast<int64_t>(entries.size()) - 1;
-        while (lo <= hi) {
-            int64_t mid = lo + (hi - lo) / 2;
-            int r = Compare(d, entries[static_cast<size_t>(mid)].first, k);
-            if (r == 0) return mid;
-            if (r < 0) {
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        return ~lo;
+        return BinarySearch<int64_t>(0, static_cast<int64_t>(entries.size()) - 1, [&](int64_t i) {
+            return Compare(d, entries[static_cast<size_t>(i)].first, k);
+        });
     }
     ITypePtr key, value;
     Object comparer;

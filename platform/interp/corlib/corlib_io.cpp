@@ -256,6 +256,15 @@ std::shared_ptr<const T> ArgAs(Call& c, int i, const char* param) {
     return t;
 }
 
+// SetOut / SetError / SetIn: the argument, checked, becomes one of the console's streams.
+template <typename T>
+Ret SetConsole(Call& c, const char* param, std::shared_ptr<const T> ConsoleState::*stream) {
+    auto v = ArgAs<T>(c, 0, param);
+    std::lock_guard lock(Con().mutex);
+    Con().*stream = v;
+    return {};
+}
+
 // --- byte arrays ---------------------------------------------------------------------------------
 
 std::shared_ptr<const ManagedArray> ByteArray(Call& c, int i, const char* param) {
@@ -280,6 +289,18 @@ void CheckRange(const ManagedArray& a, int32_t index, int32_t count) {
                        "collection.");
 }
 
+// Read(byte[], offset, count): the arguments are checked before the stream is looked at.
+template <typename Source>
+Ret ReadInto(Call& c, const Source& stream) {
+    auto a = ByteArray(c, 0, "buffer");
+    int32_t offset = c.I32(1), count = c.I32(2);
+    CheckRange(*a, offset, count);
+    std::vector<uint8_t> buf(static_cast<size_t>(count));
+    int32_t n = stream(c).Read(buf, 0, count);
+    if (n > 0) std::memcpy(a->Bytes() + offset, buf.data(), static_cast<size_t>(n));
+    return n;
+}
+
 Object NewBytes(std::string_view bytes) {
     auto a = std::make_shared<ManagedArray>("System.Byte", bytes.size());
     if (!bytes.empty()) std::memcpy(a->Bytes(), bytes.data(), bytes.size());
@@ -301,14 +322,6 @@ std::u16string CharsOf(const Object& arr) {
     std::u16string out;
     if (auto* a = dynamic_cast<const ManagedArray*>(arr.get())) {
         for (size_t i = 0; i < a->Length(); ++i) out += static_cast<char16_t>(a->GetSlot(i).value);
-    }
-    return out;
-}
-
-std::vector<Object> ObjectsOf(const Object& arr) {
-    std::vector<Object> out;
-    if (auto* a = dynamic_cast<const ManagedArray*>(arr.get())) {
-        for (size_t i = 0; i < a->Length(); ++i) out.push_back(a->Get(i));
     }
     return out;
 }
@@ -378,6 +391,10 @@ void DeclareWrites(TypeDecl& d, bool isStatic, const Put& put) {
 void RegisterWriters() {
     auto tw = NewType("System.IO.TextWriter", "System.Object", {.isAbstract = true});
     TypeDecl d(tw);
+    auto close = [](Call& c) -> Ret {
+        SelfAs<Writer>(c)->Close();
+        return {};
+    };
     DeclareWrites(d, false, [](Call& c, const std::string& text, bool line) {
         auto w = SelfAs<Writer>(c);
         w->Put(line ? text + w->newLine : text);
@@ -387,16 +404,8 @@ void RegisterWriters() {
                  SelfAs<Writer>(c)->Flush();
                  return {};
              })
-        .Method("Close", {}, "System.Void",
-                [](Call& c) -> Ret {
-                    SelfAs<Writer>(c)->Close();
-                    return {};
-                })
-        .Method("Dispose", {}, "System.Void",
-                [](Call& c) -> Ret {
-                    SelfAs<Writer>(c)->Close();
-                    return {};
-                })
+        .Method("Close", {}, "System.Void", close)
+        .Method("Dispose", {}, "System.Void", close)
         .Method("get_NewLine", {}, "System.String",
                 [](Call& c) -> Ret { return SelfAs<Writer>(c)->newLine; })
         .Method("set_NewLine", {"System.String"}, "System.Void",
@@ -469,26 +478,12 @@ void RegisterConsoleStreams() {
                 })
         .Static("get_In", {}, "System.IO.TextReader", [](Call&) -> Ret { return CurrentIn(); })
         .Static("SetOut", {"System.IO.TextWriter"}, "System.Void",
-                [](Call& c) -> Ret {
-                    auto w = ArgAs<Writer>(c, 0, "newOut");
-                    std::lock_guard lock(Con().mutex);
-                    Con().out = w;
-                    return {};
-                })
-        .Static("SetError", {"System.IO.TextWriter"}, "System.Void",
-                [](Call& c) -> Ret {
-                    auto w = ArgAs<Writer>(c, 0, "newError");
-                    std::lock_guard lock(Con().mutex);
-                    Con().err = w;
-                    return {};
-                })
+                [](Call& c) -> Ret { return SetConsole<Writer>(c, "newOut", &ConsoleState::out); })
+        .Static(
+            "SetError", {"System.IO.TextWriter"}, "System.Void",
+            [](Call& c) -> Ret { return SetConsole<Writer>(c, "newError", &ConsoleState::err); })
         .Static("SetIn", {"System.IO.TextReader"}, "System.Void",
-                [](Call& c) -> Ret {
-                    auto r = ArgAs<Reader>(c, 0, "newIn");
-                    std::lock_guard lock(Con().mutex);
-                    Con().in = r;
-                    return {};
-                })
+                [](Call& c) -> Ret { return SetConsole<Reader>(c, "newIn", &ConsoleState::in); })
         .Static("ReadLine", {}, "System.String",
                 [](Call&) -> Ret { return CurrentIn()->ReadLine(); })
         .Static("Read", {}, "System.Int32", [](Call&) -> Ret { return CurrentIn()->Read(); })
@@ -515,6 +510,10 @@ void RegisterStreams() {
     Publish(NewType("System.IO.SeekOrigin", "System.Enum", {.isEnum = true}));
     auto st = NewType("System.IO.Stream", "System.Object", {.isAbstract = true});
     auto s = [](Call& c) -> runtime::Stream& { return SelfAs<StreamBox>(c)->S(); };
+    auto dispose = [](Call& c) -> Ret {
+        if (auto b = SelfAs<StreamBox>(c); b->stream) b->stream->Dispose();
+        return {};
+    };
     TypeDecl(st)
         .Method("get_CanRead", {}, "System.Boolean",
                 [](Call& c) -> Ret {
@@ -546,15 +545,7 @@ void RegisterStreams() {
         .Method("Seek", {"System.Int64", "System.IO.SeekOrigin"}, "System.Int64",
                 [s](Call& c) -> Ret { return s(c).Seek(c.I64(0), Origin(c.I32(1))); })
         .Method("Read", {"System.Byte[]", "System.Int32", "System.Int32"}, "System.Int32",
-                [s](Call& c) -> Ret {
-                    auto a = ByteArray(c, 0, "buffer");
-                    int32_t offset = c.I32(1), count = c.I32(2);
-                    CheckRange(*a, offset, count);
-                    std::vector<uint8_t> buf(static_cast<size_t>(count));
-                    int32_t n = s(c).Read(buf, 0, count);
-                    if (n > 0) std::memcpy(a->Bytes() + offset, buf.data(), static_cast<size_t>(n));
-                    return n;
-                })
+                [s](Call& c) -> Ret { return ReadInto(c, s); })
         .Method("Write", {"System.Byte[]", "System.Int32", "System.Int32"}, "System.Void",
                 [s](Call& c) -> Ret {
                     auto a = ByteArray(c, 0, "buffer");
@@ -586,15 +577,8 @@ void RegisterStreams() {
                     s(c).Flush();
                     return {};
                 })
-        .Method("Close", {}, "System.Void",
-                [](Call& c) -> Ret {
-                    if (auto b = SelfAs<StreamBox>(c); b->stream) b->stream->Dispose();
-                    return {};
-                })
-        .Method("Dispose", {}, "System.Void", [](Call& c) -> Ret {
-            if (auto b = SelfAs<StreamBox>(c); b->stream) b->stream->Dispose();
-            return {};
-        });
+        .Method("Close", {}, "System.Void", dispose)
+        .Method("Dispose", {}, "System.Void", dispose);
     st->AddInterface(HostTypes::Find("System.IDisposable"));
     Publish(st);
 
@@ -678,6 +662,19 @@ public:
     std::shared_ptr<const StreamBox> stream;
 };
 
+runtime::Stream& BinaryStream(Call& c) {
+    return SelfAs<BinaryIo>(c)->S();
+}
+
+Ret BaseStream(Call& c) {
+    return Object(SelfAs<BinaryIo>(c)->stream);
+}
+
+Ret DisposeBinary(Call& c) {
+    BinaryStream(c).Dispose();
+    return {};
+}
+
 template <typename T>
 std::string LittleEndian(T v) {
     std::string out(sizeof(T), '\0');
@@ -718,8 +715,7 @@ void RegisterBinary() {
                    runtime::Throw("System.ArgumentException", "Stream was not writable.");
                return std::make_shared<BinaryIo>("System.IO.BinaryWriter", s);
            })
-        .Method("get_BaseStream", {}, "System.IO.Stream",
-                [](Call& c) -> Ret { return Object(SelfAs<BinaryIo>(c)->stream); })
+        .Method("get_BaseStream", {}, "System.IO.Stream", BaseStream)
         .Method("Write", {"System.Boolean"}, "System.Void",
                 [put](Call& c) -> Ret { return put(c, std::string(1, c.Bool(0) ? '\1' : '\0')); })
         .Method(
@@ -793,15 +789,8 @@ void RegisterBinary() {
                     SelfAs<BinaryIo>(c)->S().Flush();
                     return {};
                 })
-        .Method("Close", {}, "System.Void",
-                [](Call& c) -> Ret {
-                    SelfAs<BinaryIo>(c)->S().Dispose();
-                    return {};
-                })
-        .Method("Dispose", {}, "System.Void", [](Call& c) -> Ret {
-            SelfAs<BinaryIo>(c)->S().Dispose();
-            return {};
-        });
+        .Method("Close", {}, "System.Void", DisposeBinary)
+        .Method("Dispose", {}, "System.Void", DisposeBinary);
     bw->AddInterface(HostTypes::Find("System.IDisposable"));
     Publish(bw);
 
@@ -815,8 +804,7 @@ void RegisterBinary() {
                    runtime::Throw("System.ArgumentException", "Stream was not readable.");
                return std::make_shared<BinaryIo>("System.IO.BinaryReader", s);
            })
-        .Method("get_BaseStream", {}, "System.IO.Stream",
-                [](Call& c) -> Ret { return Object(SelfAs<BinaryIo>(c)->stream); })
+        .Method("get_BaseStream", {}, "System.IO.Stream", BaseStream)
         .Method("ReadBoolean", {}, "System.Boolean",
                 [take](Call& c) -> Ret { return take(c, 1)[0] != 0; })
         .Method("ReadByte", {}, "System.Byte",
@@ -898,15 +886,7 @@ void RegisterBinary() {
                                                      static_cast<size_t>(got)));
                 })
         .Method("Read", {"System.Byte[]", "System.Int32", "System.Int32"}, "System.Int32",
-                [](Call& c) -> Ret {
-                    auto a = ByteArray(c, 0, "buffer");
-                    int32_t offset = c.I32(1), count = c.I32(2);
-                    CheckRange(*a, offset, count);
-                    std::vector<uint8_t> buf(static_cast<size_t>(count));
-                    int32_t n = SelfAs<BinaryIo>(c)->S().Read(buf, 0, count);
-                    if (n > 0) std::memcpy(a->Bytes() + offset, buf.data(), static_cast<size_t>(n));
-                    return n;
-                })
+                [](Call& c) -> Ret { return ReadInto(c, BinaryStream); })
         .Method("PeekChar", {}, "System.Int32",
                 [](Call& c) -> Ret {
                     auto& s = SelfAs<BinaryIo>(c)->S();
@@ -916,15 +896,8 @@ void RegisterBinary() {
                     s.SetPosition(at);
                     return static_cast<int32_t>(buf[0]);
                 })
-        .Method("Close", {}, "System.Void",
-                [](Call& c) -> Ret {
-                    SelfAs<BinaryIo>(c)->S().Dispose();
-                    return {};
-                })
-        .Method("Dispose", {}, "System.Void", [](Call& c) -> Ret {
-            SelfAs<BinaryIo>(c)->S().Dispose();
-            return {};
-        });
+        .Method("Close", {}, "System.Void", DisposeBinary)
+        .Method("Dispose", {}, "System.Void", DisposeBinary);
     br->AddInterface(HostTypes::Find("System.IDisposable"));
     Publish(br);
 }

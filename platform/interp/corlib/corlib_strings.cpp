@@ -104,14 +104,6 @@ std::u16string CharsOf(const Object& arr) {
     return out;
 }
 
-std::vector<Object> ObjectsOf(const Object& arr) {
-    std::vector<Object> out;
-    if (auto* a = dynamic_cast<const ManagedArray*>(arr.get())) {
-        for (size_t i = 0; i < a->Length(); ++i) out.push_back(a->Get(i));
-    }
-    return out;
-}
-
 Object CharArray(std::u16string_view chars) {
     auto a = std::make_shared<ManagedArray>("System.Char", chars.size());
     for (size_t i = 0; i < chars.size(); ++i)
@@ -336,6 +328,19 @@ Ret Appended(Call& c, const std::string& text) {
     return self;
 }
 
+// Inserts text at the index in argument 0 and returns the builder.
+Ret Inserted(Call& c, const std::string& text) {
+    Object self = c.Self();
+    auto& b = Builder(c);
+    b.text = Insert(b.text, c.I32(0), &text);
+    return self;
+}
+
+// The numeric types Append and Insert print by their declared kind.
+constexpr const char* kNumberTypes[] = {
+    "System.Int32", "System.UInt32", "System.Int64",  "System.UInt64", "System.SByte",
+    "System.Byte",  "System.Int16",  "System.UInt16", "System.Single", "System.Double"};
+
 // --- Console -------------------------------------------------------------------------------------
 
 // An argument's text: primitives by their declared kind, objects as they print.
@@ -350,6 +355,14 @@ void Write(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<runtime::Object> ObjectsOf(const runtime::Object& arr) {
+    std::vector<runtime::Object> out;
+    if (auto* a = dynamic_cast<const ManagedArray*>(arr.get())) {
+        for (size_t i = 0; i < a->Length(); ++i) out.push_back(a->Get(i));
+    }
+    return out;
+}
 
 // Composite formatting: {index[,alignment][:format]} with {{ and }} escapes.
 std::string CompositeFormat(const std::string* format, const std::vector<Object>& args) {
@@ -888,50 +901,24 @@ void DeclareBuilderAppends(TypeDecl& d) {
         .Method("Append", {"System.Char[]"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret { return Appended(c, Utf16ToUtf8(CharsOf(c.Arg(0)))); })
         .Method("Append", {"System.Boolean"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, c.Bool(0) ? "True" : "False"); })
-        .Method("Append", {"System.Int32"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.UInt32"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.Int64"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.UInt64"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.SByte"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.Byte"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.Int16"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.UInt16"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.Single"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.Double"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.SByte"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.Byte"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.Int16"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.UInt16"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.UInt64"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); })
-        .Method("Append", {"System.String", "System.Int32", "System.Int32"},
-                "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    const std::string* s = c.StrOrNull(0);
-                    if (!s) {
-                        if (c.I32(1) == 0 && c.I32(2) == 0) return c.Self();
-                        ThrowArgNull("value");
-                    }
-                    Units u(*s);
-                    CheckRange(c.I32(1), c.I32(2), u.size());
-                    return Appended(
-                        c, u.Sub(static_cast<size_t>(c.I32(1)), static_cast<size_t>(c.I32(2))));
-                })
+                [](Call& c) -> Ret { return Appended(c, c.Bool(0) ? "True" : "False"); });
+    for (const char* type : kNumberTypes) {
+        d.Method("Append", {type}, "System.Text.StringBuilder",
+                 [](Call& c) -> Ret { return Appended(c, ArgText(c, 0)); });
+    }
+    d.Method("Append", {"System.String", "System.Int32", "System.Int32"},
+             "System.Text.StringBuilder",
+             [](Call& c) -> Ret {
+                 const std::string* s = c.StrOrNull(0);
+                 if (!s) {
+                     if (c.I32(1) == 0 && c.I32(2) == 0) return c.Self();
+                     ThrowArgNull("value");
+                 }
+                 Units u(*s);
+                 CheckRange(c.I32(1), c.I32(2), u.size());
+                 return Appended(
+                     c, u.Sub(static_cast<size_t>(c.I32(1)), static_cast<size_t>(c.I32(2))));
+             })
         .Method("Append", {"System.Char[]", "System.Int32", "System.Int32"},
                 "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
@@ -967,143 +954,35 @@ void DeclareBuilderAppends(TypeDecl& d) {
 // Insert, Remove, Replace and Clear.
 void DeclareBuilderEdits(TypeDecl& d) {
     d.Method("Insert", {"System.Int32", "System.String"}, "System.Text.StringBuilder",
-             [](Call& c) -> Ret {
-                 Object self = c.Self();
-                 auto& b = Builder(c);
-                 b.text = Insert(b.text, c.I32(0), &c.Str(1));
-                 return self;
-             })
+             [](Call& c) -> Ret { return Inserted(c, c.Str(1)); })
         .Method("Insert", {"System.Int32", "System.String", "System.Int32"},
                 "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
                     int32_t count = c.I32(2);
                     if (count < 0) ThrowArgOutOfRange("count");
                     std::string text;
                     for (int32_t k = 0; k < count; ++k) text += c.Str(1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
+                    return Inserted(c, text);
                 })
         .Method("Insert", {"System.Int32", "System.Char"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string ch = CharText(c.Char(1));
-                    b.text = Insert(b.text, c.I32(0), &ch);
-                    return self;
-                })
+                [](Call& c) -> Ret { return Inserted(c, CharText(c.Char(1))); })
         .Method("Insert", {"System.Int32", "System.Char[]"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = Utf16ToUtf8(CharsOf(c.Arg(1)));
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
+                [](Call& c) -> Ret { return Inserted(c, Utf16ToUtf8(CharsOf(c.Arg(1)))); })
         .Method("Insert", {"System.Int32", "System.Object"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ObjectText(c.Arg(1));
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
+                [](Call& c) -> Ret { return Inserted(c, ObjectText(c.Arg(1))); })
         .Method("Insert", {"System.Int32", "System.Boolean"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.Int32"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.Int64"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.Single"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.Double"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.UInt32"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.SByte"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.Byte"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.Int16"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.UInt16"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Insert", {"System.Int32", "System.UInt64"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    std::string text = ArgText(c, 1);
-                    b.text = Insert(b.text, c.I32(0), &text);
-                    return self;
-                })
-        .Method("Remove", {"System.Int32", "System.Int32"}, "System.Text.StringBuilder",
-                [](Call& c) -> Ret {
-                    Object self = c.Self();
-                    auto& b = Builder(c);
-                    b.text = RemoveRange(b.text, c.I32(0), c.I32(1));
-                    return self;
-                })
+                [](Call& c) -> Ret { return Inserted(c, ArgText(c, 1)); });
+    for (const char* type : kNumberTypes) {
+        d.Method("Insert", {"System.Int32", type}, "System.Text.StringBuilder",
+                 [](Call& c) -> Ret { return Inserted(c, ArgText(c, 1)); });
+    }
+    d.Method("Remove", {"System.Int32", "System.Int32"}, "System.Text.StringBuilder",
+             [](Call& c) -> Ret {
+                 Object self = c.Self();
+                 auto& b = Builder(c);
+                 b.text = RemoveRange(b.text, c.I32(0), c.I32(1));
+                 return self;
+             })
         .Method("Replace", {"System.String", "System.String"}, "System.Text.StringBuilder",
                 [](Call& c) -> Ret {
                     Object self = c.Self();

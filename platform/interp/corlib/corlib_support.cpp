@@ -239,27 +239,17 @@ int32_t Search(AppDomain& d, const ManagedArray& a, int32_t index, int32_t lengt
             "Offset and length were out of bounds for the array or count is greater than the "
             "number of elements from index to the end of the source collection.");
     Ordering order = ComparerOrder(d, comparer, ValueKind::Object);
-    int32_t lo = index, hi = index + length - 1;
-    while (lo <= hi) {
-        int32_t mid = lo + ((hi - lo) >> 1);
+    return BinarySearch<int32_t>(index, index + length - 1, [&](int32_t i) {
         Value x, y;
-        x.obj = a.Get(static_cast<size_t>(mid));
+        x.obj = a.Get(static_cast<size_t>(i));
         y.obj = value;
-        int r;
         try {
-            r = order(x, y);
+            return order(x, y);
         } catch (const runtime::ManagedError& e) {
             runtime::Throw("System.InvalidOperationException",
                            "Failed to compare two elements in the array.", e.exception());
         }
-        if (r == 0) return mid;
-        if (r < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
-    }
-    return ~lo;
+    });
 }
 
 class ArrayCursor final : public runtime::IObject {

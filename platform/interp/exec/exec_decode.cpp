@@ -389,6 +389,13 @@ private:
         return in;
     }
 
+    // An instruction on a type operand: the type and the kind its values have.
+    static void Typed(Insn& in, uint16_t op, const ITypePtr& t) {
+        in.op = op;
+        in.p = t.get();
+        in.k = static_cast<uint8_t>(KindOf(t.get()));
+    }
+
     void Verify() {
         out_->code.assign(raw_.size(), Insn{OP_INVALID, 0, 0, 0, 0, nullptr});
         out_->ilOffsets.clear();
@@ -608,6 +615,15 @@ private:
     const metadata::MethodSig* CallSignature(uint32_t token, const IMethod& m, GenericContext& ctx);
     void ClassifyCall(CallSite& cs, const IMethod& m, const IType* declaring, const ITypePtr& declaringPtr);
     void EmitField(size_t i, Stack& s, uint16_t opcode);
+    // A call's parameters, after its receiver: by-ref ones travel as references.
+    static void AddParameters(CallSite& cs, Resolver& callee, const metadata::MethodSig& sig) {
+        for (const auto& p : sig.parameters) {
+            ITypePtr pt = callee.Type(p.type);
+            cs.argKinds.push_back(p.byRef ? K::Obj : KindOf(pt.get()));
+            cs.argByRef.push_back(p.byRef);
+            cs.argTypes.push_back(pt);
+        }
+    }
     void PopArguments(size_t i, Stack& s, CallSite& cs, bool interpreted);
     void EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, const ITypePtr& owner,
                      const metadata::MemberRefInfo& mr);
@@ -830,12 +846,7 @@ void Decoder::EmitCall(size_t i, Stack& s, uint16_t op) {
         cs->argByRef.push_back(declaring && declaring->IsValueType());
         cs->argTypes.push_back(declaringPtr);
     }
-    for (const auto& p : sig->parameters) {
-        ITypePtr pt = callee.Type(p.type);
-        cs->argKinds.push_back(p.byRef ? K::Obj : KindOf(pt.get()));
-        cs->argByRef.push_back(p.byRef);
-        cs->argTypes.push_back(pt);
-    }
+    AddParameters(*cs, callee, *sig);
     cs->argc = static_cast<int>(cs->argKinds.size());
     if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
     PopArguments(i, s, *cs, m->IsInterpreted());
@@ -988,12 +999,7 @@ void Decoder::EmitMissing(size_t i, Stack& s, std::unique_ptr<CallSite>& cs, con
         cs->argByRef.push_back(owner->IsValueType());
         cs->argTypes.push_back(owner);
     }
-    for (const auto& p : sig.parameters) {
-        ITypePtr pt = callee.Type(p.type);
-        cs->argKinds.push_back(p.byRef ? K::Obj : KindOf(pt.get()));
-        cs->argByRef.push_back(p.byRef);
-        cs->argTypes.push_back(pt);
-    }
+    AddParameters(*cs, callee, sig);
     cs->argc = static_cast<int>(cs->argKinds.size());
     if (static_cast<int>(s.size()) < cs->argc) Bad("stack underflow at a call at " + At(i));
     PopArguments(i, s, *cs, false);
@@ -1402,9 +1408,7 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x8C: {  // box
             ITypePtr t = TypeOperand(i);
             Store(i, Pop(s, i), TypeS(t, false), "a boxed value");
-            in.op = OP_BOX;
-            in.p = t.get();
-            in.k = static_cast<uint8_t>(KindOf(t.get()));
+            Typed(in, OP_BOX, t);
             if (ITypePtr e = NullableEnumArgument(static_cast<uint32_t>(ri.operand))) {
                 out_->types.push_back(e);
                 in.op = OP_BOX_NULLABLE;
@@ -1416,18 +1420,14 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0x79: {  // unbox
             ITypePtr t = TypeOperand(i);
             if (Pop(s, i).st != ST::O) Bad("unbox of a non-object at " + At(i));
-            in.op = OP_UNBOX;
-            in.p = t.get();
-            in.k = static_cast<uint8_t>(KindOf(t.get()));
+            Typed(in, OP_UNBOX, t);
             Push(s, SType{ST::Ref, t}, i);
             break;
         }
         case 0xA5: {  // unbox.any
             ITypePtr t = TypeOperand(i);
             if (Pop(s, i).st != ST::O) Bad("unbox.any of a non-object at " + At(i));
-            in.op = OP_UNBOX_ANY;
-            in.p = t.get();
-            in.k = static_cast<uint8_t>(KindOf(t.get()));
+            Typed(in, OP_UNBOX_ANY, t);
             if (ITypePtr a = NullableArgument(static_cast<uint32_t>(ri.operand));
                 a && in.k == static_cast<uint8_t>(K::Obj)) {
                 // Null, or a box of exactly the argument's type, which stays the value.
@@ -1542,9 +1542,7 @@ void Decoder::Step(size_t i, Stack& s) {
         case 0xFE15: {  // initobj
             ITypePtr t = TypeOperand(i);
             if (Pop(s, i).st != ST::Ref) Bad("initobj of a non-reference at " + At(i));
-            in.op = OP_INITOBJ;
-            in.p = t.get();
-            in.k = static_cast<uint8_t>(KindOf(t.get()));
+            Typed(in, OP_INITOBJ, t);
             break;
         }
         case 0xFE1C: {  // sizeof

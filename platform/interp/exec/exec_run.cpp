@@ -169,6 +169,19 @@ inline bool MayHandle() {
     Raise("System.NullReferenceException", "Object reference not set to an instance of an object.");
 }
 [[noreturn]] void Overflow() { Raise("System.OverflowException", "Arithmetic operation resulted in an overflow."); }
+// A constructor of a new object called as a plain method: the new object (or, for a struct,
+// a reference to it) goes first.
+CallSite ConstructorCall(const CallSite& cs, bool receiverByRef) {
+    CallSite plain = cs;
+    plain.newobj = false;
+    plain.hasResult = false;
+    plain.argc = cs.argc + 1;
+    plain.argKinds.insert(plain.argKinds.begin(), K::Obj);
+    plain.argByRef.insert(plain.argByRef.begin(), receiverByRef);
+    plain.argTypes.insert(plain.argTypes.begin(), cs.newType);
+    return plain;
+}
+
 [[noreturn]] void DivByZero() { Raise("System.DivideByZeroException", "Attempted to divide by zero."); }
 [[noreturn]] void OutOfRange() {
     Raise("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
@@ -1549,72 +1562,41 @@ Value Machine::Loop(Value* startSp) {
         sp[-1].SetD(expr);                                        \
         break;                                                    \
     }
+// Integer division and remainder: a zero divisor throws, and so does the one signed quotient
+// that does not fit (the minimum over -1).
+#define SDIVREM(T, MIN, op)                                       \
+    {                                                             \
+        T b = static_cast<T>(sp[-1].i), a = static_cast<T>(sp[-2].i); \
+        if (b == 0) DivByZero();                                  \
+        if (b == -1 && a == MIN) Overflow();                      \
+        --sp;                                                     \
+        sp[-1].i = a op b;                                        \
+        break;                                                    \
+    }
+#define UDIVREM(U, S, op)                                         \
+    {                                                             \
+        auto b = static_cast<U>(sp[-1].i), a = static_cast<U>(sp[-2].i); \
+        if (b == 0) DivByZero();                                  \
+        --sp;                                                     \
+        sp[-1].i = static_cast<S>(a op b);                        \
+        break;                                                    \
+    }
                     case OP_ADD_I4: BIN32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b))
                     case OP_SUB_I4: BIN32(static_cast<uint32_t>(a) - static_cast<uint32_t>(b))
                     case OP_MUL_I4: BIN32(static_cast<uint32_t>(a) * static_cast<uint32_t>(b))
-                    case OP_DIV_I4: {
-                        int32_t b = static_cast<int32_t>(sp[-1].i), a = static_cast<int32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT32_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a / b;
-                        break;
-                    }
-                    case OP_DIV_UN_I4: {
-                        auto b = static_cast<uint32_t>(sp[-1].i), a = static_cast<uint32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(a / b);
-                        break;
-                    }
-                    case OP_REM_I4: {
-                        int32_t b = static_cast<int32_t>(sp[-1].i), a = static_cast<int32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT32_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a % b;
-                        break;
-                    }
-                    case OP_REM_UN_I4: {
-                        auto b = static_cast<uint32_t>(sp[-1].i), a = static_cast<uint32_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int32_t>(a % b);
-                        break;
-                    }
+                    case OP_DIV_I4: SDIVREM(int32_t, INT32_MIN, /)
+                    case OP_DIV_UN_I4: UDIVREM(uint32_t, int32_t, /)
+                    case OP_REM_I4: SDIVREM(int32_t, INT32_MIN, %)
+                    case OP_REM_UN_I4: UDIVREM(uint32_t, int32_t, %)
                     case OP_ADD_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)))
                     case OP_SUB_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)))
                     case OP_MUL_I8: BIN64(static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)))
-                    case OP_DIV_I8: {
-                        int64_t b = sp[-1].i, a = sp[-2].i;
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT64_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a / b;
-                        break;
-                    }
-                    case OP_DIV_UN_I8: {
-                        auto b = static_cast<uint64_t>(sp[-1].i), a = static_cast<uint64_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(a / b);
-                        break;
-                    }
-                    case OP_REM_I8: {
-                        int64_t b = sp[-1].i, a = sp[-2].i;
-                        if (b == 0) DivByZero();
-                        if (b == -1 && a == INT64_MIN) Overflow();
-                        --sp;
-                        sp[-1].i = a % b;
-                        break;
-                    }
-                    case OP_REM_UN_I8: {
-                        auto b = static_cast<uint64_t>(sp[-1].i), a = static_cast<uint64_t>(sp[-2].i);
-                        if (b == 0) DivByZero();
-                        --sp;
-                        sp[-1].i = static_cast<int64_t>(a % b);
-                        break;
-                    }
+                    case OP_DIV_I8: SDIVREM(int64_t, INT64_MIN, /)
+                    case OP_DIV_UN_I8: UDIVREM(uint64_t, int64_t, /)
+                    case OP_REM_I8: SDIVREM(int64_t, INT64_MIN, %)
+                    case OP_REM_UN_I8: UDIVREM(uint64_t, int64_t, %)
+#undef SDIVREM
+#undef UDIVREM
                     case OP_ADD_F: BINF(a + b)
                     case OP_SUB_F: BINF(a - b)
                     case OP_MUL_F: BINF(a * b)
@@ -1916,13 +1898,7 @@ Value Machine::Loop(Value* startSp) {
                                         f->ret = Frame::ConstructedStruct;
                                         break;
                                     }
-                                    CallSite plain = cs;
-                                    plain.newobj = false;
-                                    plain.hasResult = false;
-                                    plain.argc = cs.argc + 1;
-                                    plain.argKinds.insert(plain.argKinds.begin(), K::Obj);
-                                    plain.argByRef.insert(plain.argByRef.begin(), true);
-                                    plain.argTypes.insert(plain.argTypes.begin(), cs.newType);
+                                    CallSite plain = ConstructorCall(cs, true);
                                     DomainCall(plain, target, args + 1);
                                     for (Value* v = args + 1; v < sp; ++v) *v = Value{};
                                     sp = args + 1;
@@ -1939,13 +1915,7 @@ Value Machine::Loop(Value* startSp) {
                                     f->ret = Frame::Constructed;
                                     break;
                                 }
-                                CallSite plain = cs;
-                                plain.newobj = false;
-                                plain.hasResult = false;
-                                plain.argc = cs.argc + 1;
-                                plain.argKinds.insert(plain.argKinds.begin(), K::Obj);
-                                plain.argByRef.insert(plain.argByRef.begin(), false);
-                                plain.argTypes.insert(plain.argTypes.begin(), cs.newType);
+                                CallSite plain = ConstructorCall(cs, false);
                                 if (bound || !cc) DomainCall(plain, target, args);
                                 for (Value* v = args + 1; v < sp; ++v) *v = Value{};
                                 sp = args + 1;
