@@ -845,6 +845,20 @@ TEST_F(UpdateFixture, LargeListingLosesNoFile) {
     EXPECT_EQ(outcome.cancelled, 0);
     std::map<std::string, int> requests;
     for (const auto& r : server_->Served()) ++requests[r.target];
+    // A starved machine may fail an attempt, which the download logs and retries: a file is asked
+    // for once more per failed attempt the log names for it, and never otherwise.
+    auto failedAttempts = [&](const std::string& target) {
+        std::string why;
+        int n = 0;
+        for (const auto& t : log->Texts()) {
+            if (t.find("下载Bundle失败 重试") == std::string::npos ||
+                t.find(target) == std::string::npos)
+                continue;
+            ++n;
+            why += "\n" + t;
+        }
+        return std::make_pair(n, why);
+    };
     auto crcLog = ParseCrcLog(ReadText(LocalFile("CRCLog.txt")));
     for (int i = 0; i < kFiles; ++i) {
         const Case& c = kCases[i % 7];
@@ -853,7 +867,9 @@ TEST_F(UpdateFixture, LargeListingLosesNoFile) {
         const std::string target = "/Main/set" + std::to_string(i % 5) +
                                    "/a+rather+long+bundle+name+" + std::to_string(i) + ".bundle";
         const std::string now = "now " + std::to_string(i);
-        EXPECT_EQ(requests[target], c.fetched ? 1 : 0) << local << " kind " << c.kind;
+        const auto [failed, why] = failedAttempts(target);
+        EXPECT_EQ(requests[target], c.fetched ? 1 + failed : 0)
+            << local << " kind " << c.kind << why;
         if (c.fetched) {
             EXPECT_EQ(ReadText(LocalFile(local)), now) << local;
             std::string name = local;
