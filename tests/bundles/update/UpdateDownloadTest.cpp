@@ -845,8 +845,9 @@ TEST_F(UpdateFixture, LargeListingLosesNoFile) {
     EXPECT_EQ(outcome.cancelled, 0);
     std::map<std::string, int> requests;
     for (const auto& r : server_->Served()) ++requests[r.target];
-    // A starved machine may fail an attempt, which the download logs and retries: a file is asked
-    // for once more per failed attempt the log names for it, and never otherwise.
+    // A starved machine may fail an attempt (no byte within the fixture's short stall limit),
+    // which the download logs and retries: a file is asked for at most once more per failed
+    // attempt the log names for it (an attempt may fail before the server saw it), never otherwise.
     auto failedAttempts = [&](const std::string& target) {
         std::string why;
         int n = 0;
@@ -868,13 +869,15 @@ TEST_F(UpdateFixture, LargeListingLosesNoFile) {
                                    "/a+rather+long+bundle+name+" + std::to_string(i) + ".bundle";
         const std::string now = "now " + std::to_string(i);
         const auto [failed, why] = failedAttempts(target);
-        EXPECT_EQ(requests[target], c.fetched ? 1 + failed : 0)
-            << local << " kind " << c.kind << why;
         if (c.fetched) {
+            EXPECT_GE(requests[target], 1) << local << " kind " << c.kind << why;
+            EXPECT_LE(requests[target], 1 + failed) << local << " kind " << c.kind << why;
             EXPECT_EQ(ReadText(LocalFile(local)), now) << local;
             std::string name = local;
             std::replace(name.begin(), name.end(), '/', '\\');
             EXPECT_EQ(crcLog[name], crcOf(now)) << local;
+        } else {
+            EXPECT_EQ(requests[target], 0) << local << " kind " << c.kind;
         }
     }
     for (bool deep : {false, true}) {
