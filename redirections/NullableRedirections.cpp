@@ -95,20 +95,6 @@ T ConvertTo(const runtime::Object& o) {
     InvalidCast(o, kName);
 }
 
-// The value as an evaluation-stack slot of its kind.
-template <typename T>
-interp::Slot SlotOf(T v) {
-    if constexpr (std::is_same_v<T, float>) {
-        return interp::Slot::Float(v);
-    } else if constexpr (std::is_same_v<T, double>) {
-        return interp::Slot::Double(v);
-    } else if constexpr (sizeof(T) == 8) {
-        return interp::Slot::Long(static_cast<int64_t>(v));
-    } else {
-        return interp::Slot::Int(static_cast<int32_t>(v));
-    }
-}
-
 // The nullable's box: exactly of its value type, so that unboxing and GetType see that type; an
 // enum box read from the place keeps its enum type.
 template <typename T>
@@ -118,7 +104,7 @@ runtime::Object BoxNullable(std::optional<T> v, ValueKind kind, const runtime::O
     if (auto* p = dynamic_cast<const interp::PrimitiveBox*>(held.get()); p && p->Kind() == kind) {
         enumType = p->EnumType();
     }
-    return interp::BoxPrimitive(kind, SlotOf(*v), enumType);
+    return interp::BoxPrimitive(kind, interp::SlotOf(*v), enumType);
 }
 
 template <typename T>
@@ -147,7 +133,7 @@ interp::Slot* ValueOrDefault(interp::Interpreter& intp, interp::Slot* esp, inter
     std::optional<T> nullable;
     if (held) nullable = ConvertTo<T>(held);
     intp.WriteBack(self, BoxNullable(nullable, kKind, held));
-    return call.ReturnSlot(SlotOf(nullable.value_or(T{})));
+    return call.ReturnSlot(interp::SlotOf(nullable.value_or(T{})));
 }
 
 }  // namespace

@@ -72,16 +72,7 @@ runtime::Object DefaultOf(std::string_view typeName) {
 
 template <typename T>
 interp::Slot ParsedSlot(std::string_view text) {
-    T v = runtime::Parse<T>(text);
-    if constexpr (std::is_same_v<T, float>) {
-        return interp::Slot::Float(v);
-    } else if constexpr (std::is_same_v<T, double>) {
-        return interp::Slot::Double(v);
-    } else if constexpr (sizeof(T) == 8) {
-        return interp::Slot::Long(static_cast<int64_t>(v));
-    } else {
-        return interp::Slot::Int(static_cast<int32_t>(v));
-    }
+    return interp::SlotOf(runtime::Parse<T>(text));
 }
 
 // The converter of a destination type converts from text only (as the runtime's number, bool,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/runtime/object.h"
@@ -68,6 +69,21 @@ struct Slot {
     }
     bool AsBool() const { return value == 1; }
 };
+
+// A number as the slot of its kind: float and double as such, 64-bit integers as Long, the rest
+// (bool, char, up to 32 bits) as Integer.
+template <typename T>
+Slot SlotOf(T v) {
+    if constexpr (std::is_same_v<T, float>) {
+        return Slot::Float(v);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return Slot::Double(v);
+    } else if constexpr (sizeof(T) == 8) {
+        return Slot::Long(static_cast<int64_t>(v));
+    } else {
+        return Slot::Int(static_cast<int32_t>(v));
+    }
+}
 
 // The objects that object slots refer to by index.
 using ManagedObjects = std::vector<runtime::Object>;
