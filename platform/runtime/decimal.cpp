@@ -290,6 +290,7 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
         r = r10;
         ++scale;
     }
+    const bool inexact = !r.IsZero();
     if (!r.IsZero()) {
         Big twice = r;
         twice.MulAdd(2);
@@ -309,6 +310,8 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
             }
         }
     }
+    // A quotient too small for any scale is a plain zero, as the runtime gives it.
+    if (inexact && q.IsZero()) scale = 0;
     return DecimalAccess::Make(q, negative, scale);
 }
 

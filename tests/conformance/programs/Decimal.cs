@@ -32,6 +32,8 @@ class Program
         // A dividend below the divisor keeps its own scale; otherwise the larger scale stands.
         decimal ten = 10.00m, six = 6.0m;
         Console.WriteLine("remainders " + (z % b) + " " + (c % ten) + " " + (six % c) + " " + (5m % 0.3m) + " " + (-b % c));
+        // A quotient below the smallest step is a plain zero.
+        Console.WriteLine("underflow " + (b / big) + " " + (tiny / c) + " " + (-tiny / c) + " " + (tiny * 2 / c));
         Console.WriteLine("tenths " + (0.1m + 0.2m) + " " + (0.1m + 0.2m == 0.3m) + " " + (1.0m / 3 * 3));
         decimal sum = 0;
         for (int i = 0; i < 10; i++) sum += 0.1m;
